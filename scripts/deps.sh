@@ -1,0 +1,30 @@
+# Debian 12 packages the program, its tests and its screenshots need.
+# Sourced by run.sh and test.sh; installs only what is missing.
+VELKOR_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+  libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
+  python3 python3-openpyxl python3-xlwt sqlite3
+)
+
+ensure_deps() {
+  local missing=()
+  for p in "${VELKOR_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure_build() {
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+  fi
+}

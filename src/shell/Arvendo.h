@@ -1,0 +1,88 @@
+#pragma once
+// The start-up module: the working folder, the language, the shared answer
+// and error variables, and the run state that the run screens share. One
+// instance, created in main and handed to every window; tests build their own.
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ErrorInfo.h"
+#include "Zelq.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace vk {
+
+// State of the run in progress, owned here so that windows share it without
+// reading each other's controls.
+struct RunState {
+    int NumCarriles = 0;            // lanes of the running race
+    int AdicionalsManga = 0;        // additional seats of the running heat
+    int MangaEnCurso = 0;           // running heat
+    int CambioCarrilEnCurso = 0;    // lane-change counter of the heat
+    QString OrdenCambioCarril;      // lane-change list of the heat
+    int NumRepeticiones = 0;
+    int PosicionesGrupo = 0;
+    int CarreraRapida = 0;          // 1 while a quick race is the last started race
+    QString PantallaActiva;         // "frmCarreraVPT", "Crono" or "frmEntrena"
+    bool CarreraAbortada = false;
+    bool ClasificacionCambiada = false;
+    uint32_t HoraInicio = 0;        // tick count at the start of the heat
+    double SegundosAcumulados = 0;  // seconds run before a pause
+    bool ModeloIdentificado = false;
+    int ModeloInterface = 0;
+    bool Inter32Abierto = false;
+    bool CerrandoCarrera = false;
+    bool ModoDepuracion = false;    // diagnostics window open
+    // Settings of the interface screens shown before their file is read.
+    QString TiempoCarrera = QStringLiteral("0.03.0");
+    QString VueltasCarrera = QStringLiteral("00.030");
+    QString TiempoMinimo = QStringLiteral("01.00");
+    QString VueltasF1 = QStringLiteral("00.050");
+};
+
+class Arvendo {
+public:
+    enum : uint8_t { Castellano = 1, English = 2 };
+
+    Arvendo(std::shared_ptr<Dialogs> dialogs, std::shared_ptr<Clock> clock);
+
+    // Start-up: fixes DirInicial and reads (or creates) the language file.
+    void Main(const QString& currentDirectory);
+
+    // A path below the working folder; backslashes in `relative` become
+    // the platform separator.
+    QString path(const QString& relative) const;
+
+    // Language switch from the workspace's list: 0 English, 1 Espanol.
+    // Returns false when nothing changed (any other index).
+    bool selectLanguageIndex(int index);
+    // Writes the running language to the language file.
+    Status writeLanguageFile() const;
+
+    // Busy pause of `ms` milliseconds on the tick counter; processes no events.
+    bool Espera(const int32_t& ms);
+
+    Dialogs& dialogs() const { return *dialogs_; }
+    Clock& clock() const { return *clock_; }
+    std::shared_ptr<Dialogs> dialogsPtr() const { return dialogs_; }
+
+    // Message box that stores its answer in Respuesta.
+    int ask(const QString& text, int flags, const QString& title = {});
+
+    QString DirInicial;
+    uint8_t Idioma = 0;
+    int16_t Respuesta = 0;
+    int16_t GravedadError = 0;
+    bool SplashActivo = false;
+    std::array<int32_t, 2> TicksEspera{0, 0};
+    RunState run;
+    TypeAhead busqueda;  // type-ahead state shared by every grid
+
+private:
+    std::shared_ptr<Dialogs> dialogs_;
+    std::shared_ptr<Clock> clock_;
+};
+
+}  // namespace vk

@@ -1,0 +1,61 @@
+#include "Dialogs.h"
+
+#include <QMessageBox>
+
+namespace vk {
+
+int QtDialogs::msgBox(const MessageBoxRequest& r)
+{
+    QMessageBox box(parent_);
+    box.setWindowTitle(r.shownTitle());
+    QString text = r.text;
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));  // the reporter's LF CR line breaks
+    box.setText(text);
+    switch (r.icon()) {
+    case mb::Critical: box.setIcon(QMessageBox::Critical); break;
+    case mb::Question: box.setIcon(QMessageBox::Question); break;
+    case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case mb::Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (r.buttons()) {
+    case mb::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case mb::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case mb::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case mb::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return mb::Yes;
+    case QMessageBox::No: return mb::No;
+    case QMessageBox::Cancel: return mb::Cancel;
+    case QMessageBox::Retry: return mb::Retry;
+    default: return mb::OK;
+    }
+}
+
+int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
+{
+    shown_.append(r);
+    if (!answers_.empty()) {
+        int a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    if (default_ != 0) return default_;
+    switch (r.buttons()) {
+    case mb::YesNo:
+    case mb::YesNoCancel: return mb::Yes;
+    case mb::RetryCancel: return mb::Retry;
+    default: return mb::OK;
+    }
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const auto& r : shown_) out << r.text;
+    return out;
+}
+
+}  // namespace vk

@@ -1,0 +1,87 @@
+#pragma once
+// Every message box and question of the program goes through Dialogs, so that
+// a test can answer them and see what the operator would have seen.
+#include <QList>
+#include <QString>
+#include <deque>
+
+class QWidget;
+
+namespace vk {
+
+// Buttons, icons and answers keep the classic message-box numbers: the
+// program stores answers (6 = Yes, 7 = No) and compares them as numbers.
+namespace mb {
+constexpr int OKOnly = 0;
+constexpr int OKCancel = 1;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int ButtonsMask = 7;
+constexpr int IconMask = 112;
+
+constexpr int OK = 1;
+constexpr int Cancel = 2;
+constexpr int Retry = 4;
+constexpr int Yes = 6;
+constexpr int No = 7;
+}  // namespace mb
+
+// Title of every box that carries no title of its own.
+inline const QString kAppTitle = QStringLiteral("Velkor 2002");
+
+struct MessageBoxRequest {
+    QString text;
+    int flags = mb::OKOnly;  // buttons | icon
+    QString title;           // empty: the application title
+    int buttons() const { return flags & mb::ButtonsMask; }
+    int icon() const { return flags & mb::IconMask; }
+    QString shownTitle() const { return title.isEmpty() ? kAppTitle : title; }
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows the box modally and returns the answer (mb::OK, mb::Yes, ...).
+    virtual int msgBox(const MessageBoxRequest& request) = 0;
+    int msgBox(const QString& text, int flags = mb::OKOnly, const QString& title = {})
+    {
+        return msgBox(MessageBoxRequest{text, flags, title});
+    }
+};
+
+// The real boxes.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    using Dialogs::msgBox;
+    int msgBox(const MessageBoxRequest& request) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Answers from a script; records every box shown. With no scripted answer
+// left it gives the box's default (OK, or Yes for a question).
+class ScriptedDialogs : public Dialogs {
+public:
+    using Dialogs::msgBox;
+    int msgBox(const MessageBoxRequest& request) override;
+    void answer(int a) { answers_.push_back(a); }
+    void setDefaultAnswer(int a) { default_ = a; }
+    const QList<MessageBoxRequest>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); answers_.clear(); }
+
+private:
+    QList<MessageBoxRequest> shown_;
+    std::deque<int> answers_;
+    int default_ = 0;
+};
+
+}  // namespace vk

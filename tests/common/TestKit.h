@@ -1,0 +1,35 @@
+#pragma once
+// Test fixture pieces shared by every test executable.
+#include "Arvendo.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace vk::test {
+
+// A clock whose tick advances by `step` ms at every reading, so busy waits end.
+class SteppingClock : public ManualClock {
+public:
+    explicit SteppingClock(int64_t step = 1) : step_(step) {}
+    uint32_t tickCount() const override
+    {
+        const_cast<SteppingClock*>(this)->advance(step_);
+        return ManualClock::tickCount();
+    }
+
+private:
+    int64_t step_;
+};
+
+// A program context over a temporary working folder, with scripted dialogs
+// and a clock moved by hand.
+struct TestApp {
+    TestApp();
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Arvendo app;
+    QString path(const QString& rel) const { return app.path(rel); }
+};
+
+}  // namespace vk::test

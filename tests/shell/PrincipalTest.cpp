@@ -1,0 +1,94 @@
+#include "TestKit.h"
+#include "frmPrincipal.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+
+struct Principal {
+    explicit Principal(uint8_t idioma)
+    {
+        t.app.Idioma = idioma;
+        w = std::make_unique<frmPrincipal>(t.app, [this](frmPrincipal&) {
+            ++loads;
+            auto* ws = new QWidget;
+            ws->setObjectName("frmConfig");
+            return ws;
+        });
+    }
+    test::TestApp t;
+    int loads = 0;
+    std::unique_ptr<frmPrincipal> w;
+};
+
+}  // namespace
+
+TEST(frmPrincipal, ToolCaptionsFollowTheLanguage)
+{
+    Principal p(2);
+    p.w->applyLanguage();
+    EXPECT_EQ(p.w->tool("salir")->text(), "Exit");
+    EXPECT_EQ(p.w->tool("config")->text(), "Main menu");
+    EXPECT_EQ(p.w->tool("help")->text(), "Help");
+    EXPECT_EQ(p.w->Mensajes.value(0), "Are you sure exit program?");
+    p.w->IdiomaCast();
+    EXPECT_EQ(p.w->tool("config")->text(), "General");
+    EXPECT_EQ(p.w->Mensajes.value(1), "Atención");
+    EXPECT_EQ(p.w->windowTitle(), "Velkor 2002");
+}
+
+TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
+{
+    Principal p(1);
+    QSignalSpy shown(p.w.get(), &frmPrincipal::workspaceShown);
+    p.w->Form_Load(50);
+    EXPECT_TRUE(p.t.app.SplashActivo);
+    EXPECT_EQ(p.w->workspace(), nullptr);  // not before the splash has gone
+    ASSERT_TRUE(shown.wait(3000));
+    EXPECT_FALSE(p.t.app.SplashActivo);
+    ASSERT_NE(p.w->workspace(), nullptr);
+    EXPECT_EQ(p.loads, 1);
+    EXPECT_TRUE(p.w->mdiArea()->subWindowList().first()->isMaximized());
+
+    p.w->ActiveBar1_ToolClick("config");  // already loaded: no second load
+    EXPECT_EQ(p.loads, 1);
+    p.w->ActiveBar1_ToolClick("help");
+    EXPECT_TRUE(p.t.dialogs->shown().isEmpty());
+
+    p.w->mdiArea()->subWindowList().first()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.w->workspace(), nullptr);
+    p.w->ActiveBar1_ToolClick("config");
+    EXPECT_EQ(p.loads, 2);
+}
+
+TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
+{
+    Principal p(1);
+    p.w->show();
+    p.t.dialogs->answer(mb::No);
+    p.w->ActiveBar1_ToolClick("salir");
+    EXPECT_TRUE(p.w->isVisible());
+    ASSERT_EQ(p.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(p.t.dialogs->shown()[0].text, "Seguro que quiere salir del programa?");
+    EXPECT_EQ(p.t.dialogs->shown()[0].title, "Atención");
+    EXPECT_EQ(p.t.app.Respuesta, mb::No);
+
+    bool released = false;
+    p.w->onReleaseSharedTables([&] { released = true; });
+    p.t.dialogs->answer(mb::Yes);
+    p.w->ActiveBar1_ToolClick("salir");
+    EXPECT_FALSE(p.w->isVisible());
+    EXPECT_TRUE(released);
+}
+
+TEST(frmSplash, VersionText)
+{
+    EXPECT_EQ(frmSplash::versionText(), "Versión Beta 1.9.26");
+}

@@ -1,0 +1,189 @@
+#include "TrataError.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+
+const QString LB = QStringLiteral("\n\r");
+const QString kTitle = QStringLiteral("SE HA PRODUCIDO UN ERROR...");
+
+QString detailed(int n, int sev, const QString& body)
+{
+    return QStringLiteral("ERROR Nº:  %1").arg(n) + LB + QStringLiteral("Gravedad:  %1").arg(sev) + LB + LB +
+           QStringLiteral("DESCRIPCIÓN:") + LB + body;
+}
+
+// A description long enough for every row's cut: characters 1..60 are
+// "abcdefghij" repeated, so the cut shows which positions were taken.
+const QString kDesc = QStringLiteral("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghij");
+
+struct RowA {
+    int number;
+    int icon;
+    int p;
+    int n;
+    const char* message;
+};
+
+}  // namespace
+
+TEST(TrataError, TableAEveryRowInTheDetailedBox)
+{
+    const RowA rows[] = {
+        {55, mb::Information, 20, 14, "No se puede efectuar esta operación debido a que está abierto el fichero "},
+        {710, mb::Information, 20, 14, "No se puede efectuar esta operación debido a que está abierto el fichero "},
+        {57, mb::Exclamation, 17, 14, "Se ha producido un error de I/O al intentar acceder al dispositivo "},
+        {712, mb::Exclamation, 17, 14, "Se ha producido un error de I/O al intentar acceder al dispositivo "},
+        {58, mb::Information, 21, 14, "Este fichero ya existe "},
+        {713, mb::Information, 21, 14, "Este fichero ya existe "},
+        {64, mb::Information, 16, 14, "Se ha especificado un nombre de fichero incorrecto "},
+        {719, mb::Information, 16, 14, "Se ha especificado un nombre de fichero incorrecto "},
+        {3055, mb::Information, 16, 14, "Se ha especificado un nombre de fichero incorrecto "},
+        {67, mb::Exclamation, 17, 14,
+         "No se pueden abrir mas ficheros. Modifique el parámetro 'FILES' en el fichero CONFIG.SYS. Pare el "
+         "ordenador y vuelva a intentarlo."},
+        {722, mb::Exclamation, 17, 14,
+         "No se pueden abrir mas ficheros. Modifique el parámetro 'FILES' en el fichero CONFIG.SYS. Pare el "
+         "ordenador y vuelva a intentarlo."},
+        {3025, mb::Exclamation, 17, 14,
+         "No se pueden abrir mas ficheros. Modifique el parámetro 'FILES' en el fichero CONFIG.SYS. Pare el "
+         "ordenador y vuelva a intentarlo."},
+        {75, mb::Information, 19, 14, "Se ha especificado una ruta o nombre de fichero inválidos: "},
+        {730, mb::Information, 19, 14, "Se ha especificado una ruta o nombre de fichero inválidos: "},
+        {76, mb::Information, 20, 14, "No se encuentra la ruta especificada: "},
+        {731, mb::Information, 20, 14, "No se encuentra la ruta especificada: "},
+        {708, mb::Exclamation, 16, 14, "No se ha encontrado el fichero especificado: "},
+        {3004, mb::Information, 24, 14,
+         "No se encuentra la base de datos especificada. Tal vez no existe o el nombre no es correcto: "},
+        {3005, mb::Information, 1, 14, "El nombre especificado no es un nombre válido de base de datos: "},
+        {3024, mb::Exclamation, 20, 30, "No se ha encontrado el fichero especificado: "},
+        {3044, mb::Exclamation, 1, 30, "Ruta incorrecta: "},
+        {3060, mb::Exclamation, 31, 14, "Tipo inválido para el parámetro especificado: "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.number);
+        const ErrorReport rep = buildErrorReport(1, ErrorInfo{r.number, kDesc});
+        EXPECT_TRUE(rep.show);
+        EXPECT_EQ(rep.severity, 5);
+        EXPECT_EQ(rep.flags, r.icon);
+        EXPECT_EQ(rep.title, kTitle);
+        EXPECT_EQ(rep.text, detailed(r.number, 5, QString::fromUtf8(r.message) + kDesc.mid(r.p - 1, r.n)));
+    }
+}
+
+TEST(TrataError, TableBEveryRowWithItsMessageAlone)
+{
+    struct RowB {
+        std::vector<int> numbers;
+        int severity;
+        QString message;
+    };
+    const QString full = QStringLiteral(
+        "No hay espacio suficiente. El disco está lleno. libere espacio y vuelva a intentar la oporaciónn.");
+    const QString exclusive = QStringLiteral(
+        "Se está intentando hacer una operación con datos abiertos en modalidad EXCLUSIVA por otro usuario.") +
+        LB + QStringLiteral("Espere a que la base esté libre.");
+    const QString disk = QStringLiteral(
+        "Se ha producido un error en el disco. Tal vez la unidad no esté preparada o exista un error físico.");
+    const std::vector<RowB> rows = {
+        {{5}, 5, "Se ha llamado a un procedimiento no válido. No se puede continuar la ejecución con las condiciones "
+                 "solicitadas. "},
+        {{6}, 2, "Se ha producido un desbordamiento en los cálculos."},
+        {{7}, 10, "Ho hay memoria suficiente para ejecutar la aplicación."},
+        {{11}, 1, "Se ha producido un error al intentar dividir por 0."},
+        {{13}, 1, "Se ha entrado un valor en un formato incorrecto."},
+        {{51}, 10, "Se ha producido un error interno del sistema. Pare la aplicación e informe al servicio técnico "
+                   "sobre este error."},
+        {{52}, 5, "Se ha especificado un nombre de fichero inválido"},
+        {{53}, 5, "No se ha encontrado el fichero especificado: "},
+        {{61, 716, 3026}, 10, full},
+        {{68}, 5, "Se está intentando acceder a un dispositivo que no está disponible. Asegúrese de que está en "
+                  "funcionamento."},
+        {{70, 725}, 5, "Permiso denegado al intentar efectuar una oporaciónn de escritura."},
+        {{71}, 5, "La unidad no está preparada o no hay ningún disco."},
+        {{340}, 5, "Se está haciendo referencia a un elemento que no existe. "},
+        {{481}, 5, "El tipo de imagen no es correcta."},
+        {{482}, 5, QStringLiteral("*Posibles causas*") + LB +
+                       "-No se ha especificado ninguna impresora en el panel de control de Windows." + LB +
+                       "-La impresora no está ON-LINE." + LB + "-Hay un problema de papel."},
+        {{640}, 5, "Longitud del campo incorrecta para el tipos de dato especificado."},
+        {{648}, 10, QStringLiteral("Para acceder a los objetos de datos son necesarias las librería afines") + LB +
+                        "¡AVISE AL SERVICIO TÉCNICO!"},
+        {{2420, 2421, 2422}, 5, "Error de sintáxis en el tipo de datos."},
+        {{3006, 3008, 3009}, 5, exclusive},
+        {{3007}, 10, "Acceso denegado con esta BD."},
+        {{3017}, 5, "La longitud del campo es demasiado grande."},
+        {{3022}, 5, "No puede haber una clave duplicada. No se efectuarán los cambios."},
+        {{3033}, 10, "No tiene permiso para acceder a estos datos. Consulte al administrador del sistema."},
+        {{3036}, 10, "La base de datos está llena. Se deberían borrar datos para poder añadir nuevos registros."},
+        {{3040, 3043}, 10, disk},
+        {{3041}, 5, "La versión de la base de datos es incompatible."},
+        {{3045, 3046}, 5, "Fichero en uso actualmente. Espere y vuelva a intentar la operación."},
+        {{3048}, 5, "No se puede abrir ninguna otra base de datos."},
+        {{3049}, 10, "La base de datos especificada está corrupta o no es del tipo esperado."},
+        {{3052}, 10, "Es necesario aumentar el número de bloqueos. Consulte el manual por obtener información sobre "
+                     "com solucionar este problema."},
+        {{3056}, 10, "Imposible reparar la base de datos. PARE LA APLICACIÓN Y AVISE AL SERVICIO TÉCNICO."},
+        {{3058}, 5, "Un índice no puede contener un valor NULO."},
+        {{3059}, 8, "Se ha interrumpido el proceso cuando no había acabado. Algunos cambios podrían no haberse "
+                    "guardado."},
+        {{3061}, 5, "Parámetros insuficientes para hacer la consulta. Vuelva a intentarlo. "},
+        {{3075}, 5, "Se han especificado parámetros inválidos en la consulta. Compruebe los criterios y vuelva a "
+                    "intentarlo."},
+        {{3191}, 5, "El nombre de campo especificado no es válido porque ya existe en la tabla."},
+        {{3197}, 5, "El registro que quiere modificar está siendo usado por otro usuario o ha sido eliminado. "
+                    "Compruébelo y reintente la operación mas tarde."},
+    };
+    for (const auto& r : rows)
+        for (int n : r.numbers) {
+            SCOPED_TRACE(n);
+            const ErrorReport rep = buildErrorReport(1, ErrorInfo{n, kDesc});
+            EXPECT_TRUE(rep.show);
+            EXPECT_EQ(rep.severity, r.severity);
+            EXPECT_EQ(rep.flags, mb::OKOnly);
+            EXPECT_TRUE(rep.title.isEmpty());
+            EXPECT_EQ(rep.text, r.message);
+        }
+}
+
+TEST(TrataError, SpecialCasesAndLanguages)
+{
+    ErrorReport r = buildErrorReport(1, ErrorInfo{3021, "No current record."});
+    EXPECT_EQ(r.text, "No se ha encontrado ningún registro coincidente");
+    EXPECT_EQ(r.flags, mb::Information);
+    EXPECT_EQ(r.severity, 0);
+
+    r = buildErrorReport(1, ErrorInfo{94, "Invalid use of Null"});
+    EXPECT_EQ(r.flags, mb::Critical);
+    EXPECT_EQ(r.severity, 10);
+    EXPECT_EQ(r.title, kTitle);
+    EXPECT_EQ(r.text, detailed(94, 10,
+                               QStringLiteral("Anote el error producido y avise lo antes posible al SERVICIO "
+                                              "TÉCNICO.") + LB + "Invalid use of Null"));
+
+    // A description shorter than the cut's start: the box ends with the message.
+    r = buildErrorReport(1, ErrorInfo{3024, "short"});
+    EXPECT_EQ(r.text, detailed(3024, 5, "No se ha encontrado el fichero especificado: "));
+
+    for (int n : {3021, 6, 3024, 94}) {
+        r = buildErrorReport(2, ErrorInfo{n, "Engine text"});
+        EXPECT_TRUE(r.show);
+        EXPECT_EQ(r.text, "Engine text");
+        EXPECT_EQ(r.flags, mb::OKOnly);
+        EXPECT_EQ(r.severity, 0);
+    }
+    EXPECT_FALSE(buildErrorReport(0, ErrorInfo{6, "x"}).show);
+}
+
+TEST(TrataError, ShowsTheBoxAndStoresTheSeverity)
+{
+    test::TestApp t;
+    EXPECT_EQ(TrataError(t.app, ErrorInfo{6, "Overflow"}), 2);
+    EXPECT_EQ(t.app.GravedadError, 2);
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown()[0].text, "Se ha producido un desbordamiento en los cálculos.");
+    EXPECT_EQ(t.dialogs->shown()[0].shownTitle(), "Velkor 2002");
+}
