@@ -1,0 +1,177 @@
+#include "Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using vk::sheets::Workbook;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(VK_SHEETS_FIXTURES "/") + QString::fromUtf8(name); }
+
+// The rows of the import list as both fixtures hold them.
+struct Row {
+    const char* a;
+    const char* b;
+    const char* c;
+    const char* d;
+};
+const Row kRows[] = {
+    {"Nombre", "Apellidos", "Club", "Equipo"},
+    {"José", "García Pérez", "Slot Club Reus", "Los Rápidos"},
+    {"Núria", "O'Connor", "", "Tortugues"},
+    {"Ángel", "Muñoz", "Club d'Osona", "L'Equip d'Or"},
+    {"Pere", "2002", "12.5", ""},
+    {"Marta", "Sánchez", "Slot Club Reus", "Los Rápidos"},
+    {"", "", "", ""},
+    {"Fantasma", "No leído", "Nadie", "Nadie"},
+};
+
+}  // namespace
+
+class WorkbookFixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WorkbookFixtures, ReadsTheImportListOfTheActiveSheet)
+{
+    auto wb = Workbook::open(fixture(GetParam()));
+    ASSERT_TRUE(wb.ok()) << wb.error().number << " " << wb.error().description.toStdString();
+    EXPECT_EQ(wb->sheetName(), QStringLiteral("Pilotos"));
+    EXPECT_EQ(wb->sheetCount(), 2);
+    EXPECT_EQ(wb->lastRow(), 8);
+    for (int i = 0; i < int(std::size(kRows)); ++i) {
+        const Row& r = kRows[i];
+        const int row = i + 1;
+        SCOPED_TRACE(row);
+        EXPECT_EQ(wb->formula(row, 1), QString::fromUtf8(r.a));
+        EXPECT_EQ(wb->formula(row, 2), QString::fromUtf8(r.b));
+        EXPECT_EQ(wb->formula(row, 3), QString::fromUtf8(r.c));
+        EXPECT_EQ(wb->formula(row, 4), QString::fromUtf8(r.d));
+        EXPECT_EQ(wb->text(row, 4), QString::fromUtf8(r.d));
+        EXPECT_EQ(wb->text(row, 5), QString());
+    }
+    EXPECT_EQ(wb->text(0, 1), QString());
+    EXPECT_EQ(wb->text(1, 0), QString());
+    EXPECT_EQ(wb->text(100000, 1), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFixtures, ::testing::Values("pilots.xlsx", "pilots.xls"));
+
+TEST(Workbook, XlsxActiveTabIsTheSecondSheet)
+{
+    auto wb = Workbook::open(fixture("pilots.xlsx"));
+    ASSERT_TRUE(wb.ok());
+    EXPECT_EQ(wb->format(), Workbook::Format::Xlsx);
+    EXPECT_EQ(wb->sheetIndex(), 1);
+    EXPECT_NE(wb->text(2, 1), QStringLiteral("No importar"));
+}
+
+TEST(Workbook, XlsReadsTheFirstWorksheet)
+{
+    auto wb = Workbook::open(fixture("pilots.xls"));
+    ASSERT_TRUE(wb.ok());
+    EXPECT_EQ(wb->format(), Workbook::Format::Xls);
+    EXPECT_EQ(wb->sheetIndex(), 0);
+}
+
+TEST(Workbook, XlsxPartsWrittenByHand)
+{
+    auto wb = Workbook::open(fixture("features.xlsx"));
+    ASSERT_TRUE(wb.ok()) << wb.error().description.toStdString();
+    // No activeTab: the sheet marked selected is read; targets both
+    // relative and absolute.
+    EXPECT_EQ(wb->sheetName(), QStringLiteral("Segunda"));
+    EXPECT_EQ(wb->sheetIndex(), 1);
+    const struct {
+        int row, col;
+        const char* text;
+        const char* formula;
+    } cases[] = {
+        {1, 1, "Nombre", "Nombre"},                     // inline string
+        {1, 2, "Apellidos", "Apellidos"},               // inline rich text
+        {2, 1, "José Mª d'Alòs", "José Mª d'Alòs"},    // shared rich text, phonetic run left out
+        {2, 2, "12", "12"},
+        {2, 3, "0.0015", "0.0015"},
+        {2, 4, "12.5", "12.5"},
+        {3, 1, "TRUE", "TRUE"},                         // cells without reference follow each other
+        {3, 2, "FALSE", "FALSE"},
+        {3, 3, "#N/A", "#N/A"},
+        {3, 28, "Línea\rDos", "Línea\rDos"},            // AB3, escaped control character
+        {4, 1, "0", "=A2&\"x\""},                       // row without number follows row 3
+        {4, 2, "José Mª d'Alòs12", "=CONCAT(A2,B2)"},
+        {4, 3, "1E+20", "1E+20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+        EXPECT_EQ(wb->text(c.row, c.col), QString::fromUtf8(c.text));
+        EXPECT_EQ(wb->formula(c.row, c.col), QString::fromUtf8(c.formula));
+    }
+}
+
+TEST(Workbook, CellReferencesAndNumbers)
+{
+    const struct {
+        const char* ref;
+        bool ok;
+        int row, col;
+    } refs[] = {{"A1", true, 1, 1},       {"AB12", true, 12, 28},      {"xfd1048576", true, 1048576, 16384},
+                {"Z9", true, 9, 26},      {"AA1", true, 1, 27},        {"XFE1", false, 0, 0},
+                {"A1048577", false, 0, 0}, {"A0", false, 0, 0},        {"12", false, 0, 0},
+                {"A", false, 0, 0},       {"A1B", false, 0, 0},        {"", false, 0, 0}};
+    for (const auto& r : refs) {
+        int row = 0, col = 0;
+        SCOPED_TRACE(r.ref);
+        ASSERT_EQ(Workbook::parseReference(QString::fromUtf8(r.ref), row, col), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(row, r.row);
+            EXPECT_EQ(col, r.col);
+            EXPECT_EQ(Workbook::columnName(col), QString::fromUtf8(r.ref).toUpper().remove(QRegularExpression("[0-9]")));
+        }
+    }
+    const struct {
+        double v;
+        const char* text;
+    } nums[] = {{12, "12"},           {12.0, "12"},           {-3, "-3"},          {0.0, "0"},
+                {-0.0, "0"},          {12.5, "12.5"},         {0.1 + 0.2, "0.3"},  {600123456, "600123456"},
+                {1e15, "1E+15"},      {123456789012345, "123456789012345"},      {1e-7, "1E-07"},
+                {-2.5e20, "-2.5E+20"}};
+    for (const auto& n : nums) EXPECT_EQ(Workbook::formatNumber(n.v), QString::fromUtf8(n.text)) << n.text;
+}
+
+TEST(Workbook, FailuresCarryTheReportersNumbers)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString text = write("notes.xls", "Nombre;Apellidos\nJosé;García\n");
+    const QString brokenZip = write("broken.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+    const QString empty = write("empty.xlsx", {});
+    QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const QString brokenXls = write("broken.xls", cfb + QByteArray(600, '\0'));
+
+    const struct {
+        QString path;
+        int number;
+    } cases[] = {
+        {dir.filePath("missing.xlsx"), vk::err::FileNotFound},
+        {QString(), vk::err::FileNotFound},
+        {dir.path(), vk::err::PathFileAccess},
+        {text, vk::err::Corrupt},
+        {brokenZip, vk::err::Corrupt},
+        {empty, vk::err::Corrupt},
+        {brokenXls, vk::err::Corrupt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto wb = Workbook::open(c.path);
+        ASSERT_FALSE(wb.ok());
+        EXPECT_EQ(wb.error().number, c.number) << wb.error().description.toStdString();
+        EXPECT_FALSE(wb.error().description.isEmpty());
+    }
+}
