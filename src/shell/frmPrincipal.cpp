@@ -146,7 +146,8 @@ void frmPrincipal::Form_Load(int splashMs)
     app_.SplashActivo = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     splash_ = new frmSplash(app_, splashMs);
-    connect(splash_, &frmSplash::finished, this, &frmPrincipal::afterSplash);
+    // Queued: the workspace loads once the splash's own tick has returned.
+    connect(splash_, &frmSplash::finished, this, &frmPrincipal::afterSplash, Qt::QueuedConnection);
     splash_->show();
 }
 
@@ -159,11 +160,17 @@ void frmPrincipal::afterSplash()
     Q_EMIT workspaceShown();
 }
 
-QWidget* frmPrincipal::workspace() const { return workspaceSub_ ? workspaceSub_->widget() : nullptr; }
+bool frmPrincipal::workspaceLoaded() const
+{
+    // A closed child leaves the area at once but is deleted later.
+    return workspaceSub_ && mdi_->subWindowList().contains(workspaceSub_.data());
+}
+
+QWidget* frmPrincipal::workspace() const { return workspaceLoaded() ? workspaceSub_->widget() : nullptr; }
 
 void frmPrincipal::showWorkspace()
 {
-    if (workspaceSub_) {
+    if (workspaceLoaded()) {
         workspaceSub_->showMaximized();
         mdi_->setActiveSubWindow(workspaceSub_);
         workspaceSub_->raise();
@@ -195,7 +202,7 @@ void frmPrincipal::closeEvent(QCloseEvent* e)
         return;
     }
     // The workspace's own close query and unload may still refuse.
-    if (workspaceSub_ && !workspaceSub_->close()) {
+    if (workspaceLoaded() && !workspaceSub_->close()) {
         e->ignore();
         return;
     }
@@ -275,8 +282,8 @@ QString frmSplash::versionText()
 void frmSplash::Timer1_Timer()
 {
     app_.SplashActivo = false;
-    Q_EMIT finished();
     close();
+    Q_EMIT finished();
 }
 
 frmEspera::frmEspera(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)

@@ -58,6 +58,7 @@ protected:
 
 private:
     void afterSplash();
+    bool workspaceLoaded() const;
     void showWorkspace();
 
     Arvendo& app_;

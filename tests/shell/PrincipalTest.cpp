@@ -71,6 +71,7 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
 TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
 {
     Principal p(1);
+    p.w->applyLanguage();
     p.w->show();
     p.t.dialogs->answer(mb::No);
     p.w->ActiveBar1_ToolClick("salir");
