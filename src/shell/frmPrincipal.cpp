@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -72,6 +73,7 @@ frmPrincipal::frmPrincipal(Arvendo& app, WorkspaceFactory factory, QWidget* pare
 {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("Velkor 2002"));
+    setWindowIcon(QIcon(logoStrip(32, 32)));
     resize(1024, 740);
 
     bar_ = addToolBar(QStringLiteral("MnuPrincipal"));
@@ -142,6 +144,8 @@ void frmPrincipal::Form_Load(int splashMs)
     applyLanguage();
     CentraForm(this, 0);
     QCoreApplication::processEvents();
+    // Fill the screen even where no window manager honours "maximized".
+    if (QScreen* sc = screen()) setGeometry(sc->availableGeometry());
     showMaximized();
     app_.SplashActivo = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -180,7 +184,7 @@ void frmPrincipal::showWorkspace()
     if (!w) return;
     w->setAttribute(Qt::WA_DeleteOnClose);
     workspaceSub_ = mdi_->addSubWindow(w);
-    workspaceSub_->setWindowIcon(QIcon());
+    workspaceSub_->setWindowIcon(windowIcon());
     workspaceSub_->showMaximized();
 }
 
