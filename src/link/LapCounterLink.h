@@ -1,0 +1,127 @@
+#pragma once
+// The lap-counter link of the workspace: the reader tick (Timer1) moves
+// received bytes into BufferCom and the raw capture file, the decoder tick
+// (Timer2) turns them into phases and laps and hands them to the run screen
+// named by PantallaActiva. No widgets and no timers here: the workspace's
+// timers call the ticks (see LinkTimers), and the link switches them on and
+// off through the timer listener.
+#include "EventDecoder.h"
+#include "LinkPort.h"
+#include "LinkTexts.h"
+#include "RaceStore.h"
+#include "RunScreen.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace vk {
+class Arvendo;
+}
+
+namespace vk::link {
+
+enum class LinkTimer { Timer1, Timer2 };
+
+class LapCounterLink {
+public:
+    explicit LapCounterLink(Arvendo& app, LinkPort* port = nullptr);
+    ~LapCounterLink();
+    LapCounterLink(const LapCounterLink&) = delete;
+    LapCounterLink& operator=(const LapCounterLink&) = delete;
+
+    // --- what the workspace sets --------------------------------------------
+    void setPort(LinkPort* port) { port_ = port; }
+    LinkPort* port() const { return port_; }
+    // Selected index of cmbContaV(0): 0 "Korvat 200", 1 "Korvat 300",
+    // 2 "Korvat INTERFACE"; any other index selects no text.
+    void setConfiguredModelIndex(int index);
+    void setConfiguredModelText(const QString& text) { configuredModel_ = text; }
+    QString configuredModel() const { return configuredModel_; }
+    // Text of the race-name box txtCursa(0): names the capture file.
+    void setRaceName(const QString& name) { raceName_ = name; }
+    QString raceName() const { return raceName_; }
+    // Lane count texts: txtCursa(1) of a race, txtCarrilesR of a quick race
+    // (CarreraRapida chooses).
+    void setRaceLaneCountText(const QString& text) { raceLanes_ = text; }
+    void setQuickRaceLaneCountText(const QString& text) { quickLanes_ = text; }
+    // Run screens by the name PantallaActiva gives them ("frmCarreraVPT",
+    // "Crono", "frmEntrena"). A screen unregisters itself before it goes.
+    void registerScreen(const QString& name, RunScreen* screen);
+    void unregisterScreen(const QString& name, RunScreen* screen = nullptr);
+    RunScreen* screen(const QString& name) const { return screens_.value(name, nullptr); }
+    // Where the race screen's phases are written; none: not written.
+    void setRaceStore(RaceStore* store) { store_ = store; }
+
+    // --- timers -------------------------------------------------------------
+    bool timerEnabled(LinkTimer t) const { return t == LinkTimer::Timer1 ? timer1_ : timer2_; }
+    void setTimerEnabled(LinkTimer t, bool on);
+    // Told every time the link switches a timer (LinkTimers follows it).
+    void setTimerListener(std::function<void(LinkTimer, bool)> listener) { timerListener_ = std::move(listener); }
+
+    // --- events -------------------------------------------------------------
+    // Reader tick (Timer1, 20 ms).
+    void Timer1_Timer();
+    // Decoder tick (Timer2, 50 ms).
+    void Timer2_Timer();
+    // Reset of the link: PunteroEscritura -1, PunteroLectura 0 and every byte
+    // waiting in the port dropped. The timers are not touched.
+    void reset();
+    // What every run start does: reset, ModeloIdentificado False, both timers on.
+    void startRun();
+    // Both timers off (end-of-heat coma entry, unload of the run screens).
+    void stopTimers();
+    // Closes and reopens the port and switches the reader on; while that
+    // fails, asks whether to try again.
+    void testPort();
+    // The race screen's "Resetear puerto": the same without the question.
+    Status reopenPort();
+    // Stores bytes in BufferCom as the reader does, without the port and
+    // without the capture file (the diagnostics window's replay).
+    void storeBytes(const QByteArray& bytes);
+
+    // --- state --------------------------------------------------------------
+    const std::vector<uint8_t>& BufferCom() const { return buffer_; }
+    int32_t PunteroEscritura() const { return escritura_; }
+    int32_t PunteroLectura() const { return lectura_; }
+    uint8_t ModeloContaVoltes() const { return decoder_.ModeloContaVoltes; }
+    const EventDecoder& decoder() const { return decoder_; }
+    EventDecoder& decoder() { return decoder_; }
+    // The capture file of the race name now in the box.
+    QString captureFilePath() const;
+
+private:
+    class Host;
+    friend class Host;
+
+    void readerFailed();
+    void reportCaptureFailure(const ErrorInfo& e);
+    void heatStart();
+    void writeLaneSegment(int value);
+
+    Arvendo& app_;
+    LinkPort* port_;
+    RaceStore* store_ = nullptr;
+    QString configuredModel_;
+    QString raceName_;
+    QString raceLanes_;
+    QString quickLanes_;
+    QHash<QString, RunScreen*> screens_;
+
+    std::vector<uint8_t> buffer_;
+    int32_t escritura_ = -1;
+    int32_t lectura_ = 0;
+    EventDecoder decoder_;
+
+    bool timer1_ = false;
+    bool timer2_ = false;
+    std::function<void(LinkTimer, bool)> timerListener_;
+    bool inReader_ = false;
+    bool inDecoder_ = false;
+    bool mismatchPending_ = false;
+    bool captureReported_ = false;
+    uint64_t resets_ = 0;
+};
+
+}  // namespace vk::link

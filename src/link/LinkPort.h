@@ -1,0 +1,22 @@
+#pragma once
+// What the link's reader needs of the serial port: the bytes waiting,
+// reading all of them at once, and closing and opening with the settings
+// already applied. MSComm implements it over QSerialPort; tests may fake it.
+#include "ErrorInfo.h"
+
+#include <QByteArray>
+
+namespace vk::link {
+
+class LinkPort {
+public:
+    virtual ~LinkPort() = default;
+    virtual bool PortOpen() const = 0;
+    virtual Status setPortOpen(bool open) = 0;
+    virtual Result<int> InBufferCount() = 0;
+    virtual Result<QByteArray> Input() = 0;
+    // Reads and drops every waiting byte.
+    virtual Status discardInput() = 0;
+};
+
+}  // namespace vk::link

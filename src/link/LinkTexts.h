@@ -1,0 +1,37 @@
+#pragma once
+// Texts of the lap-counter link: the model mismatch message, the phase
+// status texts of the run screens and the port reconnection question.
+#include "Frame.h"
+
+#include "Texts.h"
+
+#include <QString>
+
+namespace vk::link {
+
+// The run screens that receive decoded events, by the names PantallaActiva
+// holds.
+enum class ScreenKind { None, Race, Crono, Entrena };
+inline const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+inline const QString kCronoScreen = QStringLiteral("Crono");
+inline const QString kEntrenaScreen = QStringLiteral("frmEntrena");
+ScreenKind screenKind(const QString& pantallaActiva);  // exact comparison
+
+// Entries 25 to 36 of the workspace's message table.
+const LanguageTable& linkTexts();
+QString linkMessage(int entry, uint8_t idioma);
+
+// Message 25, shown once per run when the lap counter is not the configured
+// model.
+QString modelMismatchText(uint8_t idioma);
+
+// The status text a run screen shows for a phase: "Start en 2" and
+// "Start en 1" in both languages, otherwise entries 26 to 36. Empty for the
+// phases without a text and for ScreenKind::None.
+QString phaseStatusText(Phase phase, ScreenKind screen, uint8_t idioma);
+
+// The reconnection question, the same in both languages.
+inline const QString kReconnectTitle = QStringLiteral("Atención");
+QString reconnectQuestion();
+
+}  // namespace vk::link

@@ -1,0 +1,174 @@
+#include "MSComm.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vk::link {
+
+namespace {
+
+struct ParsedSettings {
+    qint32 baud = 0;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits data = QSerialPort::Data8;
+    QSerialPort::StopBits stop = QSerialPort::OneStop;
+};
+
+bool parseSettings(const QString& text, ParsedSettings& out)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) return false;
+    bool ok = false;
+    const int baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0) return false;
+    out.baud = baud;
+    const QString parity = parts[1].trimmed().toUpper();
+    if (parity == QLatin1String("N")) out.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("E")) out.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("O")) out.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("M")) out.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("S")) out.parity = QSerialPort::SpaceParity;
+    else return false;
+    const int data = parts[2].trimmed().toInt(&ok);
+    if (!ok || data < 5 || data > 8) return false;
+    out.data = static_cast<QSerialPort::DataBits>(data);
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1")) out.stop = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5")) out.stop = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2")) out.stop = QSerialPort::TwoStop;
+    else return false;
+    return true;
+}
+
+int openErrorNumber(QSerialPort::SerialPortError e)
+{
+    switch (e) {
+    case QSerialPort::DeviceNotFoundError: return err::PortNotFound;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError: return err::PortOpen;
+    default: return err::PortGeneral;
+    }
+}
+
+}  // namespace
+
+MSComm::MSComm(QObject* parent) : QObject(parent) {}
+
+MSComm::~MSComm()
+{
+    if (port_.isOpen()) port_.close();
+}
+
+Status MSComm::setCommPort(int n)
+{
+    if (n < 1) return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number"));
+    if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
+    commPort_ = n;
+    return {};
+}
+
+Status MSComm::setSettings(const QString& settings)
+{
+    ParsedSettings p;
+    if (!parseSettings(settings, p)) return Status::fail(commerr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    settings_ = settings;
+    if (port_.isOpen()) return applySettings();
+    return {};
+}
+
+Status MSComm::applySettings()
+{
+    ParsedSettings p;
+    parseSettings(settings_, p);
+    // Modem lines are left alone: on a pseudo-terminal they are not supported.
+    const bool ok = port_.setBaudRate(p.baud) && port_.setDataBits(p.data) && port_.setParity(p.parity) &&
+                    port_.setStopBits(p.stop) && port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        const QString why = port_.errorString();
+        port_.close();
+        return Status::fail(err::PortGeneral, why);
+    }
+    return {};
+}
+
+QString MSComm::resolveDevice(const QString& workingFolder, int n)
+{
+    if (n < 1) return {};
+    if (!workingFolder.isEmpty()) {
+        const QFileInfo entry(QDir(workingFolder).filePath(QStringLiteral("COM%1").arg(n)));
+        if (entry.isSymLink()) {
+            // The device behind the link; a dangling link names a missing port.
+            const QString target = entry.canonicalFilePath();
+            return target.isEmpty() ? entry.absoluteFilePath() : target;
+        }
+        if (entry.exists()) return entry.absoluteFilePath();
+    }
+    const QString usb = QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
+    if (QFileInfo::exists(usb)) return usb;
+    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+bool MSComm::PortOpen() const { return port_.isOpen(); }
+
+Status MSComm::setPortOpen(bool open)
+{
+    if (!open) {
+        if (port_.isOpen()) port_.close();
+        port_.clearError();
+        return {};
+    }
+    if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
+    const QString device = deviceName();
+    if (device.isEmpty() || !QFileInfo::exists(device))
+        return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number: COM%1").arg(commPort_));
+    ParsedSettings p;
+    if (!parseSettings(settings_, p)) return Status::fail(commerr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    port_.clearError();
+    port_.setPortName(device);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const int number = openErrorNumber(port_.error());
+        const QString why = port_.errorString() + QStringLiteral(": ") + device;
+        port_.clearError();
+        return Status::fail(number, why);
+    }
+    return applySettings();
+}
+
+bool MSComm::lost() const
+{
+    const auto e = port_.error();
+    return e == QSerialPort::ReadError || e == QSerialPort::ResourceError;
+}
+
+Result<int> MSComm::InBufferCount()
+{
+    if (!port_.isOpen()) return ErrorInfo{commerr::PortNotOpen, QStringLiteral("Operation valid only when the port is open")};
+    if (lost()) return ErrorInfo{commerr::ReadFailed, port_.errorString()};
+    return static_cast<int>(port_.bytesAvailable());
+}
+
+Result<QByteArray> MSComm::Input()
+{
+    if (!port_.isOpen()) return ErrorInfo{commerr::PortNotOpen, QStringLiteral("Operation valid only when the port is open")};
+    if (lost()) return ErrorInfo{commerr::ReadFailed, port_.errorString()};
+    return port_.readAll();
+}
+
+Status MSComm::discardInput()
+{
+    if (!port_.isOpen()) return {};
+    port_.readAll();
+    port_.clear(QSerialPort::Input);
+    return {};
+}
+
+Status MSComm::Output(const QByteArray& bytes)
+{
+    if (!port_.isOpen()) return Status::fail(commerr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
+    if (port_.write(bytes) != bytes.size()) return Status::fail(commerr::WriteFailed, port_.errorString());
+    while (port_.bytesToWrite() > 0)
+        if (!port_.waitForBytesWritten(1000)) return Status::fail(commerr::WriteFailed, port_.errorString());
+    return {};
+}
+
+}  // namespace vk::link

@@ -1,0 +1,86 @@
+#pragma once
+// The workspace's serial port MSComm1: a QSerialPort behind the properties
+// the program uses (CommPort, Settings, InBufferSize, InputMode, PortOpen,
+// InBufferCount, Input, Output).
+//
+// Port n ("COMn") opens the device that an entry named COMn in the working
+// folder links to, when that entry exists (a link the operator or a test
+// makes, e.g. to /dev/ttyUSB0 or a pseudo-terminal); else /dev/ttyUSB(n-1)
+// when it exists; else /dev/ttyS(n-1).
+#include "LinkPort.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace vk::link {
+
+// Serial port error numbers beyond those of ErrorInfo.h.
+namespace commerr {
+constexpr int InvalidPropertyValue = 380;
+constexpr int PortNotOpen = 8018;   // operation valid only when the port is open
+constexpr int ReadFailed = 8020;    // error reading the device
+constexpr int WriteFailed = 8015;
+}  // namespace commerr
+
+class MSComm : public QObject, public LinkPort {
+    Q_OBJECT
+public:
+    enum InputModes { comInputModeText = 0, comInputModeBinary = 1 };
+
+    explicit MSComm(QObject* parent = nullptr);
+    ~MSComm() override;
+
+    // The folder where COMn entries are looked up (the working folder).
+    void setWorkingFolder(const QString& folder) { workingFolder_ = folder; }
+    QString workingFolder() const { return workingFolder_; }
+
+    int CommPort() const { return commPort_; }
+    // Fails with 8002 for a number below 1 and with 8005 while the port is open.
+    Status setCommPort(int n);
+
+    QString Settings() const { return settings_; }
+    // "speed,parity,data bits,stop bits", e.g. "56000,N,8,1"; applied at
+    // once when the port is open. Fails with 380 when the text is not valid.
+    Status setSettings(const QString& settings);
+
+    int InBufferSize() const { return inBufferSize_; }
+    void setInBufferSize(int size) { inBufferSize_ = size; }
+    int InputMode() const { return inputMode_; }
+    void setInputMode(int mode) { inputMode_ = mode; }
+
+    bool PortOpen() const override;
+    // Opening a missing port fails with 8002; a port in use with 8005;
+    // settings the device refuses with 8015. Closing a closed port does
+    // nothing.
+    Status setPortOpen(bool open) override;
+
+    // Bytes waiting; fails with 8018 when the port is closed and with 8020
+    // when the device has been lost.
+    Result<int> InBufferCount() override;
+    // All waiting bytes.
+    Result<QByteArray> Input() override;
+    Status discardInput() override;
+    // Writes the bytes and waits (at most a second) until they are sent.
+    Status Output(const QByteArray& bytes);
+
+    // The device that port n opens, or an empty text when no entry and no
+    // device exists for it.
+    static QString resolveDevice(const QString& workingFolder, int n);
+    QString deviceName() const { return resolveDevice(workingFolder_, commPort_); }
+
+    QSerialPort& serialPort() { return port_; }
+
+private:
+    Status applySettings();
+    bool lost() const;
+
+    QSerialPort port_;
+    QString workingFolder_;
+    int commPort_ = 1;
+    QString settings_ = QStringLiteral("9600,N,8,1");
+    int inBufferSize_ = 1024;
+    int inputMode_ = comInputModeText;
+};
+
+}  // namespace vk::link
