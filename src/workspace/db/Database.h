@@ -1,0 +1,131 @@
+#pragma once
+// An open database file: one SQLite connection under a unique Qt connection
+// name, opened in WAL mode with synchronous FULL, so that every committed
+// statement survives a killed program or a power cut. Statements written in
+// the Jet dialect go through Execute (translated by JetSql); the program's own
+// statements use exec/query with bound parameters and never concatenate text.
+//
+// All access runs on the thread that opened the file (the UI thread).
+#include "ErrorInfo.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class QSqlError;
+
+namespace vk {
+
+// Error numbers of the data layer that ErrorInfo.h does not list. Every
+// failure of the layer carries one of these or one of vk::err.
+namespace dberr {
+constexpr int TableLocked = 3008;         // a table in use by another statement
+constexpr int UpdateWithoutEdit = 3020;   // Update without AddNew or Edit
+constexpr int TooFewParameters = 3061;    // a statement names an unknown field
+constexpr int InputTableNotFound = 3078;  // no such table or query
+constexpr int NotABookmark = 3159;        // bookmark of no record of this recordset
+constexpr int ItemNotFound = 3265;        // no field of that name
+}  // namespace dberr
+
+// Field types, as a table definition's CreateField takes them.
+enum class FieldType { Boolean, Byte, Integer, Long, Double, Date, Text, Counter };
+
+// The SQLite column declaration of a field type ("LONG INTEGER", "SMALLINT",
+// "TINYINT", "BOOLEAN", "DOUBLE", "DATETIME", "TEXT", "INTEGER PRIMARY KEY
+// AUTOINCREMENT"); text columns compare without regard to case (NOCASE).
+QString columnType(FieldType type);
+
+// A name quoted for SQLite: "4port", "General".
+QString quoteName(const QString& name);
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file for reading and writing (WAL, synchronous FULL,
+    // a busy timeout). Never creates a file: a missing file fails with
+    // err::FileNotFoundDb (3024) naming the full path, a file that is no
+    // database with err::Corrupt (3049).
+    static Result<std::shared_ptr<Database>> open(const QString& path);
+    // The connection to `path` shared by every data control bound to it,
+    // opened on first use and closed when the last holder lets it go.
+    static Result<std::shared_ptr<Database>> shared(const QString& path);
+    // Creates a new, empty database file in rollback-journal mode (templates
+    // are copied as single files). Fails with err::FileExists (58) when
+    // `path` exists.
+    static Result<std::shared_ptr<Database>> create(const QString& path);
+    // Whether a connection of this program holds `path` open.
+    static bool isOpen(const QString& path);
+
+    QString path() const { return path_; }
+    QString connectionName() const { return connectionName_; }
+    QSqlDatabase connection() const;
+
+    // Runs one statement written in the Jet dialect ("Delete * from manga",
+    // "Update PilotsCursa SET enmanga = false", "INSERT INTO t IN 'file'
+    // SELECT * FROM t IN 'file'" through ATTACH). RecordsAffected() tells the
+    // rows it changed.
+    Status Execute(const QString& jetSql);
+    int RecordsAffected() const { return recordsAffected_; }
+
+    // Runs a native SQLite statement with bound parameters ('?').
+    Status exec(const QString& sql, const QVariantList& params = {});
+    // Runs a native SQLite query with bound parameters; the query is
+    // positioned before its first row.
+    Result<QSqlQuery> query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row (Null when there is none).
+    Result<QVariant> scalar(const QString& sql, const QVariantList& params = {});
+    // Row id of the last row inserted on this connection.
+    qint64 lastInsertRowId();
+
+    // Transactions. begin() inside a transaction fails (err::InvalidProcedure).
+    Status begin();
+    Status commit();
+    Status rollback();
+    bool inTransaction() const { return inTransaction_; }
+    // Runs `work` in one transaction: committed when it returns ok, rolled
+    // back otherwise (the work's error is returned).
+    Status transaction(const std::function<Status()>& work);
+
+    // Table definitions.
+    Result<QStringList> tableNames();              // tables and saved queries (views)
+    Result<bool> tableExists(const QString& table);
+    Result<QStringList> fieldNames(const QString& table);  // in column order, as spelt in the file
+    Result<bool> fieldExists(const QString& table, const QString& field);  // without regard to case
+    // CreateField + Append: adds a field that is not required. A field of
+    // that name already present fails with err::FieldExists (3191).
+    Status addField(const QString& table, const QString& field, FieldType type);
+
+    // Copies every row of `table` from the file `sourcePath` into the same
+    // table of `targetPath` ("INSERT INTO t IN target SELECT * FROM t IN
+    // source"); the paths are bound, never spliced into the statement.
+    Status copyRows(const QString& table, const QString& sourcePath, const QString& targetPath);
+
+    // A failure of SQLite as the error reporter's number: duplicate key 3022,
+    // text too long 3017, missing key 3058, busy 3045, locked 3008, read-only
+    // 3027, disk full 3026, I/O 3043, corrupt 3049, unknown field 3061,
+    // unknown table 3078, syntax 3075, existing field 3191.
+    static ErrorInfo mapError(const QSqlError& e, const QString& context = {});
+    // A value as it is stored: true/false as -1/0, dates as ISO text
+    // ("yyyy-MM-dd HH:mm:ss", a date alone as "yyyy-MM-dd").
+    static QVariant toStorage(const QVariant& v);
+
+private:
+    Database(QString path, QString connectionName);
+    static Result<std::shared_ptr<Database>> openConnection(const QString& path, bool durable);
+    Status bindAndExec(QSqlQuery& q, const QVariantList& params, const QString& context);
+
+    QString path_;
+    QString connectionName_;
+    bool inTransaction_ = false;
+    int recordsAffected_ = 0;
+};
+
+}  // namespace vk

@@ -1,0 +1,93 @@
+#pragma once
+// Race database files: data/NAME.mdb (a quick race's stored name ends with
+// "#": data/NAME#.mdb), copied from the template of the race's kind, and the
+// per-lane columns of General.
+//
+// Race names reach the file system only through raceDatabasePath(): letters
+// (accented Latin letters included), digits, blank, comma, hyphen and a
+// period that does not lead, plus one "#" at the end of a quick race's stored
+// name. Anything else is refused with err::BadFileName (52) and a description
+// naming the character, so no path can leave data/.
+//
+// Creating a file over one that holds results keeps the old file as a backup
+// (or refuses, as the caller chooses); the new file is built aside and moved
+// into place, so a failed copy changes nothing. Created::rollback() undoes a
+// creation when the step after it (writing the Curses row) fails.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace vk {
+
+class Database;
+
+enum class RaceTemplate { None, CarreraVPT, CarreraVET, Entrena };
+
+class RaceFiles {
+public:
+    explicit RaceFiles(QString dirInicial);
+
+    // The template of a race kind (Curses.TipusCursa): "0", "7" and "Rapida"
+    // (any case) carreravpt.mdb, "2" CarreraVET.mdb, "6" entrena.mdb; any
+    // other kind none.
+    static RaceTemplate templateForKind(const QString& tipusCursa);
+    // "carreravpt.mdb", "CarreraVET.mdb", "entrena.mdb"; empty for None.
+    static QString templateFileName(RaceTemplate t);
+    // dirInicial/bases/<template file>; empty for None.
+    QString templatePath(RaceTemplate t) const;
+
+    // The stored name of a quick race typed as `typed`: typed + "#".
+    static QString quickRaceStoredName(const QString& typed) { return typed + QLatin1Char('#'); }
+    // Whether `storedName` may name a file (see above); 52 with the reason.
+    static Status checkRaceName(const QString& storedName);
+    // The operator's message for a refused name, in language `idioma`.
+    static QString refusedNameText(uint8_t idioma, const QString& storedName);
+
+    // dirInicial/data/<storedName>.mdb, after checkRaceName.
+    Result<QString> raceDatabasePath(const QString& storedName) const;
+
+    // Whether the file holds results: laps in Historial, rows in General, or
+    // a heat started or finished in EstadoCarrera. A file that cannot be read
+    // as a race database counts as holding results (it is never thrown away).
+    static bool holdsResults(const QString& path);
+
+    // What to do with an existing file of the same name.
+    enum class Existing {
+        BackupResults,  // keep it as a backup when it holds results, else replace it
+        Refuse,         // fail with err::FileExists (58) when it holds results, else replace it
+        Overwrite,      // replace it (its data is lost)
+    };
+    struct Created {
+        QString path;        // the new race database
+        QString backupPath;  // where the replaced file was kept; empty when none
+        // Deletes the new file and puts the backup back under its name.
+        Status rollback() const;
+    };
+    // Copies the template of `kind` to data/<storedName>.mdb. Fails with
+    // err::FileNotFound (53) when the template or data/ is missing, 3045 when
+    // a connection of the program holds the target open, and for a kind
+    // without template with err::InvalidProcedure (5) (the caller creates no
+    // file for those kinds).
+    Result<Created> createRaceDatabase(const QString& storedName, RaceTemplate kind,
+                                       Existing existing = Existing::BackupResults) const;
+
+    // Adds to General, for k = 1 to `lanes`, "TVueltas"k (Long), "Carril"k
+    // (Byte) and "Tiempo"k (Long), then "Pasada" (Integer) when `withPasada`;
+    // none required. Columns already present are left as they are, so a
+    // repeated call adds only what is missing. One transaction.
+    static Status addLaneColumns(Database& db, int lanes, bool withPasada);
+    // Adds "Pasada" (Integer, not required) to General when it lacks it;
+    // true when it was added.
+    static Result<bool> ensurePasada(Database& db);
+
+    // The per-lane column names of lane k: "TVueltas12", "Carril12", "Tiempo12".
+    static QString tVueltas(int k) { return QStringLiteral("TVueltas") + QString::number(k); }
+    static QString carril(int k) { return QStringLiteral("Carril") + QString::number(k); }
+    static QString tiempo(int k) { return QStringLiteral("Tiempo") + QString::number(k); }
+
+private:
+    QString dir_;
+};
+
+}  // namespace vk

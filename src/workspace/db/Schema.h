@@ -1,0 +1,60 @@
+#pragma once
+// The one definition of every table of the master database slot.mdb and of
+// the three race templates. Files are generated from it (WorkFolder, the
+// velkor-setup tool) and tests compare files against it.
+#include "Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace vk::schema {
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::Long;
+    int maxLength = 0;      // text limit; 0: none
+    bool primaryKey = false;  // unique and required (text keys without regard to case)
+    QVariant defaultValue;  // null: none
+};
+
+struct Table {
+    QString name;
+    QVector<Field> fields;
+    QVector<QStringList> indexes;  // plain (non-unique) indexes, by field names
+    const Field* field(const QString& name) const;  // without regard to case
+};
+
+struct View {
+    QString name;
+    QString sql;  // the SELECT
+};
+
+struct InitialRow {
+    QString table;
+    QVector<QPair<QString, QVariant>> values;
+};
+
+struct File {
+    QString fileName;  // "slot.mdb", "carreravpt.mdb", ...
+    QVector<Table> tables;
+    QVector<View> views;
+    QVector<InitialRow> rows;
+    const Table* table(const QString& name) const;  // without regard to case
+};
+
+const File& master();      // slot.mdb
+const File& carreraVPT();  // bases/carreravpt.mdb: races by pilots and quick races
+const File& carreraVET();  // bases/CarreraVET.mdb: races by teams
+const File& entrena();     // bases/entrena.mdb: practice
+// The three templates.
+QVector<const File*> templates();
+
+// The CREATE TABLE statement of a table.
+QString createTableSql(const Table& t);
+// Creates `path` (which must not exist) with the tables, indexes, views and
+// rows of `file`, in one transaction.
+Status createFile(const File& file, const QString& path);
+
+}  // namespace vk::schema
