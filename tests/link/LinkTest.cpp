@@ -1,0 +1,567 @@
+// The link of the workspace: reader tick, capture file, decoder tick with
+// its stages, the phases' run state and race database writes, the dispatch
+// to the active run screen, and the port reconnection.
+#include "CaptureFile.h"
+#include "LinkTestKit.h"
+#include "TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+using namespace vk::link::test;
+
+namespace {
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link.registerScreen(kRaceScreen, &race);
+        link.registerScreen(kCronoScreen, &crono);
+        link.registerScreen(kEntrenaScreen, &entrena);
+        link.setRaceStore(&store);
+        link.setConfiguredModelIndex(1);  // "Korvat 300"
+        link.setRaceLaneCountText(QStringLiteral("4"));
+        link.setRaceName(QStringLiteral("Copa"));
+        t.app.run.PantallaActiva = kRaceScreen;
+        t.app.run.MangaEnCurso = 1;
+        t.app.run.CambioCarrilEnCurso = -1;
+        link.startRun();
+    }
+
+    // Bytes into the buffer and one decoder tick.
+    void decode(const QByteArray& bytes)
+    {
+        link.storeBytes(bytes);
+        link.Timer2_Timer();
+    }
+    // Ticks until everything stored is read (bounded).
+    int drain()
+    {
+        int ticks = 0;
+        while (link.PunteroLectura() <= link.PunteroEscritura() && ticks < 1000) {
+            link.Timer2_Timer();
+            ++ticks;
+        }
+        return ticks;
+    }
+    QByteArray ph(Phase p, uint8_t model = 3) { return frame(phaseFields(p, next(), model)); }
+    QByteArray lap(int lane, int n, int32_t ms, uint8_t model = 3) { return frame(lapFields(lane, n, ms, next(), model)); }
+    uint8_t next()
+    {
+        counter_ = sim::nextCounter(counter_);
+        return counter_;
+    }
+    QByteArray capture() const
+    {
+        QFile f(link.captureFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    vk::test::TestApp t;
+    FakePort port;
+    MemoryRaceStore store;
+    RecordingScreen race{&t.app};
+    RecordingScreen crono;
+    RecordingScreen entrena;
+    LapCounterLink link{t.app, &port};
+    uint8_t counter_ = 0x10;
+};
+
+}  // namespace
+
+// --- dispatch and phases ---------------------------------------------------
+
+TEST_F(LinkTest, EveryPhaseAndLapReachesTheActiveScreenOnly)
+{
+    QByteArray all;
+    for (uint8_t code = 0xA1; code <= 0xA9; ++code) all += ph(static_cast<Phase>(code));
+    auto other = phaseFields(Phase::Fase1, next());
+    other.fase = 0x55;
+    all += frame(other) + lap(3, 2, 5123);
+    decode(all);
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "A2 P0", "A3 P0", "A4 P0", "A5 P0", "A6 P0", "A7 P0", "lap 3 #2 t=5123"}));
+    EXPECT_TRUE(crono.events.isEmpty());
+    EXPECT_TRUE(entrena.events.isEmpty());
+
+    t.app.run.PantallaActiva = kCronoScreen;
+    decode(ph(Phase::Fase3) + lap(1, 1, 4000));
+    EXPECT_EQ(crono.events, (QStringList{"A3 P0", "lap 1 #1 t=4000"}));
+    t.app.run.PantallaActiva = kEntrenaScreen;
+    decode(ph(Phase::FaseFinCarrera));
+    EXPECT_EQ(entrena.events, QStringList{"A4 P0"});
+    EXPECT_EQ(race.events.size(), 8);
+}
+
+TEST_F(LinkTest, LapFramesCarryingAPhaseGetThePhaseFirst)
+{
+    auto f = lapFields(2, 9, 4700, next());
+    f.fase = 0xA5;
+    auto leader = lapFields(2, 10, 4600, next());
+    leader.fase = 0xA8;  // leader: no phase steps, still a lap
+    decode(frame(f) + frame(leader));
+    EXPECT_EQ(race.events, (QStringList{"A5 P0", "lap 2 #9 t=4700", "lap 2 #10 t=4600"}));
+}
+
+TEST_F(LinkTest, NoScreenNamedMeansOnlyTheCommonSteps)
+{
+    t.app.run.PantallaActiva = QStringLiteral("frmcarreravpt");  // compared exactly
+    t.app.run.SegundosAcumulados = 50;
+    decode(ph(Phase::Fase1) + lap(1, 1, 4000));
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+    EXPECT_TRUE(race.events.isEmpty());
+    EXPECT_TRUE(store.log.isEmpty());
+}
+
+TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
+{
+    t.app.run.SegundosAcumulados = 12;
+    decode(ph(Phase::Fase1));
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+    decode(ph(Phase::Fase2));  // 10:00:00
+    const uint32_t start = t.clock->tickCount();
+    EXPECT_EQ(t.app.run.HoraInicio, start);
+    t.clock->advance(90 * 1000 + 400);  // 10:01:30.4
+    decode(ph(Phase::FaseInicioPausa));
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
+    t.clock->advance(60 * 1000);
+    decode(ph(Phase::FaseFinPausa));
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
+    EXPECT_EQ(t.app.run.HoraInicio, start) << "the end of the pause does not restart the clock";
+    t.clock->advance(150 * 1000);  // 10:05:00
+    decode(ph(Phase::Fase2));
+    EXPECT_EQ(t.app.run.HoraInicio, t.clock->tickCount());
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
+    decode(ph(Phase::Fase1));
+    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+}
+
+TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
+{
+    t.app.run.MangaEnCurso = 3;
+    t.app.run.CarreraAbortada = true;
+    race.onPhaseHook = [&](const PhaseEvent& e) {
+        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(t.app.run.CarreraAbortada);
+    };
+    decode(ph(Phase::Fase1));
+    EXPECT_EQ(store.log, (QStringList{"find manga =3", "mangaactual=3", "add 3 Empezada", "screen A1 abort=0",
+                                      "CambioCarrilActual=0"}));
+    EXPECT_EQ(store.estado[3], QStringLiteral("Empezada"));
+
+    // The heat's row exists: no new row, mangaactual untouched, the segment
+    // is still written.
+    store.log.clear();
+    store.mangaactual = 1;
+    t.app.run.CambioCarrilEnCurso = 2;
+    decode(ph(Phase::Fase1));
+    EXPECT_EQ(store.log, (QStringList{"find manga =3", "screen A1 abort=0", "CambioCarrilActual=3"}));
+    EXPECT_EQ(store.mangaactual, 1);
+
+    store.log.clear();
+    decode(ph(Phase::Fase2) + ph(Phase::Fase3) + ph(Phase::FaseInicioPausa) + ph(Phase::FaseFinPausa));
+    EXPECT_EQ(store.log, (QStringList{"screen A2 abort=0", "screen A3 abort=0", "screen A5 abort=0", "screen A6 abort=0"}));
+    store.log.clear();
+    decode(ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
+    EXPECT_EQ(store.log, (QStringList{"screen A4 abort=0", "CambioCarrilActual=-1", "screen A7 abort=0",
+                                      "CambioCarrilActual=-1"}));
+    EXPECT_FALSE(t.app.run.CarreraAbortada) << "the device's abort does not close the gate";
+}
+
+TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
+{
+    for (const QString& s : {kCronoScreen, kEntrenaScreen}) {
+        t.app.run.PantallaActiva = s;
+        decode(ph(Phase::Fase1) + ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
+    }
+    EXPECT_TRUE(store.log.isEmpty());
+    EXPECT_EQ(crono.events.size(), 3);
+    EXPECT_EQ(entrena.events.size(), 3);
+}
+
+TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForce)
+{
+    store.failFind = true;
+    store.failWrites = true;
+    decode(ph(Phase::Fase1) + lap(1, 1, 4000) + ph(Phase::FaseFinCarrera));
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "A4 P0"}));
+    EXPECT_EQ(store.log, (QStringList{"find manga =1", "CambioCarrilActual=0", "CambioCarrilActual=-1"}));
+    link.setRaceStore(nullptr);
+    decode(ph(Phase::Fase1));
+    EXPECT_EQ(race.events.size(), 4);
+}
+
+TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
+{
+    t.app.run.CarreraAbortada = true;
+    link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
+    link.Timer2_Timer();
+    EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
+    EXPECT_TRUE(race.events.isEmpty());
+    const int ticks = drain();
+    EXPECT_EQ(ticks, 3) << "one frame per tick while the gate is closed";
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 3 #1 t=4200"}));
+    EXPECT_FALSE(t.app.run.CarreraAbortada);
+    EXPECT_EQ(race.seen, QStringList{"abort=0"}) << "A1 clears the flag before the screen's steps";
+}
+
+TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
+{
+    t.app.run.CarreraAbortada = true;
+    t.app.run.PantallaActiva = kEntrenaScreen;
+    decode(lap(1, 7, 4000) + ph(Phase::Fase3));
+    EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));
+    EXPECT_TRUE(t.app.run.CarreraAbortada);
+}
+
+// --- model identification --------------------------------------------------
+
+TEST_F(LinkTest, ModelMismatchShowsOnceAfterTheTicksFrames)
+{
+    // "Korvat 300" configured, a model 2 counter answers.
+    QList<int> boxesAtEvent;
+    race.onPhaseHook = [&](const PhaseEvent&) { boxesAtEvent << t.dialogs->shown().size(); };
+    race.onLapHook = [&](const LapEvent&) { boxesAtEvent << t.dialogs->shown().size(); };
+    decode(ph(Phase::Fase1, 2) + lap(3, 1, 4000, 2) + lap(1, 1, 4100, 2));
+    EXPECT_EQ(boxesAtEvent, (QList<int>{0, 0, 0})) << "no box while the tick's frames wait";
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    const auto& box = t.dialogs->shown().front();
+    EXPECT_EQ(box.text, modelMismatchText(1));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("El cuenta vueltas no es el correcto.")));
+    EXPECT_EQ(box.icon(), mb::Critical);
+    EXPECT_TRUE(box.title.isEmpty());
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 3 #1 t=4000", "lap 1 #1 t=4100"})) << "lane by lane number";
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
+
+    decode(ph(Phase::Fase2, 2) + lap(2, 2, 4200, 2));
+    EXPECT_EQ(t.dialogs->shown().size(), 1) << "once per run";
+
+    link.startRun();
+    t.app.Idioma = 2;
+    decode(ph(Phase::Fase1, 2));
+    ASSERT_EQ(t.dialogs->shown().size(), 2) << "again in the next run";
+    EXPECT_TRUE(t.dialogs->shown().back().text.startsWith(QStringLiteral("The lap counter is wrong.")));
+}
+
+TEST_F(LinkTest, ModelMessagesByConfiguredModel)
+{
+    struct Row {
+        int index;
+        uint8_t code;
+        bool message;
+    };
+    const Row rows[] = {{2, 8, false}, {2, 5, true}, {2, 64, true}, {0, 2, false}, {1, 3, false},
+                        {0, 4, false}, {0, 6, false}, {1, 2, true}, {-1, 3, true}};
+    for (const Row& r : rows) {
+        t.dialogs->clear();
+        link.setConfiguredModelIndex(r.index);
+        link.startRun();
+        decode(ph(Phase::Fase1, r.code) + ph(Phase::Fase2, r.code));
+        EXPECT_EQ(t.dialogs->shown().size(), r.message ? 1 : 0) << r.index << " code " << int(r.code);
+    }
+}
+
+TEST_F(LinkTest, UnknownModelCodeIsTriedAgainAndCode6KeepsTheEarlierModel)
+{
+    decode(ph(Phase::Fase1, 3));
+    EXPECT_EQ(link.ModeloContaVoltes(), 3);
+    link.startRun();
+    decode(ph(Phase::Fase1, 99));
+    EXPECT_FALSE(t.app.run.ModeloIdentificado);
+    // A model 6 counter after a model 3 run: lane bit and port still.
+    link.setRaceLaneCountText(QStringLiteral("16"));
+    decode(lap(10, 1, 4000, 6));
+    EXPECT_TRUE(t.app.run.ModeloIdentificado);
+    EXPECT_EQ(link.ModeloContaVoltes(), 3);
+    EXPECT_EQ(race.events.back(), QStringLiteral("lap 10 #1 t=4000"));
+}
+
+// --- lanes, filter, undecodable laps ---------------------------------------
+
+TEST_F(LinkTest, LapBeyondTheLaneCountEndsTheTickAndIsLost)
+{
+    link.storeBytes(lap(1, 1, 4000) + lap(5, 1, 4100) + lap(2, 1, 4200));
+    link.Timer2_Timer();
+    EXPECT_EQ(race.events, QStringList{"lap 1 #1 t=4000"});
+    EXPECT_EQ(link.PunteroLectura(), 41);
+    link.Timer2_Timer();
+    EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 2 #1 t=4200"}));
+    EXPECT_EQ(link.PunteroLectura(), link.PunteroEscritura() + 1);
+}
+
+TEST_F(LinkTest, LaneCountComesFromTheQuickRaceBoxInAQuickRace)
+{
+    link.setQuickRaceLaneCountText(QStringLiteral(" 6 "));
+    t.app.run.CarreraRapida = 1;
+    decode(lap(6, 1, 4000));
+    EXPECT_EQ(race.events, QStringList{"lap 6 #1 t=4000"});
+    link.setQuickRaceLaneCountText(QString());
+    link.storeBytes(lap(1, 2, 4000) + lap(1, 3, 4000));
+    EXPECT_EQ(drain(), 3);
+    EXPECT_EQ(race.events.size(), 1) << "no lap passes while the lane count is not a number";
+}
+
+TEST_F(LinkTest, UndecodableLaneCreditsNoLane)
+{
+    auto badBit = lapFields(2, 4, 4000, 0);
+    badBit.numCarril = 0x81;
+    auto badPort = lapFields(2, 4, 4000, 0);
+    badPort.canal = 7;
+    QByteArray s = lap(2, 3, 4000);
+    badBit.counter = next();
+    s += frame(badBit);
+    badPort.counter = next();
+    s += frame(badPort);
+    s += lap(3, 3, 4300);
+    decode(s);
+    EXPECT_EQ(race.events, (QStringList{"lap 2 #3 t=4000", "lap 3 #3 t=4300"}));
+    EXPECT_EQ(link.decoder().stats.droppedLane, 2u);
+
+    // Model 2: lane number 0 names no lane.
+    link.startRun();
+    link.setConfiguredModelIndex(0);
+    auto zero = lapFields(1, 1, 4000, next(), 2);
+    zero.numCarril = 0;
+    decode(lap(2, 5, 4000, 2) + frame(zero));
+    EXPECT_EQ(race.events.back(), QStringLiteral("lap 2 #5 t=4000"));
+    EXPECT_EQ(link.decoder().stats.droppedLane, 3u);
+}
+
+TEST_F(LinkTest, ModelsWithoutALaneRuleCreditNoLane)
+{
+    link.setConfiguredModelIndex(2);
+    decode(ph(Phase::Fase1, 8) + lap(1, 1, 4000, 8) + lap(2, 1, 4000, 8));
+    EXPECT_EQ(race.events, QStringList{"A1 P0"});
+    EXPECT_EQ(link.decoder().stats.droppedLane, 2u);
+}
+
+TEST_F(LinkTest, UnreadableLapNumberIsDropped)
+{
+    auto f = lapFields(1, 1, 4000, next());
+    f.vueltasBaja = 0x3C;
+    decode(frame(f) + lap(1, 2, 4000));
+    EXPECT_EQ(race.events, QStringList{"lap 1 #2 t=4000"});
+    EXPECT_EQ(link.decoder().stats.droppedLapNumber, 1u);
+}
+
+TEST_F(LinkTest, BlankOrUnreadableTimeIsNoTimeNeverZero)
+{
+    auto blank = lapFields(1, 3, 0, next());
+    blank.minutos = 0xAA;
+    blank.segundos = 0xAB;
+    blank.centesimas = 0xAA;
+    blank.milesimas = 0;
+    auto bad = lapFields(2, 3, 5000, next());
+    bad.segundos = 0x0F;
+    auto partial = lapFields(3, 3, 0, next());
+    partial.minutos = 0xAA;
+    partial.segundos = 0xAB;
+    partial.centesimas = 0x45;
+    partial.milesimas = 0x60;
+    decode(frame(blank) + frame(bad) + frame(partial));
+    ASSERT_EQ(race.laps.size(), 3u);
+    EXPECT_FALSE(race.laps[0].hasTime());
+    EXPECT_EQ(race.laps[0].timeValue(), kNoTime);
+    EXPECT_FALSE(race.laps[1].hasTime());
+    EXPECT_EQ(race.laps[1].timeValue(), kNoTime);
+    EXPECT_EQ(race.laps[2].timeText(), QStringLiteral("456"));
+    EXPECT_EQ(race.laps[2].timeValue(), 456) << "blank leading fields are absent, not a failure";
+}
+
+TEST_F(LinkTest, InterfaceLampsFollowThePortOfTheTick)
+{
+    link.setRaceLaneCountText(QStringLiteral("32"));
+    decode(ph(Phase::Fase1, 4) + lap(9, 1, 4000, 4) + ph(Phase::Fase3, 4));
+    EXPECT_EQ(race.events, (QStringList{"A1 P0 lamps", "lap 9 #1 t=4000", "A3 P1 lamps"}));
+    EXPECT_EQ(race.laps[0].port, 1);
+    decode(ph(Phase::FaseFinCarrera, 4));
+    EXPECT_EQ(race.events.back(), QStringLiteral("A4 P0 lamps")) << "each tick starts at port 0";
+    link.startRun();
+    decode(ph(Phase::Fase1, 3));
+    EXPECT_EQ(race.events.back(), QStringLiteral("A1 P0")) << "no lamps for other models";
+}
+
+TEST_F(LinkTest, ResetInsideAHandlerEndsTheTick)
+{
+    race.onLapHook = [&](const LapEvent&) { link.reset(); };
+    decode(lap(1, 1, 4000) + lap(2, 1, 4000) + lap(3, 1, 4000));
+    EXPECT_EQ(race.events.size(), 1);
+    EXPECT_EQ(link.PunteroLectura(), 0);
+    EXPECT_EQ(link.PunteroEscritura(), -1);
+}
+
+TEST_F(LinkTest, AThrowingScreenDoesNotStopTheDecoder)
+{
+    race.onLapHook = [&](const LapEvent& e) {
+        if (e.lapNumber() == 1) throw std::runtime_error("screen failed");
+    };
+    decode(lap(1, 1, 4000) + lap(1, 2, 4000) + ph(Phase::FaseFinCarrera));
+    EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 1 #2 t=4000", "A4 P0"}));
+}
+
+TEST_F(LinkTest, DuplicateFilterSpansRuns)
+{
+    const QByteArray last = lap(1, 9, 4000);
+    decode(last);
+    link.startRun();
+    decode(last + lap(1, 10, 4000));
+    EXPECT_EQ(race.events, (QStringList{"lap 1 #9 t=4000", "lap 1 #10 t=4000"}));
+}
+
+// --- reader tick and capture ----------------------------------------------
+
+TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
+{
+    port.pending.clear();
+    link.Timer1_Timer();
+    EXPECT_FALSE(QFile::exists(link.captureFilePath())) << "a tick without bytes opens no file";
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+
+    const QByteArray a = QByteArray::fromHex("e0010203");
+    const QByteArray b = QByteArray::fromHex("0405eb");
+    port.pending = a;
+    link.Timer1_Timer();
+    EXPECT_EQ(link.PunteroEscritura(), 3);
+    EXPECT_EQ(capture(), a);
+    port.pending = b;
+    link.Timer1_Timer();
+    EXPECT_EQ(link.PunteroEscritura(), 6);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(link.BufferCom().data()), 7), a + b);
+    EXPECT_EQ(capture(), a + b);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+    EXPECT_EQ(link.captureFilePath(), t.path(QStringLiteral("capture/Copa.dat")));
+
+    // After a reset the next byte goes to index 0 of a one-byte buffer; the
+    // capture file keeps growing.
+    port.pending = QByteArray::fromHex("aa");
+    link.reset();
+    EXPECT_EQ(port.discards, 2);
+    EXPECT_TRUE(port.pending.isEmpty()) << "waiting input is dropped";
+    port.pending = QByteArray::fromHex("77");
+    link.Timer1_Timer();
+    EXPECT_EQ(link.PunteroEscritura(), 0);
+    EXPECT_EQ(link.BufferCom().size(), 1u);
+    EXPECT_EQ(link.BufferCom()[0], 0x77);
+    EXPECT_EQ(capture(), a + b + QByteArray::fromHex("77"));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+TEST(CaptureName, SafeCharacterSet)
+{
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {
+        {"Copa 2024", "Copa 2024"},
+        {"Ñandú, 1-2.final", "Ñandú, 1-2.final"},
+        {"Gran Premi d'Àvila", "Gran Premi d-Àvila"},
+        {"../../etc/passwd", "-..-etc-passwd"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j"},
+        {".hidden", "hidden"},
+        {" . x", "x"},
+        {"", ""},
+        {"tab\there\nnl", "tab-here-nl"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(captureSafeName(QString::fromUtf8(r.in)), QString::fromUtf8(r.out)) << r.in;
+    EXPECT_EQ(captureSafeName(QString(300, QLatin1Char('x'))).size(), 100);
+    EXPECT_EQ(captureFileName(QString()), QStringLiteral(".dat"));
+    EXPECT_EQ(captureFilePath(QStringLiteral("/w"), QStringLiteral("../x")), QStringLiteral("/w/capture/-x.dat"));
+}
+
+TEST_F(LinkTest, UnsafeRaceNamesStayInsideTheCaptureFolder)
+{
+    const QStringList names{QStringLiteral("../../fuera"), QStringLiteral("a/b"), QStringLiteral(".."),
+                            QString(), QStringLiteral("x") + QChar(0) + QStringLiteral("y")};
+    QByteArray sent;
+    for (const QString& n : names) {
+        link.setRaceName(n);
+        port.pending = QByteArray::fromHex("0102");
+        link.Timer1_Timer();
+        QFile f(link.captureFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << n.toStdString();
+        EXPECT_TRUE(f.fileName().startsWith(t.path(QStringLiteral("capture/")))) << f.fileName().toStdString();
+    }
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << "no question, no error";
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+    EXPECT_FALSE(QFile::exists(QDir(t.path(QString())).filePath(QStringLiteral("../fuera.dat"))));
+}
+
+TEST_F(LinkTest, CaptureFailureLosesNoByteAndAsksNothing)
+{
+    // A plain file where the capture folder should be.
+    QFile blocker(t.path(kCaptureFolder));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray f1 = lap(1, 1, 4000), f2 = lap(1, 2, 4000);
+    port.pending = f1;
+    link.Timer1_Timer();
+    port.pending = f2;
+    link.Timer1_Timer();
+    link.Timer2_Timer();
+    EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 1 #2 t=4000"}));
+    ASSERT_EQ(t.dialogs->shown().size(), 1) << "reported once";
+    EXPECT_NE(t.dialogs->shown().front().title, kReconnectTitle);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+    EXPECT_EQ(port.opens, 0) << "the port is not reconnected for a capture failure";
+}
+
+// --- port reconnection -----------------------------------------------------
+
+TEST_F(LinkTest, ReadFailureReopensThePortWithoutAQuestionWhenItOpens)
+{
+    port.failRead = true;
+    port.pending = QByteArray::fromHex("01");
+    link.Timer1_Timer();
+    EXPECT_EQ(port.opens, 2);  // closed and opened again
+    EXPECT_TRUE(port.open);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+TEST_F(LinkTest, ReconnectionQuestionRepeatsOnYesAndNoLeavesTheReaderOff)
+{
+    port.open = false;
+    port.failOpen = true;
+    t.dialogs->answer(mb::Yes);
+    t.dialogs->answer(mb::No);
+    link.Timer1_Timer();
+    ASSERT_EQ(t.dialogs->shown().size(), 2);
+    const MessageBoxRequest q = t.dialogs->shown().front();
+    EXPECT_EQ(q.title, QStringLiteral("Atención"));
+    EXPECT_EQ(q.text, QStringLiteral("Se ha perdido la comunicación con el puerto de connexión.\r\nQuiere probar a "
+                                     "reconectar el puerto?"));
+    EXPECT_EQ(q.buttons(), mb::YesNo);
+    EXPECT_EQ(q.icon(), mb::Critical);
+    EXPECT_EQ(t.app.Respuesta, mb::No);
+    EXPECT_FALSE(link.timerEnabled(LinkTimer::Timer1));
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2)) << "the decoder keeps running on buffered bytes";
+
+    // The same text in English.
+    t.app.Idioma = 2;
+    t.dialogs->answer(mb::No);
+    link.testPort();
+    EXPECT_EQ(t.dialogs->shown().back().text, q.text);
+
+    port.failOpen = false;
+    EXPECT_TRUE(link.reopenPort().ok());
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+}
+
+TEST_F(LinkTest, TimersFollowTheLink)
+{
+    QStringList switched;
+    link.setTimerListener([&](LinkTimer which, bool on) {
+        switched << QStringLiteral("%1%2").arg(which == LinkTimer::Timer1 ? 1 : 2).arg(on ? "+" : "-");
+    });
+    link.stopTimers();
+    link.startRun();
+    decode(lap(1, 1, 4000));
+    port.pending = QByteArray::fromHex("01");
+    link.Timer1_Timer();
+    EXPECT_EQ(switched, (QStringList{"1-", "2-", "1+", "2+", "2-", "2+", "1-", "1+"}));
+    EXPECT_TRUE(t.app.run.ModeloIdentificado);
+}

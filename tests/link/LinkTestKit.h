@@ -1,0 +1,158 @@
+#pragma once
+// Test doubles of the link's collaborators: a run screen that records what
+// it is told, a race store over memory, and a port that hands out scripted
+// bytes or fails on demand.
+#include "FrameBuilder.h"
+#include "Arvendo.h"
+#include "LapCounterLink.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace vk::link::test {
+
+// Records every phase and lap as a line of text, e.g. "A1 P0" or
+// "lap 3 #12 t=5123 text=05.123 P0".
+class RecordingScreen : public RunScreen {
+public:
+    explicit RecordingScreen(Arvendo* app = nullptr) : app_(app) {}
+    void onPhase(const PhaseEvent& e) override
+    {
+        phases.push_back(e);
+        QString line = QStringLiteral("A%1 P%2").arg(static_cast<int>(e.phase) - 0xA0).arg(e.port);
+        if (e.lamps()) line += QStringLiteral(" lamps");
+        events << line;
+        if (app_) seen << QStringLiteral("abort=%1").arg(app_->run.CarreraAbortada);
+        if (onPhaseHook) onPhaseHook(e);
+    }
+    void onLap(const LapEvent& e) override
+    {
+        laps.push_back(e);
+        events << lapLine(e);
+        if (onLapHook) onLapHook(e);
+    }
+    static QString lapLine(const LapEvent& e)
+    {
+        return QStringLiteral("lap %1 #%2 t=%3").arg(e.laneNumber()).arg(e.lapNumber()).arg(e.timeValue());
+    }
+
+    QStringList events;
+    QStringList seen;
+    std::vector<PhaseEvent> phases;
+    std::vector<LapEvent> laps;
+    std::function<void(const PhaseEvent&)> onPhaseHook;
+    std::function<void(const LapEvent&)> onLapHook;
+
+private:
+    Arvendo* app_;
+};
+
+class MemoryRaceStore : public RaceStore {
+public:
+    Result<bool> heatRowExists(int16_t manga) override
+    {
+        log << QStringLiteral("find manga =%1").arg(manga);
+        if (failFind) return ErrorInfo{err::NoCurrentRecord, QStringLiteral("no recordset")};
+        return estado.count(manga) > 0;
+    }
+    Status setMangaActual(int16_t manga) override
+    {
+        log << QStringLiteral("mangaactual=%1").arg(manga);
+        mangaactual = manga;
+        return {};
+    }
+    Status addHeatRow(int16_t manga, const QString& e) override
+    {
+        log << QStringLiteral("add %1 %2").arg(manga).arg(e);
+        estado[manga] = e;
+        return {};
+    }
+    Status setCambioCarrilActual(int16_t value) override
+    {
+        log << QStringLiteral("CambioCarrilActual=%1").arg(value);
+        if (failWrites) return Status::fail(err::ReadOnlyDb, QStringLiteral("read only"));
+        cambioCarrilActual = value;
+        return {};
+    }
+
+    std::map<int16_t, QString> estado;
+    int16_t mangaactual = 0;
+    int16_t cambioCarrilActual = -99;
+    bool failFind = false;
+    bool failWrites = false;
+    QStringList log;
+};
+
+class FakePort : public LinkPort {
+public:
+    bool PortOpen() const override { return open; }
+    Status setPortOpen(bool o) override
+    {
+        ++opens;
+        if (o && failOpen) return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number"));
+        open = o;
+        return {};
+    }
+    Result<int> InBufferCount() override
+    {
+        if (!open) return ErrorInfo{8018, QStringLiteral("port closed")};
+        if (failRead) return ErrorInfo{8020, QStringLiteral("lost")};
+        return static_cast<int>(pending.size());
+    }
+    Result<QByteArray> Input() override
+    {
+        if (!open) return ErrorInfo{8018, QStringLiteral("port closed")};
+        QByteArray b = pending;
+        pending.clear();
+        return b;
+    }
+    Status discardInput() override
+    {
+        pending.clear();
+        ++discards;
+        return {};
+    }
+
+    bool open = true;
+    bool failOpen = false;
+    bool failRead = false;
+    int opens = 0;
+    int discards = 0;
+    QByteArray pending;
+};
+
+// Frame helpers.
+inline sim::FrameFields phaseFields(Phase p, uint8_t counter, uint8_t model = 3)
+{
+    sim::FrameFields f;
+    f.counter = counter;
+    f.model = model;
+    f.tipo = 0x10;
+    f.fase = static_cast<uint8_t>(p);
+    return f;
+}
+
+inline sim::FrameFields lapFields(int lane, int lap, int32_t ms, uint8_t counter, uint8_t model = 3)
+{
+    sim::FrameFields f;
+    f.counter = counter;
+    f.model = model;
+    f.tipo = kLapFrame1;
+    sim::setLane(f, model, lane);
+    sim::setLapNumber(f, lap);
+    sim::setLapTime(f, ms);
+    return f;
+}
+
+inline QByteArray frame(const sim::FrameFields& f) { return sim::toBytes(*sim::buildFrame(f)); }
+
+}  // namespace vk::link::test

@@ -1,0 +1,276 @@
+// lapsim: a lap-counter simulator. It opens a pseudo-terminal, optionally
+// links a path (e.g. the working folder's COM1) to it, and sends the frames
+// of a scripted heat or the bytes of a capture file, as the device would.
+#include "HeatScript.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vk::link;
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+void sleepMs(double ms)
+{
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * 1000)));
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Waits for one line (or the end) on standard input.
+void waitForLine()
+{
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1)
+        if (c == '\n') return;
+}
+
+speed_t termiosSpeed(int baud)
+{
+    switch (baud) {
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    default: return B57600;  // 56000 has no constant; a pty ignores the speed anyway
+    }
+}
+
+bool parseInt(const QCommandLineParser& p, const QString& name, int& value, int min, int max)
+{
+    if (!p.isSet(name)) return true;
+    bool ok = false;
+    const QString text = p.value(name);
+    const int v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    if (!ok || v < min || v > max) {
+        err() << "lapsim: --" << name << " must be a number from " << min << " to " << max << Qt::endl;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lapsim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Lap-counter simulator. Sends the frames of a scripted heat (countdown A1 A2 A3, laps per lane with "
+        "times, a pause A5 A6 halfway, end A4 or abort A7) through a pseudo-terminal, or writes them to a file.\n"
+        "Typical use: lapsim --link /path/to/workfolder/COM1 --lanes 4 --laps 10 --lap-ms 4500"));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("model"), QStringLiteral("Lap-counter model code (default 3)."), QStringLiteral("CODE")});
+    p.addOption({QStringLiteral("lanes"), QStringLiteral("Lanes, 1 to 32 (default 4)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("laps"), QStringLiteral("Laps per lane (default 5)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("lap-ms"), QStringLiteral("Base lap time in ms (default 5000)."), QStringLiteral("MS")});
+    p.addOption({QStringLiteral("spread-ms"), QStringLiteral("Extra ms per lane (default 137)."), QStringLiteral("MS")});
+    p.addOption({QStringLiteral("no-pause"), QStringLiteral("No pause halfway.")});
+    p.addOption({QStringLiteral("abort"), QStringLiteral("End with the device's abort (A7) instead of A4.")});
+    p.addOption({QStringLiteral("counter"), QStringLiteral("First frame counter (default 1)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("replay"), QStringLiteral("Send the bytes of a capture file instead of a heat."),
+                 QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("out"), QStringLiteral("Write the bytes to FILE instead of a pseudo-terminal."),
+                 QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("link"), QStringLiteral("Make PATH a symbolic link to the pseudo-terminal."),
+                 QStringLiteral("PATH")});
+    p.addOption({QStringLiteral("baud"), QStringLiteral("Line speed paced on the pty (default 56000)."), QStringLiteral("BAUD")});
+    p.addOption({QStringLiteral("fast"), QStringLiteral("Send frame after frame at line speed instead of in race time.")});
+    p.addOption({QStringLiteral("speed"), QStringLiteral("Race time runs this many times faster (default 1)."),
+                 QStringLiteral("X")});
+    p.addOption({QStringLiteral("gap-ms"), QStringLiteral("With --fast: pause between frames (default 0)."),
+                 QStringLiteral("MS")});
+    p.addOption({QStringLiteral("chunk"), QStringLiteral("Write in pieces of N bytes."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("chunk-ms"), QStringLiteral("Pause after each piece (default 0)."), QStringLiteral("MS")});
+    p.addOption({QStringLiteral("garbage"), QStringLiteral("Bytes of garbage (never a marker) before every frame."),
+                 QStringLiteral("N")});
+    p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the garbage (default 1)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("dup"), QStringLiteral("Send every frame twice (the decoder drops the repeat).")});
+    p.addOption({QStringLiteral("wait"), QStringLiteral(
+                     "Wait for a line on standard input before sending, and for another (or the end of input) "
+                     "before closing.")});
+    p.addOption({QStringLiteral("hold-ms"), QStringLiteral("Without --wait: keep the pty open this long after sending "
+                                                           "(default 1000)."),
+                 QStringLiteral("MS")});
+    p.process(app);
+
+    sim::HeatOptions heat;
+    int model = heat.model, lanes = heat.lanes, laps = heat.laps, lapMs = heat.lapMs, spread = heat.spreadMs;
+    int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
+    double speed = 1.0;
+    if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 32) ||
+        !parseInt(p, QStringLiteral("laps"), laps, 0, 9999) || !parseInt(p, QStringLiteral("lap-ms"), lapMs, 1, 35999999) ||
+        !parseInt(p, QStringLiteral("spread-ms"), spread, 0, 600000) ||
+        !parseInt(p, QStringLiteral("counter"), counter, 0, 255) || !parseInt(p, QStringLiteral("baud"), baud, 0, 4000000) ||
+        !parseInt(p, QStringLiteral("gap-ms"), gap, 0, 600000) || !parseInt(p, QStringLiteral("chunk"), chunk, 0, 1 << 20) ||
+        !parseInt(p, QStringLiteral("chunk-ms"), chunkMs, 0, 600000) ||
+        !parseInt(p, QStringLiteral("garbage"), garbage, 0, 4096) || !parseInt(p, QStringLiteral("seed"), seed, 0, INT32_MAX) ||
+        !parseInt(p, QStringLiteral("hold-ms"), hold, 0, 3600000))
+        return 2;
+    if (p.isSet(QStringLiteral("speed"))) {
+        bool ok = false;
+        speed = p.value(QStringLiteral("speed")).toDouble(&ok);
+        if (!ok || speed <= 0) {
+            err() << "lapsim: --speed must be a positive number" << Qt::endl;
+            return 2;
+        }
+    }
+    if (isMarker(static_cast<uint8_t>(model))) {
+        err() << "lapsim: a model code of 0xE0 or 0xEB cannot be sent" << Qt::endl;
+        return 2;
+    }
+    heat.model = static_cast<uint8_t>(model);
+    heat.lanes = lanes;
+    heat.laps = laps;
+    heat.lapMs = lapMs;
+    heat.spreadMs = spread;
+    heat.pause = !p.isSet(QStringLiteral("no-pause"));
+    heat.abort = p.isSet(QStringLiteral("abort"));
+    heat.firstCounter = static_cast<uint8_t>(counter);
+
+    // What to send: pieces with the race time at which each one goes.
+    std::vector<QByteArray> pieces;
+    std::vector<int64_t> times;
+    if (p.isSet(QStringLiteral("replay"))) {
+        QFile f(p.value(QStringLiteral("replay")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            err() << "lapsim: cannot read " << f.fileName() << ": " << f.errorString() << Qt::endl;
+            return 1;
+        }
+        const QByteArray all = f.readAll();
+        for (qsizetype i = 0; i < all.size(); i += kFrameSize) {
+            pieces.push_back(all.mid(i, kFrameSize));
+            times.push_back(0);
+        }
+    } else {
+        const auto items = sim::buildHeat(heat);
+        sim::StreamOptions s;
+        s.garbage = garbage;
+        s.seed = static_cast<uint32_t>(seed);
+        s.duplicate = p.isSet(QStringLiteral("dup"));
+        pieces = sim::heatPieces(items, s);
+        for (const auto& it : items) times.push_back(it.atMs);
+    }
+
+    if (p.isSet(QStringLiteral("out"))) {
+        QFile f(p.value(QStringLiteral("out")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            err() << "lapsim: cannot write " << f.fileName() << ": " << f.errorString() << Qt::endl;
+            return 1;
+        }
+        for (const QByteArray& piece : pieces) f.write(piece);
+        f.close();
+        out() << "wrote " << f.fileName() << Qt::endl;
+        return f.error() == QFileDevice::NoError ? 0 : 1;
+    }
+
+    int master = -1, slave = -1;
+    char name[256] = {0};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        err() << "lapsim: openpty failed: " << std::strerror(errno) << Qt::endl;
+        return 1;
+    }
+    termios tio{};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, termiosSpeed(baud));
+    ::cfsetospeed(&tio, termiosSpeed(baud));
+    ::tcsetattr(slave, TCSANOW, &tio);
+
+    QString linkPath;
+    if (p.isSet(QStringLiteral("link"))) {
+        linkPath = p.value(QStringLiteral("link"));
+        const QFileInfo existing(linkPath);
+        if (existing.isSymLink()) {
+            QFile::remove(linkPath);
+        } else if (existing.exists()) {
+            err() << "lapsim: " << linkPath << " exists and is not a link; left alone" << Qt::endl;
+            return 1;
+        }
+        if (::symlink(name, QFile::encodeName(linkPath).constData()) != 0) {
+            err() << "lapsim: cannot link " << linkPath << ": " << std::strerror(errno) << Qt::endl;
+            return 1;
+        }
+    }
+    out() << "pty " << name << Qt::endl;
+    if (!linkPath.isEmpty()) out() << "link " << linkPath << Qt::endl;
+    out() << "ready" << Qt::endl;
+
+    const bool wait = p.isSet(QStringLiteral("wait"));
+    if (wait) waitForLine();
+
+    const bool fast = p.isSet(QStringLiteral("fast")) || p.isSet(QStringLiteral("replay"));
+    const double msPerByte = baud > 0 ? 10000.0 / baud : 0.0;  // 8N1: ten bits a byte
+    const auto start = std::chrono::steady_clock::now();
+    qsizetype sent = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!fast) {
+            const auto due = start + std::chrono::microseconds(static_cast<int64_t>(times[i] * 1000 / speed));
+            std::this_thread::sleep_until(due);
+        }
+        const QByteArray& piece = pieces[i];
+        const qsizetype step = chunk > 0 ? chunk : piece.size();
+        for (qsizetype at = 0; at < piece.size(); at += step) {
+            const qsizetype n = std::min(step, piece.size() - at);
+            if (!writeAll(master, piece.constData() + at, n)) {
+                err() << "lapsim: write failed: " << std::strerror(errno) << Qt::endl;
+                return 1;
+            }
+            sent += n;
+            sleepMs(n * msPerByte);
+            if (chunk > 0) sleepMs(chunkMs);
+        }
+        if (fast) sleepMs(gap);
+    }
+    out() << "sent " << sent << Qt::endl;
+
+    if (wait)
+        waitForLine();
+    else
+        sleepMs(hold);
+    if (!linkPath.isEmpty()) QFile::remove(linkPath);
+    ::close(master);
+    ::close(slave);
+    return 0;
+}
