@@ -1,11 +1,16 @@
-// The program: start-up in the current folder, then the main window.
+// The program: start-up in the current folder, then the main window, which
+// shows the workspace after the splash.
 #include "Arvendo.h"
 #include "frmPrincipal.h"
 
 #include <QApplication>
 #include <QDir>
+#ifdef VELKOR_HAVE_WORKSPACE
+#include "frmConfig.h"
+#else
 #include <QLabel>
 #include <QVBoxLayout>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -16,13 +21,19 @@ int main(int argc, char** argv)
     vk::Arvendo app(dialogs, std::make_shared<vk::SystemClock>());
     app.Main(QDir::currentPath());
 
-    vk::frmPrincipal principal(app, [](vk::frmPrincipal&) -> QWidget* {
+    vk::frmPrincipal principal(app, [&app](vk::frmPrincipal& p) -> QWidget* {
+#ifdef VELKOR_HAVE_WORKSPACE
+        auto* w = new vk::frmConfig(app, &p);
+        w->Form_Load();
+        return w;
+#else
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("frmConfig"));
         w->setWindowTitle(QStringLiteral("Configuración"));
         auto* lay = new QVBoxLayout(w);
         lay->addWidget(new QLabel(QStringLiteral("Velkor 2002"), w), 0, Qt::AlignCenter);
         return w;
+#endif
     });
     dialogs->setParent(&principal);
     principal.Form_Load();

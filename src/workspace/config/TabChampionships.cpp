@@ -1,0 +1,280 @@
+#include "TabChampionships.h"
+
+#include "Arvendo.h"
+#include "DataAccess.h"
+#include "TDBGrid.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace vk {
+
+TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCampeonats)
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 8, 8, 8);
+    lay->setSpacing(8);
+    TDBCampeon = new TDBGrid(QStringLiteral("TDBCampeon"), this);
+    QList<GridColumn> cols{{QStringLiteral("Codi")}, {QStringLiteral("NomCampeonat")}};
+    for (int i = 1; i <= 10; ++i) cols << GridColumn{QStringLiteral("NomCursa%1").arg(i)};
+    TDBCampeon->setColumns(cols);
+    lay->addWidget(TDBCampeon, 1);
+
+    auto* bottom = new QHBoxLayout;
+    lay->addLayout(bottom, 0);
+    auto* area = new QFrame(this);
+    area->setObjectName(QStringLiteral("TDBCampeonFields"));
+    stylePanel(area);
+    editArea = area;
+    bottom->addWidget(area, 3);
+    auto* g = new QGridLayout(area);
+    g->setContentsMargins(12, 10, 12, 10);
+    g->setVerticalSpacing(6);
+    txtCampeon[0] = makeEdit(area, QStringLiteral("txtCampeon(0)"));
+    addField(g, 0, 0, QStringLiteral("Label1(24)"), txtCampeon[0], 3);
+    for (int i = 0; i < 10; ++i) {
+        DBCurses[i] = new DBCombo(QStringLiteral("DBCurses(%1)").arg(i), area);
+        addField(g, 1 + i % 5, (i / 5) * 2, QStringLiteral("Label1(%1)").arg(25 + i), DBCurses[i]);
+    }
+    auto* buttons = new QHBoxLayout;
+    cmdPuntos = makeButton(area, QStringLiteral("cmdPuntos"));
+    cmdPuntos->setEnabled(false);
+    btnClasPilots = makeButton(area, QStringLiteral("btnClasPilots"));
+    Command13 = makeButton(area, QStringLiteral("Command13"));
+    buttons->addWidget(cmdPuntos);
+    buttons->addWidget(btnClasPilots);
+    buttons->addStretch(1);
+    buttons->addWidget(Command13);
+    g->addLayout(buttons, 6, 0, 1, 4);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    PCampeonats = new CoverPanel(QStringLiteral("PCampeonats"), area);
+
+    auto panel = [this, bottom](const QString& name, const QString& title, const QString& gridName,
+                                const QString& closeName, TDBGrid*& gridOut, QPushButton*& closeOut) {
+        auto* p = new QFrame(this);
+        p->setObjectName(name);
+        stylePanel(p);
+        auto* v = new QVBoxLayout(p);
+        auto* head = new QHBoxLayout;
+        head->addWidget(makeTitle(p, title), 1);
+        closeOut = makeButton(p, closeName);
+        closeOut->setFixedSize(28, 24);
+        head->addWidget(closeOut);
+        v->addLayout(head);
+        gridOut = new TDBGrid(gridName, p);
+        v->addWidget(gridOut, 1);
+        p->hide();
+        bottom->addWidget(p, 2);
+        return p;
+    };
+    PanPunts = panel(QStringLiteral("PanPunts"), QStringLiteral("Label2(4)"), QStringLiteral("TDBPunts"),
+                     QStringLiteral("Command14"), TDBPunts, Command14);
+    PanClasIni = panel(QStringLiteral("PanClasIni"), QStringLiteral("Label2(5)"), QStringLiteral("TDBClasIni"),
+                       QStringLiteral("Command1"), TDBClasIni, Command1);
+    TDBClasIni->setColumns({{QStringLiteral("Ranking")}, {QStringLiteral("Codi")}, {QStringLiteral("Nom")},
+                            {QStringLiteral("Cognoms")}, {QStringLiteral("Punts")}});
+    TDBClasIni->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
+
+    ArrayPunts = new QStandardItemModel(0, 2, this);
+    TDBPunts->setColumns({{QString(), 0}, {QString(), 1}});
+    TDBPunts->setDataSource(ArrayPunts);
+    TDBPunts->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
+    TDBPunts->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Points: digits, Backspace and Enter; any key marks the championship changed.
+    TDBPunts->KeyPress = [this](int16_t& k) {
+        markChanged();
+        const bool ok = (k >= '0' && k <= '9') || k == kKeyBackspace || k == kKeyEnter;
+        if (!ok) {
+            k = 0;
+            return;
+        }
+        const QModelIndex i = TDBPunts->currentIndex();
+        if (i.isValid() && i.column() == 1 && k != kKeyBackspace && k != kKeyEnter) {
+            TDBPunts->edit(i);
+            if (auto* e = TDBPunts->findChild<QLineEdit*>()) e->setText(QString(QChar(k)));
+        }
+    };
+    connect(ArrayPunts, &QStandardItemModel::itemChanged, this, [this] { markChanged(); });
+
+    for (DBCombo* c : DBCurses) {
+        c->listSource = [this] { return dc::fieldValues(f.CursesCampeon, QStringLiteral("NomCursa")); };
+        c->KeyPress = [](int16_t& k) { k = 0; };  // a race is chosen from the list only
+        c->KeyDown = [this, c](int& code) {
+            if (code == kKeyCodeDelete) c->setText(QString());
+            markChanged();
+        };
+        connect(c, &QComboBox::activated, this, [this, c] {
+            if (!c->text().isEmpty()) markChanged();
+        });
+    }
+
+    connect(TDBCampeon, &TDBGrid::GotFocus, this, &TabChampionships::loadChampionship);
+    connect(TDBCampeon, &TDBGrid::RowColChange, this, [this] {
+        f.gridMoved(TDBCampeon);
+        loadChampionship();
+    });
+    connect(cmdPuntos, &QPushButton::clicked, this, [this] {
+        PanPunts->setVisible(!PanPunts->isVisible());
+        PanClasIni->hide();
+    });
+    connect(btnClasPilots, &QPushButton::clicked, this, [this] {
+        PanPunts->hide();
+        PanClasIni->setVisible(!PanClasIni->isVisible());
+    });
+    connect(Command14, &QPushButton::clicked, PanPunts, &QWidget::hide);
+    connect(Command1, &QPushButton::clicked, PanClasIni, &QWidget::hide);
+}
+
+DataControl* TabChampionships::dataControl() const { return f.Campeon; }
+
+void TabChampionships::markChanged() { f.markModified(index); }
+
+void TabChampionships::onShown()
+{
+    for (DBCombo* c : DBCurses) c->ReFill();
+}
+
+void TabChampionships::fillPoints(const QList<int>& points)
+{
+    const bool b = ArrayPunts->blockSignals(true);
+    ArrayPunts->clear();
+    ArrayPunts->setColumnCount(2);
+    ArrayPunts->setRowCount(50);
+    for (int i = 0; i < 50; ++i) {
+        auto* pos = new QStandardItem(QString::number(i + 1));
+        pos->setEditable(false);
+        ArrayPunts->setItem(i, 0, pos);
+        ArrayPunts->setItem(i, 1, new QStandardItem(QString::number(points.value(i, 0))));
+    }
+    ArrayPunts->blockSignals(b);
+    TDBPunts->setDataSource(ArrayPunts);
+}
+
+void TabChampionships::releasePoints()
+{
+    const bool b = ArrayPunts->blockSignals(true);
+    ArrayPunts->setRowCount(0);
+    ArrayPunts->blockSignals(b);
+    TDBPunts->setDataSource(ArrayPunts);
+}
+
+void TabChampionships::loadChampionship()
+{
+    Arvendo& app = f.app();
+    auto b = dc::bof(f.Campeon);
+    if (!b.ok()) TrataError(app, b.status());
+    if (!b.ok() || *b) {
+        txtCampeon[0]->clear();
+        for (DBCombo* c : DBCurses) c->setText(QString());
+        TrataError(app, dc::setRecordSource(f.PilotsCampeon, QStringLiteral("Select * from pilotscampeonat where "
+                                                                            "nomcampeonat = '' order by ranking, codi")));
+        f.syncGrids(f.PilotsCampeon);
+        cmdPuntos->setEnabled(false);
+        releasePoints();
+        return;
+    }
+    auto name = dc::field(f.Campeon, QStringLiteral("NomCampeonat"));
+    if (!name.ok()) {
+        TrataError(app, name.status());
+        return;
+    }
+    txtCampeon[0]->setText(name->toString());
+    for (int n = 1; n <= 10; ++n) {
+        auto slot = dc::field(f.Campeon, QStringLiteral("NomCursa%1").arg(n));
+        if (!slot.ok()) {
+            TrataError(app, slot.status());
+            return;
+        }
+        DBCurses[n - 1]->setText(slot->toString());
+    }
+    QList<int> points;
+    for (int i = 1; i <= 50; ++i) {
+        auto p = dc::field(f.Campeon, QStringLiteral("P%1").arg(i));
+        points << (p.ok() ? p->toInt() : 0);
+    }
+    fillPoints(points);
+    TrataError(app, dc::setRecordSource(f.PilotsCampeon,
+                                        QStringLiteral("Select * from pilotscampeonat where nomcampeonat = ") +
+                                            dc::quoted(txtCampeon[0]->text()) +
+                                            QStringLiteral(" order by ranking, codi")));
+    f.syncGrids(f.PilotsCampeon);
+    cmdPuntos->setEnabled(true);
+    f.RegistroNuevo[index] = false;
+    f.Modificado[index] = false;
+    f.Estado0 = estado::Browsing;
+    if (f.currentTab() == index) f.BarChk(f.Estado0);
+}
+
+void TabChampionships::hidePanels()
+{
+    PanPunts->hide();
+    PanClasIni->hide();
+}
+
+void TabChampionships::nuevo()
+{
+    PCampeonats->hide();
+    f.RegistroNuevo[index] = true;
+    txtCampeon[0]->clear();
+    txtCampeon[0]->setFocus();
+    for (DBCombo* c : DBCurses) c->setText(QString());
+    fillPoints({});
+    hidePanels();
+    f.Estado0 = estado::Editing;
+    f.BarChk(f.Estado0);
+}
+
+void TabChampionships::borrar()
+{
+    Arvendo& app = f.app();
+    if (dc::isEmpty(f.Campeon)) return;
+    if (app.ask(f.mensaje(71), mb::YesNo | mb::Exclamation) != mb::Yes) return;
+    const Status s = dc::deleteCurrent(f.Campeon);
+    if (!s.ok()) {
+        if (s.error().number == err::DuplicateKey) {
+            app.dialogs().msgBox(f.mensaje(80), mb::Information);
+            return;
+        }
+        TrataError(app, s);
+    }
+    TrataError(app, dc::refresh(f.Campeon));
+    f.syncGrids(f.Campeon);
+    f.Modificado[index] = false;
+    f.RegistroNuevo[index] = false;
+    hidePanels();
+    if (dc::isEmpty(f.Campeon)) PCampeonats->show();
+    const QString keep = f.Estado0;
+    loadChampionship();
+    f.Estado0 = keep;
+    f.BarChk(keep);
+}
+
+void TabChampionships::cancelar()
+{
+    Arvendo& app = f.app();
+    const int row = dc::currentRow(f.Campeon);
+    TrataError(app, dc::refresh(f.Campeon));
+    if (!dc::isEmpty(f.Campeon) && row >= 0)
+        TrataError(app, dc::moveTo(f.Campeon, std::min(row, dc::rowCount(f.Campeon) - 1)));
+    f.syncGrids(f.Campeon);
+    hidePanels();
+    f.Estado0 = estado::Browsing;
+    f.BarChk(f.Estado0);
+    f.RegistroNuevo[index] = false;
+    f.Modificado[index] = false;
+    if (dc::isEmpty(f.Campeon)) PCampeonats->show();
+    loadChampionship();
+}
+
+}  // namespace vk

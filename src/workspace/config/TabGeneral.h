@@ -1,0 +1,40 @@
+#pragma once
+// Tab 7: the general parameters of the installation (club name, lap-counter
+// model, serial port and speed, language, lane-change time).
+#include "WorkspaceTab.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace vk {
+
+class TabGeneral : public WorkspaceTab {
+    Q_OBJECT
+public:
+    explicit TabGeneral(frmConfig& owner);
+
+    QLineEdit* txtNomClub = nullptr;
+    std::array<QComboBox*, 3> cmbContaV{};  // model, hidden model, speed
+    QComboBox* cmbPort = nullptr;
+    QComboBox* Combo1 = nullptr;            // language: "English", "Español"
+    QLineEdit* Text2 = nullptr;             // lane-change time in seconds
+    QCheckBox* Check1 = nullptr;            // hidden
+
+    // Reads the general parameters from the current row of Data1 (load step 7).
+    void readParameters();
+    // Lane-change time from Data1 (load step 9): Null gives "6", written back.
+    void readLaneChangeTime();
+
+    void cmbContaV_Click(int index);
+    void cmbPort_Click();
+    void Text2_LostFocus();
+
+protected:
+    void markChanged() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+}  // namespace vk

@@ -1,0 +1,157 @@
+#include "TabQuickRace.h"
+
+#include "Arvendo.h"
+#include "DataAccess.h"
+#include "TDBGrid.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vk {
+
+TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TRapida)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(10);
+    DBList1 = new DBList(QStringLiteral("DBList1"), this);
+    DBList1->setMinimumWidth(200);
+    DBList1->setMaximumWidth(300);
+    DBList1->listSource = [this] { return dc::fieldValues(f.CursesRapid, QStringLiteral("NomCursa")); };
+    row->addWidget(DBList1, 0);
+
+    auto* holder = new QWidget(this);  // what the cover panel lies over
+    holder->setObjectName(QStringLiteral("PRapidaArea"));
+    auto* hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    PRapida1 = new QFrame(holder);
+    PRapida1->setObjectName(QStringLiteral("PRapida1"));
+    stylePanel(PRapida1);
+    hl->addWidget(PRapida1);
+    row->addWidget(holder, 1);
+
+    auto* v = new QVBoxLayout(PRapida1);
+    auto* g = new QGridLayout;
+    g->setHorizontalSpacing(10);
+    txtNomCarreraR = makeEdit(PRapida1, QStringLiteral("txtNomCarreraR"));
+    addField(g, 0, 0, QStringLiteral("Label1(75)"), txtNomCarreraR, 3);
+    txtCarrilesR = makeEdit(PRapida1, QStringLiteral("txtCarrilesR"), 2, Typing::Digits);
+    txtCarrilesR->setMaximumWidth(60);
+    addField(g, 1, 0, QStringLiteral("Label1(73)"), txtCarrilesR);
+    txtMangasR = makeEdit(PRapida1, QStringLiteral("txtMangasR"), 2, Typing::Digits);
+    txtMangasR->setMaximumWidth(60);
+    addField(g, 1, 2, QStringLiteral("Label1(13)"), txtMangasR);
+    txtCambioCarrilR = makeEdit(PRapida1, QStringLiteral("txtCambioCarrilR"));
+    addField(g, 2, 0, QStringLiteral("Label1(12)"), txtCambioCarrilR, 3);
+    lblMangaAct = makeLabel(PRapida1, QStringLiteral("lblMangaAct"), QStringLiteral("0"));
+    lblMangaAct->setFrameShape(QFrame::StyledPanel);
+    lblMangaAct->setMinimumWidth(60);
+    lblMangaAct->setAlignment(Qt::AlignCenter);
+    auto* l74 = addField(g, 3, 0, QStringLiteral("Label1(74)"), lblMangaAct);
+    l74->setBuddy(nullptr);
+    g->setColumnStretch(3, 1);
+    v->addLayout(g);
+
+    auto* buttons = new QHBoxLayout;
+    Command16 = makeButton(PRapida1, QStringLiteral("Command16"));
+    Command18 = makeButton(PRapida1, QStringLiteral("Command18"));
+    Command19 = makeButton(PRapida1, QStringLiteral("Command19"));
+    Command17 = makeButton(PRapida1, QStringLiteral("Command17"));
+    Command17->setEnabled(false);
+    QFont big = Command17->font();
+    big.setBold(true);
+    Command17->setFont(big);
+    for (QPushButton* b : {Command16, Command18, Command19}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(Command17);
+    v->addLayout(buttons);
+
+    TDBRapida = new TDBGrid(QStringLiteral("TDBRapida"), PRapida1);
+    QList<GridColumn> cols;
+    for (int i = 0; i < 5; ++i) cols << GridColumn{QString(), i};
+    TDBRapida->setColumns(cols);
+    v->addWidget(TDBRapida, 1);
+
+    PRapida = new CoverPanel(QStringLiteral("PRapida"), holder);
+}
+
+DataControl* TabQuickRace::dataControl() const { return f.CursesRapid; }
+
+void TabQuickRace::resetHeats()
+{
+    if (f.raceHooks()) f.raceHooks()->resetQuickRaceHeats(*this);
+    else TDBRapida->setDataSource(nullptr);
+}
+
+void TabQuickRace::nuevo()
+{
+    PRapida->hide();
+    PRapida1->setEnabled(true);
+    resetHeats();
+    txtCarrilesR->clear();
+    txtCarrilesR->setReadOnly(false);
+    txtMangasR->clear();
+    txtCambioCarrilR->clear();
+    txtNomCarreraR->clear();
+    lblMangaAct->setText(QStringLiteral("0"));
+    txtNomCarreraR->setReadOnly(false);
+    txtNomCarreraR->setFocus();
+    f.Estado8 = estado::Editing;
+    f.RegistroNuevo[index] = true;
+    Command17->setEnabled(false);
+    f.BarChk(f.Estado8);
+}
+
+void TabQuickRace::borrar()
+{
+    Arvendo& app = f.app();
+    if (dc::isEmpty(f.CursesRapid)) return;
+    const QString name = DBList1->text();
+    if (name.isEmpty()) {
+        app.dialogs().msgBox(f.mensaje(78), mb::Information);
+        DBList1->setFocus();
+        Command17->setEnabled(false);
+        return;
+    }
+    if (app.ask(f.mensaje(79) + name + QStringLiteral(" ?"), mb::YesNo | mb::Exclamation) == mb::Yes) {
+        auto found = dc::findFirstEqual(f.CursesRapid, QStringLiteral("nomcursa"), name);
+        if (!found.ok()) TrataError(app, found.status());
+        else if (*found) TrataError(app, dc::deleteCurrent(f.CursesRapid));
+        TrataError(app, dc::refresh(f.CursesRapid));
+        f.Modificado[index] = false;
+        f.RegistroNuevo[index] = false;
+        DBList1->ReFill();
+        if (dc::isEmpty(f.CursesRapid)) PRapida->show();
+        PRapida1->setEnabled(false);
+    }
+    Command17->setEnabled(false);
+}
+
+void TabQuickRace::cancelar()
+{
+    TrataError(f.app(), dc::refresh(f.CursesRapid));
+    f.Estado8 = estado::Browsing;
+    f.BarChk(f.Estado8);
+    f.RegistroNuevo[index] = false;
+    f.Modificado[index] = false;
+    if (dc::isEmpty(f.CursesRapid)) PRapida->show();
+    resetHeats();
+    txtCarrilesR->clear();
+    txtMangasR->clear();
+    txtCambioCarrilR->clear();
+    txtNomCarreraR->clear();
+    lblMangaAct->setText(QStringLiteral("0"));
+    txtNomCarreraR->setReadOnly(false);
+    txtNomCarreraR->setFocus();
+    DBList1->setFocus();
+    PRapida1->setEnabled(false);
+    Command17->setEnabled(false);
+}
+
+}  // namespace vk

@@ -1,0 +1,41 @@
+#pragma once
+// Tab 8: the quick race. The list of saved quick races, the panel of the
+// quick race's values and its heat grid; the race definition fills their
+// behaviour (selection, heat generation, start, printing).
+#include "WorkspaceTab.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vk {
+
+class TabQuickRace : public WorkspaceTab {
+    Q_OBJECT
+public:
+    explicit TabQuickRace(frmConfig& owner);
+
+    DBList* DBList1 = nullptr;
+    QFrame* PRapida1 = nullptr;  // values and buttons of the quick race
+    CoverPanel* PRapida = nullptr;
+    QLineEdit* txtNomCarreraR = nullptr;
+    QLineEdit* txtCarrilesR = nullptr;
+    QLineEdit* txtMangasR = nullptr;
+    QLineEdit* txtCambioCarrilR = nullptr;
+    QLabel* lblMangaAct = nullptr;
+    QPushButton* Command16 = nullptr;  // generate heats
+    QPushButton* Command17 = nullptr;  // start ("Carrera")
+    QPushButton* Command18 = nullptr;  // save heats
+    QPushButton* Command19 = nullptr;  // print
+    TDBGrid* TDBRapida = nullptr;
+
+    CoverPanel* cover() const override { return PRapida; }
+    DataControl* dataControl() const override;
+    void nuevo() override;
+    void borrar() override;
+    void cancelar() override;
+
+    // Empties the quick race's heat table and rebinds the grid to it.
+    void resetHeats();
+};
+
+}  // namespace vk

@@ -1,0 +1,93 @@
+// The workspace's data controls, the upgrade step of the master database and
+// the row of general parameters.
+#include "frmConfig.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "MSComm.h"
+#include "DataAccess.h"
+#include "Schema.h"
+#include "TrataError.h"
+
+#include <QTabWidget>
+
+namespace vk {
+
+void frmConfig::createDataControls()
+{
+    struct Named {
+        DataControl** control;
+        const char* name;
+    };
+    const Named all[] = {
+        {&CursesRapid, "CursesRapid"}, {&PilotsCampeon, "PilotsCampeon"}, {&CursesCampeon, "CursesCampeon"},
+        {&PilotsE, "PilotsE"},         {&Cotxes, "Cotxes"},               {&Curses, "Curses"},
+        {&Campeon, "Campeon"},         {&Pistes, "Pistes"},               {&Clubs, "Clubs"},
+        {&Pilots, "Pilots"},           {&Equips, "Equips"},               {&Data1, "Data1"},
+        {&PilotsCursa, "PilotsCursa"}, {&PilotsCursa1, "PilotsCursa1"},   {&EquipsCursa, "EquipsCursa"},
+        {&EquipsCursa1, "EquipsCursa1"}, {&Config, "Config"},             {&Estado, "Estado"},
+        {&Mangas, "Mangas"},           {&MangaCrono, "MangaCrono"},       {&General, "General"},
+        {&ResumDb, "ResumDb"},         {&Carrera, "Carrera"},
+    };
+    for (const Named& n : all) {
+        dataControls_.push_back(std::make_shared<DataControl>(QString::fromLatin1(n.name)));
+        *n.control = dataControls_.back().get();
+    }
+    // Design record sources; the load binds the master controls, the race
+    // controls wait for a race file.
+    PilotsCursa->setRecordSource(QStringLiteral("PilotsCursa"));
+    PilotsCursa1->setRecordSource(QStringLiteral("PilotsCursa"));
+    EquipsCursa->setRecordSource(QStringLiteral("PilotsCursa"));
+    EquipsCursa1->setRecordSource(QStringLiteral("PilotsCursa"));
+    Config->setRecordSource(QStringLiteral("Config"));
+    Estado->setRecordSource(QStringLiteral("EstadoCarrera"));
+    Mangas->setRecordSource(QStringLiteral("Manga"));
+    MangaCrono->setRecordSource(QStringLiteral("MangaCrono"));
+    General->setRecordSource(QStringLiteral("General"));
+    ResumDb->setRecordSource(QStringLiteral("Resum"));
+    Carrera->setRecordSource(QStringLiteral("PilotsCursa"));
+}
+
+frmConfig::~frmConfig()
+{
+    // The tabs refer to the data controls: they go first.
+    delete SSTab1;
+    SSTab1 = nullptr;
+}
+
+RecordSearch* frmConfig::searchOf(DataControl* control) const { return control; }
+
+void frmConfig::upgradeMasterDatabase()
+{
+    auto db = Database::open(masterPath());
+    if (!db.ok()) {
+        TrataError(app_, db.status());
+        return;
+    }
+    // Field names match without regard to case in the database, so a field
+    // spelt "tempscanvi" already is the field.
+    auto has = (*db)->fieldExists(QStringLiteral("Configuracio"), QStringLiteral("TempsCanvi"));
+    if (!has.ok()) {
+        TrataError(app_, has.status());
+        return;
+    }
+    if (!*has)
+        TrataError(app_, (*db)->addField(QStringLiteral("Configuracio"), QStringLiteral("TempsCanvi"), FieldType::Integer));
+}
+
+Status frmConfig::ensureConfigRow()
+{
+    dc::FieldValues values;
+    for (const auto& row : schema::master().rows)
+        if (row.table.compare(QStringLiteral("Configuracio"), Qt::CaseInsensitive) == 0)
+            for (const auto& v : row.values) values << qMakePair(v.first, v.second);
+    if (values.isEmpty())
+        values = {{QStringLiteral("NomClub"), QString()},
+                  {QStringLiteral("contavoltes"), QStringLiteral("Korvat 200")},
+                  {QStringLiteral("velocitat"), QStringLiteral("4800")},
+                  {QStringLiteral("Port"), 1},
+                  {QStringLiteral("TempsCanvi"), 6}};
+    return dc::addRecord(Data1, values);
+}
+
+}  // namespace vk

@@ -1,0 +1,264 @@
+#pragma once
+// The configuration workspace: the program's home window. Nine tabs over the
+// master database (championships, races, tracks, clubs, teams, pilots, cars,
+// general parameters, quick race), the toolbar of record commands with its
+// six-digit state strings, the serial port of the lap counter and the timers
+// of the link. Other subsystems reach it through the public members below.
+#include "ErrorInfo.h"
+#include "Texts.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+namespace vk::link {
+class MSComm;
+}
+
+namespace vk {
+
+class Arvendo;
+class DataControl;
+class RecordSearch;
+class TDBGrid;
+class frmPrincipal;
+class WorkspaceTab;
+class TabChampionships;
+class TabRaces;
+class TabTracks;
+class TabClubs;
+class TabTeams;
+class TabPilots;
+class TabCars;
+class TabGeneral;
+class TabQuickRace;
+
+// Toolbar state strings: one digit per tool (nuevo, abrir, guardar, borrar,
+// cancelar, imprimir); "2" on, "3" off.
+namespace estado {
+inline const QString Browsing = QStringLiteral("233232");
+inline const QString Editing = QStringLiteral("332323");
+inline const QString GeneralChanged = QStringLiteral("332333");
+inline const QString Off = QStringLiteral("333333");
+}  // namespace estado
+
+// What the lap-counter link plugs into the workspace. The link drives the
+// workspace's Timer1 (reader) and Timer2 (decoder) itself; the workspace
+// calls these at its load and for the port reconnection.
+class LinkHooks {
+public:
+    virtual ~LinkHooks() = default;
+    virtual void resetBuffer() = 0;  // PunteroEscritura -1: the receive buffer is empty
+    virtual void testPort() = 0;     // close, reopen, Timer1 on; asks on failure
+};
+
+// What the race definition, the launch and the run screens plug in.
+class RaceHooks {
+public:
+    virtual ~RaceHooks() = default;
+    virtual void btnGOC_Click() {}
+    virtual void Command17_Click() {}
+    virtual void CerrarCarrera() {}
+    virtual void CargaManga(QWidget* Formulario, int Manga) {}
+    virtual void DBList1_Click() {}
+    // The quick race's heat table is started again empty and bound to its grid.
+    virtual void resetQuickRaceHeats(TabQuickRace& tab) {}
+};
+
+class frmConfig : public QWidget {
+    Q_OBJECT
+public:
+    // Tab indexes of SSTab1, used by every per-tab array and by GuardaDatos.
+    enum : int16_t {
+        TCampeonats = 0,
+        TCurses = 1,
+        TPistes = 2,
+        TClubs = 3,
+        TEquips = 4,
+        TPilots = 5,
+        TCotxes = 6,
+        TGeneral = 7,
+        TRapida = 8,
+        NumTabs = 9
+    };
+    static constexpr int kMensajes = 101;
+
+    // `principal` is re-captioned by the language switch; it may be null.
+    frmConfig(Arvendo& app, frmPrincipal* principal = nullptr, QWidget* parent = nullptr);
+    ~frmConfig() override;
+
+    Arvendo& app() const { return app_; }
+
+    // ---- Load and close -------------------------------------------------
+    // The load sequence: language, upgrade of the master database, binding of
+    // the data controls, general parameters, serial port, initial state.
+    void Form_Load();
+    // Close guard: unloads hidden run screens; false while one is visible.
+    bool Form_QueryUnload();
+    // Unload: the save question per dirty tab, then the port is closed.
+    // False when the window must stay (Cancel, or a save that did not happen).
+    bool Form_Unload();
+
+    // ---- Languages ------------------------------------------------------
+    static const LanguageTable& texts();
+    static const LanguageTable& designTexts();
+    void IdiomaCast();
+    void IdiomaEng();
+    QStringList Mensajes;  // 101 entries, index 0 to 100
+    QString mensaje(int n) const { return Mensajes.value(n); }
+    // Language list of the general tab: 0 English, 1 Espanol.
+    void Combo1_Click();
+
+    // ---- Toolbar and tab state -----------------------------------------
+    QToolBar* ActiveBar1 = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QAction* tool(const QString& name) const;
+    void BarChk(const QString& Valor);
+    void ActiveBar1_ToolClick(const QString& toolName);
+    void SSTab1_Click();
+    int currentTab() const;
+    void showTab(int t);
+
+    std::array<bool, NumTabs> RegistroNuevo{};
+    std::array<bool, NumTabs> Modificado{};
+    QString Estado0, Estado1, Estado2, Estado3, Estado4, Estado5, Estado6, Estado7, Estado8;
+    QString& estadoOf(int t);
+    // Puts tab t in the editing state (flag, state string, toolbar) when
+    // the operator changes one of its fields.
+    void markModified(int t);
+    // Puts tab t back in browsing: flags cleared, "233232" applied.
+    void markBrowsing(int t);
+
+    int32_t UltimoCodiPistes = 0;
+    int32_t UltimoCodiClubs = 0;
+    int32_t UltimoCodiEquips = 0;
+    int32_t UltimoCodiPilots = 0;
+    int32_t UltimoCodiCotxes = 0;
+
+    // ---- Saving ---------------------------------------------------------
+    // Checks and stores the record of tab `Valor`; true when it was stored.
+    bool GuardaDatos(int16_t Valor);
+    bool GuardaCampeonato();              // tab 0
+    bool GuardaCarrera();                 // tab 1
+    bool GuardaMaestro(int16_t Valor);    // tabs 2 to 6
+    bool GuardaGeneral();                 // tab 7
+    bool GuardaCarreraRapida();           // tab 8
+
+    // ---- Tabs -------------------------------------------------------------
+    TabChampionships* tabCampeonats = nullptr;
+    TabRaces* tabCurses = nullptr;
+    TabTracks* tabPistes = nullptr;
+    TabClubs* tabClubs = nullptr;
+    TabTeams* tabEquips = nullptr;
+    TabPilots* tabPilots = nullptr;
+    TabCars* tabCotxes = nullptr;
+    TabGeneral* tabGeneral = nullptr;
+    TabQuickRace* tabRapida = nullptr;
+    WorkspaceTab* tabAt(int t) const;
+
+    // ---- Data controls ---------------------------------------------------
+    // Master database (bound by the load).
+    DataControl* CursesRapid = nullptr;
+    DataControl* PilotsCampeon = nullptr;
+    DataControl* CursesCampeon = nullptr;
+    DataControl* PilotsE = nullptr;
+    DataControl* Cotxes = nullptr;
+    DataControl* Curses = nullptr;
+    DataControl* Campeon = nullptr;
+    DataControl* Pistes = nullptr;
+    DataControl* Clubs = nullptr;
+    DataControl* Pilots = nullptr;
+    DataControl* Equips = nullptr;
+    DataControl* Data1 = nullptr;
+    // Race database (bound when a race, practice or quick race is opened).
+    DataControl* PilotsCursa = nullptr;
+    DataControl* PilotsCursa1 = nullptr;
+    DataControl* EquipsCursa = nullptr;
+    DataControl* EquipsCursa1 = nullptr;
+    DataControl* Config = nullptr;
+    DataControl* Estado = nullptr;
+    DataControl* Mangas = nullptr;
+    DataControl* MangaCrono = nullptr;
+    DataControl* General = nullptr;
+    DataControl* ResumDb = nullptr;
+    DataControl* Carrera = nullptr;
+    // Path of the master database.
+    QString masterPath() const;
+    // The type-ahead search over a data control.
+    RecordSearch* searchOf(DataControl* control) const;
+    RecordSearch* pilotsSearch() const { return searchOf(Pilots); }
+    // Grids bound to data controls share the control's current record:
+    // a grid's move moves the control, and the other grids follow.
+    void bindGrid(TDBGrid* grid, DataControl* control);
+    void gridMoved(TDBGrid* grid);
+    void syncGrids(DataControl* control, TDBGrid* origin = nullptr);
+
+    // ---- Lap-counter link ------------------------------------------------
+    // The serial port of the lap counter, open while the workspace is loaded.
+    link::MSComm& MSComm1() const { return *port_; }
+    QTimer* Timer1 = nullptr;  // serial reader, 20 ms
+    QTimer* Timer2 = nullptr;  // frame decoder, 50 ms
+    QTimer* Timer3 = nullptr;  // type-ahead ageing of the practice grid
+    QTimer* Timer4 = nullptr;  // type-ahead ageing of the pilot grids
+    void setLinkHooks(LinkHooks* hooks) { link_ = hooks; }
+    void setRaceHooks(RaceHooks* hooks) { race_ = hooks; }
+    LinkHooks* linkHooks() const { return link_; }
+    RaceHooks* raceHooks() const { return race_; }
+    void testPort();
+    // Opens MSComm1 with `commPort` and the settings text; failures are
+    // reported through TrataError. Returns the outcome.
+    Status openPort(int commPort, const QString& settings);
+    void closePort();
+    // The lap-counter model code: selection of cmbContaV(0), -1 for none.
+    int modelIndex() const;
+    // The lane-change time box of the general tab, as the race screen reads it.
+    QString laneChangeTimeText() const;
+
+    // ---- Type-ahead ------------------------------------------------------
+    void Timer3_Timer();
+    void Timer4_Timer();
+    static constexpr int64_t kTypeAheadPauseMs = 1500;
+
+    // Statistics menu (hidden until the standings show it).
+    QMenu* mnuEsta = nullptr;
+
+Q_SIGNALS:
+    void languageApplied();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildToolbar();
+    void buildTabs();
+    void createDataControls();
+    void applyLanguage(uint8_t idioma);
+    void upgradeMasterDatabase();
+    Status ensureConfigRow();
+    struct GridBinding {
+        TDBGrid* grid;
+        DataControl* control;
+    };
+    std::vector<GridBinding> bindings_;
+
+    Arvendo& app_;
+    QPointer<frmPrincipal> principal_;
+    std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here
+    std::unique_ptr<link::MSComm> port_;
+    LinkHooks* link_ = nullptr;
+    RaceHooks* race_ = nullptr;
+    bool loading_ = false;
+};
+
+}  // namespace vk
