@@ -1,0 +1,70 @@
+#pragma once
+// The import of pilots, or of pilots with their teams, from a workbook into
+// the master database and the open race's database. An import replaces, it
+// does not merge: it asks first, then empties the tables and enters every
+// pilot of the list, numbered 1, 2, 3 in row order.
+//
+// The whole import runs in one transaction per database: any failure rolls
+// both back, so a failed import leaves every table as it was.
+#include "Arvendo.h"
+#include "Database.h"
+#include "ErrorInfo.h"
+#include "ImportRows.h"
+#include "Texts.h"
+
+#include <QString>
+#include <memory>
+
+namespace vk::sheets {
+
+class SpreadsheetImport {
+public:
+    // `race` may be null: then only the master tables are written.
+    SpreadsheetImport(Arvendo& app, std::shared_ptr<Database> master, std::shared_ptr<Database> race);
+
+    // Pilots import: replaces the master Pilots and the race's PilotsCursa.
+    // The members of the master teams (PilotsEquip) follow their pilots to
+    // the new codes by first name and surnames; members that are not in
+    // the list, or not uniquely, are taken out of their teams.
+    Status ImportaPilotsExcel(const QString& path);
+    // Teams import: replaces the master PilotsEquip, Pilots and Equips and
+    // the race's EquipsCursa and PilotsCursa.
+    Status ImportaEquipsExcel(const QString& path);
+
+    // After a call: the operator answered No to the question, nothing changed.
+    bool declined() const { return declined_; }
+    int pilotsImported() const { return pilots_; }
+    int teamsImported() const { return teams_; }
+
+    // The texts of the import in both languages:
+    //   "Pregunta:Pilots", "Pregunta:Equips"            questions with a race
+    //   "Pregunta:PilotsMaestro", "Pregunta:EquipsMaestro"  without a race
+    //   "Titulo"                                         title of the questions
+    static const LanguageTable& texts();
+    // "El código " & n & " ya existe. No se añadirá el piloto." (both languages).
+    static QString codeExistsText(qint64 code);
+
+private:
+    enum class Kind { Pilots, Teams };
+    Status run(const QString& path, Kind kind);
+    Status write(const QList<ImportRow>& rows, Kind kind);
+
+    Arvendo& app_;
+    std::shared_ptr<Database> master_;
+    std::shared_ptr<Database> race_;
+    bool declined_ = false;
+    int pilots_ = 0;
+    int teams_ = 0;
+};
+
+// Entry points for the workspace's "Importar Excel" buttons of the pilots
+// panel (Command21) and of the teams panel (Command24). They open the
+// workbook, ask before anything is replaced and import. Declining the
+// question returns success with nothing changed. On failure nothing changed
+// and the status carries the error for TrataError.
+Status importPilotsFromWorkbook(const QString& path, std::shared_ptr<Database> master,
+                                std::shared_ptr<Database> race, Arvendo& app);
+Status importTeamsFromWorkbook(const QString& path, std::shared_ptr<Database> master,
+                               std::shared_ptr<Database> race, Arvendo& app);
+
+}  // namespace vk::sheets
