@@ -1,0 +1,246 @@
+#include "Database.h"
+#include "RaceFiles.h"
+#include "SpreadsheetImport.h"
+#include "TestKit.h"
+#include "WorkFolder.h"
+
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::sheets::SpreadsheetImport;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(VK_SHEETS_FIXTURES "/") + QString::fromUtf8(name); }
+
+// Rows of a table as "a|b|c" texts, in storage order, for the given columns.
+QStringList rowsOf(Database& db, const QString& table, const QString& columns, const QString& order = "rowid")
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order));
+    EXPECT_TRUE(q.ok()) << q.error().description.toStdString();
+    if (!q.ok()) return out;
+    while (q->next()) {
+        QStringList cells;
+        for (int i = 0; i < q->record().count(); ++i)
+            cells << (q->value(i).isNull() ? QStringLiteral("<null>") : q->value(i).toString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// Every row of every table an import may touch, to compare before and after.
+QStringList everything(Database& master, Database* race)
+{
+    QStringList all;
+    for (const char* t : {"Pilots", "Equips", "PilotsEquip", "Clubs"})
+        all << QString::fromLatin1(t) << rowsOf(master, QString::fromLatin1(t), QStringLiteral("*"));
+    if (race)
+        for (const char* t : {"PilotsCursa", "EquipsCursa"})
+            if (race->tableExists(QString::fromLatin1(t)).value())
+                all << QString::fromLatin1(t) << rowsOf(*race, QString::fromLatin1(t), QStringLiteral("*"));
+    return all;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto setup = WorkFolder::setup(t.app.DirInicial);
+        ASSERT_TRUE(setup.ok()) << setup.error().description.toStdString();
+        auto m = Database::open(WorkFolder::masterPath(t.app.DirInicial));
+        ASSERT_TRUE(m.ok()) << m.error().description.toStdString();
+        master = *m;
+        auto created = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Final"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(created.ok()) << created.error().description.toStdString();
+        auto r = Database::open(created->path);
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        race = *r;
+
+        // What the installation held before the import.
+        exec(*master, "INSERT INTO Clubs (Codi, NomClub) VALUES (1, 'Slot Club Reus')");
+        exec(*master, "INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (1, 'Marta', 'Sánchez', 'Slot Club Reus')");
+        exec(*master, "INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (2, 'José', 'García Pérez', 'General')");
+        exec(*master, "INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (3, 'Pau', 'Antic', 'General')");
+        exec(*master, "INSERT INTO Equips (Codi, NomEquip) VALUES (7, 'Veteranos')");
+        exec(*master, "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (7, 1, 'Marta', 'Sánchez')");
+        exec(*master, "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (7, 3, 'Pau', 'Antic')");
+        exec(*master, "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (7, 2, 'JOSÉ', 'García Pérez ')");
+        exec(*race, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (3, 'Pau', 'Antic')");
+        exec(*race, "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (7, 'Veteranos', ' ')");
+    }
+
+    static void exec(Database& db, const char* sql)
+    {
+        const Status st = db.exec(QString::fromUtf8(sql));
+        ASSERT_TRUE(st.ok()) << sql << ": " << st.error().description.toStdString();
+    }
+
+    test::TestApp t;
+    std::shared_ptr<Database> master;
+    std::shared_ptr<Database> race;
+};
+
+const QStringList kPilots = {
+    "1|José|García Pérez|Slot Club Reus",
+    "2|Núria|O'Connor|General",
+    "3|Ángel|Muñoz|Club d´Osona",
+    "4|Pere|2002|12.5",
+    "5|Marta|Sánchez|Slot Club Reus",
+};
+
+}  // namespace
+
+class ImportFormats : public ImportTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ImportFormats, PilotsReplaceMasterAndRacePilots)
+{
+    SpreadsheetImport imp(t.app, master, race);
+    const Status st = imp.ImportaPilotsExcel(fixture(GetParam()));
+    ASSERT_TRUE(st.ok()) << st.error().number << " " << st.error().description.toStdString();
+    EXPECT_FALSE(imp.declined());
+    EXPECT_EQ(imp.pilotsImported(), 5);
+
+    // One question, asked before anything changed.
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    const MessageBoxRequest& q = t.dialogs->shown().front();
+    EXPECT_EQ(q.text, SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano));
+    EXPECT_EQ(q.title, QStringLiteral("Atención"));
+    EXPECT_EQ(q.flags, mb::YesNo | mb::Question);
+    EXPECT_EQ(t.app.Respuesta, mb::Yes);
+
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Cotxe, Direccio", "Codi").first(), QStringLiteral("<null>|<null>"));
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi, Nom, Cognoms, CodiEquip, NomEquip", "Codi"),
+              QStringList({"1|José|García Pérez|<null>|<null>", "2|Núria|O'Connor|<null>|<null>",
+                           "3|Ángel|Muñoz|<null>|<null>", "4|Pere|2002|<null>|<null>",
+                           "5|Marta|Sánchez|<null>|<null>"}));
+    // Fields the import does not name keep their defaults.
+    auto enmanga = race->scalar("SELECT COUNT(*) FROM PilotsCursa WHERE Enmanga = 0");
+    ASSERT_TRUE(enmanga.ok());
+    EXPECT_EQ(enmanga->toInt(), 5);
+
+    // Teams stay; their members follow their pilots to the new codes (names
+    // compared without regard to case and outer blanks); a member who is
+    // not in the list leaves the team.
+    EXPECT_EQ(rowsOf(*master, "Equips", "Codi, NomEquip"), QStringList({"7|Veteranos"}));
+    EXPECT_EQ(rowsOf(*master, "PilotsEquip", "CodiEquip, CodiPilot, NomPilot", "CodiPilot"),
+              QStringList({"7|1|JOSÉ", "7|5|Marta"}));
+    EXPECT_EQ(rowsOf(*race, "EquipsCursa", "Codi, Nom"), QStringList({"7|Veteranos"}));
+    EXPECT_EQ(rowsOf(*master, "Clubs", "Codi, NomClub"), QStringList({"1|Slot Club Reus"}));
+}
+
+TEST_P(ImportFormats, TeamsReplaceTeamsMembersAndRaceEntrants)
+{
+    SpreadsheetImport imp(t.app, master, race);
+    const Status st = imp.ImportaEquipsExcel(fixture(GetParam()));
+    ASSERT_TRUE(st.ok()) << st.error().number << " " << st.error().description.toStdString();
+    EXPECT_EQ(imp.pilotsImported(), 5);
+    EXPECT_EQ(imp.teamsImported(), 4);
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::texts().text("Pregunta:Equips", Arvendo::Castellano));
+
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
+    // Teams numbered in order of first appearance; an empty cell joins "General".
+    EXPECT_EQ(rowsOf(*master, "Equips", "Codi, NomEquip, Cotxe", "Codi"),
+              QStringList({"1|Los Rápidos|<null>", "2|Tortugues|<null>", "3|L´Equip d´Or|<null>", "4|General|<null>"}));
+    EXPECT_EQ(rowsOf(*master, "PilotsEquip", "CodiEquip, CodiPilot, NomPilot, CognomsPilot", "CodiPilot"),
+              QStringList({"1|1|José|García Pérez", "2|2|Núria|O'Connor", "3|3|Ángel|Muñoz", "4|4|Pere|2002",
+                           "1|5|Marta|Sánchez"}));
+    EXPECT_EQ(rowsOf(*race, "EquipsCursa", "Codi, Nom, Cognoms", "Codi"),
+              QStringList({"1|Los Rápidos| ", "2|Tortugues| ", "3|L´Equip d´Or| ", "4|General| "}));
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi, Nom, Cognoms, CodiEquip, NomEquip", "Codi"),
+              QStringList({"1|José|García Pérez|1|Los Rápidos", "2|Núria|O'Connor|2|Tortugues",
+                           "3|Ángel|Muñoz|3|L´Equip d´Or", "4|Pere|2002|4|General", "5|Marta|Sánchez|1|Los Rápidos"}));
+    EXPECT_EQ(rowsOf(*master, "Clubs", "Codi, NomClub"), QStringList({"1|Slot Club Reus"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImportFormats, ::testing::Values("pilots.xlsx", "pilots.xls"));
+
+TEST_F(ImportTest, DecliningTheQuestionChangesNothing)
+{
+    const QStringList before = everything(*master, race.get());
+    for (bool teams : {false, true}) {
+        t.dialogs->answer(mb::No);
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = teams ? imp.ImportaEquipsExcel(fixture("pilots.xlsx"))
+                                : imp.ImportaPilotsExcel(fixture("pilots.xlsx"));
+        EXPECT_TRUE(st.ok());
+        EXPECT_TRUE(imp.declined());
+        EXPECT_EQ(t.app.Respuesta, mb::No);
+    }
+    EXPECT_EQ(t.dialogs->shown().size(), 2);
+    EXPECT_EQ(everything(*master, race.get()), before);
+}
+
+TEST_F(ImportTest, EnglishQuestionAndNoRace)
+{
+    t.app.Idioma = Arvendo::English;
+    const QStringList raceBefore = rowsOf(*race, "PilotsCursa", "*") + rowsOf(*race, "EquipsCursa", "*");
+    const Status st = sheets::importTeamsFromWorkbook(fixture("pilots.xls"), master, nullptr, t.app);
+    ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::texts().text("Pregunta:EquipsMaestro", Arvendo::English));
+    EXPECT_EQ(t.dialogs->shown().front().title, QStringLiteral("Attention"));
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "*") + rowsOf(*race, "EquipsCursa", "*"), raceBefore);
+}
+
+TEST_F(ImportTest, TextsExistInBothLanguages)
+{
+    for (const TextEntry& e : SpreadsheetImport::texts().entries()) {
+        EXPECT_FALSE(e.cast.isEmpty()) << e.key.toStdString();
+        EXPECT_FALSE(e.eng.isEmpty()) << e.key.toStdString();
+    }
+    EXPECT_EQ(SpreadsheetImport::codeExistsText(12), QStringLiteral("El código 12 ya existe. No se añadirá el piloto."));
+}
+
+// A failing import leaves every table as it was, whatever step fails.
+TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool teams;
+        std::function<void(ImportTest&)> prepare;
+        int number;
+    };
+    const Case cases[] = {
+        {"missing workbook", "missing.xlsx", false, nullptr, err::FileNotFound},
+        {"not a workbook", "make_fixtures.py", true, nullptr, err::Corrupt},
+        // Two pilots written to both databases, then a first name too long
+        // for its field.
+        {"first name too long", "toolong.xlsx", false, nullptr, err::FieldTooLong},
+        {"first name too long, teams", "toolong.xlsx", true, nullptr, err::FieldTooLong},
+        // The master tables are emptied and filled before the race fails.
+        {"race without EquipsCursa", "pilots.xlsx", true,
+         [](ImportTest& f) { exec(*f.race, "DROP TABLE EquipsCursa"); }, dberr::InputTableNotFound},
+        // A duplicate key in the race file, late in the import: a trigger
+        // there adds a second "José" when pilot 4 arrives, which a unique
+        // index refuses.
+        {"duplicate in the race", "pilots.xlsx", false,
+         [](ImportTest& f) {
+             exec(*f.race, "CREATE UNIQUE INDEX OneClub ON PilotsCursa (Nom)");
+             exec(*f.race, "CREATE TRIGGER Twice AFTER INSERT ON PilotsCursa WHEN NEW.Codi = 4 BEGIN "
+                           "INSERT INTO PilotsCursa (Codi, Nom) VALUES (99, 'José'); END");
+         },
+         err::DuplicateKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) c.prepare(*this);
+        const QStringList before = everything(*master, race.get());
+        const QString path = QString::fromUtf8(c.file) == "missing.xlsx" ? t.path("missing.xlsx") : fixture(c.file);
+        t.dialogs->clear();
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = c.teams ? imp.ImportaEquipsExcel(path) : imp.ImportaPilotsExcel(path);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().number, c.number) << st.error().description.toStdString();
+        EXPECT_EQ(everything(*master, race.get()), before);
+        EXPECT_FALSE(master->inTransaction());
+        EXPECT_FALSE(race->inTransaction());
+        // The question comes only once the workbook has been read.
+        EXPECT_EQ(t.dialogs->shown().size(), c.number == err::FileNotFound || c.number == err::Corrupt ? 0 : 1);
+    }
+}
