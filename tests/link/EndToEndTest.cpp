@@ -1,0 +1,180 @@
+// The simulator on a pseudo-terminal feeds a heat at 56000 baud into the
+// program's port; the link runs on its real timers.
+#include "Arvendo.h"
+#include "HeatScript.h"
+#include "LinkTestKit.h"
+#include "LinkTimers.h"
+#include "MSComm.h"
+#include "PtyKit.h"
+#include "TestKit.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+using namespace vk::link::test;
+
+namespace {
+
+const QString kLapsim = QStringLiteral(LAPSIM_PATH);
+
+struct Variant {
+    const char* name;
+    QStringList args;       // extra lapsim arguments
+    sim::StreamOptions stream;
+    bool expectSplit;       // a decoder tick must have found a frame half-received
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+QStringList expectedEvents(const std::vector<sim::ScriptItem>& items)
+{
+    QStringList out;
+    for (const auto& it : items) {
+        if (it.isLap)
+            out << QStringLiteral("lap %1 #%2 t=%3").arg(it.lane).arg(it.lap).arg(lapTime(it.frame).value);
+        else
+            out << QStringLiteral("A%1 P0").arg(static_cast<int>(it.phase) - 0xA0);
+    }
+    return out;
+}
+
+// Reads the simulator's output until a line equals `line`.
+bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.split('\n').contains(line.toUtf8())) {
+        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
+        p.waitForReadyRead(50);
+        seen += p.readAllStandardOutput();
+    }
+    return true;
+}
+
+class EndToEnd : public ::testing::TestWithParam<Variant> {};
+
+}  // namespace
+
+TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
+{
+    const Variant& v = GetParam();
+    sim::HeatOptions heat;
+    heat.model = 3;
+    heat.lanes = 4;
+    heat.laps = 6;
+    heat.lapMs = 4000;
+    const auto items = sim::buildHeat(heat);
+    const QByteArray stream = sim::heatStream(items, v.stream);
+    const QStringList expected = expectedEvents(items);
+
+    vk::test::TestApp t;
+    MSComm comm;
+    comm.setWorkingFolder(t.app.DirInicial);
+    ASSERT_TRUE(comm.setCommPort(1).ok());
+    ASSERT_TRUE(comm.setSettings(QStringLiteral("56000,N,8,1")).ok());
+    comm.setInBufferSize(2048);
+    comm.setInputMode(MSComm::comInputModeBinary);
+
+    LapCounterLink link(t.app, &comm);
+    RecordingScreen screen;
+    link.registerScreen(kRaceScreen, &screen);
+    link.setConfiguredModelIndex(1);
+    link.setRaceLaneCountText(QStringLiteral("4"));
+    link.setRaceName(QStringLiteral("Trofeo e2e"));
+    t.app.run.PantallaActiva = kRaceScreen;
+    LinkTimers timers(link);
+    bool split = false;
+    QObject::connect(timers.Timer2(), &QTimer::timeout, [&] {
+        const int16_t pos = link.decoder().assembler.PosTrama;
+        if (pos > 0 && pos < MarcaFin) split = true;
+    });
+
+    QProcess sim;
+    QStringList args{QStringLiteral("--link"), t.path(QStringLiteral("COM1")), QStringLiteral("--wait"),
+                     QStringLiteral("--fast"), QStringLiteral("--baud"), QStringLiteral("56000"),
+                     QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"), QStringLiteral("4"),
+                     QStringLiteral("--laps"), QStringLiteral("6"), QStringLiteral("--lap-ms"), QStringLiteral("4000")};
+    args += v.args;
+    sim.start(kLapsim, args);
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    link.startRun();
+    ASSERT_TRUE(timers.Timer1()->isActive());
+    ASSERT_TRUE(timers.Timer2()->isActive());
+    sim.write("go\n");
+
+    const bool done = waitUntil(
+        [&] {
+            QFile f(link.captureFilePath());
+            return screen.events.size() >= expected.size() && f.size() >= stream.size();
+        },
+        30000);
+    // Let a few more ticks run: nothing may come twice.
+    QTest::qWait(200);
+    sim.write("bye\n");
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(5000)) sim.kill();
+    comm.setPortOpen(false);
+
+    ASSERT_TRUE(done) << "events " << screen.events.size() << " of " << expected.size();
+    QFile f(link.captureFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), stream) << "the capture holds exactly the bytes sent";
+    EXPECT_EQ(screen.events, expected) << "every phase and lap once, in order";
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+    if (v.expectSplit) {
+        EXPECT_TRUE(split) << "no decoder tick saw a frame half-received";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, EndToEnd,
+    ::testing::Values(Variant{"clean", {}, {}, false},
+                      Variant{"split", {QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--chunk-ms"),
+                                        QStringLiteral("30")},
+                              {},
+                              true},
+                      Variant{"garbage",
+                              {QStringLiteral("--garbage"), QStringLiteral("9"), QStringLiteral("--seed"),
+                               QStringLiteral("5"), QStringLiteral("--chunk"), QStringLiteral("5"),
+                               QStringLiteral("--chunk-ms"), QStringLiteral("4")},
+                              {9, 5, false},
+                              false},
+                      Variant{"repeats", {QStringLiteral("--dup")}, {0, 1, true}, false}),
+    [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+TEST(Lapsim, OutWritesTheSameBytesAsTheScript)
+{
+    vk::test::TestApp t;
+    const QString file = t.path(QStringLiteral("heat.bin"));
+    QProcess sim;
+    sim.start(kLapsim, {QStringLiteral("--out"), file, QStringLiteral("--model"), QStringLiteral("2"),
+                        QStringLiteral("--lanes"), QStringLiteral("3"), QStringLiteral("--laps"), QStringLiteral("4"),
+                        QStringLiteral("--lap-ms"), QStringLiteral("7250"), QStringLiteral("--abort"),
+                        QStringLiteral("--garbage"), QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("9")});
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+    sim::HeatOptions heat;
+    heat.model = 2;
+    heat.lanes = 3;
+    heat.laps = 4;
+    heat.lapMs = 7250;
+    heat.abort = true;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto items = sim::buildHeat(heat);
+    EXPECT_EQ(f.readAll(), sim::heatStream(items, {3, 9, false}));
+    EXPECT_EQ(items.back().phase, Phase::FaseAbortada);
+    EXPECT_EQ(items.size(), 3u + 12u + 2u + 1u);
+
+    QProcess bad;
+    bad.start(kLapsim, {QStringLiteral("--lanes"), QStringLiteral("40")});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_NE(bad.exitCode(), 0);
+}

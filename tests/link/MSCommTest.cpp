@@ -1,0 +1,111 @@
+// The serial port object over a pseudo-terminal.
+#include "MSComm.h"
+#include "PtyKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+using vk::link::test::Pty;
+using vk::link::test::waitUntil;
+
+namespace {
+
+class MSCommTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(QFile::link(pty.slaveName(), dir.filePath(QStringLiteral("COM3"))));
+        comm.setWorkingFolder(dir.path());
+        ASSERT_TRUE(comm.setCommPort(3).ok());
+        ASSERT_TRUE(comm.setSettings(QStringLiteral("56000,N,8,1")).ok());
+        comm.setInBufferSize(2048);
+        comm.setInputMode(MSComm::comInputModeBinary);
+    }
+
+    QTemporaryDir dir;
+    Pty pty;
+    MSComm comm;
+};
+
+}  // namespace
+
+TEST_F(MSCommTest, OpensTheDeviceBehindTheWorkingFoldersLink)
+{
+    EXPECT_EQ(comm.deviceName(), QFileInfo(pty.slaveName()).canonicalFilePath());
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    EXPECT_TRUE(comm.PortOpen());
+    EXPECT_EQ(comm.serialPort().baudRate(), 56000);
+
+    QByteArray frameBytes;
+    for (int i = 0; i < 256; ++i) frameBytes.append(static_cast<char>(i));  // every byte value unchanged
+    ASSERT_TRUE(pty.write(frameBytes));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().ok() && comm.InBufferCount().value() == 256; }, 5000));
+    const auto in = comm.Input();
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(in.value(), frameBytes);
+    EXPECT_EQ(comm.InBufferCount().value(), 0);
+
+    ASSERT_TRUE(comm.Output(QByteArray::fromHex("e0010203eb")).ok());
+    QByteArray echoed;
+    ASSERT_TRUE(waitUntil([&] { echoed += pty.read(); return echoed.size() >= 5; }, 5000));
+    EXPECT_EQ(echoed, QByteArray::fromHex("e0010203eb"));
+
+    EXPECT_EQ(comm.setPortOpen(true).error().number, err::PortOpen) << "already open";
+    EXPECT_EQ(comm.setCommPort(4).error().number, err::PortOpen) << "no port change while open";
+    ASSERT_TRUE(comm.setSettings(QStringLiteral("4800,N,8,1")).ok());
+    EXPECT_EQ(comm.serialPort().baudRate(), 4800);
+    ASSERT_TRUE(comm.setPortOpen(false).ok());
+    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_TRUE(comm.setPortOpen(false).ok()) << "closing a closed port does nothing";
+    EXPECT_EQ(comm.InBufferCount().error().number, commerr::PortNotOpen);
+    EXPECT_EQ(comm.Input().error().number, commerr::PortNotOpen);
+}
+
+TEST_F(MSCommTest, DiscardDropsWaitingInput)
+{
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(pty.write(QByteArray(100, '\x11')));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() == 100; }, 5000));
+    ASSERT_TRUE(comm.discardInput().ok());
+    EXPECT_EQ(comm.InBufferCount().value(), 0);
+    ASSERT_TRUE(pty.write(QByteArray::fromHex("22")));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 5000));
+    EXPECT_EQ(comm.Input().value(), QByteArray::fromHex("22"));
+}
+
+TEST_F(MSCommTest, MissingPortsAndBadSettings)
+{
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing-here")), dir.filePath(QStringLiteral("COM5"))));
+    ASSERT_TRUE(comm.setCommPort(5).ok());
+    EXPECT_EQ(comm.setPortOpen(true).error().number, err::PortNotFound);
+    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_EQ(comm.setCommPort(0).error().number, err::PortNotFound);
+
+    for (const char* bad : {"56000,N,8", "fast,N,8,1", "56000,X,8,1", "56000,N,9,1", "56000,N,8,3", ""})
+        EXPECT_EQ(comm.setSettings(QString::fromLatin1(bad)).error().number, commerr::InvalidPropertyValue) << bad;
+    EXPECT_EQ(comm.Settings(), QStringLiteral("56000,N,8,1"));
+    EXPECT_TRUE(comm.setSettings(QStringLiteral("9600,e,7,2")).ok());
+}
+
+TEST_F(MSCommTest, PortNumbersWithoutAnEntryUseTheSystemDevices)
+{
+    EXPECT_EQ(MSComm::resolveDevice(dir.path(), 3), QFileInfo(pty.slaveName()).canonicalFilePath());
+    const QString eight = MSComm::resolveDevice(dir.path(), 8);
+    EXPECT_TRUE(eight == QStringLiteral("/dev/ttyUSB7") || eight == QStringLiteral("/dev/ttyS7")) << eight.toStdString();
+    EXPECT_TRUE(MSComm::resolveDevice(dir.path(), 0).isEmpty());
+}
+
+TEST_F(MSCommTest, ALostDeviceFailsTheRead)
+{
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    pty.closeAll();  // the device goes away
+    EXPECT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
+    EXPECT_EQ(comm.InBufferCount().error().number, commerr::ReadFailed);
+    ASSERT_TRUE(comm.setPortOpen(false).ok());
+    EXPECT_FALSE(comm.setPortOpen(true).ok()) << "the device is gone";
+}

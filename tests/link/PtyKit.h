@@ -1,0 +1,67 @@
+#pragma once
+// A pseudo-terminal for port tests: the slave stays open for the test's
+// life, the master is non-blocking and plays the device.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vk::link::test {
+
+class Pty {
+public:
+    Pty()
+    {
+        char name[256] = {0};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+        termios tio{};
+        ::tcgetattr(slave_, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave_, TCSANOW, &tio);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        name_ = QString::fromLocal8Bit(name);
+    }
+    ~Pty() { closeAll(); }
+    bool ok() const { return master_ >= 0; }
+    QString slaveName() const { return name_; }
+    bool write(const QByteArray& b) { return ::write(master_, b.constData(), static_cast<size_t>(b.size())) == b.size(); }
+    QByteArray read()
+    {
+        QByteArray out;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(master_, buf, sizeof buf)) > 0) out.append(buf, n);
+        return out;
+    }
+    void closeAll()
+    {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+        master_ = slave_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString name_;
+};
+
+// Runs the event loop until `cond` holds or `ms` pass; the result says which.
+template <class Cond>
+bool waitUntil(Cond&& cond, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+}  // namespace vk::link::test
