@@ -5,6 +5,7 @@
 #include "WorkFolder.h"
 
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -203,7 +204,7 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         const char* name;
         const char* file;
         bool teams;
-        std::function<void(ImportTest&)> prepare;
+        std::function<void(Database& race)> prepare;
         int number;
     };
     const Case cases[] = {
@@ -215,21 +216,21 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         {"first name too long, teams", "toolong.xlsx", true, nullptr, err::FieldTooLong},
         // The master tables are emptied and filled before the race fails.
         {"race without EquipsCursa", "pilots.xlsx", true,
-         [](ImportTest& f) { exec(*f.race, "DROP TABLE EquipsCursa"); }, dberr::InputTableNotFound},
+         [](Database& r) { exec(r, "DROP TABLE EquipsCursa"); }, dberr::InputTableNotFound},
         // A duplicate key in the race file, late in the import: a trigger
         // there adds a second "José" when pilot 4 arrives, which a unique
         // index refuses.
         {"duplicate in the race", "pilots.xlsx", false,
-         [](ImportTest& f) {
-             exec(*f.race, "CREATE UNIQUE INDEX OneClub ON PilotsCursa (Nom)");
-             exec(*f.race, "CREATE TRIGGER Twice AFTER INSERT ON PilotsCursa WHEN NEW.Codi = 4 BEGIN "
+         [](Database& r) {
+             exec(r, "CREATE UNIQUE INDEX OneName ON PilotsCursa (Nom)");
+             exec(r, "CREATE TRIGGER Twice AFTER INSERT ON PilotsCursa WHEN NEW.Codi = 4 BEGIN "
                            "INSERT INTO PilotsCursa (Codi, Nom) VALUES (99, 'José'); END");
          },
          err::DuplicateKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.prepare) c.prepare(*this);
+        if (c.prepare) c.prepare(*race);
         const QStringList before = everything(*master, race.get());
         const QString path = QString::fromUtf8(c.file) == "missing.xlsx" ? t.path("missing.xlsx") : fixture(c.file);
         t.dialogs->clear();
