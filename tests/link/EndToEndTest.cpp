@@ -71,6 +71,7 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     const QStringList expected = expectedEvents(items);
 
     vk::test::TestApp t;
+    t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
     MSComm comm;
     comm.setWorkingFolder(t.app.DirInicial);
     ASSERT_TRUE(comm.setCommPort(1).ok());
@@ -117,6 +118,7 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
         30000);
     // Let a few more ticks run: nothing may come twice.
     QTest::qWait(200);
+    link.stopTimers();
     sim.write("bye\n");
     sim.closeWriteChannel();
     if (!sim.waitForFinished(5000)) sim.kill();
@@ -177,4 +179,56 @@ TEST(Lapsim, OutWritesTheSameBytesAsTheScript)
     bad.start(kLapsim, {QStringLiteral("--lanes"), QStringLiteral("40")});
     ASSERT_TRUE(bad.waitForFinished(10000));
     EXPECT_NE(bad.exitCode(), 0);
+}
+
+TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer)
+{
+    vk::test::TestApp t;
+    t.dialogs->setDefaultAnswer(mb::No);
+    MSComm comm;
+    comm.setWorkingFolder(t.app.DirInicial);
+    ASSERT_TRUE(comm.setCommPort(2).ok());
+    ASSERT_TRUE(comm.setSettings(QStringLiteral("56000,N,8,1")).ok());
+    LapCounterLink link(t.app, &comm);
+    RecordingScreen screen;
+    link.registerScreen(kRaceScreen, &screen);
+    link.setConfiguredModelIndex(1);
+    link.setRaceLaneCountText(QStringLiteral("4"));
+    t.app.run.PantallaActiva = kRaceScreen;
+    LinkTimers timers(link);
+
+    sim::HeatOptions heat;
+    heat.lapMs = 2000;
+    heat.laps = 50;
+    const QStringList expected = expectedEvents(sim::buildHeat(heat));
+
+    QProcess sim;
+    sim.start(kLapsim, {QStringLiteral("--link"), t.path(QStringLiteral("COM2")), QStringLiteral("--wait"),
+                        QStringLiteral("--laps"), QStringLiteral("50"), QStringLiteral("--lap-ms"),
+                        QStringLiteral("2000"), QStringLiteral("--speed"), QStringLiteral("20")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000));
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    link.startRun();
+    sim.write("go\n");
+    ASSERT_TRUE(waitUntil([&] { return screen.events.size() >= 6; }, 20000));
+    sim.kill();  // the device is unplugged mid-heat; its link is left dangling
+    sim.waitForFinished(5000);
+
+    const bool asked = waitUntil([&] { return !t.dialogs->shown().isEmpty(); }, 10000);
+    const bool drained = waitUntil([&] { return link.PunteroLectura() > link.PunteroEscritura(); }, 5000);
+    const bool readerOn = timers.Timer1()->isActive();
+    const bool decoderOn = timers.Timer2()->isActive();
+    link.stopTimers();
+    comm.setPortOpen(false);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(drained);
+    EXPECT_FALSE(readerOn) << "No leaves the reader off";
+    EXPECT_TRUE(decoderOn);
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown().front().title, kReconnectTitle);
+    EXPECT_EQ(t.app.Respuesta, mb::No);
+    ASSERT_LT(screen.events.size(), expected.size());
+    EXPECT_EQ(screen.events, expected.mid(0, screen.events.size())) << "what arrived came whole and in order";
 }
