@@ -44,6 +44,8 @@ public:
     // once when the port is open. Fails with 380 when the text is not valid.
     Status setSettings(const QString& settings);
 
+    // Kept as the program sets it; the port's own buffer is not limited to
+    // it, so a late reader tick never loses a byte.
     int InBufferSize() const { return inBufferSize_; }
     void setInBufferSize(int size) { inBufferSize_ = size; }
     int InputMode() const { return inputMode_; }

@@ -26,6 +26,7 @@ struct Variant {
     QStringList args;       // extra lapsim arguments
     sim::StreamOptions stream;
     bool expectSplit;       // a decoder tick must have found a frame half-received
+    bool replay = false;    // the simulator replays a capture file of the heat
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
@@ -99,6 +100,13 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
                      QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"), QStringLiteral("4"),
                      QStringLiteral("--laps"), QStringLiteral("6"), QStringLiteral("--lap-ms"), QStringLiteral("4000")};
     args += v.args;
+    if (v.replay) {
+        QFile file(t.path(QStringLiteral("earlier.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stream);
+        file.close();
+        args << QStringLiteral("--replay") << file.fileName();
+    }
     sim.start(kLapsim, args);
     ASSERT_TRUE(sim.waitForStarted(5000));
     QByteArray out;
@@ -148,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("--chunk-ms"), QStringLiteral("4")},
                               {9, 5, false},
                               false},
-                      Variant{"repeats", {QStringLiteral("--dup")}, {0, 1, true}, false}),
+                      Variant{"repeats", {QStringLiteral("--dup")}, {0, 1, true}, false},
+                      Variant{"replay", {}, {4, 3, false}, false, true}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 TEST(Lapsim, OutWritesTheSameBytesAsTheScript)
