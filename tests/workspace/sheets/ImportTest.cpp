@@ -207,6 +207,7 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         std::function<void(Database& race)> prepare;
         int number;
     };
+    std::shared_ptr<Database> locker;  // another program's connection to the race file
     const Case cases[] = {
         {"missing workbook", "missing.xlsx", false, nullptr, err::FileNotFound},
         {"not a workbook", "make_fixtures.py", true, nullptr, err::Corrupt},
@@ -227,6 +228,16 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
                            "INSERT INTO PilotsCursa (Codi, Nom) VALUES (99, 'José'); END");
          },
          err::DuplicateKey},
+        // Another program holds the race file for writing: the race's
+        // statements wait for it and give up (after the busy timeout).
+        {"race file locked", "pilots.xls", true,
+         [&locker](Database& r) {
+             auto other = Database::open(r.path());
+             ASSERT_TRUE(other.ok());
+             locker = *other;
+             exec(*locker, "BEGIN IMMEDIATE");
+         },
+         err::FileInUse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,5 +254,9 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         EXPECT_FALSE(race->inTransaction());
         // The question comes only once the workbook has been read.
         EXPECT_EQ(t.dialogs->shown().size(), c.number == err::FileNotFound || c.number == err::Corrupt ? 0 : 1);
+        if (locker) {
+            exec(*locker, "ROLLBACK");
+            locker.reset();
+        }
     }
 }
