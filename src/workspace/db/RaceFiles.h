@@ -65,10 +65,12 @@ public:
         Status rollback() const;
     };
     // Copies the template of `kind` to data/<storedName>.mdb. Fails with
-    // err::FileNotFound (53) when the template or data/ is missing, 3045 when
-    // a connection of the program holds the target open, and for a kind
-    // without template with err::InvalidProcedure (5) (the caller creates no
-    // file for those kinds).
+    // err::FileNotFound (53) when the template is missing, err::PathNotFound
+    // (76) when data/ is, err::FileInUse (3045) when a connection of the
+    // program holds the target open, and for a kind without template with
+    // err::InvalidProcedure (5) (the caller creates no file for those kinds).
+    // A write-ahead log left beside a replaced file goes with its backup or
+    // is removed, so it can never be replayed into the new file.
     Result<Created> createRaceDatabase(const QString& storedName, RaceTemplate kind,
                                        Existing existing = Existing::BackupResults) const;
 

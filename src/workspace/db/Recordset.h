@@ -136,55 +136,59 @@ public:
 
 Q_SIGNALS:
     void currentChanged(int row);     // the current record moved (-1: none)
+    void aboutToReset();              // the rows are about to be read again or dropped
     void rowsReset();                 // rows read again (open, Requery, close)
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);        // a record was added at `row`
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);         // the record at `row` was deleted
     void rowChanged(int row);         // the record at `row` was rewritten
 
 private:
     struct Row {
-        qint64 serial = 0;
-        qint64 rowid = 0;
+        qint64 serial = 0;  // the bookmark
+        qint64 rowid = 0;   // the base table's row id (updatable sources)
         QVector<QVariant> values;
     };
     struct Column {
-        QString name;        // as the source names it
-        QString tableColumn; // the base table's column it reads (updatable sources)
-        QString declType;    // upper-case declared type of that column
-        int maxLength = 0;   // 0: no limit
+        QString name;         // as the source names it
+        QString tableColumn;  // the base table's column it reads; empty: computed
+        QString declType;     // upper-case declared type of that column
     };
 
-    Status load();
+    Status resolveSource();
+    Status load(bool announce = true);
     Status describeTable();
     Result<Row> readRow(qint64 rowid);
-    Result<QSet<qint64>> matchingRowIds(const QString& condition, const QVariantList& params);
+    Result<QSqlQuery*> prepared(const QString& sql);
+    Result<QVector<bool>> matches(const QString& condition, const QVariantList& params);
     Result<bool> find(const QString& condition, const QVariantList& params, int start, int step);
-    Result<bool> findJet(const QString& jetCriteria, int start, int step);
-    Result<QVariant> convertForColumn(int column, const QVariant& v) const;
+    int nextStart() const;
     int rowOfSerial(qint64 serial) const;
-    void setPosition(int pos);
+    void moveTo(int pos);
     void cancelEdit();
+    void clearState();
 
-    std::shared_ptr<Database> db_;  // declared first: outlives the cached queries below
+    std::shared_ptr<Database> db_;  // declared first: outlives the cached statements
+    QHash<QString, QSqlQuery> statements_;
     QString source_;
-    QString selectSql_;   // translated query that reads the rows
+    QString selectSql_;   // the query that reads the rows
     QString columnsSql_;  // the column list of an updatable source ("*", "General.*", "a, b")
     QString table_;
     QVector<Column> columns_;
     QStringList fields_;
-    QHash<QString, int> index_;  // lower-case field name -> column
-    QHash<QString, QString> tableColumns_;  // lower-case name -> column name of the base table
+    QHash<QString, int> index_;             // lower-case field name -> column
+    QHash<QString, QString> tableColumns_;  // lower-case name -> column of the base table
     QHash<QString, QString> tableTypes_;    // lower-case name -> declared type
-    QHash<QString, int> tableLimits_;       // lower-case name -> text limit
+    QStringList primaryKey_;
     QVector<Row> rows_;
-    qint64 nextSerial_ = 1;
-    int pos_ = -1;
+    int pos_ = 0;  // -1 BOF, rows_.size() EOF
     bool deletedCurrent_ = false;
     bool noMatch_ = false;
     EditMode editMode_ = EditMode::None;
     QVector<QVariant> buffer_;
-    QHash<QString, QVariant> extraBuffer_;  // base-table columns outside the source's columns
     QVector<bool> dirty_;
+    QHash<QString, QVariant> extraBuffer_;  // lower-case base-table column outside the source -> value
     QVariant lastModified_;
 };
 

@@ -16,6 +16,7 @@ struct Field {
     FieldType type = FieldType::Long;
     int maxLength = 0;      // text limit; 0: none
     bool primaryKey = false;  // unique and required (text keys without regard to case)
+    bool unique = false;      // unique when present (text without regard to case)
     QVariant defaultValue;  // null: none
 };
 

@@ -1,0 +1,420 @@
+#include "Database.h"
+
+#include "JetSql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTime>
+
+namespace vk {
+
+namespace {
+
+QString normalPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Every open connection, by file; the shared ones also by file.
+QHash<QString, int>& openCounts()
+{
+    static QHash<QString, int> h;
+    return h;
+}
+QHash<QString, std::weak_ptr<Database>>& sharedConnections()
+{
+    static QHash<QString, std::weak_ptr<Database>> h;
+    return h;
+}
+
+int nextConnectionNumber()
+{
+    static int n = 0;
+    return ++n;
+}
+
+QString jetText(int number)
+{
+    switch (number) {
+    case err::DuplicateKey:
+        return QStringLiteral("The changes were not successful because they would create duplicate values in the "
+                              "index or primary key.");
+    case err::FieldTooLong: return QStringLiteral("Field is too small to accept the amount of data.");
+    case err::NullInIndex: return QStringLiteral("Index or primary key cannot contain a Null value.");
+    case err::FileInUse: return QStringLiteral("The database file is in use by another process.");
+    case dberr::TableLocked: return QStringLiteral("The table is in use.");
+    case err::ReadOnlyDb: return QStringLiteral("Cannot update. Database or object is read-only.");
+    case err::DiskFullDb: return QStringLiteral("Disk or network error: the disk is full.");
+    case err::DiskIoDb: return QStringLiteral("Disk or network error.");
+    case err::Corrupt: return QStringLiteral("The database is corrupt or is not a database file.");
+    case dberr::TooFewParameters: return QStringLiteral("Too few parameters: a field name is unknown.");
+    case dberr::InputTableNotFound: return QStringLiteral("Cannot find the input table or query.");
+    case err::BadQuery: return QStringLiteral("Syntax error in query expression.");
+    case err::FieldExists: return QStringLiteral("The field already exists in the table.");
+    case err::NoPermission: return QStringLiteral("No permission to use the database file.");
+    case err::TypeMismatch: return QStringLiteral("Data type mismatch.");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QString columnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::Byte: return QStringLiteral("TINYINT");
+    case FieldType::Integer: return QStringLiteral("SMALLINT");
+    case FieldType::Long: return QStringLiteral("LONG INTEGER");
+    case FieldType::Double: return QStringLiteral("DOUBLE");
+    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+    case FieldType::Counter: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString quoteName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+Database::Database(QString path, QString connectionName)
+    : path_(std::move(path)), connectionName_(std::move(connectionName))
+{
+    openCounts()[path_] += 1;
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) {
+            if (inTransaction_) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    auto& counts = openCounts();
+    if (--counts[path_] <= 0) counts.remove(path_);
+}
+
+QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+
+Result<std::shared_ptr<Database>> Database::openConnection(const QString& path, bool durable)
+{
+    const QString p = normalPath(path);
+    const QString name = QStringLiteral("vk_db_%1").arg(nextConnectionNumber());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            QSqlDatabase::removeDatabase(name);
+            return ErrorInfo{648, QStringLiteral("The SQLite driver of Qt is not installed.")};
+        }
+        db.setDatabaseName(p);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const ErrorInfo e = mapError(db.lastError(), p);
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return e;
+        }
+    }
+    std::shared_ptr<Database> d(new Database(p, name));
+    // Reading the schema tells a database from any other file.
+    auto check = d->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!check.ok()) return check.error();
+    if (durable) {
+        auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!mode.ok()) return mode.error();
+        if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return ErrorInfo{err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(p)};
+    } else {
+        auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!mode.ok()) return mode.error();
+    }
+    Status s = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!s.ok()) return s.error();
+    return d;
+}
+
+Result<std::shared_ptr<Database>> Database::open(const QString& path)
+{
+    const QString p = normalPath(path);
+    const QFileInfo fi(p);
+    if (!fi.exists()) return ErrorInfo{err::FileNotFoundDb, QStringLiteral("Couldn't find file '%1'.").arg(p)};
+    if (fi.isDir()) return ErrorInfo{err::BadDatabaseName, QStringLiteral("'%1' is a folder, not a database.").arg(p)};
+    return openConnection(p, true);
+}
+
+Result<std::shared_ptr<Database>> Database::shared(const QString& path)
+{
+    const QString p = normalPath(path);
+    if (auto existing = sharedConnections().value(p).lock()) return existing;
+    auto r = open(p);
+    if (!r.ok()) return r;
+    sharedConnections()[p] = *r;
+    return r;
+}
+
+Result<std::shared_ptr<Database>> Database::create(const QString& path)
+{
+    const QString p = normalPath(path);
+    if (QFileInfo::exists(p)) return ErrorInfo{err::FileExists, QStringLiteral("File already exists: '%1'.").arg(p)};
+    if (!QFileInfo(QFileInfo(p).absolutePath()).isDir())
+        return ErrorInfo{err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(QFileInfo(p).absolutePath())};
+    return openConnection(p, false);
+}
+
+bool Database::isOpen(const QString& path) { return openCounts().value(normalPath(path)) > 0; }
+
+ErrorInfo Database::mapError(const QSqlError& e, const QString& context)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    const int primary = ok ? (code & 0xff) : -1;
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    int number = 3001;
+    switch (primary) {
+    case 19:  // SQLITE_CONSTRAINT
+        if (code == 1299) number = err::NullInIndex;       // NOT NULL
+        else if (code == 275) number = err::FieldTooLong;  // CHECK: the text limits
+        else number = err::DuplicateKey;                   // UNIQUE, PRIMARY KEY
+        break;
+    case 5: number = err::FileInUse; break;  // BUSY
+    case 6: number = dberr::TableLocked; break;
+    case 8: number = err::ReadOnlyDb; break;
+    case 13: number = err::DiskFullDb; break;
+    case 10: number = err::DiskIoDb; break;
+    case 11:
+    case 26: number = err::Corrupt; break;
+    case 14: number = err::FileNotFoundDb; break;
+    case 3:
+    case 23: number = err::NoPermission; break;
+    case 7: number = 7; break;
+    case 20: number = err::TypeMismatch; break;
+    case 1:
+        if (text.contains(QLatin1String("no such column"))) number = dberr::TooFewParameters;
+        else if (text.contains(QLatin1String("no such table"))) number = dberr::InputTableNotFound;
+        else if (text.contains(QLatin1String("duplicate column name"))) number = err::FieldExists;
+        else if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("incomplete input")) ||
+                 text.contains(QLatin1String("unrecognized token")))
+            number = err::BadQuery;
+        break;
+    default:
+        if (text.contains(QLatin1String("Driver not loaded"))) number = 648;
+        break;
+    }
+    QString desc = jetText(number);
+    if (!desc.isEmpty()) desc += QLatin1Char(' ');
+    desc += QLatin1Char('(') + text + QLatin1Char(')');
+    if (!context.isEmpty()) desc += QStringLiteral(" [") + context + QLatin1Char(']');
+    return ErrorInfo{number, desc};
+}
+
+QVariant Database::toStorage(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return QVariant(qlonglong(v.toBool() ? -1 : 0));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: return v;
+    }
+}
+
+Status Database::bindAndExec(QSqlQuery& q, const QVariantList& params, const QString& context)
+{
+    for (const QVariant& p : params) q.addBindValue(toStorage(p));
+    if (!q.exec()) return mapError(q.lastError(), context);
+    recordsAffected_ = q.numRowsAffected();
+    return {};
+}
+
+Status Database::exec(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(connection());
+    if (!q.prepare(sql)) return mapError(q.lastError(), sql);
+    Status s = bindAndExec(q, params, sql);
+    q.finish();
+    return s;
+}
+
+Result<QSqlQuery> Database::query(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) return mapError(q.lastError(), sql);
+    Status s = bindAndExec(q, params, sql);
+    if (!s.ok()) return s;
+    return q;
+}
+
+Result<QVariant> Database::scalar(const QString& sql, const QVariantList& params)
+{
+    auto q = query(sql, params);
+    if (!q.ok()) return q.error();
+    QVariant v;
+    if (q->next()) v = q->value(0);
+    q->finish();
+    return v;
+}
+
+qint64 Database::lastInsertRowId()
+{
+    auto v = scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    return v.ok() ? v->toLongLong() : 0;
+}
+
+Status Database::Execute(const QString& jetSql)
+{
+    const JetSql::Translation t = JetSql::translate(jetSql);
+    recordsAffected_ = 0;
+    QStringList attached;
+    Status s;
+    for (const auto& [alias, file] : t.attachments) {
+        const QString p = normalPath(file);
+        if (!QFileInfo::exists(p)) {
+            s = Status::fail(err::FileNotFoundDb, QStringLiteral("Couldn't find file '%1'.").arg(p));
+            break;
+        }
+        s = exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {p});
+        if (!s.ok()) break;
+        attached << alias;
+        s = exec(QStringLiteral("PRAGMA ") + alias + QStringLiteral(".synchronous=FULL"));
+        if (!s.ok()) break;
+    }
+    int affected = 0;
+    if (s.ok()) {
+        s = exec(t.sql);
+        affected = recordsAffected_;
+    }
+    for (const QString& alias : attached) exec(QStringLiteral("DETACH DATABASE ") + alias);
+    recordsAffected_ = affected;
+    return s;
+}
+
+Status Database::copyRows(const QString& table, const QString& sourcePath, const QString& targetPath)
+{
+    // INSERT INTO t IN target SELECT * FROM t IN source, with the paths bound
+    // to ATTACH and the table name quoted.
+    const QString src = normalPath(sourcePath), dst = normalPath(targetPath);
+    for (const QString& p : {src, dst})
+        if (!QFileInfo::exists(p)) return Status::fail(err::FileNotFoundDb, QStringLiteral("Couldn't find file '%1'.").arg(p));
+    QStringList attached;
+    Status s = exec(QStringLiteral("ATTACH DATABASE ? AS vk_dst"), {dst});
+    if (s.ok()) {
+        attached << QStringLiteral("vk_dst");
+        s = exec(QStringLiteral("ATTACH DATABASE ? AS vk_src"), {src});
+    }
+    if (s.ok()) {
+        attached << QStringLiteral("vk_src");
+        s = exec(QStringLiteral("PRAGMA vk_dst.synchronous=FULL"));
+    }
+    if (s.ok()) {
+        s = exec(QStringLiteral("INSERT INTO vk_dst.") + quoteName(table) + QStringLiteral(" SELECT * FROM vk_src.") +
+                 quoteName(table));
+    }
+    const int affected = recordsAffected_;
+    for (const QString& alias : attached) exec(QStringLiteral("DETACH DATABASE ") + alias);
+    recordsAffected_ = affected;
+    return s;
+}
+
+Status Database::begin()
+{
+    if (inTransaction_) return Status::fail(err::InvalidProcedure, QStringLiteral("A transaction is already open."));
+    Status s = exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (s.ok()) inTransaction_ = true;
+    return s;
+}
+
+Status Database::commit()
+{
+    if (!inTransaction_) return Status::fail(err::InvalidProcedure, QStringLiteral("No transaction is open."));
+    Status s = exec(QStringLiteral("COMMIT"));
+    if (!s.ok()) exec(QStringLiteral("ROLLBACK"));
+    inTransaction_ = false;
+    return s;
+}
+
+Status Database::rollback()
+{
+    if (!inTransaction_) return Status::fail(err::InvalidProcedure, QStringLiteral("No transaction is open."));
+    inTransaction_ = false;
+    return exec(QStringLiteral("ROLLBACK"));
+}
+
+Status Database::transaction(const std::function<Status()>& work)
+{
+    Status s = begin();
+    if (!s.ok()) return s;
+    s = work();
+    if (!s.ok()) {
+        rollback();
+        return s;
+    }
+    return commit();
+}
+
+Result<QStringList> Database::tableNames()
+{
+    auto q = query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name"));
+    if (!q.ok()) return q.error();
+    QStringList names;
+    while (q->next()) names << q->value(0).toString();
+    return names;
+}
+
+Result<bool> Database::tableExists(const QString& table)
+{
+    auto v = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
+                                   "COLLATE NOCASE"),
+                    {table});
+    if (!v.ok()) return v.error();
+    return v->toInt() > 0;
+}
+
+Result<QStringList> Database::fieldNames(const QString& table)
+{
+    auto exists = tableExists(table);
+    if (!exists.ok()) return exists.error();
+    if (!*exists)
+        return ErrorInfo{dberr::InputTableNotFound,
+                         QStringLiteral("Cannot find the input table or query '%1'.").arg(table)};
+    auto q = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    if (!q.ok()) return q.error();
+    QStringList names;
+    while (q->next()) names << q->value(0).toString();
+    return names;
+}
+
+Result<bool> Database::fieldExists(const QString& table, const QString& field)
+{
+    auto names = fieldNames(table);
+    if (!names.ok()) return names.error();
+    return names->contains(field, Qt::CaseInsensitive);
+}
+
+Status Database::addField(const QString& table, const QString& field, FieldType type)
+{
+    if (type == FieldType::Counter || field.trimmed().isEmpty())
+        return Status::fail(err::InvalidProcedure, QStringLiteral("Cannot append field '%1'.").arg(field));
+    auto exists = fieldExists(table, field);
+    if (!exists.ok()) return exists.status();
+    if (*exists)
+        return Status::fail(err::FieldExists,
+                            QStringLiteral("The field '%1' already exists in table '%2'.").arg(field, table));
+    return exec(QStringLiteral("ALTER TABLE ") + quoteName(table) + QStringLiteral(" ADD COLUMN ") + quoteName(field) +
+                QLatin1Char(' ') + columnType(type));
+}
+
+}  // namespace vk

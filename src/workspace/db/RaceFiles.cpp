@@ -1,0 +1,310 @@
+#include "RaceFiles.h"
+
+#include "Database.h"
+#include "FileErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vk {
+
+namespace {
+
+// Room for ".mdb", a backup suffix and SQLite's "-wal" within a 255-byte name.
+constexpr int kMaxNameBytes = 236;
+
+const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+struct NameProblem {
+    enum Kind { None, Empty, TooLong, BadChar, LeadingPeriod } kind = None;
+    QChar ch;
+    int position = 0;  // 1-based
+};
+
+NameProblem findProblem(const QString& name)
+{
+    NameProblem p;
+    if (name.isEmpty()) {
+        p.kind = NameProblem::Empty;
+        return p;
+    }
+    const int last = int(name.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+        const QChar c = name[i];
+        bool ok = false;
+        if (c.isLetter() && c.script() == QChar::Script_Latin) ok = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ok = true;
+        else if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-')) ok = true;
+        else if (c == QLatin1Char('.')) ok = i > 0;
+        else if (c == QLatin1Char('#')) ok = i == last && i > 0;
+        if (!ok) {
+            p.kind = c == QLatin1Char('.') ? NameProblem::LeadingPeriod : NameProblem::BadChar;
+            p.ch = c;
+            p.position = i + 1;
+            return p;
+        }
+    }
+    if (name.toUtf8().size() > kMaxNameBytes) p.kind = NameProblem::TooLong;
+    return p;
+}
+
+QString shownChar(QChar c)
+{
+    if (c.isPrint() && !c.isSpace()) return QString(c);
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+void syncDir(const QString& dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Keeps `from` also under the name `to` (a hard link, or a copy where links
+// are not possible).
+bool keepAs(const QString& from, const QString& to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    return QFile::copy(from, to);
+}
+
+}  // namespace
+
+RaceFiles::RaceFiles(QString dirInicial) : dir_(std::move(dirInicial)) {}
+
+RaceTemplate RaceFiles::templateForKind(const QString& tipusCursa)
+{
+    const QString k = tipusCursa.trimmed();
+    if (k == QLatin1String("0") || k == QLatin1String("7") || k.compare(QLatin1String("Rapida"), Qt::CaseInsensitive) == 0)
+        return RaceTemplate::CarreraVPT;
+    if (k == QLatin1String("2")) return RaceTemplate::CarreraVET;
+    if (k == QLatin1String("6")) return RaceTemplate::Entrena;
+    return RaceTemplate::None;
+}
+
+QString RaceFiles::templateFileName(RaceTemplate t)
+{
+    switch (t) {
+    case RaceTemplate::CarreraVPT: return QStringLiteral("carreravpt.mdb");
+    case RaceTemplate::CarreraVET: return QStringLiteral("CarreraVET.mdb");
+    case RaceTemplate::Entrena: return QStringLiteral("entrena.mdb");
+    case RaceTemplate::None: break;
+    }
+    return {};
+}
+
+QString RaceFiles::templatePath(RaceTemplate t) const
+{
+    const QString f = templateFileName(t);
+    return f.isEmpty() ? QString() : QDir(dir_).filePath(QStringLiteral("bases/") + f);
+}
+
+Status RaceFiles::checkRaceName(const QString& storedName)
+{
+    const NameProblem p = findProblem(storedName);
+    switch (p.kind) {
+    case NameProblem::None: return {};
+    case NameProblem::Empty: return Status::fail(err::BadFileName, QStringLiteral("The race name is empty."));
+    case NameProblem::TooLong:
+        return Status::fail(err::BadFileName, QStringLiteral("The race name '%1' is too long for a file name.").arg(storedName));
+    case NameProblem::LeadingPeriod:
+        return Status::fail(err::BadFileName,
+                            QStringLiteral("The race name '%1' may not begin with a period.").arg(storedName));
+    case NameProblem::BadChar:
+        return Status::fail(err::BadFileName, QStringLiteral("The race name '%1' holds the character '%2' (position %3), "
+                                                             "which a file name may not hold.")
+                                                  .arg(storedName, shownChar(p.ch))
+                                                  .arg(p.position));
+    }
+    return {};
+}
+
+QString RaceFiles::refusedNameText(uint8_t idioma, const QString& storedName)
+{
+    const NameProblem p = findProblem(storedName);
+    const bool eng = idioma == 2;
+    QString why;
+    switch (p.kind) {
+    case NameProblem::None: return {};
+    case NameProblem::Empty: why = eng ? QStringLiteral("The race name is empty.") : QStringLiteral("El nombre de la carrera está vacío."); break;
+    case NameProblem::TooLong:
+        why = eng ? QStringLiteral("The race name is too long.") : QStringLiteral("El nombre de la carrera es demasiado largo.");
+        break;
+    case NameProblem::LeadingPeriod:
+        why = eng ? QStringLiteral("The race name may not begin with a period.")
+                  : QStringLiteral("El nombre de la carrera no puede empezar por un punto.");
+        break;
+    case NameProblem::BadChar:
+        why = eng ? QStringLiteral("The race name holds the character \"%1\", which is not allowed.").arg(shownChar(p.ch))
+                  : QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.").arg(shownChar(p.ch));
+        break;
+    }
+    return why + QLatin1Char('\n') +
+           (eng ? QStringLiteral("Use letters, digits, blanks, commas, hyphens and periods (not at the start).")
+                : QStringLiteral("Use letras, números, espacios, comas, guiones y puntos (no al principio)."));
+}
+
+Result<QString> RaceFiles::raceDatabasePath(const QString& storedName) const
+{
+    Status s = checkRaceName(storedName);
+    if (!s.ok()) return s.error();
+    const QString data = QDir::cleanPath(QDir(dir_).absoluteFilePath(QStringLiteral("data")));
+    const QString path = QDir::cleanPath(data + QLatin1Char('/') + storedName + QStringLiteral(".mdb"));
+    if (QFileInfo(path).absolutePath() != data)
+        return ErrorInfo{err::BadFileName, QStringLiteral("The race name '%1' leaves the data folder.").arg(storedName)};
+    return path;
+}
+
+bool RaceFiles::holdsResults(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return false;
+    auto db = Database::open(path);
+    if (!db.ok()) return true;
+    Database& d = **db;
+    const struct {
+        const char* table;
+        const char* where;
+    } checks[] = {{"Historial", ""},
+                  {"General", ""},
+                  {"EstadoCarrera", " WHERE Estado IN ('Empezada','Terminada')"},
+                  {"MangaCrono", " WHERE NVoltes > 0"}};
+    for (const auto& c : checks) {
+        auto exists = d.tableExists(QLatin1String(c.table));
+        if (!exists.ok()) return true;
+        if (!*exists) continue;
+        auto any = d.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteName(QLatin1String(c.table)) +
+                            QLatin1String(c.where) + QLatin1Char(')'));
+        if (!any.ok() || any->toInt() != 0) return true;
+    }
+    return false;
+}
+
+Status RaceFiles::Created::rollback() const
+{
+    if (path.isEmpty()) return {};
+    if (Database::isOpen(path))
+        return Status::fail(err::FileInUse, QStringLiteral("The file '%1' is in use.").arg(path));
+    for (const QString& side : kSideFiles) QFile::remove(path + side);
+    if (QFileInfo::exists(path) && !QFile::remove(path)) return errnoError(errno, path);
+    if (!backupPath.isEmpty()) {
+        if (::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(path).constData()) != 0)
+            return errnoError(errno, backupPath);
+        if (QFileInfo::exists(backupPath + QStringLiteral("-wal")))
+            ::rename(QFile::encodeName(backupPath + QStringLiteral("-wal")).constData(),
+                     QFile::encodeName(path + QStringLiteral("-wal")).constData());
+    }
+    syncDir(QFileInfo(path).absolutePath());
+    return {};
+}
+
+Result<RaceFiles::Created> RaceFiles::createRaceDatabase(const QString& storedName, RaceTemplate kind,
+                                                          Existing existing) const
+{
+    if (kind == RaceTemplate::None)
+        return ErrorInfo{err::InvalidProcedure, QStringLiteral("This kind of race has no template.")};
+    auto target = raceDatabasePath(storedName);
+    if (!target.ok()) return target.error();
+    const QString path = *target;
+    const QString data = QFileInfo(path).absolutePath();
+    if (!QFileInfo(data).isDir()) return ErrorInfo{err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(data)};
+    const QString tpl = templatePath(kind);
+    QFile source(tpl);
+    if (!source.open(QIODevice::ReadOnly)) return fileError(source);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return fileError(source);
+    source.close();
+    if (Database::isOpen(path))
+        return ErrorInfo{err::FileInUse, QStringLiteral("The file '%1' is in use by the program.").arg(path)};
+
+    Created created;
+    created.path = path;
+    const bool exists = QFileInfo::exists(path);
+    if (exists && existing != Existing::Overwrite && holdsResults(path)) {
+        if (existing == Existing::Refuse)
+            return ErrorInfo{err::FileExists, QStringLiteral("The file '%1' already holds results.").arg(path)};
+        for (int n = 1; n < 1000 && created.backupPath.isEmpty(); ++n) {
+            const QString candidate = path + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak%1").arg(n));
+            if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QStringLiteral("-wal")))
+                created.backupPath = candidate;
+        }
+        if (created.backupPath.isEmpty())
+            return ErrorInfo{err::FileExists, QStringLiteral("No free backup name for '%1'.").arg(path)};
+    }
+
+    // The copy is written aside and moved over the target in one step.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return fileError(out);
+    if (out.write(bytes) != bytes.size()) {
+        const ErrorInfo e = fileError(out);
+        out.cancelWriting();
+        return e;
+    }
+    if (!created.backupPath.isEmpty()) {
+        if (!keepAs(path, created.backupPath)) {
+            out.cancelWriting();
+            return errnoError(errno, created.backupPath);
+        }
+        if (QFileInfo::exists(path + QStringLiteral("-wal")))
+            ::rename(QFile::encodeName(path + QStringLiteral("-wal")).constData(),
+                     QFile::encodeName(created.backupPath + QStringLiteral("-wal")).constData());
+    }
+    // A write-ahead log left by the old file must never meet the new one.
+    for (const QString& side : kSideFiles) QFile::remove(path + side);
+    if (!out.commit()) {
+        const ErrorInfo e = fileError(out);
+        if (!created.backupPath.isEmpty()) {
+            if (QFileInfo::exists(created.backupPath + QStringLiteral("-wal")))
+                ::rename(QFile::encodeName(created.backupPath + QStringLiteral("-wal")).constData(),
+                         QFile::encodeName(path + QStringLiteral("-wal")).constData());
+            QFile::remove(created.backupPath);
+        }
+        return e;
+    }
+    syncDir(data);
+    return created;
+}
+
+Status RaceFiles::addLaneColumns(Database& db, int lanes, bool withPasada)
+{
+    if (lanes < 1 || lanes > 99)
+        return Status::fail(err::InvalidProcedure, QStringLiteral("Invalid number of lanes: %1.").arg(lanes));
+    auto work = [&]() -> Status {
+        auto names = db.fieldNames(QStringLiteral("General"));
+        if (!names.ok()) return names.status();
+        auto add = [&](const QString& name, FieldType type) -> Status {
+            if (names->contains(name, Qt::CaseInsensitive)) return {};
+            return db.addField(QStringLiteral("General"), name, type);
+        };
+        for (int k = 1; k <= lanes; ++k) {
+            Status s = add(tVueltas(k), FieldType::Long);
+            if (s.ok()) s = add(carril(k), FieldType::Byte);
+            if (s.ok()) s = add(tiempo(k), FieldType::Long);
+            if (!s.ok()) return s;
+        }
+        if (withPasada) return add(QStringLiteral("Pasada"), FieldType::Integer);
+        return {};
+    };
+    if (db.inTransaction()) return work();
+    return db.transaction(work);
+}
+
+Result<bool> RaceFiles::ensurePasada(Database& db)
+{
+    auto has = db.fieldExists(QStringLiteral("General"), QStringLiteral("Pasada"));
+    if (!has.ok()) return has.error();
+    if (*has) return false;
+    Status s = db.addField(QStringLiteral("General"), QStringLiteral("Pasada"), FieldType::Integer);
+    if (!s.ok()) return s.error();
+    return true;
+}
+
+}  // namespace vk
