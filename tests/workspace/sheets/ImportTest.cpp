@@ -159,6 +159,22 @@ TEST_P(ImportFormats, TeamsReplaceTeamsMembersAndRaceEntrants)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImportFormats, ::testing::Values("pilots.xlsx", "pilots.xls"));
 
+TEST_F(ImportTest, AnEmptyListEmptiesTheTables)
+{
+    for (bool teams : {false, true}) {
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = teams ? imp.ImportaEquipsExcel(fixture("empty.xlsx"))
+                                : imp.ImportaPilotsExcel(fixture("empty.xlsx"));
+        ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+        EXPECT_EQ(imp.pilotsImported(), 0);
+        EXPECT_TRUE(rowsOf(*master, "Pilots", "*").isEmpty());
+        EXPECT_TRUE(rowsOf(*master, "PilotsEquip", "*").isEmpty());  // no member is in the list
+        EXPECT_TRUE(rowsOf(*race, "PilotsCursa", "*").isEmpty());
+        EXPECT_EQ(rowsOf(*master, "Equips", "NomEquip").size(), teams ? 0 : 1);
+        EXPECT_EQ(rowsOf(*race, "EquipsCursa", "Nom").size(), teams ? 0 : 1);
+    }
+}
+
 TEST_F(ImportTest, DecliningTheQuestionChangesNothing)
 {
     const QStringList before = everything(*master, race.get());
