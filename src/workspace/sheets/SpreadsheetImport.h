@@ -62,6 +62,11 @@ private:
 // workbook, ask before anything is replaced and import. Declining the
 // question returns success with nothing changed. On failure nothing changed
 // and the status carries the error for TrataError.
+//
+// Pass the connections the window's data controls use (`Pilots.database()`
+// for the master, `PilotsCursa.database()` for the open race, null when no
+// race is open); afterwards refresh Pilots and PilotsCursa, and after the
+// teams import also Equips, PilotsE and EquipsCursa.
 Status importPilotsFromWorkbook(const QString& path, std::shared_ptr<Database> master,
                                 std::shared_ptr<Database> race, Arvendo& app);
 Status importTeamsFromWorkbook(const QString& path, std::shared_ptr<Database> master,
