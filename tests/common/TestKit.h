@@ -21,6 +21,11 @@ private:
     int64_t step_;
 };
 
+// Prepares `dir` as a working folder (slot.mdb, bases/ with the three race
+// templates, data/) with the same code as the velkor-setup tool; false on
+// failure.
+bool makeWorkFolder(const QString& dir);
+
 // A program context over a temporary working folder, with scripted dialogs
 // and a clock moved by hand.
 struct TestApp {

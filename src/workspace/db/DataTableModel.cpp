@@ -95,7 +95,10 @@ Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const
 QString DataTableModel::withOrderBy(const QString& recordSource, const QString& field, bool descending)
 {
     const QString src = recordSource.trimmed();
-    const QString order = quoteName(field) + (descending ? QStringLiteral(" DESC") : QString());
+    // A record source is Jet text: names go in brackets ("..." is a literal there).
+    QString name = field;
+    name.remove(QLatin1Char(']'));
+    const QString order = QLatin1Char('[') + name + QLatin1Char(']') + (descending ? QStringLiteral(" DESC") : QString());
     static const QRegularExpression bareName(QStringLiteral(R"re(^(\[[^\]]+\]|"(?:[^"]|"")+"|[^\s\[\]"'(),;*=<>]+)$)re"));
     if (bareName.match(src).hasMatch()) return QStringLiteral("Select * from ") + src + QStringLiteral(" order by ") + order;
     // The last ORDER BY outside quotes and brackets is replaced.

@@ -276,7 +276,7 @@ JetSql::Translation JetSql::translate(const QString& jetSql)
                 text[prev] = alias + QLatin1Char('.') + quoteName(t[prev].text);
                 drop[i] = true;
                 drop[next] = true;
-                for (int j = i + 1; j < next; ++j) drop[j] = true;
+                for (int j = prev + 1; j < next; ++j) drop[j] = true;
             } else if (called && !qualified) {
                 const QString f = functionName(k.text);
                 if (!f.isEmpty()) text[i] = f;

@@ -1,0 +1,114 @@
+// A committed lap survives a killed program; the working folder is set up
+// without touching what exists.
+#include "DbTestUtil.h"
+#include "RaceFiles.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+using namespace vk;
+using namespace vk::test;
+
+TEST(Durability, RaceFilesUseWriteAheadLoggingWithFullSync)
+{
+    DbFolder folder;
+    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("W"), RaceTemplate::CarreraVPT);
+    ASSERT_TRUE(created.ok());
+    auto db = Database::open(created->path);
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
+    EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);  // FULL
+    // A template itself is a single file (copied as it is).
+    auto tpl = Database::open(folder.path(QStringLiteral("bases/carreravpt.mdb")));
+    ASSERT_TRUE(tpl.ok());
+    tpl->reset();
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("bases/carreravpt.mdb-wal"))));
+}
+
+TEST(Durability, CommittedLapsSurviveAKilledProgram)
+{
+    DbFolder folder;
+    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("Kill"), RaceTemplate::CarreraVPT);
+    ASSERT_TRUE(created.ok());
+    QProcess writer;
+    writer.start(QStringLiteral(VK_LAP_WRITER), {created->path, QStringLiteral("1000000")});
+    ASSERT_TRUE(writer.waitForStarted());
+    QByteArray out;
+    const QDeadlineTimer limit(120000);  // a guard against a stuck child, not a speed goal
+    while (out.count('\n') < 400 && writer.state() == QProcess::Running && !limit.hasExpired()) {
+        writer.waitForReadyRead(500);
+        out += writer.readAllStandardOutput();
+    }
+    ASSERT_GE(out.count('\n'), 400) << writer.readAllStandardError().toStdString();
+    writer.kill();  // SIGKILL in the middle of the stream
+    ASSERT_TRUE(writer.waitForFinished());
+    out += writer.readAllStandardOutput();
+
+    int lastReported = 0;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty()) lastReported = std::max(lastReported, line.toInt());
+    ASSERT_GE(lastReported, 400);
+
+    auto db = Database::open(created->path);
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA integrity_check"))->toString(), QStringLiteral("ok"));
+    auto q = (*db)->query(QStringLiteral("SELECT Vuelta, CodiPilot, Carril, Manga, Tiempo, tiempototal FROM Historial ORDER BY Vuelta"));
+    ASSERT_TRUE(q.ok());
+    int expected = 1;
+    while (q->next()) {
+        const int i = q->value(0).toInt();
+        ASSERT_EQ(i, expected) << "laps must follow each other without a hole";
+        EXPECT_EQ(q->value(1).toInt(), i % 7 + 1);
+        EXPECT_EQ(q->value(2).toInt(), i % 4 + 1);
+        EXPECT_EQ(q->value(3).toInt(), 1);
+        EXPECT_EQ(q->value(4).toInt(), 10000 + i);
+        EXPECT_EQ(q->value(5).toLongLong(), qlonglong(i) * 37);
+        ++expected;
+    }
+    const int rows = expected - 1;
+    // Every reported lap is there; at most the one being written when the
+    // kill came is there unreported.
+    EXPECT_GE(rows, lastReported);
+    EXPECT_LE(rows, lastReported + 1);
+}
+
+TEST(WorkFolder, SetupCreatesOnlyWhatIsMissing)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("work"));
+    auto first = WorkFolder::setup(dir);
+    ASSERT_TRUE(first.ok()) << str(first.status());
+    EXPECT_EQ(first->created.size(), 7);
+    for (const char* rel : {"slot.mdb", "bases/carreravpt.mdb", "bases/CarreraVET.mdb", "bases/entrena.mdb", "data"})
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(rel))) << rel;
+    EXPECT_TRUE(WorkFolder::checkMasterDatabase(dir).ok());
+
+    // Existing files are never touched, not even one that is no database.
+    QFile junk(dir + QStringLiteral("/slot.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write("not a database");
+    junk.close();
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("/bases/entrena.mdb")));
+    auto second = WorkFolder::setup(dir);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->created, QStringList{QDir::cleanPath(dir + QStringLiteral("/bases/entrena.mdb"))});
+    ASSERT_TRUE(junk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(junk.readAll(), QByteArray("not a database"));
+    EXPECT_EQ(Database::open(dir + QStringLiteral("/slot.mdb")).error().number, err::Corrupt);
+    EXPECT_TRUE(QDir(dir + QStringLiteral("/bases")).entryList(QDir::Hidden | QDir::Files).size() == 3);
+}
+
+TEST(WorkFolder, MissingMasterDatabaseIsReportedWithItsFullPath)
+{
+    QTemporaryDir tmp;
+    const QString full = QDir::cleanPath(tmp.path() + QStringLiteral("/slot.mdb"));
+    const Status s = WorkFolder::checkMasterDatabase(tmp.path());
+    EXPECT_EQ(s.error().number, err::FileNotFoundDb);
+    EXPECT_TRUE(s.error().description.contains(full)) << str(s);
+    EXPECT_TRUE(WorkFolder::missingMasterText(1, tmp.path()).contains(full));
+    EXPECT_TRUE(WorkFolder::missingMasterText(2, tmp.path()).contains(full));
+    EXPECT_NE(WorkFolder::missingMasterText(1, tmp.path()), WorkFolder::missingMasterText(2, tmp.path()));
+    // Opening it never creates it.
+    EXPECT_EQ(Database::open(full).error().number, err::FileNotFoundDb);
+    EXPECT_FALSE(QFileInfo::exists(full));
+}

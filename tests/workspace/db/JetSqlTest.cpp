@@ -1,0 +1,116 @@
+// The Jet statements the program writes, as SQLite runs them.
+#include "DbTestUtil.h"
+#include "JetSql.h"
+#include "Recordset.h"
+
+using namespace vk;
+using namespace vk::test;
+
+TEST(JetSql, TranslatesTheDialect)
+{
+    const struct {
+        const char* jet;
+        const char* sqlite;
+    } cases[] = {
+        {"Delete * from pilotsequip where codiequip =12", "Delete from pilotsequip where codiequip =12"},
+        {"delete * from manga", "delete from manga"},
+        {"DELETE Historial.* FROM Historial WHERE manga = 2", "DELETE FROM Historial WHERE manga = 2"},
+        {"Select * from pilotscursa where Enmanga = false", "Select * from pilotscursa where Enmanga = 0"},
+        {"Update PilotsCursa SET enmanga = True", "Update PilotsCursa SET enmanga = -1"},
+        {"select * from t where True", "select * from t where -1"},
+        {"select Nom from pilots where nom LIKE 'Jo*'", "select Nom from pilots where nom LIKE 'Jo%' ESCAPE '\\'"},
+        {"x LIKE 'a?c'", "x LIKE 'a_c' ESCAPE '\\'"},
+        {"x LIKE '50%*'", "x LIKE '50\\%%' ESCAPE '\\'"},
+        {"x LIKE 'a[*]b'", "x LIKE 'a*b' ESCAPE '\\'"},
+        {"UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1= null and temps2=null",
+         "UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1 IS null and temps2 IS null"},
+        {"select * from t where a <> Null", "select * from t where a IS NOT Null"},
+        {"nomcursa =\"Fin'al\"", "nomcursa ='Fin''al'"},
+        {"nomcursa ='O''Brien'", "nomcursa ='O''Brien'"},
+        {"SELECT General.* From [General] ORDER BY General.CodiPilot", "SELECT General.* From \"General\" ORDER BY General.CodiPilot"},
+        {"select 4port from configuracio", "select \"4port\" from configuracio"},
+        {"select * from t where d > #12/31/2002#", "select * from t where d > '2002-12-31'"},
+        {"select * from t where d = #1/2/2003 10:05:00#", "select * from t where d = '2003-01-02 10:05:00'"},
+        {"select Nom & ' ' & Cognoms from pilots", "select Nom || ' ' || Cognoms from pilots"},
+        {"select Nz(Coma, 0), UCase(Nom) from x", "select ifnull(Coma, 0), upper(Nom) from x"},
+        {"Select Max(Codi)as Maxcodi from equips", "Select Max(Codi)as Maxcodi from equips"},
+        {"select 'True = -1' from t", "select 'True = -1' from t"},
+        {"select t.True from t", "select t.True from t"},
+        {"codi =5", "codi =5"},
+        {"select a from t where x in (1,2)", "select a from t where x in (1,2)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str(JetSql::translate(QString::fromUtf8(c.jet)).sql), c.sqlite) << c.jet;
+}
+
+TEST(JetSql, InsertInAnotherFileBecomesAttachments)
+{
+    const auto t = JetSql::translate(
+        QStringLiteral("INSERT INTO PilotsCursa IN '/w/data/New.mdb' SELECT * FROM PilotsCursa  IN '/w/data/Old.mdb'"));
+    ASSERT_EQ(t.attachments.size(), 2);
+    EXPECT_EQ(t.attachments[0], qMakePair(QStringLiteral("vk_in1"), QStringLiteral("/w/data/New.mdb")));
+    EXPECT_EQ(t.attachments[1], qMakePair(QStringLiteral("vk_in2"), QStringLiteral("/w/data/Old.mdb")));
+    EXPECT_EQ(str(t.sql), "INSERT INTO vk_in1.\"PilotsCursa\" SELECT * FROM vk_in2.\"PilotsCursa\"");
+}
+
+// The translated statements run, with Jet's meaning: case-insensitive text,
+// Booleans as -1/0, wildcards.
+TEST(JetSql, StatementsRunWithJetMeaning)
+{
+    DbFolder folder;
+    auto db = folder.open(QStringLiteral("bases/carreravpt.mdb"));
+    ASSERT_TRUE(db);
+    for (const char* sql : {"INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (1, 'Jordi', 'Puig', True)",
+                            "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (2, 'jose', 'Peña', False)",
+                            "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (3, '50%', 'x_y')"})
+        ASSERT_TRUE(db->Execute(QLatin1String(sql)).ok()) << sql;
+    auto count = [&](const char* where) {
+        auto rs = Recordset::open(db, QStringLiteral("Select * from pilotscursa where ") + QString::fromUtf8(where), nullptr);
+        EXPECT_TRUE(rs.ok()) << where << " " << (rs.ok() ? "" : str(rs.status()));
+        return rs.ok() ? (*rs)->RecordCount() : -1;
+    };
+    EXPECT_EQ(count("Enmanga = false"), 2);
+    EXPECT_EQ(count("Enmanga = true"), 1);
+    EXPECT_EQ(count("nom = 'JORDI'"), 1);
+    EXPECT_EQ(count("nom LIKE 'jo*'"), 2);
+    EXPECT_EQ(count("nom LIKE '50%'"), 1);  // % is a plain character in Jet patterns
+    EXPECT_EQ(count("cognoms LIKE 'x?y'"), 1);
+    EXPECT_EQ(count("cognoms LIKE 'x_*'"), 1);
+    EXPECT_EQ(count("Ranking = Null"), 0);
+    ASSERT_TRUE(db->Execute(QStringLiteral("Update PilotsCursa SET enmanga = false")).ok());
+    EXPECT_EQ(db->RecordsAffected(), 3);
+    ASSERT_TRUE(db->Execute(QStringLiteral("Delete * from pilotscursa where nom ='JOSE'")).ok());
+    EXPECT_EQ(db->RecordsAffected(), 1);
+    EXPECT_EQ(db->Execute(QStringLiteral("Delete * from nosuchtable")).error().number, dberr::InputTableNotFound);
+    EXPECT_EQ(db->Execute(QStringLiteral("select nosuchfield from pilotscursa")).error().number, dberr::TooFewParameters);
+    EXPECT_EQ(db->Execute(QStringLiteral("selec * from x")).error().number, err::BadQuery);
+}
+
+// Copying rows between two race files with the paths spliced into the
+// statement, and with them bound.
+TEST(JetSql, CopiesRowsBetweenFiles)
+{
+    DbFolder folder;
+    const QString a = folder.path(QStringLiteral("data/A.mdb"));
+    const QString b = folder.path(QStringLiteral("data/B.mdb"));
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("bases/carreravpt.mdb")), a));
+    ASSERT_TRUE(QFile::copy(folder.path(QStringLiteral("bases/carreravpt.mdb")), b));
+    {
+        auto src = Database::open(a);
+        ASSERT_TRUE(src.ok());
+        ASSERT_TRUE((*src)->Execute(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom) VALUES (4, 'Mar')")).ok());
+    }
+    auto master = folder.open(QStringLiteral("slot.mdb"));
+    ASSERT_TRUE(master);
+    ASSERT_TRUE(master->Execute(QStringLiteral("INSERT INTO PilotsCursa IN '") + b +
+                                QStringLiteral("' SELECT * FROM PilotsCursa  IN '") + a + QLatin1Char('\''))
+                    .ok());
+    ASSERT_TRUE(master->copyRows(QStringLiteral("PilotsCursa"), a, b).ok());
+    EXPECT_EQ(master->RecordsAffected(), 1);
+    auto target = Database::open(b);
+    ASSERT_TRUE(target.ok());
+    EXPECT_EQ((*target)->scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE nom = 'mar'"))->toInt(), 2);
+    // A missing file is reported, never created.
+    EXPECT_EQ(master->copyRows(QStringLiteral("PilotsCursa"), a, folder.path(QStringLiteral("data/None.mdb"))).error().number,
+              err::FileNotFoundDb);
+    EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("data/None.mdb"))));
+}

@@ -1,0 +1,68 @@
+// Lap-time digits and their display masks.
+#include "LapTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+TEST(LapTime, FormatsStoredDigitsByTheirCount)
+{
+    const struct {
+        const char* digits;
+        const char* shown;  // nullptr: no text
+    } cases[] = {
+        {"123", "123"},           {"9876", "9.876"},           {"83456", "83.456"},
+        {"123456", "1.23.456"},   {"1234567", "12.34.567"},    {"9999999", "99.99.999"},
+        {"12345678", "1.23.45.678"}, {"123456789", "12.34.56.789"}, {"12", nullptr},
+        {"1", nullptr},           {"", nullptr},               {"1234567890", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto shown = laptime::format(QString::fromLatin1(c.digits));
+        if (c.shown) {
+            ASSERT_TRUE(shown.has_value()) << c.digits;
+            EXPECT_EQ(shown->toStdString(), c.shown) << c.digits;
+            // And back: the text's value is the stored number.
+            EXPECT_EQ(laptime::value(*shown), QString::fromLatin1(c.digits).toLongLong()) << c.digits;
+        } else {
+            EXPECT_FALSE(shown.has_value()) << c.digits;
+        }
+    }
+    EXPECT_EQ(laptime::format(QVariant(qlonglong(laptime::NoTime))).value_or(QString()), QStringLiteral("99.99.999"));
+    EXPECT_EQ(laptime::format(QVariant(123456.0)).value_or(QString()), QStringLiteral("1.23.456"));
+    EXPECT_EQ(laptime::format(QVariant(qlonglong(laptime::NoTimeCrono))).value_or(QString()), QStringLiteral("9.99.999"));
+    EXPECT_FALSE(laptime::format(QVariant()).has_value());
+    EXPECT_EQ(laptime::formatOrEmpty(QVariant()), QString());
+}
+
+TEST(LapTime, MasksFillFromTheRight)
+{
+    EXPECT_EQ(laptime::applyMask(QStringLiteral("9876"), laptime::kMask5), QStringLiteral("9.876"));
+    EXPECT_EQ(laptime::applyMask(QStringLiteral("876"), laptime::kMask5), QStringLiteral("876"));
+    EXPECT_EQ(laptime::applyMask(QStringLiteral("12"), QStringLiteral("&&&")), QStringLiteral("12"));
+    EXPECT_EQ(laptime::applyMask(QStringLiteral("1234567890"), laptime::kMask7), QStringLiteral("45.67.890"));
+    EXPECT_EQ(laptime::maskForDigits(3), QString());
+    EXPECT_EQ(laptime::maskForDigits(8), laptime::kMask9);
+}
+
+TEST(LapTime, TextsPartsAndMilliseconds)
+{
+    EXPECT_EQ(laptime::value(QStringLiteral("01.23.456")), 123456);
+    EXPECT_EQ(laptime::value(QStringLiteral("05.123")), 5123);
+    EXPECT_EQ(laptime::value(QStringLiteral("456")), 456);
+    EXPECT_FALSE(laptime::value(QStringLiteral("")).has_value());
+    EXPECT_FALSE(laptime::value(QStringLiteral("1:23.456")).has_value());
+    EXPECT_FALSE(laptime::value(QStringLiteral("99.9a")).has_value());
+
+    EXPECT_EQ(laptime::fromParts(0, 1, 23, 456), 123456);
+    EXPECT_EQ(laptime::fromParts(2, 0, 0, 1), 20000001);
+    EXPECT_FALSE(laptime::fromParts(0, 60, 0, 0).has_value());
+    EXPECT_FALSE(laptime::fromParts(0, 0, 0, 1000).has_value());
+
+    EXPECT_EQ(laptime::toMilliseconds(123456), 83456);
+    EXPECT_EQ(laptime::fromMilliseconds(83456), 123456);
+    EXPECT_EQ(laptime::toMilliseconds(20000001), 7200001);
+    EXPECT_FALSE(laptime::toMilliseconds(99999).has_value());  // 99 seconds
+    EXPECT_FALSE(laptime::toMilliseconds(-1).has_value());
+    for (int64_t ms : {0LL, 999LL, 59999LL, 60000LL, 3599999LL, 3600000LL, 86399999LL})
+        EXPECT_EQ(laptime::toMilliseconds(laptime::fromMilliseconds(ms)), ms) << ms;
+}
