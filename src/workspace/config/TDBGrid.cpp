@@ -3,7 +3,12 @@
 #include "KeyRules.h"
 
 #include <QHeaderView>
+#include <QDateTime>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace vk {
 
@@ -135,7 +140,18 @@ QModelIndex GridColumnsModel::mapFromSource(const QModelIndex& sourceIndex) cons
 QVariant GridColumnsModel::data(const QModelIndex& index, int role) const
 {
     const QModelIndex s = mapToSource(index);
-    return s.isValid() ? s.data(role) : QVariant();
+    if (!s.isValid()) return {};
+    QVariant v = s.data(role);
+    if (role == Qt::DisplayRole) {
+        // Dates as the operator writes them; a time only when there is one.
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime d = v.toDateTime();
+            return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                           : d.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+        if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return v;
 }
 
 bool GridColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -193,6 +209,9 @@ TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent), col
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::HeadClick);
+    connect(columns_, &QAbstractItemModel::modelReset, this, &TDBGrid::scheduleFit);
+    connect(columns_, &QAbstractItemModel::rowsInserted, this, &TDBGrid::scheduleFit);
+    connect(columns_, &QAbstractItemModel::headerDataChanged, this, &TDBGrid::scheduleFit);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT DblClick(); });
 }
 
@@ -201,6 +220,25 @@ void TDBGrid::setDataSource(QAbstractItemModel* source)
     silent_ = true;
     columns_->setSourceModel(source);
     silent_ = false;
+}
+
+void TDBGrid::scheduleFit()
+{
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, &TDBGrid::fitColumns);
+}
+
+void TDBGrid::fitColumns()
+{
+    fitPending_ = false;
+    QHeaderView* h = horizontalHeader();
+    const int n = columns_->columnCount();
+    for (int c = 0; c < n; ++c) {
+        const int wanted = std::max(h->fontMetrics().horizontalAdvance(columns_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16,
+                                    sizeHintForColumn(c)) + 8;
+        h->resizeSection(c, std::clamp(wanted, 48, 280));
+    }
 }
 
 void TDBGrid::setCurrentRowSilently(int row)
@@ -227,7 +265,16 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 void TDBGrid::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
-    Q_EMIT GotFocus();
+    // Only the operator's own move into the grid counts: focus that comes
+    // back with the window, or lands here when a tab is switched, must not
+    // reload the boxes over unsaved typing.
+    switch (e->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: Q_EMIT GotFocus(); break;
+    default: break;
+    }
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* e)

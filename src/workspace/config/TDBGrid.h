@@ -85,8 +85,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Columns sized to their caption and contents once the rows settle.
+    void scheduleFit();
+    void fitColumns();
+
     GridColumnsModel* columns_;
     bool silent_ = false;
+    bool fitPending_ = false;
 };
 
 }  // namespace vk

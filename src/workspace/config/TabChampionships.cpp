@@ -91,6 +91,7 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
     TDBPunts->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     TDBPunts->setSelectionBehavior(QAbstractItemView::SelectItems);
+    TDBPunts->verticalHeader()->hide();
     // Points: digits, Backspace and Enter; any key marks the championship changed.
     TDBPunts->KeyPress = [this](int16_t& k) {
         markChanged();

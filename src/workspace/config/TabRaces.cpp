@@ -426,6 +426,14 @@ void TabRaces::buildTeamsPanel(QWidget* page)
     });
 }
 
+void TabRaces::enableRaceControls(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(TDBCursaP), static_cast<QWidget*>(TDBCursaM),
+                       static_cast<QWidget*>(frmMangas), static_cast<QWidget*>(btnGOC),
+                       static_cast<QWidget*>(Command11)})
+        w->setEnabled(on);
+}
+
 DataControl* TabRaces::dataControl() const { return f.Curses; }
 
 void TabRaces::onShown() { DBCursa->ReFill(); }

@@ -118,6 +118,10 @@ public:
     void borrar() override;
     void cancelar() override;
 
+    // The heat grids, the heats frame, the start button and the panel's close
+    // button, disabled while a run owns them.
+    void enableRaceControls(bool on);
+
     // Shows the current race of the list in the header boxes.
     void showRace();
     // The track combo's change: the track's lanes into txtCursa(1).

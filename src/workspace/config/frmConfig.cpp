@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -137,6 +139,10 @@ void frmConfig::buildTabs()
     tabRapida = new TabQuickRace(*this);
     for (int t = 0; t < NumTabs; ++t) SSTab1->addTab(tabAt(t), QString());
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+    // Buttons whose procedures belong to the race definition and the launch.
+    connect(tabCurses->btnGOC, &QPushButton::clicked, this, &frmConfig::btnGOC_Click);
+    connect(tabRapida->Command17, &QPushButton::clicked, this, &frmConfig::Command17_Click);
+    connect(tabRapida->DBList1, &QListWidget::itemClicked, this, &frmConfig::DBList1_Click);
 
     // Grids over the master data controls.
     bindGrid(tabCampeonats->TDBCampeon, Campeon);
@@ -151,6 +157,13 @@ void frmConfig::buildTabs()
     bindGrid(tabCotxes->TDBCotxes, Cotxes);
     bindGrid(tabCurses->TDBCursaPilots, Pilots);
     bindGrid(tabCurses->TDBGrid2, Equips);
+    // Grids over the race database, empty until a race file is bound.
+    bindGrid(tabCurses->TDBCursaP, PilotsCursa1);
+    bindGrid(tabCurses->TDBGrid4, Estado);
+    bindGrid(tabCurses->TDBGrid1, PilotsCursa);
+    bindGrid(tabCurses->TDBGrid7, PilotsCursa);
+    bindGrid(tabCurses->TDBGrid3, EquipsCursa);
+    bindGrid(tabCurses->TDBEntreP, PilotsCursa);
 }
 
 WorkspaceTab* frmConfig::tabAt(int t) const
@@ -314,14 +327,16 @@ void frmConfig::Form_Load()
     }
 
     // The boxes show the first record of each table.
-    for (int t : {TPistes, TClubs, TEquips, TPilots, TCotxes}) {
-        auto* m = static_cast<MasterTab*>(tabAt(t));
-        m->refillLists();
-        m->loadRecord();
+    if (haveMaster) {
+        for (int t : {TPistes, TClubs, TEquips, TPilots, TCotxes}) {
+            auto* m = static_cast<MasterTab*>(tabAt(t));
+            m->refillLists();
+            m->loadRecord();
+        }
+        tabCampeonats->onShown();
+        tabCampeonats->loadChampionship();
+        tabCurses->showRace();
     }
-    tabCampeonats->onShown();
-    tabCampeonats->loadChampionship();
-    tabCurses->showRace();
     RegistroNuevo.fill(false);
     Modificado.fill(false);
     Estado0 = Estado1 = Estado2 = Estado3 = Estado4 = Estado5 = Estado6 = estado::Browsing;
@@ -567,6 +582,40 @@ void frmConfig::testPort()
 {
     if (link_) link_->testPort();
 }
+
+void frmConfig::btnGOC_Click()
+{
+    if (race_) race_->btnGOC_Click();
+}
+
+void frmConfig::Command17_Click()
+{
+    if (race_) race_->Command17_Click();
+}
+
+void frmConfig::DBList1_Click()
+{
+    if (race_) race_->DBList1_Click();
+}
+
+void frmConfig::CargaManga(QWidget* Formulario, int Manga)
+{
+    if (race_) race_->CargaManga(Formulario, Manga);
+}
+
+void frmConfig::CerrarCarrera()
+{
+    if (race_) {
+        race_->CerrarCarrera();
+        return;
+    }
+    QWidget* main = principal_ ? static_cast<QWidget*>(principal_.data()) : nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w != main && w != window() && w != this && w->isVisible()) w->close();
+}
+
+void frmConfig::setTabEnabled(int t, bool on) { SSTab1->setTabEnabled(t, on); }
 
 int frmConfig::modelIndex() const { return tabGeneral->cmbContaV[0]->currentIndex(); }
 

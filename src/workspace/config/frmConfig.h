@@ -220,6 +220,15 @@ public:
     // reported through TrataError. Returns the outcome.
     Status openPort(int commPort, const QString& settings);
     void closePort();
+    // Procedures of the race definition and launch, run through RaceHooks.
+    void btnGOC_Click();
+    void Command17_Click();
+    void DBList1_Click();
+    void CargaManga(QWidget* Formulario, int Manga);
+    // Unloads every window but the main window and the workspace.
+    void CerrarCarrera();
+    // Tabs disabled and enabled again around runs.
+    void setTabEnabled(int t, bool on);
     // The lap-counter model code: selection of cmbContaV(0), -1 for none.
     int modelIndex() const;
     // The lane-change time box of the general tab, as the race screen reads it.

@@ -1,0 +1,259 @@
+// Browsing and editing the master data through the grids, the boxes and the
+// toolbar.
+#include "TDBGrid.h"
+#include "TabPilots.h"
+#include "TabTeams.h"
+#include "TabTracks.h"
+#include "WorkspaceFixture.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace vk;
+using vk::test::Workspace;
+using vk::test::pilotRow;
+
+namespace {
+
+void clickRow(TDBGrid* grid, int row, int col = 1)
+{
+    const QModelIndex i = grid->model()->index(row, col);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
+}
+
+const QStringList kTracks{
+    "INSERT INTO Pistes (Codi, NomPista, Recorregut, NumCarrils, Material) VALUES (3, 'Jarama', 42.5, 4, 'Madera')",
+    "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (5, 'Montmelo', 6)",
+};
+
+}  // namespace
+
+TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
+{
+    Workspace ws(Arvendo::Castellano, kTracks);
+    frmConfig& w = *ws.w;
+    TabTracks& tab = *w.tabPistes;
+    w.showTab(frmConfig::TPistes);
+    ws.t.dialogs->clear();
+
+    // Browse: the grid's row goes into the boxes.
+    clickRow(tab.TDBPistes, 1);
+    EXPECT_EQ(tab.txtPistes[0]->text(), "5");
+    EXPECT_EQ(tab.txtPistes[1]->text(), "Montmelo");
+    EXPECT_EQ(tab.txtPistes[2]->text(), "");  // Null shows empty
+    clickRow(tab.TDBPistes, 0);
+    EXPECT_EQ(tab.txtPistes[1]->text(), "Jarama");
+    EXPECT_EQ(tab.txtPistes[6]->text(), "Madera");
+    EXPECT_EQ(ws.state(), "233232");
+
+    // Edit, then cancel: the stored values come back.
+    ws.type(tab.txtPistes[1], " Norte");
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_TRUE(w.Modificado[frmConfig::TPistes]);
+    w.ActiveBar1_ToolClick("cancelar");
+    EXPECT_EQ(tab.txtPistes[1]->text(), "Jarama");
+    EXPECT_EQ(ws.state(), "233232");
+    EXPECT_FALSE(w.Modificado[frmConfig::TPistes]);
+
+    // Edit and save: the record keeps its code.
+    ws.type(tab.txtPistes[7], "Curva lenta");
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(ws.scalar("SELECT Especial FROM Pistes WHERE Codi = 3").toString(), "Curva lenta");
+    EXPECT_EQ(ws.state(), "233232");
+
+    // Add: the last code plus one is proposed; empty numbers get their defaults.
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_EQ(tab.txtPistes[0]->text(), "6");
+    EXPECT_EQ(tab.txtPistes[1]->text(), "");
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TPistes]);
+    w.ActiveBar1_ToolClick("guardar");  // no name: refused, nothing stored
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(ws.shown()[0], "Entre un valor para el campo NOMBRE DE PISTA");
+    EXPECT_EQ(ws.state(), "332323");
+    ws.type(tab.txtPistes[1], "Cheste");
+    ws.type(tab.txtPistes[5], "0");
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(ws.scalar("SELECT NomPista FROM Pistes WHERE Codi = 6").toString(), "Cheste");
+    EXPECT_EQ(ws.scalar("SELECT NumCarrils FROM Pistes WHERE Codi = 6").toInt(), 2);
+    EXPECT_EQ(tab.txtPistes[5]->text(), "2");
+    EXPECT_EQ(tab.txtPistes[2]->text(), "0");
+    EXPECT_EQ(w.UltimoCodiPistes, 6);
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TPistes]);
+    EXPECT_EQ(ws.state(), "233232");
+
+    // A new record under a code that exists is refused.
+    w.ActiveBar1_ToolClick("nuevo");
+    tab.txtPistes[0]->setText("5");
+    ws.type(tab.txtPistes[1], "Otra");
+    ws.type(tab.txtPistes[5], "4");
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Pista con este Código."});
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TPistes]);
+    w.ActiveBar1_ToolClick("cancelar");
+
+    // Delete: No keeps the record; Yes removes it.
+    clickRow(tab.TDBPistes, 0);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar la Pista?"});
+    EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pistes").toInt(), 3);
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pistes WHERE Codi = 3").toInt(), 0);
+    EXPECT_EQ(tab.TDBPistes->model()->rowCount(), 2);
+    EXPECT_EQ(ws.t.app.Respuesta, mb::Yes);
+}
+
+TEST(MasterData, EmptyTableShowsTheCoverAndNewProposesCodeOne)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    w.showTab(frmConfig::TCotxes);
+    ws.t.dialogs->clear();
+    QWidget* cover = ws.find<QWidget>("PCotxes");
+    EXPECT_TRUE(cover->isVisible());
+    w.ActiveBar1_ToolClick("borrar");  // nothing to delete: no question
+    EXPECT_TRUE(ws.shown().isEmpty());
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_EQ(ws.find<QLineEdit>("txtCotxe(0)")->text(), "1");
+    w.ActiveBar1_ToolClick("cancelar");
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(ws.state(), "233232");
+}
+
+TEST(MasterData, KeyFiltersOfTheBoxes)
+{
+    Workspace ws(Arvendo::Castellano, {pilotRow(1, "Ana", "Puig")});
+    frmConfig& w = *ws.w;
+    w.showTab(frmConfig::TPilots);
+    auto* code = w.tabPilots->txtPilot[0];
+    code->setText("12");
+    ws.type(code, "a.,");
+    EXPECT_EQ(code->text(), "12");
+    EXPECT_FALSE(w.Modificado[frmConfig::TPilots]);
+    EXPECT_EQ(ws.state(), "233232");
+    ws.type(code, "7");
+    EXPECT_EQ(code->text(), "127");
+    EXPECT_TRUE(w.Modificado[frmConfig::TPilots]);
+
+    w.showTab(frmConfig::TPistes);
+    ws.type(w.tabPistes->txtPistes[2], "12,5");
+    EXPECT_EQ(w.tabPistes->txtPistes[2]->text(), "12,5");
+    ws.type(w.tabPistes->txtPistes[3], "1,5");
+    EXPECT_EQ(w.tabPistes->txtPistes[3]->text(), "15");
+    // Delete marks the tab.
+    w.ActiveBar1_ToolClick("cancelar");
+    EXPECT_EQ(ws.state(), "233232");
+    w.tabPistes->txtPistes[7]->setFocus();
+    QTest::keyClick(w.tabPistes->txtPistes[7], Qt::Key_Delete);
+    EXPECT_EQ(ws.state(), "332323");
+}
+
+TEST(MasterData, TeamMembersAddedOnceAndDeletedWithTheirTeamByItsCode)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {pilotRow(1, "Ana", "Puig"), pilotRow(2, "Joan", "Vila"),
+                  "INSERT INTO Equips (Codi, NomEquip) VALUES (12, 'Rojo')",
+                  "INSERT INTO Equips (Codi, NomEquip) VALUES (13, 'Azul')",
+                  "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (13, 2, 'Joan', 'Vila')"});
+    frmConfig& w = *ws.w;
+    TabTeams& tab = *w.tabEquips;
+    w.showTab(frmConfig::TEquips);
+    ws.t.dialogs->clear();
+    clickRow(tab.TDBEquips, 0);
+    EXPECT_EQ(tab.txtCodiEquip->text(), "12");
+    EXPECT_EQ(tab.TDBPilotsEquip->model()->rowCount(), 0);
+
+    clickRow(tab.TDBPilotE, 0);
+    tab.Command2->click();
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12 AND CodiPilot = 1").toInt(), 1);
+    EXPECT_EQ(tab.TDBPilotsEquip->model()->rowCount(), 1);
+    tab.Command2->click();  // the same pilot again: refused
+    EXPECT_EQ(ws.shown(), QStringList{"El piloto ya existe"});
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12").toInt(), 1);
+
+    // Remove: No keeps the member.
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    clickRow(tab.TDBPilotsEquip, 0);
+    tab.Command3->click();
+    EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar el Piloto del Equipo?"});
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12").toInt(), 1);
+
+    // Delete the team while its code box shows another team's code: the
+    // members of the record's own team go, the other team keeps its members.
+    clickRow(tab.TDBEquips, 0);
+    tab.txtCodiEquip->setText("13");
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Equips WHERE Codi = 12").toInt(), 0);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12").toInt(), 0);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 13").toInt(), 1);
+    EXPECT_EQ(tab.txtCodiEquip->text(), "13");  // the remaining team shows
+}
+
+TEST(MasterData, NewTeamLocksTheMemberControlsUntilCancel)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Equips (Codi, NomEquip) VALUES (4, 'Rojo')"});
+    TabTeams& tab = *ws.w->tabEquips;
+    ws.w->showTab(frmConfig::TEquips);
+    ws.w->ActiveBar1_ToolClick("nuevo");
+    EXPECT_EQ(tab.txtCodiEquip->text(), "5");
+    for (QWidget* c : {static_cast<QWidget*>(tab.Command2), static_cast<QWidget*>(tab.Command3),
+                       static_cast<QWidget*>(tab.TDBPilotE), static_cast<QWidget*>(tab.TDBPilotsEquip)})
+        EXPECT_FALSE(c->isEnabled());
+    ws.w->ActiveBar1_ToolClick("cancelar");
+    EXPECT_TRUE(tab.Command2->isEnabled());
+    EXPECT_TRUE(tab.TDBPilotsEquip->isEnabled());
+}
+
+TEST(MasterData, PilotsSortByHeaderAndTypeAheadSearch)
+{
+    Workspace ws(Arvendo::Castellano, {pilotRow(1, "Marta", "Sala"), pilotRow(2, "Ana", "O'Neill"),
+                                       pilotRow(3, "Mario", "Ruiz"), pilotRow(4, "Berta", "Mas")});
+    frmConfig& w = *ws.w;
+    TabPilots& tab = *w.tabPilots;
+    w.showTab(frmConfig::TPilots);
+    ws.t.dialogs->clear();
+    auto* header = tab.TDBPilots->horizontalHeader();
+
+    // Column 3 (address) does not sort; column 1 sorts by first name.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 5, 5));
+    EXPECT_EQ(tab.TDBPilots->Tag, "Codi");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(tab.TDBPilots->Tag, "Nom");
+    EXPECT_EQ(tab.TDBPilots->model()->index(0, 1).data().toString(), "Ana");
+    EXPECT_EQ(tab.txtPilot[1]->text(), "Ana");
+
+    // Type-ahead in the sort field.
+    tab.TDBPilots->setFocus();
+    QTest::keyClicks(tab.TDBPilots, "Mari");
+    EXPECT_EQ(tab.txtPilot[1]->text(), "Mario");
+    EXPECT_TRUE(w.Timer4->isActive());
+    // After a pause the text is forgotten, even across midnight.
+    ws.t.clock->setNow(QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59)));
+    ws.t.clock->advance(2000);
+    w.Timer4_Timer();
+    EXPECT_EQ(ws.t.app.busqueda.TextoBusqueda, "");
+    EXPECT_FALSE(w.Timer4->isActive());
+    QTest::keyClicks(tab.TDBPilots, "B");
+    EXPECT_EQ(tab.txtPilot[1]->text(), "Berta");
+
+    // An apostrophe is searched for like any character.
+    header->sectionClicked(2);
+    EXPECT_EQ(tab.TDBPilots->Tag, "Cognoms");
+    ws.t.clock->advance(5000);
+    QTest::keyClicks(tab.TDBPilots, "O'");
+    EXPECT_EQ(tab.txtPilot[9]->text(), "O'Neill");
+    EXPECT_TRUE(ws.shown().isEmpty());
+}

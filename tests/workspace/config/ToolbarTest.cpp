@@ -1,0 +1,198 @@
+// The toolbar's state strings, the key rules of the boxes, and the load.
+#include "KeyRules.h"
+#include "MSComm.h"
+#include "TabChampionships.h"
+#include "TabGeneral.h"
+#include "TabPilots.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "TabTracks.h"
+#include "TDBGrid.h"
+#include "WorkspaceFixture.h"
+#include "frmPrincipal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace vk;
+using vk::test::Workspace;
+
+namespace {
+QString toolState(const frmConfig& w)
+{
+    QString s;
+    for (QAction* a : w.ActiveBar1->actions()) s += a->isEnabled() ? QLatin1Char('2') : QLatin1Char('3');
+    return s;
+}
+}  // namespace
+
+TEST(BarChk, AppliesDigitsToolByTool)
+{
+    test::TestApp t;
+    frmConfig w(t.app);
+    struct Case {
+        const char* before;
+        const char* valor;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"333333", "233232", "233232"},
+        {"222222", "333333", "333333"},
+        {"333333", "2222", "222233"},      // a short string leaves the rest alone
+        {"333333", "3223222", "322322"},   // a seventh digit changes nothing
+        {"222222", "29x5", "222222"},      // other digits leave the tool as it was
+    };
+    for (const Case& c : cases) {
+        w.BarChk(QString::fromLatin1(c.before));
+        w.BarChk(QString::fromLatin1(c.valor));
+        EXPECT_EQ(toolState(w), QString::fromLatin1(c.after)) << c.valor;
+    }
+    // "0" and "1" hide and show the tool.
+    w.BarChk("01");
+    EXPECT_FALSE(w.tool("nuevo")->isVisible());
+    EXPECT_TRUE(w.tool("abrir")->isVisible());
+    w.BarChk("1");
+    EXPECT_TRUE(w.tool("nuevo")->isVisible());
+    EXPECT_EQ(w.ActiveBar1->actions().at(0)->objectName(), "nuevo");
+    EXPECT_EQ(w.ActiveBar1->actions().at(5)->objectName(), "imprimir");
+}
+
+TEST(KeyRules, WhatEachKindOfBoxAccepts)
+{
+    struct Case {
+        Typing typing;
+        int16_t key;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Typing::Digits, '7', true},      {Typing::Digits, 8, true},        {Typing::Digits, 'a', false},
+        {Typing::Digits, ',', false},     {Typing::Digits, '.', false},     {Typing::Digits, 13, false},
+        {Typing::DigitsComma, ',', true}, {Typing::DigitsComma, '.', false}, {Typing::Any, '\'', true},
+        {Typing::Any, 13, true},          {Typing::RaceName, 'Z', true},     {Typing::RaceName, '-', true},
+        {Typing::RaceName, '\'', false},  {Typing::RaceName, '#', false},    {Typing::RaceName, 13, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acceptsKey(c.typing, c.key), c.accepted) << int(c.typing) << " " << c.key;
+}
+
+TEST(Load, OpensCleanOnTheGeneralTabWithCoversAndLastCodes)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (41, 'Montmelo', 4)",
+                  "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (7, 'Jarama', 6)",
+                  "UPDATE Configuracio SET NomClub = 'Club Slot', contavoltes = 'Korvat 300', velocitat = '56000', "
+                  "TempsCanvi = NULL"});
+    frmConfig& w = *ws.w;
+    EXPECT_EQ(w.currentTab(), frmConfig::TGeneral);
+    EXPECT_EQ(toolState(w), "333333");
+    for (int t = 0; t < frmConfig::NumTabs; ++t) {
+        EXPECT_FALSE(w.RegistroNuevo[t]);
+        EXPECT_FALSE(w.Modificado[t]);
+    }
+    EXPECT_EQ(w.Estado7, "333333");
+    EXPECT_EQ(w.Estado8, "233232");
+    // The code of the last record of the table (in key order).
+    EXPECT_EQ(w.UltimoCodiPistes, 41);
+    EXPECT_EQ(w.UltimoCodiPilots, 0);
+    EXPECT_FALSE(ws.find<QWidget>("PPistes")->isVisible());
+    EXPECT_TRUE(ws.find<QWidget>("PPilots")->isVisibleTo(w.tabPilots));
+    EXPECT_TRUE(w.tabRapida->PRapida->isVisibleTo(w.tabRapida));
+    EXPECT_FALSE(w.tabRapida->Command17->isEnabled());
+    // General parameters into their controls; a Null lane-change time is 6, written back.
+    EXPECT_EQ(w.tabGeneral->txtNomClub->text(), "Club Slot");
+    EXPECT_EQ(w.tabGeneral->cmbContaV[0]->currentText(), "Korvat 300");
+    EXPECT_EQ(w.tabGeneral->cmbContaV[2]->currentText(), "56000");
+    EXPECT_EQ(w.modelIndex(), 1);
+    EXPECT_EQ(w.laneChangeTimeText(), "6");
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
+    EXPECT_EQ(w.tabGeneral->Combo1->currentText(), "Español");
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 20);
+    EXPECT_EQ(w.Timer2->interval(), 50);
+    // The port links to nothing: reported, and the program runs on.
+    EXPECT_FALSE(w.MSComm1().PortOpen());
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].contains("8002")) << ws.shown()[0].toStdString();
+    // Selecting a record tab applies its state.
+    w.SSTab1->setCurrentIndex(frmConfig::TPistes);
+    EXPECT_EQ(toolState(w), "233232");
+    w.ActiveBar1_ToolClick("imprimir");
+    w.ActiveBar1_ToolClick("abrir");
+    EXPECT_EQ(toolState(w), "233232");
+}
+
+TEST(Load, UpgradesConfiguracioAndCreatesAMissingRow)
+{
+    Workspace ws(Arvendo::Castellano, {"ALTER TABLE Configuracio DROP COLUMN TempsCanvi", "DELETE FROM Configuracio"});
+    EXPECT_TRUE(ws.scalar("SELECT COUNT(*) FROM pragma_table_info('Configuracio') WHERE name = 'TempsCanvi'").toBool());
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Configuracio").toInt(), 1);
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
+    EXPECT_EQ(ws.w->laneChangeTimeText(), "6");
+}
+
+TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
+{
+    test::TestApp t;
+    t.app.Idioma = Arvendo::English;
+    frmConfig w(t.app);
+    w.Form_Load();
+    ASSERT_EQ(t.dialogs->shown().size(), 1) << t.dialogs->texts().join("|").toStdString();
+    EXPECT_TRUE(t.dialogs->shown()[0].text.contains(QDir::toNativeSeparators(t.path("slot.mdb"))));
+    EXPECT_EQ(w.laneChangeTimeText(), "6");
+    EXPECT_EQ(w.currentTab(), frmConfig::TGeneral);
+}
+
+TEST(Load, OpensThePortWithTheStoredSettings)
+{
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+    Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET contavoltes = 'Korvat 200', velocitat = '4800'"}, false);
+    QFile::remove(ws.t.path("COM1"));
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(name), ws.t.path("COM1")));
+    ws.w->Form_Load();
+    EXPECT_TRUE(ws.w->MSComm1().PortOpen());
+    EXPECT_EQ(ws.w->MSComm1().Settings(), "4800,N,8,1");
+    EXPECT_EQ(ws.w->MSComm1().InBufferSize(), 2048);
+    EXPECT_EQ(ws.w->MSComm1().InputMode(), link::MSComm::comInputModeBinary);
+    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
+    // The unload closes it.
+    EXPECT_TRUE(ws.w->close());
+    EXPECT_FALSE(ws.w->MSComm1().PortOpen());
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
+{
+    test::TestApp t;
+    ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+    frmConfig* ws = nullptr;
+    frmPrincipal principal(t.app, [&](frmPrincipal& p) -> QWidget* {
+        ws = new frmConfig(t.app, &p);
+        ws->Form_Load();
+        return ws;
+    });
+    QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
+    principal.Form_Load(10);
+    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_EQ(principal.workspace(), ws);
+    auto* sub = qobject_cast<QMdiSubWindow*>(ws->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(ws->windowTitle(), "Principal");
+}

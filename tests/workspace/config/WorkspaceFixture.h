@@ -1,0 +1,91 @@
+#pragma once
+// A workspace over a fresh working folder: slot.mdb made by WorkFolder, rows
+// seeded by SQL, the serial port pointed at a missing device (so no real
+// port is ever opened), the window loaded offscreen.
+#include "Arvendo.h"
+#include "Database.h"
+#include "TestKit.h"
+#include "WorkFolder.h"
+#include "frmConfig.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vk::test {
+
+struct Workspace {
+    // `seed`: SQL statements run on slot.mdb before the load.
+    explicit Workspace(uint8_t idioma = Arvendo::Castellano, const QStringList& seed = {}, bool load = true)
+    {
+        t.app.Idioma = idioma;
+        auto made = WorkFolder::setup(t.app.DirInicial);
+        EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
+        run(seed);
+        // Port 1 of this folder is a link to nothing: opening it fails the same way everywhere.
+        QFile::link(t.path(QStringLiteral("no-such-device")), t.path(QStringLiteral("COM1")));
+        run({QStringLiteral("UPDATE Configuracio SET Port = 1")});
+        w = std::make_unique<frmConfig>(t.app);
+        w->resize(1024, 700);
+        w->show();
+        if (load) w->Form_Load();
+    }
+
+    void run(const QStringList& sql)
+    {
+        if (sql.isEmpty()) return;
+        auto db = Database::open(t.path(QStringLiteral("slot.mdb")));
+        ASSERT_TRUE(db.ok()) << db.error().description.toStdString();
+        for (const QString& s : sql) {
+            const Status st = (*db)->exec(s);
+            ASSERT_TRUE(st.ok()) << s.toStdString() << ": " << st.error().description.toStdString();
+        }
+    }
+
+    // A value read straight from slot.mdb.
+    QVariant scalar(const QString& sql)
+    {
+        auto db = Database::open(t.path(QStringLiteral("slot.mdb")));
+        if (!db.ok()) return {};
+        auto v = (*db)->scalar(sql);
+        return v.ok() ? *v : QVariant();
+    }
+
+    QString state() const
+    {
+        QString s;
+        for (const char* n : {"nuevo", "abrir", "guardar", "borrar", "cancelar", "imprimir"})
+            s += w->tool(QString::fromLatin1(n))->isEnabled() ? QLatin1Char('2') : QLatin1Char('3');
+        return s;
+    }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        return w->findChild<T*>(name);
+    }
+
+    void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+
+    QStringList shown() const { return t.dialogs->texts(); }
+
+    TestApp t;
+    std::unique_ptr<frmConfig> w;
+};
+
+inline QString pilotRow(int codi, const QString& nom, const QString& cognoms, const QString& club = QStringLiteral("Club"))
+{
+    return QStringLiteral("INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (%1, '%2', '%3', '%4')")
+        .arg(codi)
+        .arg(QString(nom).replace("'", "''"), QString(cognoms).replace("'", "''"), club);
+}
+
+}  // namespace vk::test
