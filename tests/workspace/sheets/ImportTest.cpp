@@ -48,8 +48,7 @@ class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto setup = WorkFolder::setup(t.app.DirInicial);
-        ASSERT_TRUE(setup.ok()) << setup.error().description.toStdString();
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
         auto m = Database::open(WorkFolder::masterPath(t.app.DirInicial));
         ASSERT_TRUE(m.ok()) << m.error().description.toStdString();
         master = *m;
