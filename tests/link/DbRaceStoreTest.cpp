@@ -1,0 +1,110 @@
+// The race screen's phase writes through the data controls of a real race
+// database.
+#include "DataControl.h"
+#include "Database.h"
+#include "DbRaceStore.h"
+#include "LinkTestKit.h"
+#include "Recordset.h"
+#include "Schema.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+using namespace vk::link::test;
+
+namespace {
+
+class DbRaceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = t.path(QStringLiteral("race.mdb"));
+        ASSERT_TRUE(schema::createFile(schema::carreraVPT(), file).ok());
+        estado.setDatabaseName(file);
+        estado.setRecordSource(QStringLiteral("Select * from estadocarrera order by manga"));
+        ASSERT_TRUE(estado.Refresh().ok());
+        config.setDatabaseName(file);
+        config.setRecordSource(QStringLiteral("Select * from config"));
+        ASSERT_TRUE(config.Refresh().ok());
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        auto db = Database::open(file);
+        EXPECT_TRUE(db.ok());
+        auto v = db.value()->scalar(sql);
+        EXPECT_TRUE(v.ok());
+        return v.ok() ? v.value() : QVariant();
+    }
+
+    vk::test::TestApp t;
+    QString file;
+    DataControl estado{QStringLiteral("Estado")};
+    DataControl config{QStringLiteral("Config")};
+};
+
+}  // namespace
+
+TEST_F(DbRaceStoreTest, HeatStartAndLaneSegmentReachTheFile)
+{
+    DbRaceStore store(&estado, &config);
+    auto found = store.heatRowExists(3);
+    ASSERT_TRUE(found.ok());
+    EXPECT_FALSE(found.value());
+    ASSERT_TRUE(store.setMangaActual(3).ok());
+    ASSERT_TRUE(store.addHeatRow(3, QStringLiteral("Empezada")).ok());
+    ASSERT_TRUE(store.setCambioCarrilActual(2).ok());
+    found = store.heatRowExists(3);
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(found.value());
+
+    EXPECT_EQ(scalar(QStringLiteral("select mangaactual from Config")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select CambioCarrilActual from Config")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select Estado from EstadoCarrera where Manga = 3")).toString(),
+              QStringLiteral("Empezada"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera")).toInt(), 1);
+}
+
+TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
+{
+    DbRaceStore store(&estado, &config);
+    FakePort port;
+    LapCounterLink link(t.app, &port);
+    RecordingScreen race;
+    link.registerScreen(kRaceScreen, &race);
+    link.setRaceStore(&store);
+    link.setConfiguredModelIndex(1);
+    link.setRaceLaneCountText(QStringLiteral("4"));
+    t.app.run.PantallaActiva = kRaceScreen;
+    t.app.run.MangaEnCurso = 2;
+    t.app.run.CambioCarrilEnCurso = -1;
+    link.startRun();
+
+    link.storeBytes(frame(phaseFields(Phase::Fase1, 1)));
+    link.Timer2_Timer();
+    EXPECT_EQ(scalar(QStringLiteral("select mangaactual from Config")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select CambioCarrilActual from Config")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera where Manga = 2")).toInt(), 1);
+
+    // A second countdown of the same heat (the lane repeated) adds no row.
+    t.app.run.CambioCarrilEnCurso = 1;
+    link.storeBytes(frame(phaseFields(Phase::Fase1, 2)) + frame(phaseFields(Phase::FaseFinCarrera, 3)));
+    link.Timer2_Timer();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select CambioCarrilActual from Config")).toInt(), -1);
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "A1 P0", "A4 P0"}));
+}
+
+TEST(DbRaceStoreClosed, UnopenedControlsFailWithoutStoppingAnything)
+{
+    DataControl estado, config;
+    DbRaceStore store(&estado, &config);
+    EXPECT_FALSE(store.heatRowExists(1).ok());
+    EXPECT_FALSE(store.setMangaActual(1).ok());
+    EXPECT_FALSE(store.addHeatRow(1, QStringLiteral("Empezada")).ok());
+    EXPECT_FALSE(store.setCambioCarrilActual(1).ok());
+    DbRaceStore none(nullptr, nullptr);
+    EXPECT_FALSE(none.setCambioCarrilActual(1).ok());
+}
