@@ -92,6 +92,7 @@ Database::Database(QString path, QString connectionName)
 
 Database::~Database()
 {
+    statements_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) {
@@ -239,11 +240,24 @@ Status Database::bindAndExec(QSqlQuery& q, const QVariantList& params, const QSt
 
 Status Database::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(connection());
-    if (!q.prepare(sql)) return mapError(q.lastError(), sql);
-    Status s = bindAndExec(q, params, sql);
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (statements_.size() >= 64) statements_.clear();
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) return mapError(q.lastError(), sql);
+        it = statements_.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, toStorage(params[i]));
+    if (!q.exec()) {
+        const ErrorInfo e = mapError(q.lastError(), sql);
+        q.finish();
+        return e;
+    }
+    recordsAffected_ = q.numRowsAffected();
     q.finish();
-    return s;
+    return {};
 }
 
 Result<QSqlQuery> Database::query(const QString& sql, const QVariantList& params)

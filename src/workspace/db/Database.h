@@ -8,6 +8,7 @@
 // All access runs on the thread that opened the file (the UI thread).
 #include "ErrorInfo.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -124,6 +125,7 @@ private:
 
     QString path_;
     QString connectionName_;
+    QHash<QString, QSqlQuery> statements_;  // prepared statements of exec(), by text
     bool inTransaction_ = false;
     int recordsAffected_ = 0;
 };

@@ -160,7 +160,7 @@ Result<QVariant> convertValue(const QString& declUpper, const QVariant& v, const
         return mismatch();
     }
     case Affinity::Text:
-        if (v.typeId() == QMetaType::QString) return v;
+        if (v.typeId() == QMetaType::QString) return v.toString().isNull() ? QVariant() : v;
         if (v.typeId() == QMetaType::Bool) return QVariant(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
         return QVariant(Database::toStorage(v).toString());
     case Affinity::None: break;
@@ -343,17 +343,40 @@ Status Recordset::resolveSource()
 
 Status Recordset::describeTable()
 {
-    auto q = db_->query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {table_});
+    auto q = db_->query(QStringLiteral("SELECT name, type, pk, dflt_value FROM pragma_table_info(?) ORDER BY cid"), {table_});
     if (!q.ok()) return q.status();
     QMap<int, QString> keys;
+    tableDefaults_.clear();
+    literalDefaults_ = true;
+    rowidColumn_.clear();
+    static const QRegularExpression number(QStringLiteral(R"re(^[-+]?\d+(\.\d+)?$)re"));
     while (q->next()) {
         const QString name = q->value(0).toString();
+        const QString type = q->value(1).toString().toUpper();
         tableColumns_.insert(name.toLower(), name);
-        tableTypes_.insert(name.toLower(), q->value(1).toString().toUpper());
+        tableTypes_.insert(name.toLower(), type);
         if (q->value(2).toInt() > 0) keys.insert(q->value(2).toInt(), name);
+        if (q->value(2).toInt() == 1 && type == QLatin1String("INTEGER")) rowidColumn_ = name;
+        const QVariant d = q->value(3);
+        if (d.isNull()) continue;
+        const QString text = d.toString().trimmed();
+        QVariant literal;
+        if (text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        } else if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
+            literal = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        } else if (number.match(text).hasMatch()) {
+            literal = text;
+        } else {
+            literalDefaults_ = false;  // an expression: read the row back instead
+            continue;
+        }
+        auto v = convertValue(type, literal, name);
+        if (!v.ok()) literalDefaults_ = false;
+        else tableDefaults_.insert(name.toLower(), *v);
     }
     q->finish();
     primaryKey_ = keys.values();
+    if (keys.size() > 1) rowidColumn_.clear();
     return {};
 }
 
@@ -462,6 +485,22 @@ Result<Recordset::Row> Recordset::readRow(qint64 rowid)
     r.rowid = rowid;
     for (int i = 0; i < columns_.size(); ++i) r.values.push_back(fromStorage(columns_[i].declType, query.value(i + 1)));
     query.finish();
+    return r;
+}
+
+Recordset::Row Recordset::insertedRow(qint64 rowid) const
+{
+    Row r;
+    r.rowid = rowid;
+    r.values.reserve(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        const QString key = c.tableColumn.toLower();
+        if (dirty_.value(i)) r.values.push_back(buffer_[i]);
+        else if (extraBuffer_.contains(key)) r.values.push_back(extraBuffer_.value(key));
+        else if (!rowidColumn_.isEmpty() && c.tableColumn == rowidColumn_) r.values.push_back(QVariant(rowid));
+        else r.values.push_back(tableDefaults_.value(key));
+    }
     return r;
 }
 
@@ -631,8 +670,10 @@ Status Recordset::Update()
         if (!s.ok()) return s;
         const qint64 rowid = (*q)->lastInsertId().toLongLong();
         (*q)->finish();
+        // The stored row is known without reading it back when every default
+        // is a plain value (values were converted to the column types above).
+        Result<Row> row = literalDefaults_ ? Result<Row>(insertedRow(rowid)) : readRow(rowid);
         cancelEdit();
-        auto row = readRow(rowid);
         if (!row.ok()) return row.status();
         row->serial = nextSerial();
         const int at = int(rows_.size());

@@ -160,6 +160,7 @@ private:
     Status load(bool announce = true);
     Status describeTable();
     Result<Row> readRow(qint64 rowid);
+    Row insertedRow(qint64 rowid) const;
     Result<QSqlQuery*> prepared(const QString& sql);
     Result<QVector<bool>> matches(const QString& condition, const QVariantList& params);
     Result<bool> find(const QString& condition, const QVariantList& params, int start, int step);
@@ -181,6 +182,9 @@ private:
     QHash<QString, QString> tableColumns_;  // lower-case name -> column of the base table
     QHash<QString, QString> tableTypes_;    // lower-case name -> declared type
     QStringList primaryKey_;
+    QHash<QString, QVariant> tableDefaults_;  // lower-case name -> literal default value
+    bool literalDefaults_ = false;            // every default is a plain literal
+    QString rowidColumn_;                     // an INTEGER PRIMARY KEY column (the row id itself)
     QVector<Row> rows_;
     int pos_ = 0;  // -1 BOF, rows_.size() EOF
     bool deletedCurrent_ = false;

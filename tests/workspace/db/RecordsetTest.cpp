@@ -335,3 +335,44 @@ TEST(Recordset, RequerySeesFieldsAddedToTheTable)
     ASSERT_TRUE((*rs)->Update().ok());
     EXPECT_TRUE(*(*rs)->FindFirst(QStringLiteral("codipilot =5 and pasada = 2")));
 }
+
+// An added record shows what the file holds: the table's defaults for the
+// fields not set, the counter's value, converted values.
+TEST(Recordset, AddedRecordMatchesTheStoredRow)
+{
+    DbFolder folder;
+    auto db = folder.open(QStringLiteral("bases/CarreraVET.mdb"));
+    ASSERT_TRUE(db);
+    for (const char* source : {"PilotsCursa", "HistorialEquips", "Select * from pilotscursa where Enmanga = false"}) {
+        SCOPED_TRACE(source);
+        auto rs = Recordset::open(db, QLatin1String(source), nullptr);
+        ASSERT_TRUE(rs.ok());
+        Recordset& r = **rs;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(r.AddNew().ok());
+            if (r.fieldIndex(QStringLiteral("Codi")) >= 0) {
+                ASSERT_TRUE(r.setField(QStringLiteral("Codi"), QStringLiteral("4")).ok());
+                ASSERT_TRUE(r.setField(QStringLiteral("Nom"), QString()).ok());
+            } else {
+                ASSERT_TRUE(r.setField(QStringLiteral("CodiEquip"), 3.0).ok());
+                ASSERT_TRUE(r.setField(QStringLiteral("horaentrada"), QDateTime(QDate(2024, 5, 1), QTime(10, 30))).ok());
+            }
+            ASSERT_TRUE(r.Update().ok());
+        }
+        QVector<QVector<QVariant>> cached;
+        for (int row = 0; row < r.RecordCount(); ++row) {
+            QVector<QVariant> values;
+            for (int c = 0; c < r.fieldCount(); ++c) values << r.valueAt(row, c);
+            cached << values;
+        }
+        ASSERT_TRUE(r.Requery().ok());
+        ASSERT_EQ(r.RecordCount(), cached.size());
+        for (int row = 0; row < r.RecordCount(); ++row)
+            for (int c = 0; c < r.fieldCount(); ++c) {
+                const QVariant a = cached[row][c], b = r.valueAt(row, c);
+                EXPECT_EQ(a.isNull(), b.isNull()) << str(r.fieldNames()[c]);
+                EXPECT_EQ(a.toString(), b.toString()) << str(r.fieldNames()[c]);
+            }
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM PilotsCursa")).ok());
+    }
+}
