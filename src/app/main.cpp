@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #ifdef VELKOR_HAVE_WORKSPACE
 #include "frmConfig.h"
 #else
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
     vk::frmPrincipal principal(app, [&app](vk::frmPrincipal& p) -> QWidget* {
 #ifdef VELKOR_HAVE_WORKSPACE
         auto* w = new vk::frmConfig(app, &p);
-        w->Form_Load();
+        // The load runs once the window shows, so its messages (a port that
+        // cannot be opened) appear over the workspace.
+        QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);
         return w;
 #else
         auto* w = new QWidget;

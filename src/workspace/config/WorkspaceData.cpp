@@ -4,6 +4,7 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "DataTableModel.h"
 #include "MSComm.h"
 #include "DataAccess.h"
 #include "Schema.h"
@@ -46,6 +47,8 @@ void frmConfig::createDataControls()
     General->setRecordSource(QStringLiteral("General"));
     ResumDb->setRecordSource(QStringLiteral("Resum"));
     Carrera->setRecordSource(QStringLiteral("PilotsCursa"));
+    // The initial classification is typed straight into its grid.
+    PilotsCampeon->model()->setEditable(true);
 }
 
 frmConfig::~frmConfig()

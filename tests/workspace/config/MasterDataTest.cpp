@@ -1,7 +1,9 @@
 // Browsing and editing the master data through the grids, the boxes and the
 // toolbar.
 #include "TDBGrid.h"
+#include "TabChampionships.h"
 #include "TabPilots.h"
+#include "TabQuickRace.h"
 #include "TabTeams.h"
 #include "TabTracks.h"
 #include "WorkspaceFixture.h"
@@ -256,4 +258,90 @@ TEST(MasterData, PilotsSortByHeaderAndTypeAheadSearch)
     QTest::keyClicks(tab.TDBPilots, "O'");
     EXPECT_EQ(tab.txtPilot[9]->text(), "O'Neill");
     EXPECT_TRUE(ws.shown().isEmpty());
+}
+
+TEST(MasterData, EachTabAsksItsOwnDeleteQuestion)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Campeonats (Codi, NomCampeonat) VALUES (1, 'Liga')",
+                  "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('GP', 'Jarama', '0', 4, -1)",
+                  "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 4)",
+                  "INSERT INTO Clubs (Codi, NomClub) VALUES (1, 'Club')",
+                  "INSERT INTO Equips (Codi, NomEquip) VALUES (1, 'Rojo')", pilotRow(1, "Ana", "Puig"),
+                  "INSERT INTO Cotxes (Codi, Model) VALUES (1, 'GT40')"});
+    frmConfig& w = *ws.w;
+    const char* const questions[] = {
+        "Seguro que quiere eliminar el Campeonato?", "Seguro que quiere eliminar la Carrera?",
+        "Seguro que quiere eliminar la Pista?",      "Seguro que quiere eliminar el Club?",
+        "Seguro que quiere eliminar el Equipo?",     "Seguro que quiere eliminar el Piloto?",
+        "Seguro que quiere eliminar el Coche?"};
+    const char* const tables[] = {"Campeonats", "Curses", "Pistes", "Clubs", "Equips", "Pilots", "Cotxes"};
+    for (int t = 0; t <= 6; ++t) {
+        w.showTab(t);
+        EXPECT_EQ(ws.state(), "233232") << t;
+        ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::No);
+        w.ActiveBar1_ToolClick("borrar");
+        EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(questions[t])}) << t;
+        ws.t.dialogs->answer(mb::Yes);
+        w.ActiveBar1_ToolClick("borrar");
+        EXPECT_EQ(ws.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tables[t])).toInt(), 0) << t;
+        EXPECT_TRUE(w.tabAt(t)->cover()->isVisible()) << t;
+        EXPECT_EQ(ws.state(), "233232") << t;
+    }
+}
+
+TEST(MasterData, QuickRaceDeleteNamesTheChosenRace)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Final#', 'Rapida', "
+                  "'Rapida', 4, -1)",
+                  "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Semi#', 'Rapida', "
+                  "'Rapida', 4, -1)"});
+    frmConfig& w = *ws.w;
+    TabQuickRace& tab = *w.tabRapida;
+    w.showTab(frmConfig::TRapida);
+    EXPECT_FALSE(tab.PRapida1->isEnabled());
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("borrar");  // nothing chosen in the list
+    EXPECT_EQ(ws.shown(), QStringList{"Seleccione una carrera de la lista."});
+    ASSERT_TRUE(tab.DBList1->selectText("Semi#"));
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar la Carrera Rápida Semi# ?"});
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Semi#'").toInt(), 0);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Final#'").toInt(), 1);
+    EXPECT_EQ(tab.DBList1->count(), 1);
+
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_TRUE(tab.PRapida1->isEnabled());
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_EQ(w.Estado8, "332323");
+    tab.txtNomCarreraR->setText("Copa");
+    w.ActiveBar1_ToolClick("cancelar");
+    EXPECT_EQ(tab.txtNomCarreraR->text(), "");
+    EXPECT_EQ(tab.lblMangaAct->text(), "0");
+    EXPECT_FALSE(tab.PRapida1->isEnabled());
+    EXPECT_EQ(ws.state(), "233232");
+}
+
+TEST(MasterData, NewChampionshipStartsFiftyPointRows)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    TabChampionships& tab = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    EXPECT_TRUE(tab.PCampeonats->isVisible());
+    tab.cmdPuntos->setEnabled(true);
+    tab.cmdPuntos->click();
+    EXPECT_TRUE(tab.PanPunts->isVisible());
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_FALSE(tab.PCampeonats->isVisible());
+    EXPECT_FALSE(tab.PanPunts->isVisible());
+    ASSERT_EQ(tab.TDBPunts->model()->rowCount(), 50);
+    EXPECT_EQ(tab.TDBPunts->model()->index(49, 0).data().toString(), "50");
+    EXPECT_EQ(tab.TDBPunts->model()->index(49, 1).data().toString(), "0");
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCampeonats]);
 }
