@@ -3,6 +3,8 @@
 #include "JetSql.h"
 #include "Recordset.h"
 
+#include <QSqlError>
+
 using namespace vk;
 using namespace vk::test;
 
@@ -113,4 +115,40 @@ TEST(JetSql, CopiesRowsBetweenFiles)
     EXPECT_EQ(master->copyRows(QStringLiteral("PilotsCursa"), a, folder.path(QStringLiteral("data/None.mdb"))).error().number,
               err::FileNotFoundDb);
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("data/None.mdb"))));
+}
+
+// Failures of SQLite reach the error reporter with its numbers, so that the
+// handlers for particular numbers work.
+TEST(JetSql, SqliteFailuresMapToReporterNumbers)
+{
+    const struct {
+        const char* code;
+        const char* text;
+        int number;
+    } cases[] = {
+        {"2067", "UNIQUE constraint failed: Pilots.Codi", err::DuplicateKey},
+        {"1555", "UNIQUE constraint failed: Pistes.Codi", err::DuplicateKey},
+        {"275", "CHECK constraint failed: len_Nom", err::FieldTooLong},
+        {"1299", "NOT NULL constraint failed: Pilots.Codi", err::NullInIndex},
+        {"5", "database is locked", err::FileInUse},
+        {"517", "database is locked", err::FileInUse},
+        {"6", "database table is locked", dberr::TableLocked},
+        {"8", "attempt to write a readonly database", err::ReadOnlyDb},
+        {"13", "database or disk is full", err::DiskFullDb},
+        {"10", "disk I/O error", err::DiskIoDb},
+        {"266", "disk I/O error", err::DiskIoDb},
+        {"11", "database disk image is malformed", err::Corrupt},
+        {"26", "file is not a database", err::Corrupt},
+        {"14", "unable to open database file", err::FileNotFoundDb},
+        {"1", "no such column: nosuch", dberr::TooFewParameters},
+        {"1", "no such table: nosuch", dberr::InputTableNotFound},
+        {"1", "duplicate column name: Pasada", err::FieldExists},
+        {"1", "near \"selec\": syntax error", err::BadQuery},
+    };
+    for (const auto& c : cases) {
+        const ErrorInfo e = Database::mapError(
+            QSqlError(QString(), QString::fromLatin1(c.text), QSqlError::StatementError, QString::fromLatin1(c.code)));
+        EXPECT_EQ(e.number, c.number) << c.code << " " << c.text;
+        EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.text))) << str(e.description);
+    }
 }
