@@ -208,6 +208,13 @@ void LapCounterLink::startRun()
     setTimerEnabled(LinkTimer::Timer2, true);
 }
 
+void LapCounterLink::resumeRun()
+{
+    reset();
+    setTimerEnabled(LinkTimer::Timer1, true);
+    setTimerEnabled(LinkTimer::Timer2, true);
+}
+
 void LapCounterLink::stopTimers()
 {
     setTimerEnabled(LinkTimer::Timer1, false);

@@ -70,6 +70,9 @@ public:
     void reset();
     // What every run start does: reset, ModeloIdentificado False, both timers on.
     void startRun();
+    // Closing the race screen's coma panel: reset and both timers on; the
+    // model identification stays as it was.
+    void resumeRun();
     // Both timers off (end-of-heat coma entry, unload of the run screens).
     void stopTimers();
     // Closes and reopens the port and switches the reader on; while that

@@ -564,4 +564,11 @@ TEST_F(LinkTest, TimersFollowTheLink)
     link.Timer1_Timer();
     EXPECT_EQ(switched, (QStringList{"1-", "2-", "1+", "2+", "2-", "2+", "1-", "1+"}));
     EXPECT_TRUE(t.app.run.ModeloIdentificado);
+
+    // The coma panel closes: the link resets, the identification stays.
+    link.stopTimers();
+    link.resumeRun();
+    EXPECT_TRUE(t.app.run.ModeloIdentificado);
+    EXPECT_EQ(link.PunteroEscritura(), -1);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1) && link.timerEnabled(LinkTimer::Timer2));
 }
