@@ -52,6 +52,8 @@ public:
     // Opens `recordSource` (a table or saved-query name, or a Jet SELECT) on
     // `db` and reads its rows; the first record becomes current.
     Status open(std::shared_ptr<Database> db, const QString& recordSource);
+    // The same as a new object, owned by the returned pointer (give a parent
+    // only when the parent outlives that pointer; nullptr is usual).
     static Result<std::unique_ptr<Recordset>> open(std::shared_ptr<Database> db, const QString& recordSource,
                                                     QObject* parent);
     // Re-reads the record source; the first record becomes current.
@@ -126,6 +128,7 @@ public:
     // An independent recordset over the same rows and bookmarks, with its own
     // current record (positioned on the first record). Writes through a
     // clone reach the file at once; the original sees them after Requery.
+    // Owned by the returned pointer, like open().
     std::unique_ptr<Recordset> Clone(QObject* parent = nullptr) const;
 
     // Direct access by row, for grids: the value of column `column` of row
