@@ -196,3 +196,37 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(ws->windowTitle(), "Principal");
 }
+
+TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 4)",
+                                       "UPDATE Configuracio SET contavoltes = 'Korvat 300', velocitat = '56000'"});
+    frmConfig& w = *ws.w;
+    TabGeneral& g = *w.tabGeneral;
+    g.cmbContaV[0]->setCurrentIndex(0);  // "Korvat 200"
+    EXPECT_EQ(g.cmbContaV[2]->currentText(), "4800");
+    EXPECT_TRUE(g.cmbContaV[2]->isHidden());
+    EXPECT_EQ(g.cmbContaV[1]->currentIndex(), -1);
+    EXPECT_EQ(toolState(w), "332333");
+    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    g.cmbContaV[0]->setCurrentIndex(2);  // "Korvat INTERFACE"
+    EXPECT_EQ(g.cmbContaV[2]->currentText(), "56000");
+    EXPECT_FALSE(g.cmbContaV[2]->isHidden());
+
+    // The lane-change time is stored at once, at most 60; letters are refused.
+    g.Text2->clear();
+    ws.type(g.Text2, "7x5");
+    EXPECT_EQ(g.Text2->text(), "75");
+    g.Text2_LostFocus();
+    EXPECT_EQ(g.Text2->text(), "60");
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 60);
+
+    // Typing on a tab survives a trip to another tab and back.
+    w.showTab(frmConfig::TPistes);
+    ws.type(w.tabPistes->txtPistes[6], "Madera");
+    w.showTab(frmConfig::TEquips);
+    w.showTab(frmConfig::TPistes);
+    EXPECT_EQ(w.tabPistes->txtPistes[6]->text(), "Madera");
+    EXPECT_TRUE(w.Modificado[frmConfig::TPistes]);
+    EXPECT_EQ(toolState(w), "332323");
+}
