@@ -36,12 +36,17 @@ bool modelMismatch(uint8_t code, const QString& configuredModel)
     return !r.expected.isEmpty() && !r.expected.contains(configuredModel, Qt::CaseSensitive);
 }
 
+// The four-port and interface units report their lanes like the other units
+// of the family: a lane bit and a port. Until a model has been identified no
+// lane can be read, and such laps credit no lane.
 LaneRule laneRule(uint8_t modeloContaVoltes)
 {
     switch (modeloContaVoltes) {
     case 2: return LaneRule::LaneNumber;
     case 3:
     case 4:
+    case 5:   // four-port unit
+    case 8:   // interface unit
     case 64: return LaneRule::LaneBitAndPort;
     default: return LaneRule::None;
     }

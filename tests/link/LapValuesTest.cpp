@@ -16,9 +16,9 @@ TEST(ModelCodes, IdentificationTable)
     };
     const Row rows[] = {
         {2, true, true, LaneRule::LaneNumber},     {3, true, true, LaneRule::LaneBitAndPort},
-        {4, true, true, LaneRule::LaneBitAndPort}, {5, true, true, LaneRule::None},
+        {4, true, true, LaneRule::LaneBitAndPort}, {5, true, true, LaneRule::LaneBitAndPort},
         {6, true, false, LaneRule::None},          {7, true, false, LaneRule::None},
-        {8, true, true, LaneRule::None},           {16, true, false, LaneRule::None},
+        {8, true, true, LaneRule::LaneBitAndPort},           {16, true, false, LaneRule::None},
         {64, true, true, LaneRule::LaneBitAndPort}, {0, false, false, LaneRule::None},
         {9, false, false, LaneRule::None},         {0xFF, false, false, LaneRule::None},
     };
@@ -70,7 +70,7 @@ TEST(LaneDecoding, EncodingsByModel)
         {3, 4, 0x01, true, 32, 3},   {4, 2, 0x20, true, 11, 1},   {64, 1, 0x04, true, 6, 0},
         {3, 0, 0x81, false, 0, 0},   {3, 0, 0x00, false, 0, 0},   {3, 0, 0xA0, false, 0, 0},
         {3, 5, 0x80, false, 0, 0},   {3, 0x0A, 0x80, false, 0, 0}, {3, 0x10, 0x80, false, 0, 0},
-        {5, 0, 0x80, false, 0, 0},   {8, 0, 1, false, 0, 0},      {0, 0, 0x80, false, 0, 0},
+        {5, 0, 0x80, true, 1, 0},    {8, 0, 1, true, 8, 0},       {8, 2, 0x40, true, 10, 1},      {0, 0, 0x80, false, 0, 0},
     };
     for (const Row& r : rows) {
         uint8_t L = 77, P = 0;

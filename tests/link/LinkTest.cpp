@@ -329,12 +329,17 @@ TEST_F(LinkTest, UndecodableLaneCreditsNoLane)
     EXPECT_EQ(link.decoder().stats.droppedLane, 3u);
 }
 
-TEST_F(LinkTest, ModelsWithoutALaneRuleCreditNoLane)
+TEST_F(LinkTest, InterfaceUnitReadsLaneBitAndPortUnidentifiedModelCreditsNoLane)
 {
     link.setConfiguredModelIndex(2);
     decode(ph(Phase::Fase1, 8) + lap(1, 1, 4000, 8) + lap(2, 1, 4000, 8));
-    EXPECT_EQ(race.events, QStringList{"A1 P0"});
-    EXPECT_EQ(link.decoder().stats.droppedLane, 2u);
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "lap 2 #1 t=4000"}));
+    EXPECT_EQ(link.decoder().stats.droppedLane, 0u);
+
+    // A code without a model of its own right after the load: no lane rule
+    // has been identified yet, so its laps credit no lane.
+    LapCounterLink fresh(t.app);
+    EXPECT_EQ(laneRule(fresh.ModeloContaVoltes()), LaneRule::None);
 }
 
 TEST_F(LinkTest, UnreadableLapNumberIsDropped)
