@@ -2,6 +2,10 @@
 // the row of general parameters.
 #include "frmConfig.h"
 
+#include "DbRaceStore.h"
+#include "LapCounterLink.h"
+#include "LinkTimers.h"
+
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "DataTableModel.h"
@@ -56,6 +60,9 @@ frmConfig::~frmConfig()
     // The tabs refer to the data controls: they go first.
     delete SSTab1;
     SSTab1 = nullptr;
+    // The timers call the link: they stop before it goes.
+    delete linkTimers_;
+    linkTimers_ = nullptr;
 }
 
 RecordSearch* frmConfig::searchOf(DataControl* control) const { return control; }

@@ -13,6 +13,9 @@
 #include "TabTeams.h"
 #include "TabTracks.h"
 #include "TrataError.h"
+#include "DbRaceStore.h"
+#include "LapCounterLink.h"
+#include "LinkTimers.h"
 #include "MSComm.h"
 #include "WorkFolder.h"
 #include "Zelq.h"
@@ -94,6 +97,7 @@ frmConfig::frmConfig(Arvendo& app, frmPrincipal* principal, QWidget* parent)
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1000);
     connect(Timer4, &QTimer::timeout, this, &frmConfig::Timer4_Timer);
+    createLink();
 
     // The captions the window carries before a language is applied.
     texts().apply(this, Arvendo::Castellano);
@@ -284,7 +288,7 @@ void frmConfig::Form_Load()
     }
 
     // 10. The receive buffer of the link is empty at load.
-    if (auto* h = linkHooks()) h->resetBuffer();
+    lapLink_->reset();
 
     // 11. and 12. Every tab clean; the toolbar off on the general tab.
     RegistroNuevo.fill(false);
@@ -393,8 +397,7 @@ void frmConfig::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    Timer1->stop();
-    Timer2->stop();
+    lapLink_->stopTimers();
     Timer3->stop();
     Timer4->stop();
     e->accept();
@@ -578,9 +581,25 @@ void frmConfig::closePort()
     if (port_->PortOpen()) port_->setPortOpen(false);
 }
 
-void frmConfig::testPort()
+void frmConfig::testPort() { lapLink_->testPort(); }
+
+void frmConfig::createLink()
 {
-    if (link_) link_->testPort();
+    lapLink_ = std::make_unique<link::LapCounterLink>(app_, port_.get());
+    linkTimers_ = new link::LinkTimers(*lapLink_, Timer1, Timer2, this);
+    raceStore_ = std::make_unique<link::DbRaceStore>(Estado, Config);
+    lapLink_->setRaceStore(raceStore_.get());
+    // The link reads the model, the race name and the lane counts from the
+    // workspace's boxes as the operator leaves them.
+    auto* model = tabGeneral->cmbContaV[0];
+    connect(model, &QComboBox::currentIndexChanged, this, [this](int i) { lapLink_->setConfiguredModelIndex(i); });
+    lapLink_->setConfiguredModelIndex(model->currentIndex());
+    connect(tabCurses->txtCursa[0], &QLineEdit::textChanged, this,
+            [this](const QString& t) { lapLink_->setRaceName(t); });
+    connect(tabCurses->txtCursa[1], &QLineEdit::textChanged, this,
+            [this](const QString& t) { lapLink_->setRaceLaneCountText(t); });
+    connect(tabRapida->txtCarrilesR, &QLineEdit::textChanged, this,
+            [this](const QString& t) { lapLink_->setQuickRaceLaneCountText(t); });
 }
 
 void frmConfig::btnGOC_Click()

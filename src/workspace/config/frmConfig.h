@@ -23,6 +23,9 @@ class QTimer;
 class QToolBar;
 
 namespace vk::link {
+class DbRaceStore;
+class LapCounterLink;
+class LinkTimers;
 class MSComm;
 }
 
@@ -52,16 +55,6 @@ inline const QString Editing = QStringLiteral("332323");
 inline const QString GeneralChanged = QStringLiteral("332333");
 inline const QString Off = QStringLiteral("333333");
 }  // namespace estado
-
-// What the lap-counter link plugs into the workspace. The link drives the
-// workspace's Timer1 (reader) and Timer2 (decoder) itself; the workspace
-// calls these at its load and for the port reconnection.
-class LinkHooks {
-public:
-    virtual ~LinkHooks() = default;
-    virtual void resetBuffer() = 0;  // PunteroEscritura -1: the receive buffer is empty
-    virtual void testPort() = 0;     // close, reopen, Timer1 on; asks on failure
-};
 
 // What the race definition, the launch and the run screens plug in.
 class RaceHooks {
@@ -211,9 +204,10 @@ public:
     QTimer* Timer2 = nullptr;  // frame decoder, 50 ms
     QTimer* Timer3 = nullptr;  // type-ahead ageing of the practice grid
     QTimer* Timer4 = nullptr;  // type-ahead ageing of the pilot grids
-    void setLinkHooks(LinkHooks* hooks) { link_ = hooks; }
     void setRaceHooks(RaceHooks* hooks) { race_ = hooks; }
-    LinkHooks* linkHooks() const { return link_; }
+    // The lap-counter link: its reader and decoder run on Timer1 and Timer2
+    // and follow the model, race name and lane count boxes of the workspace.
+    link::LapCounterLink& Link() const { return *lapLink_; }
     RaceHooks* raceHooks() const { return race_; }
     void testPort();
     // Opens MSComm1 with `commPort` and the settings text; failures are
@@ -250,6 +244,7 @@ protected:
 
 private:
     void buildToolbar();
+    void createLink();
     void buildTabs();
     void createDataControls();
     void applyLanguage(uint8_t idioma);
@@ -265,7 +260,9 @@ private:
     QPointer<frmPrincipal> principal_;
     std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here
     std::unique_ptr<link::MSComm> port_;
-    LinkHooks* link_ = nullptr;
+    std::unique_ptr<link::LapCounterLink> lapLink_;
+    std::unique_ptr<link::DbRaceStore> raceStore_;
+    link::LinkTimers* linkTimers_ = nullptr;
     RaceHooks* race_ = nullptr;
     bool loading_ = false;
 };
