@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace vk {
@@ -17,8 +18,7 @@ struct DetailRow {
 };
 
 struct PlainRow {
-    int from;
-    int to;
+    std::initializer_list<int> numbers;
     int16_t severity;
     const char* message;  // parts joined by single line breaks
 };
@@ -46,64 +46,56 @@ const DetailRow kTableA[] = {
 // Numbers shown with their message alone. "\x01" separates the parts of a
 // message of several lines.
 const PlainRow kTableB[] = {
-    {5, 5, 5,
+    {{5}, 5,
      "Se ha llamado a un procedimiento no válido. No se puede continuar la ejecución con las condiciones "
      "solicitadas. "},
-    {6, 6, 2, "Se ha producido un desbordamiento en los cálculos."},
-    {7, 7, 10, "Ho hay memoria suficiente para ejecutar la aplicación."},
-    {11, 11, 1, "Se ha producido un error al intentar dividir por 0."},
-    {13, 13, 1, "Se ha entrado un valor en un formato incorrecto."},
-    {51, 51, 10,
+    {{6}, 2, "Se ha producido un desbordamiento en los cálculos."},
+    {{7}, 10, "Ho hay memoria suficiente para ejecutar la aplicación."},
+    {{11}, 1, "Se ha producido un error al intentar dividir por 0."},
+    {{13}, 1, "Se ha entrado un valor en un formato incorrecto."},
+    {{51}, 10,
      "Se ha producido un error interno del sistema. Pare la aplicación e informe al servicio técnico sobre este "
      "error."},
-    {52, 52, 5, "Se ha especificado un nombre de fichero inválido"},
-    {53, 53, 5, "No se ha encontrado el fichero especificado: "},
-    {61, 61, 10, "No hay espacio suficiente. El disco está lleno. libere espacio y vuelva a intentar la oporaciónn."},
-    {716, 716, 10, "No hay espacio suficiente. El disco está lleno. libere espacio y vuelva a intentar la oporaciónn."},
-    {3026, 3026, 10, "No hay espacio suficiente. El disco está lleno. libere espacio y vuelva a intentar la oporaciónn."},
-    {68, 68, 5,
+    {{52}, 5, "Se ha especificado un nombre de fichero inválido"},
+    {{53}, 5, "No se ha encontrado el fichero especificado: "},
+    {{61, 716, 3026}, 10, "No hay espacio suficiente. El disco está lleno. libere espacio y vuelva a intentar la oporaciónn."},
+    {{68}, 5,
      "Se está intentando acceder a un dispositivo que no está disponible. Asegúrese de que está en funcionamento."},
-    {70, 70, 5, "Permiso denegado al intentar efectuar una oporaciónn de escritura."},
-    {725, 725, 5, "Permiso denegado al intentar efectuar una oporaciónn de escritura."},
-    {71, 71, 5, "La unidad no está preparada o no hay ningún disco."},
-    {340, 340, 5, "Se está haciendo referencia a un elemento que no existe. "},
-    {481, 481, 5, "El tipo de imagen no es correcta."},
-    {482, 482, 5,
+    {{70, 725}, 5, "Permiso denegado al intentar efectuar una oporaciónn de escritura."},
+    {{71}, 5, "La unidad no está preparada o no hay ningún disco."},
+    {{340}, 5, "Se está haciendo referencia a un elemento que no existe. "},
+    {{481}, 5, "El tipo de imagen no es correcta."},
+    {{482}, 5,
      "*Posibles causas*\x01-No se ha especificado ninguna impresora en el panel de control de Windows.\x01"
      "-La impresora no está ON-LINE.\x01-Hay un problema de papel."},
-    {640, 640, 5, "Longitud del campo incorrecta para el tipos de dato especificado."},
-    {648, 648, 10, "Para acceder a los objetos de datos son necesarias las librería afines\x01¡AVISE AL SERVICIO TÉCNICO!"},
-    {2420, 2422, 5, "Error de sintáxis en el tipo de datos."},
-    {3006, 3006, 5,
+    {{640}, 5, "Longitud del campo incorrecta para el tipos de dato especificado."},
+    {{648}, 10, "Para acceder a los objetos de datos son necesarias las librería afines\x01¡AVISE AL SERVICIO TÉCNICO!"},
+    {{2420, 2421, 2422}, 5, "Error de sintáxis en el tipo de datos."},
+    {{3006, 3008, 3009}, 5,
      "Se está intentando hacer una operación con datos abiertos en modalidad EXCLUSIVA por otro usuario.\x01"
      "Espere a que la base esté libre."},
-    {3008, 3009, 5,
-     "Se está intentando hacer una operación con datos abiertos en modalidad EXCLUSIVA por otro usuario.\x01"
-     "Espere a que la base esté libre."},
-    {3007, 3007, 10, "Acceso denegado con esta BD."},
-    {3017, 3017, 5, "La longitud del campo es demasiado grande."},
-    {3022, 3022, 5, "No puede haber una clave duplicada. No se efectuarán los cambios."},
-    {3033, 3033, 10, "No tiene permiso para acceder a estos datos. Consulte al administrador del sistema."},
-    {3036, 3036, 10, "La base de datos está llena. Se deberían borrar datos para poder añadir nuevos registros."},
-    {3040, 3040, 10,
+    {{3007}, 10, "Acceso denegado con esta BD."},
+    {{3017}, 5, "La longitud del campo es demasiado grande."},
+    {{3022}, 5, "No puede haber una clave duplicada. No se efectuarán los cambios."},
+    {{3033}, 10, "No tiene permiso para acceder a estos datos. Consulte al administrador del sistema."},
+    {{3036}, 10, "La base de datos está llena. Se deberían borrar datos para poder añadir nuevos registros."},
+    {{3040, 3043}, 10,
      "Se ha producido un error en el disco. Tal vez la unidad no esté preparada o exista un error físico."},
-    {3043, 3043, 10,
-     "Se ha producido un error en el disco. Tal vez la unidad no esté preparada o exista un error físico."},
-    {3041, 3041, 5, "La versión de la base de datos es incompatible."},
-    {3045, 3046, 5, "Fichero en uso actualmente. Espere y vuelva a intentar la operación."},
-    {3048, 3048, 5, "No se puede abrir ninguna otra base de datos."},
-    {3049, 3049, 10, "La base de datos especificada está corrupta o no es del tipo esperado."},
-    {3052, 3052, 10,
+    {{3041}, 5, "La versión de la base de datos es incompatible."},
+    {{3045, 3046}, 5, "Fichero en uso actualmente. Espere y vuelva a intentar la operación."},
+    {{3048}, 5, "No se puede abrir ninguna otra base de datos."},
+    {{3049}, 10, "La base de datos especificada está corrupta o no es del tipo esperado."},
+    {{3052}, 10,
      "Es necesario aumentar el número de bloqueos. Consulte el manual por obtener información sobre com solucionar "
      "este problema."},
-    {3056, 3056, 10, "Imposible reparar la base de datos. PARE LA APLICACIÓN Y AVISE AL SERVICIO TÉCNICO."},
-    {3058, 3058, 5, "Un índice no puede contener un valor NULO."},
-    {3059, 3059, 8, "Se ha interrumpido el proceso cuando no había acabado. Algunos cambios podrían no haberse guardado."},
-    {3061, 3061, 5, "Parámetros insuficientes para hacer la consulta. Vuelva a intentarlo. "},
-    {3075, 3075, 5,
+    {{3056}, 10, "Imposible reparar la base de datos. PARE LA APLICACIÓN Y AVISE AL SERVICIO TÉCNICO."},
+    {{3058}, 5, "Un índice no puede contener un valor NULO."},
+    {{3059}, 8, "Se ha interrumpido el proceso cuando no había acabado. Algunos cambios podrían no haberse guardado."},
+    {{3061}, 5, "Parámetros insuficientes para hacer la consulta. Vuelva a intentarlo. "},
+    {{3075}, 5,
      "Se han especificado parámetros inválidos en la consulta. Compruebe los criterios y vuelva a intentarlo."},
-    {3191, 3191, 5, "El nombre de campo especificado no es válido porque ya existe en la tabla."},
-    {3197, 3197, 5,
+    {{3191}, 5, "El nombre de campo especificado no es válido porque ya existe en la tabla."},
+    {{3197}, 5,
      "El registro que quiere modificar está siendo usado por otro usuario o ha sido eliminado. Compruébelo y "
      "reintente la operación mas tarde."},
 };
@@ -144,7 +136,7 @@ ErrorReport buildErrorReport(uint8_t idioma, const ErrorInfo& e)
         }
     }
     for (const auto& row : kTableB) {
-        if (e.number < row.from || e.number > row.to) continue;
+        if (std::find(row.numbers.begin(), row.numbers.end(), e.number) == row.numbers.end()) continue;
         r.severity = row.severity;
         r.text = QString::fromUtf8(row.message).replace(QChar(1), kErrLineBreak);
         return r;
