@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs bench_db and the same inserts through Python's sqlite3 on the same
-# disk, and prints both figures.   bench/db/compare.sh [BUILD_DIR]
+# Durable lap inserts through the data layer (bench_db) and through Python's
+# sqlite3, alternated over several rounds so that both meet the same disk
+# load; prints the median laps per second of each.
+#   bench/db/compare.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
+rounds="${2:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$build/velkor-setup" "$work" > /dev/null
-"$build/bench_db" --benchmark_counters_tabular=true
-python3 "$here/python_laps.py" "$work/bases/carreravpt.mdb" 2
+python3 "$here/python_laps.py" "$work/bases/carreravpt.mdb" 1 "$build/bench_db" "$rounds"

@@ -96,7 +96,7 @@ bool isNumberType(const QVariant& v)
 }
 
 // A value set by the program, in the form the column stores.
-Result<QVariant> convertValue(const QString& declUpper, const QVariant& v, const QString& field)
+Result<QVariant> convertValue(Affinity affinity, const QVariant& v, const QString& field)
 {
     if (!v.isValid() || v.isNull()) return QVariant();
     const auto mismatch = [&] {
@@ -104,7 +104,7 @@ Result<QVariant> convertValue(const QString& declUpper, const QVariant& v, const
                          QStringLiteral("Data type mismatch: '%1' does not fit field '%2'.").arg(v.toString(), field)};
     };
     const bool isText = v.typeId() == QMetaType::QString;
-    switch (affinityOf(declUpper)) {
+    switch (affinity) {
     case Affinity::Bool: {
         if (v.typeId() == QMetaType::Bool) return QVariant(qlonglong(v.toBool() ? -1 : 0));
         if (isText) {
@@ -226,9 +226,14 @@ void Recordset::clearState()
     columns_.clear();
     fields_.clear();
     index_.clear();
+    exactIndex_.clear();
+    insertSql_.clear();
     tableColumns_.clear();
     tableTypes_.clear();
     primaryKey_.clear();
+    tableDefaults_.clear();
+    literalDefaults_ = false;
+    rowidColumn_.clear();
     rows_.clear();
     pos_ = 0;
     deletedCurrent_ = false;
@@ -370,7 +375,7 @@ Status Recordset::describeTable()
             literalDefaults_ = false;  // an expression: read the row back instead
             continue;
         }
-        auto v = convertValue(type, literal, name);
+        auto v = convertValue(affinityOf(type), literal, name);
         if (!v.ok()) literalDefaults_ = false;
         else tableDefaults_.insert(name.toLower(), *v);
     }
@@ -388,6 +393,8 @@ Status Recordset::load(bool announce)
     columns_.clear();
     fields_.clear();
     index_.clear();
+    exactIndex_.clear();
+    insertSql_.clear();
     pos_ = 0;
     deletedCurrent_ = false;
     noMatch_ = false;
@@ -411,8 +418,10 @@ Status Recordset::load(bool announce)
         if (updatable()) {
             c.tableColumn = tableColumns_.value(c.name.toLower());
             c.declType = tableTypes_.value(c.name.toLower());
+            c.affinity = int(affinityOf(c.declType));
         }
         index_.insert(c.name.toLower(), int(columns_.size()));
+        exactIndex_.insert(c.name, int(columns_.size()));
         fields_ << c.name;
         columns_.push_back(c);
     }
@@ -570,7 +579,12 @@ Status Recordset::MovePrevious()
     return {};
 }
 
-int Recordset::fieldIndex(const QString& name) const { return index_.value(name.toLower(), -1); }
+int Recordset::fieldIndex(const QString& name) const
+{
+    const auto exact = exactIndex_.constFind(name);
+    if (exact != exactIndex_.constEnd()) return exact.value();
+    return index_.value(name.toLower(), -1);
+}
 
 Result<QVariant> Recordset::field(const QString& name) const
 {
@@ -599,14 +613,14 @@ Status Recordset::setField(const QString& name, const QVariant& value)
         const QString tableColumn = tableColumns_.value(name.toLower());
         if (tableColumn.isEmpty())
             return Status::fail(dberr::ItemNotFound, QStringLiteral("Item not found in this collection: '%1'.").arg(name));
-        auto v = convertValue(tableTypes_.value(name.toLower()), value, tableColumn);
+        auto v = convertValue(affinityOf(tableTypes_.value(name.toLower())), value, tableColumn);
         if (!v.ok()) return v.status();
         extraBuffer_.insert(name.toLower(), *v);
         return {};
     }
     if (columns_[c].tableColumn.isEmpty())
         return Status::fail(err::ReadOnlyDb, QStringLiteral("Field '%1' cannot be updated.").arg(name));
-    auto v = convertValue(columns_[c].declType, value, columns_[c].name);
+    auto v = convertValue(Affinity(columns_[c].affinity), value, columns_[c].name);
     if (!v.ok()) return v.status();
     buffer_[c] = *v;
     dirty_[c] = true;
@@ -644,27 +658,41 @@ Status Recordset::Update()
         return Status::fail(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     QStringList names;
     QVariantList values;
+    // The set of fields written, as the key of the cached INSERT text.
+    QByteArray key(columns_.size(), '0');
     for (int i = 0; i < columns_.size(); ++i) {
         if (!dirty_[i]) continue;
-        names << quoteName(columns_[i].tableColumn);
+        key[i] = '1';
         values << buffer_[i];
     }
     for (auto it = extraBuffer_.cbegin(); it != extraBuffer_.cend(); ++it) {
-        names << quoteName(tableColumns_.value(it.key()));
+        key += '|' + it.key().toUtf8();
         values << it.value();
     }
+    const auto columnNames = [&] {
+        QStringList n;
+        for (int i = 0; i < columns_.size(); ++i)
+            if (dirty_[i]) n << quoteName(columns_[i].tableColumn);
+        for (auto it = extraBuffer_.cbegin(); it != extraBuffer_.cend(); ++it) n << quoteName(tableColumns_.value(it.key()));
+        return n;
+    };
 
     if (editMode_ == EditMode::AddNew) {
-        QString sql = QStringLiteral("INSERT INTO ") + quoteName(table_);
-        if (names.isEmpty()) {
-            sql += QStringLiteral(" DEFAULT VALUES");
-        } else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-            sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                   marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        auto cached = insertSql_.constFind(key);
+        if (cached == insertSql_.constEnd()) {
+            names = columnNames();
+            QString sql = QStringLiteral("INSERT INTO ") + quoteName(table_);
+            if (names.isEmpty()) {
+                sql += QStringLiteral(" DEFAULT VALUES");
+            } else {
+                QStringList marks;
+                for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+                sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                       marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+            cached = insertSql_.insert(key, sql);
         }
-        auto q = prepared(sql);
+        auto q = prepared(cached.value());
         if (!q.ok()) return q.status();
         Status s = runPrepared(**q, values);
         if (!s.ok()) return s;
@@ -678,7 +706,7 @@ Status Recordset::Update()
         row->serial = nextSerial();
         const int at = int(rows_.size());
         Q_EMIT rowAboutToBeInserted(at);
-        rows_.push_back(*row);
+        rows_.push_back(std::move(*row));
         if (pos_ >= at) pos_ = at + 1;  // EOF stays EOF
         lastModified_ = QVariant(row->serial);
         Q_EMIT rowInserted(at);
@@ -687,6 +715,7 @@ Status Recordset::Update()
 
     if (!hasCurrent()) return noCurrentRecord();
     Row& current = rows_[pos_];
+    names = columnNames();
     if (!names.isEmpty()) {
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
@@ -876,9 +905,13 @@ std::unique_ptr<Recordset> Recordset::Clone(QObject* parent) const
     c->columns_ = columns_;
     c->fields_ = fields_;
     c->index_ = index_;
+    c->exactIndex_ = exactIndex_;
     c->tableColumns_ = tableColumns_;
     c->tableTypes_ = tableTypes_;
     c->primaryKey_ = primaryKey_;
+    c->tableDefaults_ = tableDefaults_;
+    c->literalDefaults_ = literalDefaults_;
+    c->rowidColumn_ = rowidColumn_;
     c->rows_ = rows_;
     c->pos_ = 0;
     return c;

@@ -157,6 +157,7 @@ private:
         QString name;         // as the source names it
         QString tableColumn;  // the base table's column it reads; empty: computed
         QString declType;     // upper-case declared type of that column
+        int affinity = 0;     // how values are converted for that column
     };
 
     Status resolveSource();
@@ -182,6 +183,8 @@ private:
     QVector<Column> columns_;
     QStringList fields_;
     QHash<QString, int> index_;             // lower-case field name -> column
+    QHash<QString, int> exactIndex_;        // field name as spelt by the source -> column
+    QHash<QByteArray, QString> insertSql_;  // INSERT statement by the set of fields written
     QHash<QString, QString> tableColumns_;  // lower-case name -> column of the base table
     QHash<QString, QString> tableTypes_;    // lower-case name -> declared type
     QStringList primaryKey_;
