@@ -13,10 +13,15 @@
 #include "TabTeams.h"
 #include "TabTracks.h"
 #include "TrataError.h"
+#include "SaveData.h"
+#include "SaveRules.h"
 #include "Zelq.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <limits>
 
 namespace vk {
 
@@ -111,9 +116,15 @@ bool frmConfig::GuardaMaestro(int16_t Valor)
         TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
         return false;
     }
-    // A new record's code must be free.
+    // A new record's code must be a whole number that is free.
     if (isNew) {
-        auto taken = dc::exists(s.control, QStringLiteral("codi =") + s.codeBox->text());
+        const auto code = saverules::parseWhole(s.codeBox->text());
+        if (!code) {
+            TrataError(app_, ErrorInfo{err::TypeMismatch, QStringLiteral("Type mismatch: ") + s.codeBox->text()});
+            s.codeBox->setFocus();
+            return false;
+        }
+        auto taken = dc::exists(s.control, QStringLiteral("codi =") + QString::number(*code));
         if (!taken.ok()) {
             TrataError(app_, taken.status());
             return false;
@@ -125,42 +136,80 @@ bool frmConfig::GuardaMaestro(int16_t Valor)
         }
     }
 
+    // The numbers of a track are read here, digit by digit, so that a decimal
+    // comma or point means the same on every machine. The defaults go into
+    // the boxes themselves, so the tab shows what is stored.
+    QHash<QString, QVariant> numbers;
+    if (Valor == TPistes) {
+        auto& box = tabPistes->txtPistes;
+        const auto n = saverules::trackDefaults(box[2]->text(), box[3]->text(), box[4]->text(), box[5]->text());
+        if (!n.lanesWasNumber)
+            TrataError(app_, ErrorInfo{err::TypeMismatch, QStringLiteral("Type mismatch: ") + box[5]->text()});
+        box[2]->setText(n.recorregut);
+        box[3]->setText(n.amplada);
+        box[4]->setText(n.llargada);
+        box[5]->setText(n.numCarrils);
+        struct Num {
+            QLineEdit* box;
+            const char* field;
+            bool decimal;
+        };
+        for (const Num& x : {Num{box[2], "recorregut", true}, Num{box[3], "amplada", false},
+                             Num{box[4], "llargada", false}, Num{box[5], "Numcarrils", false}}) {
+            QVariant v;
+            if (x.decimal) {
+                if (auto d = saverules::parseDecimal(x.box->text())) v = *d;
+            } else if (auto w = saverules::parseWhole(x.box->text())) {
+                v = *w;
+            }
+            if (!v.isValid()) {
+                // Not a number: nothing is stored and the box is shown for correction.
+                TrataError(app_, ErrorInfo{err::TypeMismatch, QStringLiteral("Type mismatch: ") + x.box->text()});
+                x.box->setFocus();
+                return false;
+            }
+            numbers.insert(QString::fromLatin1(x.field), v);
+        }
+    }
+
     const Status begun = isNew ? rs->AddNew() : rs->Edit();
     if (!begun.ok()) {
         TrataError(app_, begun);
         return false;
     }
-    // A field the database refuses is reported and keeps its old value; the
-    // other fields are still written.
-    auto write = [&](const QString& field, const QVariant& value) {
-        const Status st = rs->setField(field, value);
-        if (!st.ok()) TrataError(app_, st);
-    };
-    if (isNew) write(QStringLiteral("Codi"), s.codeBox->text());
-    for (const Written& w : s.fields) {
-        if (Valor == TPistes) {
-            // Defaults go into the boxes themselves, so the tab shows what is stored.
-            auto* box = qobject_cast<QLineEdit*>(w.control);
-            const int i = int(std::find(tabPistes->txtPistes.begin(), tabPistes->txtPistes.end(), box) -
-                              tabPistes->txtPistes.begin());
-            if ((i == 2 || i == 3 || i == 4) && box->text().isEmpty()) box->setText(QStringLiteral("0"));
-            if (i == 5 && box->text().toInt() == 0) box->setText(QStringLiteral("2"));
-        }
-        write(QString::fromLatin1(w.field), textOf(w.control));
-    }
-    const Status updated = rs->Update();
-    if (!updated.ok()) {
+    // Any failure from here on leaves nothing pending on the recordset and
+    // nothing stored: the tab keeps its boxes, its flags and its editing state.
+    auto fail = [&](const Status& st) {
         rs->CancelUpdate();
-        if (updated.error().number == err::DuplicateKey) app_.dialogs().msgBox(mensaje(70), mb::Information);
-        else TrataError(app_, updated);
-        // Nothing was stored: the tab keeps its edits and its editing state.
+        if (st.error().number == err::DuplicateKey) app_.dialogs().msgBox(mensaje(70), mb::Information);
+        else TrataError(app_, st);
         return false;
+    };
+    if (isNew) {
+        if (Status st = rs->setField(QStringLiteral("Codi"), *saverules::parseWhole(s.codeBox->text())); !st.ok())
+            return fail(st);
     }
+    for (const Written& w : s.fields) {
+        const QString field = QString::fromLatin1(w.field);
+        const QVariant value = numbers.contains(field) ? numbers.value(field) : QVariant(saverules::storedText(textOf(w.control)));
+        if (Status st = rs->setField(field, value); !st.ok()) return fail(st);
+    }
+    if (Status st = rs->Update(); !st.ok()) return fail(st);
     TrataError(app_, rs->setBookmark(rs->LastModified()));
     syncGrids(s.control);
+    // The code box shows the stored code: an existing record keeps its own.
+    const QVariant stored = rs->value(QStringLiteral("Codi"));
+    if (!isNew && stored.isValid()) s.codeBox->setText(QString::number(stored.toLongLong()));
 
+    // The last code is the largest code of the table, so that "nuevo" never
+    // proposes a code that is taken.
+    auto updateLastCode = [&] {
+        auto top = largestCode(s.control);
+        if (top.ok()) *s.lastCode = static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max()));
+        else TrataError(app_, top.status());
+    };
     if (Valor == TClubs) tabPilots->DBPilotClub->ReFill();
-    if (isNew) *s.lastCode = static_cast<int32_t>(s.codeBox->text().toLongLong());
+    if (isNew) updateLastCode();
     RegistroNuevo[Valor] = false;
     Modificado[Valor] = false;
     estadoOf(Valor) = estado::Browsing;

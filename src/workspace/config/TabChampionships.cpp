@@ -2,6 +2,8 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "DataControl.h"
+#include "SaveData.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "frmConfig.h"
@@ -241,7 +243,20 @@ void TabChampionships::borrar()
     Arvendo& app = f.app();
     if (dc::isEmpty(f.Campeon)) return;
     if (app.ask(f.mensaje(71), mb::YesNo | mb::Exclamation) != mb::Yes) return;
-    const Status s = dc::deleteCurrent(f.Campeon);
+    // The championship's races are released with it, in one transaction:
+    // they are offered to other championships again.
+    const Status s = dc::inTransaction(f.Campeon, [this]() -> Status {
+        auto name = dc::field(f.Campeon, QStringLiteral("NomCampeonat"));
+        if (!name.ok()) return name.status();
+        auto db = f.Campeon->openDatabase();
+        if (!db.ok()) return db.status();
+        if (!name->toString().isEmpty()) {
+            Status r = (*db)->exec(QStringLiteral("UPDATE Curses SET NomCampeonat = '' WHERE NomCampeonat = ?"),
+                                   {name->toString()});
+            if (!r.ok()) return r;
+        }
+        return dc::deleteCurrent(f.Campeon);
+    });
     if (!s.ok()) {
         if (s.error().number == err::DuplicateKey) {
             app.dialogs().msgBox(f.mensaje(80), mb::Information);
@@ -259,6 +274,17 @@ void TabChampionships::borrar()
     loadChampionship();
     f.Estado0 = keep;
     f.BarChk(keep);
+    refreshRaceLists();
+}
+
+void TabChampionships::refreshRaceLists()
+{
+    Arvendo& app = f.app();
+    TrataError(app, dc::refresh(f.CursesCampeon));
+    for (DBCombo* c : DBCurses) c->ReFill();
+    const QVariant current = dc::isEmpty(f.Curses) ? QVariant() : f.Curses->recordset()->value(QStringLiteral("NomCursa"));
+    TrataError(app, refreshKeeping(f.Curses, QStringLiteral("NomCursa"), current));
+    f.syncGrids(f.Curses);
 }
 
 void TabChampionships::cancelar()

@@ -44,6 +44,9 @@ public:
     // Rows 0 to 49 with position i + 1; points from `points` (0 when absent).
     void fillPoints(const QList<int>& points);
     void releasePoints();
+    // After race marks changed: the slot lists offer the races of no
+    // championship, and the race list re-reads its marks, staying on its race.
+    void refreshRaceLists();
     void markChanged() override;
 
 private:

@@ -2,6 +2,9 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "MSComm.h"
+#include "SaveRules.h"
+#include "Texts.h"
 #include "TrataError.h"
 #include "Zelq.h"
 #include "frmConfig.h"
@@ -14,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -21,6 +26,18 @@ namespace vk {
 namespace {
 const QStringList kModels{QStringLiteral("Korvat 200"), QStringLiteral("Korvat 300"),
                           QStringLiteral("Korvat INTERFACE")};
+
+// Texts of the port state: %1 the port ("COM1"), %2 the device it opens,
+// %3 the settings.
+const LanguageTable& portTexts()
+{
+    static const LanguageTable t{
+        {"PortOpen", "Puerto %1 (%2) abierto: %3", "Port %1 (%2) open: %3"},
+        {"PortClosed", "Puerto %1 (%2) cerrado", "Port %1 (%2) closed"},
+        {"NoDevice", "sin dispositivo", "no device"},
+    };
+    return t;
+}
 }
 
 TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGeneral)
@@ -58,11 +75,21 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
 
     Text2 = makeEdit(panel, QStringLiteral("Text2"), 2, Typing::Digits);
     Text2->setText(QStringLiteral("6"));
+    // Pasted text obeys the same rule as typed keys: digits only.
+    Text2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), Text2));
     Text2->setMaximumWidth(60);
     addField(grid, 5, 0, QStringLiteral("Label1(79)"), Text2);
 
     Check1 = makeCheck(panel, QStringLiteral("Check1"), QStringLiteral("Ocultar publicidad"));
     Check1->hide();
+
+    lblEstadoPuerto = makeLabel(panel, QStringLiteral("lblEstadoPuerto"));
+    lblEstadoPuerto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(lblEstadoPuerto, 6, 0, 1, 3);
+    portWatch_ = new QTimer(this);
+    portWatch_->setInterval(1000);
+    connect(portWatch_, &QTimer::timeout, this, &TabGeneral::showPortState);
+    connect(&f, &frmConfig::languageApplied, this, &TabGeneral::showPortState);
 
     for (QComboBox* c : {cmbContaV[0], cmbContaV[2], cmbPort, Combo1}) c->setMinimumWidth(200);
     grid->setColumnStretch(1, 1);
@@ -163,6 +190,8 @@ void TabGeneral::readLaneChangeTime()
         return;
     }
     Text2->setText(QStringLiteral("6"));
+    // Pasted text obeys the same rule as typed keys: digits only.
+    Text2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), Text2));
     if (!v.ok()) {
         TrataError(f.app(), v.status());
         return;
@@ -172,9 +201,45 @@ void TabGeneral::readLaneChangeTime()
 
 void TabGeneral::Text2_LostFocus()
 {
-    if (!isNumericText(Text2->text())) return;
-    if (Text2->text().toInt() > 60) Text2->setText(QStringLiteral("60"));
-    TrataError(f.app(), dc::writeFields(f.Data1, {{QStringLiteral("tempscanvi"), Text2->text().toInt()}}));
+    // Read as a whole number by its digits: a text that is none stores nothing.
+    const auto seconds = saverules::laneChangeSeconds(Text2->text());
+    if (!seconds) return;
+    if (saverules::parseWhole(Text2->text()) != seconds) Text2->setText(QString::number(*seconds));
+    TrataError(f.app(), dc::writeFields(f.Data1, {{QStringLiteral("tempscanvi"), *seconds}}));
+}
+
+QString TabGeneral::portStateText(uint8_t idioma, int commPort, const QString& device, bool open,
+                                  const QString& settings)
+{
+    const QString port = QStringLiteral("COM%1").arg(commPort);
+    const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
+    if (open) return portTexts().text(QStringLiteral("PortOpen"), idioma).arg(port, dev, settings);
+    return portTexts().text(QStringLiteral("PortClosed"), idioma).arg(port, dev);
+}
+
+void TabGeneral::showPortState()
+{
+    link::MSComm& port = f.MSComm1();
+    const bool open = port.PortOpen();
+    const QString text = portStateText(f.app().Idioma, port.CommPort(), port.deviceName(), open, port.Settings());
+    if (lblEstadoPuerto->text() != text) lblEstadoPuerto->setText(text);
+    lblEstadoPuerto->setAccessibleName(text);
+    const QString style = open ? QStringLiteral("QLabel { color: #1d6b2f; font-weight: bold; }")
+                               : QStringLiteral("QLabel { color: #a51d1d; font-weight: bold; }");
+    if (lblEstadoPuerto->styleSheet() != style) lblEstadoPuerto->setStyleSheet(style);
+}
+
+void TabGeneral::showEvent(QShowEvent* e)
+{
+    WorkspaceTab::showEvent(e);
+    showPortState();
+    portWatch_->start();
+}
+
+void TabGeneral::hideEvent(QHideEvent* e)
+{
+    portWatch_->stop();
+    WorkspaceTab::hideEvent(e);
 }
 
 }  // namespace vk

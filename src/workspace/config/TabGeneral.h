@@ -7,7 +7,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace vk {
 
@@ -22,6 +24,9 @@ public:
     QComboBox* Combo1 = nullptr;            // language: "English", "Español"
     QLineEdit* Text2 = nullptr;             // lane-change time in seconds
     QCheckBox* Check1 = nullptr;            // hidden
+    // State of the serial port: which port, the device it opens, open or
+    // closed. Kept current while the tab shows.
+    QLabel* lblEstadoPuerto = nullptr;
 
     // Reads the general parameters from the current row of Data1 (load step 7).
     void readParameters();
@@ -31,10 +36,20 @@ public:
     void cmbContaV_Click(int index);
     void cmbPort_Click();
     void Text2_LostFocus();
+    // Writes the port's current state into lblEstadoPuerto.
+    void showPortState();
+    // The text of lblEstadoPuerto for a port, in language `idioma`.
+    static QString portStateText(uint8_t idioma, int commPort, const QString& device, bool open,
+                                 const QString& settings);
 
 protected:
     void markChanged() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    QTimer* portWatch_ = nullptr;
 };
 
 }  // namespace vk

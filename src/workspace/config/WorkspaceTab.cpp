@@ -2,6 +2,8 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "SaveData.h"
+#include "SaveRules.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "frmConfig.h"
@@ -133,11 +135,11 @@ void MasterTab::nuevo()
     coverPanel->hide();
     f.RegistroNuevo[index] = true;
     emptyBoxes(true);
-    if (*lastCode_ == std::numeric_limits<int32_t>::max()) {
-        TrataError(f.app(), ErrorInfo{err::Overflow, QStringLiteral("Overflow")});
-    } else {
-        codeBox_->setText(QString::number(*lastCode_ + 1));
-    }
+    // The proposal follows the largest code of the table, never a taken one.
+    if (auto top = largestCode(dataControl()); top.ok())
+        *lastCode_ = static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max()));
+    if (auto next = saverules::nextCode(*lastCode_)) codeBox_->setText(QString::number(*next));
+    else TrataError(f.app(), ErrorInfo{err::Overflow, QStringLiteral("Overflow")});
     codeBox_->setFocus();
     afterNew();
     f.estadoOf(index) = estado::Editing;

@@ -1,0 +1,253 @@
+// Saving championships: ten race slots, fifty points, the race marks, the
+// duplicate-slot check, and the release of races on delete.
+#include "ConfigWidgets.h"
+#include "DataControl.h"
+#include "SaveTestKit.h"
+#include "TDBGrid.h"
+#include "TabChampionships.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+using namespace vk;
+using vk::test::Workspace;
+using vk::test::makeReadOnly;
+
+namespace {
+
+QStringList racesSeed()
+{
+    QStringList s;
+    for (int i = 1; i <= 11; ++i)
+        s << QStringLiteral("INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot, NomCampeonat) "
+                            "VALUES ('R%1', 'Jarama', '0', 4, -1, '')")
+                 .arg(i);
+    return s;
+}
+
+// Race -> championship mark, for every race.
+QString marks(Workspace& ws)
+{
+    return ws.scalar("SELECT group_concat(NomCursa || '=' || COALESCE(NomCampeonat, '<null>'), ' ') FROM "
+                     "(SELECT * FROM Curses ORDER BY length(NomCursa), NomCursa)")
+        .toString();
+}
+
+QString row(Workspace& ws, const QString& name)
+{
+    QStringList cols;
+    for (int n = 1; n <= 10; ++n) cols << QStringLiteral("COALESCE(NomCursa%1, '<null>')").arg(n);
+    for (int p = 1; p <= 50; ++p) cols << QStringLiteral("COALESCE(P%1, -1)").arg(p);
+    return ws.scalar("SELECT " + cols.join(" || ',' || ") + " FROM Campeonats WHERE NomCampeonat = '" + name + "'")
+        .toString();
+}
+
+void setSlots(TabChampionships& t, const QStringList& races)
+{
+    for (int i = 0; i < 10; ++i) t.DBCurses[i]->setText(races.value(i));
+}
+
+QStringList slotTexts(TabChampionships& t)
+{
+    QStringList out;
+    for (DBCombo* c : t.DBCurses) out << c->text();
+    return out;
+}
+
+}  // namespace
+
+TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
+{
+    Workspace ws(Arvendo::Castellano, racesSeed());
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    w.ActiveBar1_ToolClick("nuevo");
+    t.txtCampeon[0]->setText("Liga 2026");
+    const QStringList races{"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
+    setSlots(t, races);
+    for (int i = 0; i < 50; ++i) t.ArrayPunts->item(i, 1)->setText(QString::number(100 - 2 * i));
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
+    EXPECT_EQ(ws.state(), "233232");
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCampeonats]);
+    EXPECT_FALSE(w.Modificado[frmConfig::TCampeonats]);
+
+    QStringList expected = races;
+    for (int i = 0; i < 50; ++i) expected << QString::number(100 - 2 * i);
+    EXPECT_EQ(row(ws, "Liga 2026"), expected.join(","));
+    EXPECT_EQ(marks(ws), "R1=Liga 2026 R2=Liga 2026 R3=Liga 2026 R4=Liga 2026 R5=Liga 2026 R6=Liga 2026 "
+                         "R7=Liga 2026 R8=Liga 2026 R9=Liga 2026 R10=Liga 2026 R11=");
+    // The lists offer only the race of no championship.
+    EXPECT_EQ(t.DBCurses[0]->count(), 1);
+    EXPECT_EQ(t.DBCurses[0]->itemText(0), "R11");
+
+    // Read back from the table: the same slots and points.
+    setSlots(t, {});
+    t.fillPoints({});
+    t.loadChampionship();
+    EXPECT_EQ(slotTexts(t), races);
+    ASSERT_EQ(t.TDBPunts->model()->rowCount(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(t.TDBPunts->model()->index(i, 0).data().toString(), QString::number(i + 1));
+        EXPECT_EQ(t.TDBPunts->model()->index(i, 1).data().toString(), QString::number(100 - 2 * i)) << i;
+    }
+    EXPECT_TRUE(t.cmdPuntos->isEnabled());
+
+    // The same name for a second championship is refused.
+    w.ActiveBar1_ToolClick("nuevo");
+    t.txtCampeon[0]->setText("Liga 2026");
+    ws.t.dialogs->clear();
+    EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.shown(), QStringList{"Ya existe un Campeonato con este nombre."});
+    EXPECT_EQ(w.focusWidget(), t.txtCampeon[0]);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats").toInt(), 1);
+}
+
+TEST(SaveChampionship, RepeatedSlotIsRefusedBeforeAnyMarkChanges)
+{
+    QStringList seed = racesSeed();
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2, NomCursa3, NomCursa4, NomCursa5, NomCursa6, "
+            "NomCursa7, NomCursa8, NomCursa9, NomCursa10, P1) VALUES ('Copa', 'R1', 'R2', 'R3', '', '', '', '', '', '', '', 9)"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa IN ('R1', 'R2', 'R3')";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
+    const QString marksBefore = marks(ws), rowBefore = row(ws, "Copa");
+
+    // Slot 1 gives its race up for R4 and slot 5 repeats slot 2: refused at
+    // slot 5 naming slot 2, with R1 still marked and R4 still free.
+    setSlots(t, {"R4", "R2", "R3", "", "R2"});
+    w.markModified(frmConfig::TCampeonats);
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(ws.shown(), QStringList{"La carrera ya la tiene en la lista 2. Seleccione otra o deje el valor en blanco."});
+    EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Information);
+    EXPECT_EQ(w.focusWidget(), t.DBCurses[4]);
+    EXPECT_EQ(marks(ws), marksBefore);
+    EXPECT_EQ(row(ws, "Copa"), rowBefore);
+    EXPECT_TRUE(w.Modificado[frmConfig::TCampeonats]);
+    EXPECT_EQ(ws.state(), "332323");
+
+    // Slot 5 emptied: R1 is released, R4 marked; slot 4 between them stays "".
+    t.DBCurses[4]->setText("");
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(marks(ws), "R1= R2=Copa R3=Copa R4=Copa R5= R6= R7= R8= R9= R10= R11=");
+    EXPECT_EQ(ws.scalar("SELECT NomCursa1 || '|' || NomCursa4 || '|' || P1 FROM Campeonats").toString(), "R4||9");
+    EXPECT_EQ(ws.state(), "233232");
+}
+
+TEST(SaveChampionship, ARaceMovedToAnEarlierSlotStaysMarkedAndARenameMarksNothing)
+{
+    QStringList seed = racesSeed();
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2, NomCursa3, NomCursa4, NomCursa5, NomCursa6, "
+            "NomCursa7, NomCursa8, NomCursa9, NomCursa10) VALUES ('Copa', 'R1', 'R2', '', '', '', '', '', '', '', '')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa IN ('R1', 'R2')";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+
+    // R2 moves from slot 2 to slot 1; the name typed over is not the stored one.
+    setSlots(t, {"R2", ""});
+    t.txtCampeon[0]->setText("Otra");
+    w.markModified(frmConfig::TCampeonats);
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(marks(ws), "R1= R2=Copa R3= R4= R5= R6= R7= R8= R9= R10= R11=");
+    EXPECT_EQ(ws.scalar("SELECT NomCampeonat || ':' || NomCursa1 || ':' || NomCursa2 FROM Campeonats").toString(),
+              "Copa:R2:");
+    EXPECT_EQ(t.txtCampeon[0]->text(), "Copa");
+}
+
+TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
+{
+    QStringList seed = racesSeed();
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2, NomCursa3, NomCursa4, NomCursa5, NomCursa6, "
+            "NomCursa7, NomCursa8, NomCursa9, NomCursa10) VALUES ('Copa', 'R1', '', '', '', '', '', '', '', '', '')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa = 'R1'";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+    const QString marksBefore = marks(ws), rowBefore = row(ws, "Copa");
+
+    setSlots(t, {"R5", "R6"});
+    t.ArrayPunts->item(0, 1)->setText("30");
+    makeReadOnly(ws);
+    ws.t.dialogs->clear();
+    EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(marks(ws), marksBefore);
+    EXPECT_EQ(row(ws, "Copa"), rowBefore);
+    EXPECT_EQ(w.Campeon->recordset()->editMode(), Recordset::EditMode::None);
+    EXPECT_TRUE(w.Modificado[frmConfig::TCampeonats]);
+    EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"R5", "R6"}));
+
+    // A new championship refused the same way leaves no row behind.
+    w.ActiveBar1_ToolClick("nuevo");
+    t.txtCampeon[0]->setText("Nueva");
+    setSlots(t, {"R7"});
+    EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats").toInt(), 1);
+    EXPECT_EQ(w.Campeon->recordset()->RecordCount(), 1);
+    EXPECT_EQ(marks(ws), marksBefore);
+
+    // Writable again: the kept boxes are stored.
+    makeReadOnly(ws, false);
+    EXPECT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.scalar("SELECT NomCampeonat FROM Curses WHERE NomCursa = 'R7'").toString(), "Nueva");
+}
+
+TEST(SaveChampionship, PointsThatAreNoWholeNumberStopTheSave)
+{
+    Workspace ws(Arvendo::Castellano, racesSeed());
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    w.ActiveBar1_ToolClick("nuevo");
+    t.txtCampeon[0]->setText("Liga");
+    setSlots(t, {"R1"});
+    t.ArrayPunts->item(2, 1)->setText("2,5");
+    t.ArrayPunts->item(3, 1)->setText("");
+    ws.t.dialogs->clear();
+    EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(t.PanPunts->isVisible());
+    EXPECT_EQ(t.TDBPunts->currentIndex().row(), 2);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats").toInt(), 0);
+    EXPECT_EQ(ws.scalar("SELECT NomCampeonat FROM Curses WHERE NomCursa = 'R1'").toString(), "");
+    t.ArrayPunts->item(2, 1)->setText("25");
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.scalar("SELECT P3 || ',' || P4 FROM Campeonats").toString(), "25,0");
+}
+
+TEST(SaveChampionship, DeletingAChampionshipReleasesItsRaces)
+{
+    QStringList seed = racesSeed();
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2) VALUES ('Copa', 'R1', 'R2')"
+         << "INSERT INTO Campeonats (NomCampeonat, NomCursa1) VALUES ('Liga', 'R3')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa IN ('R1', 'R2')"
+         << "UPDATE Curses SET NomCampeonat = 'Liga' WHERE NomCursa = 'R3'";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats WHERE NomCampeonat = 'Copa'").toInt(), 0);
+    EXPECT_EQ(marks(ws), "R1= R2= R3=Liga R4= R5= R6= R7= R8= R9= R10= R11=");
+    EXPECT_EQ(t.txtCampeon[0]->text(), "Liga");
+    // The released races are offered again.
+    EXPECT_GE(t.DBCurses[0]->findText("R1"), 0);
+    EXPECT_LT(t.DBCurses[0]->findText("R3"), 0);
+}

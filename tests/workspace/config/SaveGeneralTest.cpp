@@ -1,0 +1,190 @@
+// Saving the general parameters: the row of Configuracio, the serial port
+// reopened with the new settings, and what the tab shows of the port.
+#include "MSComm.h"
+#include "SaveTestKit.h"
+#include "TabGeneral.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace vk;
+using vk::test::Workspace;
+using vk::test::makeReadOnly;
+
+namespace {
+
+// A pseudo-terminal whose far end the test holds; the near end is what a
+// COMn link in the working folder points at.
+struct Pty {
+    Pty()
+    {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        termios tio{};
+        tcgetattr(slave, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+        device = QString::fromLocal8Bit(name);
+    }
+    ~Pty()
+    {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    int master = -1, slave = -1;
+    QString device;
+};
+
+QString configText(Workspace& ws, const char* field)
+{
+    return ws.scalar(QStringLiteral("SELECT COALESCE(\"%1\", '<null>') FROM Configuracio").arg(field)).toString();
+}
+
+}  // namespace
+
+TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.device.isEmpty());
+    Workspace ws(Arvendo::Castellano,
+                 {"UPDATE Configuracio SET NomClub = 'Viejo', contavoltes = 'Korvat 200', velocitat = '4800'"}, false);
+    QFile::remove(ws.t.path("COM1"));
+    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
+    ws.w->Form_Load();
+    frmConfig& w = *ws.w;
+    TabGeneral& g = *w.tabGeneral;
+    ASSERT_TRUE(w.MSComm1().PortOpen());
+    ASSERT_EQ(w.MSComm1().Settings(), "4800,N,8,1");
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM1 (" + pty.device + ") abierto: 4800,N,8,1");
+
+    // The lane-change time is stored when its box is left, at most 60.
+    g.Text2->clear();
+    ws.type(g.Text2, "75");
+    g.Text2_LostFocus();
+    EXPECT_EQ(g.Text2->text(), "60");
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 60);
+    EXPECT_EQ(ws.state(), "333333");  // not a pending change of the tab
+
+    g.cmbContaV[0]->setCurrentIndex(1);  // "Korvat 300": 56000 preselected
+    g.cmbPort->setCurrentIndex(0);
+    g.txtNomClub->clear();
+    ws.type(g.txtNomClub, "Slot Club");
+    EXPECT_EQ(ws.state(), "332333");
+    // Picking does not touch the open port.
+    EXPECT_EQ(w.MSComm1().Settings(), "4800,N,8,1");
+
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
+    EXPECT_EQ(configText(ws, "NomClub"), "Slot Club");
+    EXPECT_EQ(configText(ws, "contavoltes"), "Korvat 300");
+    EXPECT_EQ(configText(ws, "velocitat"), "56000");
+    EXPECT_EQ(configText(ws, "4port"), "");  // emptied by the model pick
+    EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 60);
+    EXPECT_EQ(ws.state(), "333333");
+    EXPECT_FALSE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TGeneral]);
+
+    // The port is open again with the new settings, and bytes arrive on it.
+    ASSERT_TRUE(w.MSComm1().PortOpen());
+    EXPECT_EQ(w.MSComm1().Settings(), "56000,N,8,1");
+    EXPECT_EQ(w.MSComm1().CommPort(), 1);
+    EXPECT_EQ(w.MSComm1().InputMode(), link::MSComm::comInputModeBinary);
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM1 (" + pty.device + ") abierto: 56000,N,8,1");
+    const char byte = char(0xE5);
+    ASSERT_EQ(::write(pty.master, &byte, 1), 1);
+    QByteArray got;
+    for (int i = 0; i < 20 && got.isEmpty(); ++i) {
+        w.MSComm1().serialPort().waitForReadyRead(100);
+        auto in = w.MSComm1().Input();
+        ASSERT_TRUE(in.ok());
+        got += *in;
+    }
+    EXPECT_EQ(got, QByteArray(1, byte));
+}
+
+TEST(SaveGeneral, APortThatCannotOpenIsReportedAndShownClosedWithTheParametersStored)
+{
+    Workspace ws(Arvendo::English);
+    frmConfig& w = *ws.w;
+    TabGeneral& g = *w.tabGeneral;
+    // COM2 of this folder leads nowhere.
+    ASSERT_TRUE(QFile::link(ws.t.path("nothing-here"), ws.t.path("COM2")));
+    g.cmbPort->setCurrentIndex(1);
+    g.txtNomClub->setText("Club");
+    ws.t.dialogs->clear();
+    EXPECT_TRUE(w.GuardaDatos(frmConfig::TGeneral));
+    ASSERT_EQ(ws.shown().size(), 1);  // the port's failure
+    EXPECT_TRUE(ws.shown()[0].contains("COM2")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 2);
+    EXPECT_EQ(configText(ws, "NomClub"), "Club");
+    EXPECT_EQ(ws.state(), "333333");
+    EXPECT_FALSE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_FALSE(w.MSComm1().PortOpen());
+    EXPECT_TRUE(g.lblEstadoPuerto->isVisible());
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Port COM2 (" + ws.t.path("COM2") + ") closed");
+    // The language switch rewrites it.
+    g.Combo1->setCurrentIndex(1);  // "Español"
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM2 (" + ws.t.path("COM2") + ") cerrado");
+}
+
+TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlone)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.device.isEmpty());
+    Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET NomClub = 'Viejo', velocitat = '4800'"}, false);
+    QFile::remove(ws.t.path("COM1"));
+    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
+    ws.w->Form_Load();
+    frmConfig& w = *ws.w;
+    TabGeneral& g = *w.tabGeneral;
+    ASSERT_TRUE(w.MSComm1().PortOpen());
+    ASSERT_TRUE(QFile::link(ws.t.path("nothing-here"), ws.t.path("COM3")));
+
+    g.cmbPort->setCurrentIndex(2);
+    g.txtNomClub->setText("   ");
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_EQ(ws.shown(), QStringList{"Entre un valor para el campo NOMBRE DEL CLUB"});
+    EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
+    EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
+    EXPECT_TRUE(w.MSComm1().PortOpen());
+    EXPECT_EQ(w.MSComm1().CommPort(), 1);
+    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_EQ(ws.state(), "332333");
+
+    // The database refuses the row: reported, nothing stored, the port as it was.
+    g.txtNomClub->setText("Nuevo");
+    makeReadOnly(ws);
+    ws.t.dialogs->clear();
+    EXPECT_FALSE(w.GuardaDatos(frmConfig::TGeneral));
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
+    EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
+    EXPECT_TRUE(w.MSComm1().PortOpen());
+    EXPECT_EQ(w.MSComm1().CommPort(), 1);
+    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_EQ(ws.state(), "332333");
+}
+
+TEST(SaveGeneral, LaneChangeBoxTakesDigitsOnlyAndStoresNothingWhenEmpty)
+{
+    Workspace ws;
+    TabGeneral& g = *ws.w->tabGeneral;
+    ASSERT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
+    g.Text2->clear();
+    g.Text2->insert("1,");  // as a paste would
+    EXPECT_EQ(g.Text2->text(), "");
+    g.Text2_LostFocus();
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
+    g.Text2->insert("0");
+    g.Text2_LostFocus();
+    EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 0);
+    EXPECT_EQ(ws.w->laneChangeTimeText(), "0");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Helpers of the save tests.
+#include "WorkspaceFixture.h"
+
+namespace vk::test {
+
+// The workspace's own connection to slot.mdb refuses every write from now on
+// (or again accepts them), as a write-protected file does; a file mode would
+// not stop a test run by root.
+inline void makeReadOnly(Workspace& ws, bool on = true)
+{
+    auto db = Database::shared(ws.t.path(QStringLiteral("slot.mdb")));
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE((*db)->exec(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0")).ok());
+}
+
+}  // namespace vk::test
