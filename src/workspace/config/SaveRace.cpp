@@ -1,13 +1,132 @@
 // Saving a race (tab 1): GuardaDatos hands the tab here.
 #include "frmConfig.h"
 
+#include "Arvendo.h"
+#include "DataAccess.h"
+#include "DataControl.h"
+#include "RaceSaving.h"
+#include "TabRaces.h"
+#include "TrataError.h"
+#include "Zelq.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
 namespace vk {
 
-// Checks and stores the record being edited; returns whether it was stored.
-// Nothing is stored yet: the toolbar and the close keep the tab's edits.
+// Checks the race header and stores a new race: its Curses row and its race
+// database from the template of its kind; a duplicated race also takes over
+// the participants of its source. Returns whether the tab was saved.
+//
+// The file comes first and the row second, so that no race is ever listed
+// without its file: a file that cannot be created stores nothing, and a row
+// that cannot be stored takes its new file back.
 bool frmConfig::GuardaCarrera()
 {
-    return false;
+    TabRaces& t = *tabCurses;
+
+    // 1. Required fields.
+    if (!CompruebaVacio(app_, t.txtCursa[0], mensaje(26))) return false;
+    if (!CompruebaVacio(app_, t.DBCursa, mensaje(41))) return false;
+    if (!CompruebaVacio(app_, t.txtCursa[1], mensaje(42))) return false;
+
+    // 2. A duplicate takes the kind and the pilots-or-teams choice of its source.
+    const bool duplicating = !t.txtDuplicar->isHidden();
+    const QString sourceName = t.txtDuplicar->text();
+    if (duplicating && Curses->recordset()->isOpen()) {
+        auto copy = Curses->recordset()->Clone();
+        auto found = copy->findFirstEqual(QStringLiteral("NomCursa"), sourceName);
+        if (!found.ok()) {
+            TrataError(app_, found.status());
+        } else if (*found) {
+            bool isNumber = false;
+            const int kind = copy->value(QStringLiteral("TipusCursa")).toString().trimmed().toInt(&isNumber);
+            if (isNumber && kind >= 0 && kind <= 8) t.optCursa[kind]->setChecked(true);
+            t.optEntre[copy->value(QStringLiteral("Pilot")).toBool() ? 0 : 1]->setChecked(true);
+        }
+    }
+
+    // 3. Pilots or teams.
+    if (!t.optEntre[0]->isChecked() && !t.optEntre[1]->isChecked()) {
+        app_.dialogs().msgBox(mensaje(43), mb::Information);
+        return false;
+    }
+
+    // 4. The kind: the first option selected.
+    int kind = -1;
+    for (int i = 0; i < 9 && kind < 0; ++i)
+        if (t.optCursa[i]->isChecked()) kind = i;
+    if (kind < 0) {
+        app_.dialogs().msgBox(mensaje(44), mb::Information);
+        return false;
+    }
+
+    const bool isNew = RegistroNuevo[TCurses];
+    const QString name = t.txtCursa[0]->text();
+    RaceFiles::Created created;
+    if (isNew) {
+        // 5. The name becomes a file name, and it must be free (names compare
+        // without regard to case).
+        if (!racesave::acceptName(*this, t.txtCursa[0], name, name)) return false;
+        Recordset* rs = Curses->recordset();
+        if (!rs->isOpen()) {
+            TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+            return false;
+        }
+        auto taken = rs->Clone()->findFirstEqual(QStringLiteral("NomCursa"), name);
+        if (!taken.ok()) {
+            TrataError(app_, taken.status());
+            return false;
+        }
+        if (*taken) {
+            app_.dialogs().msgBox(mensaje(45), mb::Information);
+            t.txtCursa[0]->setFocus();
+            return false;
+        }
+
+        // 6. The race database from the template of the kind (kinds without
+        // a template get no file), then the Curses row.
+        const RaceTemplate tpl = RaceFiles::templateForKind(QString::number(kind));
+        if (tpl != RaceTemplate::None) {
+            auto file = racesave::createFile(*this, name, tpl);
+            if (!file.ok()) {
+                TrataError(app_, file.status());
+                return false;
+            }
+            if (file->declined) {
+                t.txtCursa[0]->setFocus();
+                return false;
+            }
+            created = file->created;
+        }
+        const Status added = dc::addRecord(Curses, {{QStringLiteral("NomCursa"), name},
+                                                    {QStringLiteral("Pista"), t.DBCursa->text()},
+                                                    {QStringLiteral("Data"), app_.clock().now().date()},
+                                                    {QStringLiteral("TipusCursa"), QString::number(kind)},
+                                                    {QStringLiteral("Carrils"), t.txtCursa[1]->text()},
+                                                    {QStringLiteral("Pilot"), t.optEntre[0]->isChecked()}});
+        if (!added.ok()) {
+            racesave::undoFile(*this, created);
+            if (added.error().number == err::DuplicateKey) app_.dialogs().msgBox(mensaje(70), mb::Information);
+            else TrataError(app_, added);
+            return false;
+        }
+        syncGrids(Curses);
+    }
+
+    // 7. Back to browsing, with the new race shown as the current one.
+    markBrowsing(TCurses);
+    t.showRace();
+    t.PanBotoCursa->setEnabled(true);
+
+    // 8. A duplicate starts with the participants of its source. Only a race
+    // created just now receives them: copying into a race that already has
+    // its own would mix two lists.
+    if (duplicating) {
+        if (!created.path.isEmpty()) TrataError(app_, racesave::copyParticipants(*this, sourceName, created.path));
+        t.clearDuplicate();
+    }
+    return true;
 }
 
 }  // namespace vk

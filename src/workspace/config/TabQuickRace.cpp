@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "LaneChangeList.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "frmConfig.h"
@@ -39,7 +40,9 @@ TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TR
     auto* v = new QVBoxLayout(PRapida1);
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(10);
-    txtNomCarreraR = makeEdit(PRapida1, QStringLiteral("txtNomCarreraR"));
+    // The name becomes a file name: the race-name box's characters only.
+    txtNomCarreraR = makeEdit(PRapida1, QStringLiteral("txtNomCarreraR"), 0, Typing::RaceName);
+    watchBox(txtNomCarreraR, Typing::RaceName);
     addField(g, 0, 0, QStringLiteral("Label1(75)"), txtNomCarreraR, 3);
     txtCarrilesR = makeEdit(PRapida1, QStringLiteral("txtCarrilesR"), 2, Typing::Digits);
     txtCarrilesR->setMaximumWidth(60);
@@ -87,6 +90,34 @@ void TabQuickRace::resetHeats()
 {
     if (f.raceHooks()) f.raceHooks()->resetQuickRaceHeats(*this);
     else TDBRapida->setDataSource(nullptr);
+}
+
+bool TabQuickRace::ValidaCambioCarrilR()
+{
+    Dialogs& dialogs = f.app().dialogs();
+    const QString title = QStringLiteral("Atención!!");
+    const LaneChangeCheck check = checkLaneChangeList(txtCambioCarrilR->text(), txtCarrilesR->text().trimmed().toInt());
+    txtCambioCarrilR->setText(check.normalised);  // blank text stays as it is
+    switch (check.verdict) {
+    case LaneChangeCheck::Verdict::Ok:
+        return true;
+    case LaneChangeCheck::Verdict::BadLane:
+        dialogs.msgBox(f.mensaje(5) + check.badEntry + f.mensaje(6), mb::Critical);
+        txtCambioCarrilR->setFocus();
+        txtCambioCarrilR->setSelection(check.badStart, int(check.badEntry.size()));
+        return false;
+    case LaneChangeCheck::Verdict::MoreEntries:
+        dialogs.msgBox(f.mensaje(2), mb::Critical, title);
+        break;
+    case LaneChangeCheck::Verdict::FewerEntries:
+        dialogs.msgBox(f.mensaje(3), mb::Critical, title);
+        break;
+    case LaneChangeCheck::Verdict::Empty:
+        dialogs.msgBox(f.mensaje(4), mb::Critical, title);
+        break;
+    }
+    txtCambioCarrilR->setFocus();
+    return false;
 }
 
 void TabQuickRace::nuevo()

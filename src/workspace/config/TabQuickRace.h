@@ -36,6 +36,10 @@ public:
 
     // Empties the quick race's heat table and rebinds the grid to it.
     void resetHeats();
+
+    // Checks the lane-change list against the lanes, after rewriting the box
+    // in its stored form; tells the operator what is wrong and returns false.
+    bool ValidaCambioCarrilR();
 };
 
 }  // namespace vk

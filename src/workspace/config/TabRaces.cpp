@@ -2,6 +2,8 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "DataControl.h"
+#include "RaceFiles.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "frmConfig.h"
@@ -9,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,6 +93,15 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     buildPracticePanel(this);
     buildPilotsPanel(this);
     buildTeamsPanel(this);
+
+    CmDlg1 = [](QWidget* parent, const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    };
+    connect(cmdDuplicar, &QPushButton::clicked, this, &TabRaces::cmdDuplicar_Click);
+    connect(cmdCursaPilots, &QPushButton::clicked, this, &TabRaces::cmdCursaPilots_Click);
+    connect(cmdCursaEquips, &QPushButton::clicked, this, &TabRaces::cmdCursaEquips_Click);
+    connect(Command21, &QPushButton::clicked, this, &TabRaces::Command21_Click);
+    connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
 }
 
 void TabRaces::buildHeader()
@@ -508,6 +520,51 @@ void TabRaces::clearDuplicate()
     txtDuplicar->clear();
     lblDuplicar->hide();
     txtDuplicar->hide();
+}
+
+void TabRaces::cmdDuplicar_Click()
+{
+    txtDuplicar->setText(txtCursa[0]->text());
+    lblDuplicar->show();
+    txtDuplicar->show();
+    nuevo();
+}
+
+bool TabRaces::bindParticipants(bool teams)
+{
+    Arvendo& app = f.app();
+    // The panel writes into the race's file: a name that names no safe file
+    // leaves the controls as they were and opens nothing.
+    auto path = RaceFiles(app.DirInicial).raceDatabasePath(txtCursa[0]->text());
+    if (!path.ok()) {
+        TrataError(app, path.status());
+        return false;
+    }
+    if (teams) {
+        TrataError(app, dc::bind(f.EquipsCursa, *path, QStringLiteral("Select * from equipscursa")));
+        TrataError(app, dc::bind(f.PilotsCursa, *path, QStringLiteral("Select * from pilotscursa  order by nomequip,codi")));
+        f.syncGrids(f.EquipsCursa);
+    } else {
+        TrataError(app, dc::bind(f.PilotsCursa, *path, QStringLiteral("Select * from pilotscursa")));
+    }
+    f.syncGrids(f.PilotsCursa);
+    f.Estado1 = estado::Off;
+    f.BarChk(f.Estado1);
+    return true;
+}
+
+void TabRaces::cmdCursaPilots_Click()
+{
+    if (!bindParticipants(false)) return;
+    PanPilots->show();
+    PanPilots->raise();
+}
+
+void TabRaces::cmdCursaEquips_Click()
+{
+    if (!bindParticipants(true)) return;
+    PanEquips->show();
+    PanEquips->raise();
 }
 
 void TabRaces::borrar()

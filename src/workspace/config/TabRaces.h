@@ -8,6 +8,7 @@
 #include "WorkspaceTab.h"
 
 #include <array>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -126,6 +127,25 @@ public:
     void showRace();
     // The track combo's change: the track's lanes into txtCursa(1).
     void DBCursa_Change();
+    // Empties and hides the box of the race being duplicated.
+    void clearDuplicate();
+
+    // "DUPLICAR CARRERA": the current race becomes the source of a new one.
+    void cmdDuplicar_Click();
+    // "Pilotos" and "Equipos": bind the race's participant tables and open
+    // the pilots or the teams panel over the tab.
+    void cmdCursaPilots_Click();
+    void cmdCursaEquips_Click();
+
+    // "Importar Excel" of the pilots panel and of the teams panel: the
+    // operator picks a workbook, whose list replaces the master pilots (and
+    // teams) and the participants of the race open in the panel.
+    void Command21_Click();
+    void Command24_Click();
+    // The open-file dialog of the imports (title, file pattern) -> the chosen
+    // path, empty when cancelled. Tests put their own chooser here.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+    FileChooser CmDlg1;
 
 private:
     void buildHeader();
@@ -133,7 +153,8 @@ private:
     void buildPracticePanel(QWidget* page);
     void buildPilotsPanel(QWidget* page);
     void buildTeamsPanel(QWidget* page);
-    void clearDuplicate();
+    bool bindParticipants(bool teams);
+    void importWorkbook(bool teams);
     bool showing_ = false;
 };
 

@@ -1,0 +1,105 @@
+#include "RaceSaving.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace vk::racesave {
+
+const LanguageTable& texts()
+{
+    static const LanguageTable t{
+        {QStringLiteral("Pregunta:Resultados"),
+         QStringLiteral("Ya existe el fichero de carrera %1 y contiene resultados.\r\n"
+                        "Si continúa, el fichero antiguo se guardará como copia de seguridad y se creará uno nuevo.\r\n"
+                        "Quiere continuar?"),
+         QStringLiteral("The race file %1 already exists and holds results.\r\n"
+                        "If you continue, the old file will be kept as a backup and a new one will be created.\r\n"
+                        "Do you want to continue?")},
+        {QStringLiteral("Titulo"), QStringLiteral("Atención"), QStringLiteral("Attention")},
+    };
+    return t;
+}
+
+namespace {
+uint8_t language(const Arvendo& app) { return app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano; }
+}  // namespace
+
+bool acceptName(frmConfig& f, QLineEdit* box, const QString& typed, const QString& storedName)
+{
+    QString text;
+    if (typed.contains(QLatin1Char('#')))
+        text = RaceFiles::refusedNameText(language(f.app()), QStringLiteral("#"));  // names the "#" itself
+    else if (!RaceFiles::checkRaceName(storedName).ok())
+        text = RaceFiles::refusedNameText(language(f.app()), storedName);
+    if (text.isEmpty()) return true;
+    f.app().dialogs().msgBox(text, mb::Exclamation);
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty()) return false;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+void releaseControlsOn(frmConfig& f, const QString& path)
+{
+    for (DataControl* c : {f.PilotsCursa, f.PilotsCursa1, f.EquipsCursa, f.EquipsCursa1, f.Config, f.Estado, f.Mangas,
+                           f.MangaCrono, f.General, f.ResumDb, f.Carrera}) {
+        if (c && samePath(c->DatabaseName(), path)) c->release();
+    }
+}
+
+Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate kind)
+{
+    Arvendo& app = f.app();
+    RaceFiles files(app.DirInicial);
+    auto path = files.raceDatabasePath(storedName);
+    if (!path.ok()) return path.error();
+    NewFile out;
+    if (QFileInfo::exists(*path) && RaceFiles::holdsResults(*path)) {
+        const uint8_t idioma = language(app);
+        const QString q = texts().text(QStringLiteral("Pregunta:Resultados"), idioma).arg(QFileInfo(*path).fileName());
+        if (app.ask(q, mb::YesNo | mb::Exclamation, texts().text(QStringLiteral("Titulo"), idioma)) != mb::Yes) {
+            out.declined = true;
+            return out;
+        }
+    }
+    releaseControlsOn(f, *path);
+    auto created = files.createRaceDatabase(storedName, kind, RaceFiles::Existing::BackupResults);
+    if (!created.ok()) return created.error();
+    out.created = *created;
+    return out;
+}
+
+Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath)
+{
+    auto source = RaceFiles(f.app().DirInicial).raceDatabasePath(sourceName);
+    if (!source.ok()) return source.status();
+    auto master = f.Curses->openDatabase();
+    if (!master.ok()) return master.status();
+    Status first;
+    for (const QString& table : {QStringLiteral("PilotsCursa"), QStringLiteral("EquipsCursa")}) {
+        const Status s = (*master)->copyRows(table, *source, targetPath);
+        if (!s.ok() && first.ok()) first = s;
+    }
+    return first;
+}
+
+void undoFile(frmConfig& f, const RaceFiles::Created& created)
+{
+    if (created.path.isEmpty()) return;
+    releaseControlsOn(f, created.path);
+    TrataError(f.app(), created.rollback());
+}
+
+}  // namespace vk::racesave

@@ -1,0 +1,222 @@
+// "Importar Excel" of the race's pilots and teams panels: workbooks written
+// by real spreadsheet writers, imported through the window's buttons.
+#include "DataAccess.h"
+#include "DataControl.h"
+#include "RaceFiles.h"
+#include "SpreadsheetImport.h"
+#include "TDBGrid.h"
+#include "TabPilots.h"
+#include "TabRaces.h"
+#include "WorkspaceFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSqlRecord>
+
+// Readable texts in failure messages (the same printer as the link's tests).
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+using vk::test::Workspace;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(VK_SHEETS_FIXTURES "/") + QString::fromUtf8(name); }
+
+const QStringList kSeed{
+    "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 4)",
+    "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Carrera', 'Jarama', '0', 4, -1)",
+    "INSERT INTO Clubs (Codi, NomClub) VALUES (1, 'Slot Club Reus')",
+    "INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (1, 'Pau', 'Antic', 'General'), "
+    "(2, 'Marta', 'Sánchez', 'Slot Club Reus'), (40, 'Joan', 'Vell', 'General')",
+    "INSERT INTO Equips (Codi, NomEquip) VALUES (7, 'Veteranos')",
+    "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (7, 1, 'Pau', 'Antic'), "
+    "(7, 2, 'Marta', 'Sánchez')",
+};
+
+struct ImportWorkspace : Workspace {
+    explicit ImportWorkspace(uint8_t idioma = Arvendo::Castellano, const QStringList& more = {})
+        : Workspace(idioma, kSeed + more)
+    {
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase("Carrera", RaceTemplate::CarreraVPT);
+        EXPECT_TRUE(made.ok());
+        raceFile = made.ok() ? made->path : QString();
+        auto db = Database::open(raceFile);
+        EXPECT_TRUE(db.ok());
+        EXPECT_TRUE((*db)->exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (40, 'Joan', 'Vell')").ok());
+        EXPECT_TRUE((*db)->exec("INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (7, 'Veteranos', ' ')").ok());
+        w->showTab(frmConfig::TCurses);
+        races().CmDlg1 = [this](QWidget*, const QString& title, const QString& filter) {
+            titles << title;
+            filters << filter;
+            return chosen;
+        };
+    }
+    TabRaces& races() const { return *w->tabCurses; }
+
+    // Rows of a table as "a|b|c" texts ordered by `order`.
+    QStringList rows(const QString& file, const QString& table, const QString& columns, const QString& order)
+    {
+        QStringList out;
+        auto db = Database::open(file);
+        if (!db.ok()) return {db.error().description};
+        auto q = (*db)->query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order));
+        if (!q.ok()) return {q.error().description};
+        while (q->next()) {
+            QStringList cells;
+            for (int i = 0; i < q->record().count(); ++i)
+                cells << (q->value(i).isNull() ? QStringLiteral("<null>") : q->value(i).toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    QStringList master(const QString& table, const QString& columns, const QString& order)
+    {
+        return rows(t.path("slot.mdb"), table, columns, order);
+    }
+    // Every row an import may touch.
+    QStringList everything()
+    {
+        return master("Pilots", "*", "Codi") + master("Equips", "*", "Codi") + master("PilotsEquip", "*", "rowid") +
+               rows(raceFile, "PilotsCursa", "*", "Codi") + rows(raceFile, "EquipsCursa", "*", "Codi");
+    }
+    void click(QPushButton* b)
+    {
+        t.dialogs->clear();
+        b->click();
+    }
+
+    QString raceFile;
+    QString chosen;
+    QStringList titles, filters;
+};
+
+const QStringList kPilots = {
+    "1|José|García Pérez|Slot Club Reus",
+    "2|Núria|O'Connor|General",
+    "3|Ángel|Muñoz|Club d´Osona",
+    "4|Pere|2002|12.5",
+    "5|Marta|Sánchez|Slot Club Reus",
+};
+
+}  // namespace
+
+class ImportButtons : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
+{
+    ImportWorkspace ws;
+    frmConfig& w = *ws.w;
+    TabRaces& t = ws.races();
+
+    // The pilots panel of the race shown in the list.
+    ws.click(t.cmdCursaPilots);
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_TRUE(t.PanPilots->isVisible());
+    EXPECT_EQ(ws.state(), "333333");
+    EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3);
+
+    ws.chosen = fixture(GetParam());
+    ws.click(t.Command21);
+    EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
+    EXPECT_TRUE(ws.filters.value(0).contains("*.xls"));
+    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano)});
+
+    EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
+    EXPECT_EQ(ws.rows(ws.raceFile, "PilotsCursa", "Codi, Nom, Cognoms, CodiEquip", "Codi"),
+              QStringList({"1|José|García Pérez|<null>", "2|Núria|O'Connor|<null>", "3|Ángel|Muñoz|<null>",
+                           "4|Pere|2002|<null>", "5|Marta|Sánchez|<null>"}));
+    // Team members follow their pilots to the new codes; one not in the list leaves.
+    EXPECT_EQ(ws.master("PilotsEquip", "CodiEquip, CodiPilot, NomPilot", "CodiPilot"), QStringList{"7|5|Marta"});
+    EXPECT_EQ(ws.master("Equips", "Codi, NomEquip", "Codi"), QStringList{"7|Veteranos"});
+    // The grids and the pilots tab show the new lists.
+    EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 5);
+    EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 5);
+    EXPECT_EQ(w.tabPilots->txtPilot[1]->text(), "José");
+    EXPECT_EQ(ws.state(), "333333");
+
+    // The teams panel of the same race.
+    t.Command5->click();
+    ws.click(t.cmdCursaEquips);
+    EXPECT_TRUE(t.PanEquips->isVisible());
+    EXPECT_EQ(t.TDBGrid3->model()->rowCount(), 1);
+    ws.titles.clear();
+    ws.click(t.Command24);
+    EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
+    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Equips", Arvendo::Castellano)});
+    EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
+    EXPECT_EQ(ws.master("Equips", "Codi, NomEquip", "Codi"),
+              QStringList({"1|Los Rápidos", "2|Tortugues", "3|L´Equip d´Or", "4|General"}));
+    EXPECT_EQ(ws.master("PilotsEquip", "CodiEquip, CodiPilot", "CodiPilot"),
+              QStringList({"1|1", "2|2", "3|3", "4|4", "1|5"}));
+    EXPECT_EQ(ws.rows(ws.raceFile, "EquipsCursa", "Codi, Nom, Cognoms", "Codi"),
+              QStringList({"1|Los Rápidos| ", "2|Tortugues| ", "3|L´Equip d´Or| ", "4|General| "}));
+    EXPECT_EQ(ws.rows(ws.raceFile, "PilotsCursa", "Codi, CodiEquip, NomEquip", "Codi"),
+              QStringList({"1|1|Los Rápidos", "2|2|Tortugues", "3|3|L´Equip d´Or", "4|4|General", "5|1|Los Rápidos"}));
+    EXPECT_EQ(t.TDBGrid3->model()->rowCount(), 4);
+    EXPECT_EQ(t.TDBGrid2->model()->rowCount(), 4);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Clubs").toInt(), 1);  // clubs are not touched
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, ImportButtons, ::testing::Values("pilots.xlsx", "pilots.xls"));
+
+TEST(ImportButtonsFaults, CancelDeclineAndFailureLeaveEveryTableAsItWas)
+{
+    ImportWorkspace ws(Arvendo::English);
+    TabRaces& t = ws.races();
+    ws.click(t.cmdCursaPilots);
+    const QStringList before = ws.everything();
+    ASSERT_EQ(before.size(), 3 + 1 + 2 + 1 + 1);
+
+    // A cancelled dialog: not a word.
+    ws.chosen.clear();
+    ws.click(t.Command21);
+    EXPECT_EQ(ws.titles, QStringList{"Select the file"});
+    EXPECT_TRUE(ws.shown().isEmpty());
+
+    // The question declined.
+    ws.chosen = fixture("pilots.xlsx");
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    t.Command24->click();
+    EXPECT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(ws.everything(), before);
+
+    // A row the tables refuse, after two rows were written, and a workbook
+    // that cannot be read: reported, and everything rolled back.
+    for (const char* book : {"toolong.xlsx", "missing.xlsx"}) {
+        for (QPushButton* b : {t.Command21, t.Command24}) {
+            ws.chosen = fixture(book);
+            ws.click(b);
+            EXPECT_FALSE(ws.shown().isEmpty()) << book;
+            EXPECT_EQ(ws.everything(), before) << book;
+            EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 1) << book;
+            EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3) << book;
+        }
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(ImportButtonsFaults, ARaceWithoutItsFileStopsTheImportBeforeAnyChange)
+{
+    ImportWorkspace ws(Arvendo::Castellano,
+                       {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Antigua', 'Jarama', "
+                        "'1', 4, -1)"});
+    frmConfig& w = *ws.w;
+    TabRaces& t = ws.races();
+    ASSERT_TRUE(dc::findFirstEqual(w.Curses, "NomCursa", "Antigua").value());
+    t.showRace();
+    EXPECT_EQ(t.txtCursa[0]->text(), "Antigua");
+    const QStringList masterBefore = ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid");
+    ws.click(t.cmdCursaPilots);  // the file is missing: reported
+    EXPECT_EQ(ws.shown().size(), 1);
+    ws.chosen = fixture("pilots.xls");
+    ws.click(t.Command21);
+    EXPECT_EQ(ws.shown().size(), 1);  // reported; no question asked
+    EXPECT_NE(ws.shown().value(0), sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano));
+    EXPECT_EQ(ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid"), masterBefore);
+    EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Antigua.mdb")));
+}

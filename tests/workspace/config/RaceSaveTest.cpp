@@ -1,0 +1,623 @@
+// Saving races and quick races: the checks, the Curses rows, the race
+// databases made from their templates, duplication, and the file faults.
+#include "DataAccess.h"
+#include "DataControl.h"
+#include "TDBGrid.h"
+#include "TrataError.h"
+#include "LaneChangeList.h"
+#include "RaceFiles.h"
+#include "RaceSaving.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "WorkspaceFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+// Readable texts in failure messages (the same printer as the link's tests).
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+using vk::test::Workspace;
+
+namespace {
+
+const QStringList kTracks{
+    "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 4)",
+    "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (2, 'Montmelo', 6)",
+};
+
+QStringList with(QStringList a, const QStringList& b) { return a << b; }
+
+QString dataFile(Workspace& ws, const QString& stored) { return ws.t.path("data/" + stored + ".mdb"); }
+
+std::shared_ptr<Database> openFile(const QString& path)
+{
+    auto db = Database::open(path);
+    EXPECT_TRUE(db.ok()) << path.toStdString() << ": " << db.error().description.toStdString();
+    return db.ok() ? *db : nullptr;
+}
+
+QVariant valueIn(const QString& path, const QString& sql)
+{
+    auto db = openFile(path);
+    if (!db) return {};
+    auto v = db->scalar(sql);
+    EXPECT_TRUE(v.ok()) << sql.toStdString() << ": " << v.error().description.toStdString();
+    return v.ok() ? *v : QVariant();
+}
+
+QStringList tablesOf(const QString& path)
+{
+    auto db = openFile(path);
+    if (!db) return {};
+    QStringList t = db->tableNames().value();
+    t.sort(Qt::CaseInsensitive);
+    return t;
+}
+
+// A race file made from a template, with SQL run on it.
+void makeRaceFile(Workspace& ws, const QString& stored, RaceTemplate kind, const QStringList& sql = {})
+{
+    auto made = RaceFiles(ws.t.app.DirInicial).createRaceDatabase(stored, kind);
+    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    auto db = openFile(made->path);
+    ASSERT_TRUE(db);
+    for (const QString& s : sql) ASSERT_TRUE(db->exec(s).ok()) << s.toStdString();
+}
+
+// The operator's steps for a new race, up to the save.
+void enterRace(Workspace& ws, const QString& name, const QString& track, int kind, bool byPilots)
+{
+    frmConfig& w = *ws.w;
+    TabRaces& t = *w.tabCurses;
+    w.showTab(frmConfig::TCurses);
+    w.ActiveBar1_ToolClick("nuevo");
+    if (name.contains(QRegularExpression("[^A-Za-z0-9 ,-]"))) t.txtCursa[0]->setText(name);  // pasted
+    else ws.type(t.txtCursa[0], name);
+    t.DBCursa->setText(track);
+    if (kind >= 0) t.optCursa[kind]->setChecked(true);
+    t.optEntre[byPilots ? 0 : 1]->setChecked(true);
+}
+
+bool save(Workspace& ws)
+{
+    ws.t.dialogs->clear();
+    const int tab = ws.w->currentTab();
+    ws.w->ActiveBar1_ToolClick("guardar");
+    return !ws.w->RegistroNuevo[tab];
+}
+
+int races(Workspace& ws) { return ws.scalar("SELECT COUNT(*) FROM Curses").toInt(); }
+
+}  // namespace
+
+TEST(RaceSave, EachVisibleKindGetsTheFileOfItsTemplate)
+{
+    Workspace ws(Arvendo::Castellano, kTracks);
+    frmConfig& w = *ws.w;
+    TabRaces& t = *w.tabCurses;
+    const struct {
+        const char* name;
+        int kind;
+        bool byPilots;
+        const char* tpl;
+    } cases[] = {
+        {"Prueba", 0, true, "carreravpt.mdb"},
+        {"Resistencia 6h", 2, false, "CarreraVET.mdb"},
+        {"Libres, sabado", 6, true, "entrena.mdb"},
+        {"Copa-Korvat", 7, true, "carreravpt.mdb"},
+    };
+    for (const auto& c : cases) {
+        enterRace(ws, c.name, "Montmelo", c.kind, c.byPilots);
+        EXPECT_EQ(t.txtCursa[1]->text(), "6");  // from the track
+        EXPECT_EQ(ws.state(), "332323");
+        ASSERT_TRUE(save(ws)) << c.name << ": " << ws.shown().join(" / ").toStdString();
+        EXPECT_TRUE(ws.shown().isEmpty()) << c.name;
+
+        const QString q = QStringLiteral("SELECT %2 FROM Curses WHERE NomCursa = '%1'").arg(c.name);
+        EXPECT_EQ(ws.scalar(q.arg("Pista")).toString(), "Montmelo");
+        EXPECT_EQ(ws.scalar(q.arg("Data")).toString().toStdString(), "2026-01-01 00:00:00");  // today, without a time
+        EXPECT_EQ(ws.scalar(q.arg("TipusCursa")).toString(), QString::number(c.kind));
+        EXPECT_EQ(ws.scalar(q.arg("Carrils")).toInt(), 6);
+        EXPECT_EQ(ws.scalar(q.arg("Pilot")).toInt(), c.byPilots ? -1 : 0);
+
+        // The race's own file, with the tables of its template and their rows.
+        const QString file = dataFile(ws, c.name);
+        ASSERT_TRUE(QFileInfo::exists(file)) << c.name;
+        EXPECT_EQ(tablesOf(file), tablesOf(ws.t.path(QStringLiteral("bases/") + c.tpl))) << c.name;
+        EXPECT_EQ(valueIn(file, "SELECT COUNT(*) FROM Config").toInt(), 1);
+        EXPECT_EQ(valueIn(file, "SELECT COUNT(*) FROM EstadoCarrera").toInt(), 0);
+
+        // Browsing, with the new race current and its buttons back.
+        EXPECT_EQ(ws.state(), "233232");
+        EXPECT_FALSE(w.Modificado[frmConfig::TCurses]);
+        EXPECT_EQ(w.Estado1, "233232");
+        EXPECT_TRUE(t.PanBotoCursa->isEnabled());
+        EXPECT_FALSE(t.txtCursa[0]->isEnabled());
+        EXPECT_EQ(t.txtCursa[0]->text(), c.name);
+        EXPECT_EQ(w.Curses->recordset()->value("NomCursa").toString(), c.name);
+        EXPECT_EQ(t.TDBCursa->currentRow(), w.Curses->recordset()->AbsolutePosition());
+    }
+    EXPECT_EQ(races(ws), 4);
+    EXPECT_EQ(QDir(ws.t.path("data")).entryList({"*.mdb"}).size(), 4);
+}
+
+TEST(RaceSave, ChecksStopTheSaveInTheirOrder)
+{
+    Workspace ws(Arvendo::Castellano,
+                 with(kTracks, {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES "
+                                "('Final', 'Jarama', '0', 4, -1)",
+                                "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES "
+                                "('Copa#', 'Rapida', 'Rapida', 4, -1)"}));
+    frmConfig& w = *ws.w;
+    TabRaces& t = *w.tabCurses;
+    const struct {
+        const char* name;
+        const char* track;
+        int kind;
+        bool pilotsOrTeams;
+        const char* message;
+    } cases[] = {
+        {"", "Jarama", 0, true, "Entre un valor para el campo CARRERA"},
+        {"Nueva", "", 0, true, "Entre un valor para el campo PISTA"},
+        {"Nueva", "Pista sin carriles", 0, true, "Entre un valor para el campo CARRILES"},
+        {"Nueva", "Jarama", 0, false, "Seleccione si es por PILOTOS o por EQUIPOS."},
+        {"Nueva", "Jarama", -1, true, "No ha seleccionado ningún TIPO DE CARRERA."},
+        {"FINAL", "Jarama", 0, true, "Ya existe una Carrera con este nombre."},  // without regard to case
+        {"final", "Jarama", 2, true, "Ya existe una Carrera con este nombre."},
+    };
+    for (const auto& c : cases) {
+        enterRace(ws, c.name, c.track, c.kind, true);
+        if (!c.pilotsOrTeams) clearOptions(t.optEntreGroup);
+        EXPECT_FALSE(save(ws)) << c.message;
+        EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+        EXPECT_EQ(ws.state(), "332323");
+        EXPECT_EQ(races(ws), 2);
+        EXPECT_EQ(QDir(ws.t.path("data")).entryList({"*.mdb"}).size(), 0) << c.message;
+    }
+    // A name held only by a quick race (stored with "#") is free for a race.
+    enterRace(ws, "Copa", "Jarama", 0, true);
+    EXPECT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Copa")));
+}
+
+TEST(RaceSave, NamesThatCannotNameAFileAreRefusedEvenWhenPasted)
+{
+    Workspace ws(Arvendo::English, kTracks);
+    frmConfig& w = *ws.w;
+    // Typed keys outside the race-name characters never reach the box.
+    enterRace(ws, "Fi'n/al", "Jarama", 0, true);
+    EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Fi'n/al");  // pasted: set as a whole
+    w.tabCurses->txtCursa[0]->clear();
+    ws.type(w.tabCurses->txtCursa[0], "Fi'n/al.#");
+    EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Final");
+
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"../../slot", "period"},
+        {"Norte/Sur", "\"/\""},
+        {"Gran Premi d'Osona", "\"'\""},
+        {"Final#", "\"#\""},
+        {".oculta", "period"},
+        {"Tab\there", "U+0009"},
+    };
+    for (const auto& c : cases) {
+        enterRace(ws, QString::fromUtf8(c.name), "Jarama", 0, true);
+        EXPECT_FALSE(save(ws)) << c.name;
+        ASSERT_EQ(ws.shown().size(), 1) << c.name;
+        EXPECT_TRUE(ws.shown()[0].contains(QString::fromUtf8(c.shown))) << ws.shown()[0].toStdString();
+        EXPECT_EQ(ws.t.dialogs->shown()[0].icon(), mb::Exclamation);
+        EXPECT_EQ(races(ws), 0) << c.name;
+        EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    }
+    EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(ws.t.path("..")).filePath("slot.mdb")));
+    // Accented letters and an inner period name files safely.
+    enterRace(ws, QStringLiteral("Trofeu Núria 2.0"), "Jarama", 0, true);
+    EXPECT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, QStringLiteral("Trofeu Núria 2.0"))));
+}
+
+TEST(RaceSave, DuplicateTakesTheKindAndTheParticipantsOfItsSource)
+{
+    Workspace ws(Arvendo::Castellano,
+                 with(kTracks, {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES "
+                                "('Entreno', 'Jarama', '6', 4, 0)"}));
+    const QStringList participants{
+        "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, Enmanga, CodiEquip, NomEquip) VALUES "
+        "(4, 'Ana', 'Ruiz', 2, -1, 7, 'Rojo'), (9, 'Pere', 'Font', 1, 0, 7, 'Rojo')",
+        "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (7, 'Rojo', ' ')",
+        "INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) VALUES (4, 1, 1, 1, 12345)",
+    };
+    makeRaceFile(ws, "Entreno", RaceTemplate::Entrena, participants);
+    frmConfig& w = *ws.w;
+    TabRaces& t = *w.tabCurses;
+    w.showTab(frmConfig::TCurses);
+    EXPECT_EQ(t.txtCursa[0]->text(), "Entreno");
+
+    t.cmdDuplicar->click();
+    EXPECT_EQ(t.txtDuplicar->text(), "Entreno");
+    EXPECT_TRUE(t.txtDuplicar->isVisibleTo(&t));
+    EXPECT_TRUE(t.lblDuplicar->isVisibleTo(&t));
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_EQ(t.txtCursa[0]->text(), "");
+    EXPECT_EQ(ws.state(), "332323");
+
+    // The operator's kind and choice give way to the source's.
+    ws.type(t.txtCursa[0], "Entreno 2");
+    t.DBCursa->setText("Jarama");
+    t.optCursa[0]->setChecked(true);
+    t.optEntre[0]->setChecked(true);
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_EQ(ws.scalar("SELECT TipusCursa FROM Curses WHERE NomCursa = 'Entreno 2'").toString(), "6");
+    EXPECT_EQ(ws.scalar("SELECT Pilot FROM Curses WHERE NomCursa = 'Entreno 2'").toInt(), 0);
+    const QString copy = dataFile(ws, "Entreno 2");
+    EXPECT_EQ(tablesOf(copy), tablesOf(ws.t.path("bases/entrena.mdb")));
+    auto db = openFile(copy);
+    ASSERT_TRUE(db);
+    auto rows = db->query("SELECT Codi, Nom, Ranking, Enmanga, CodiEquip, NomEquip FROM PilotsCursa ORDER BY Codi");
+    ASSERT_TRUE(rows.ok());
+    QStringList got;
+    while (rows->next())
+        got << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(rows->value(0).toString(), rows->value(1).toString(), rows->value(2).toString(),
+                        rows->value(3).toString(), rows->value(4).toString(), rows->value(5).toString());
+    EXPECT_EQ(got, QStringList({"4|Ana|2|-1|7|Rojo", "9|Pere|1|0|7|Rojo"}));
+    EXPECT_EQ(db->scalar("SELECT Nom FROM EquipsCursa WHERE Codi = 7")->toString(), "Rojo");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Historial")->toInt(), 0);  // laps stay with the source
+    EXPECT_EQ(valueIn(dataFile(ws, "Entreno"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 2);
+    EXPECT_TRUE(t.txtDuplicar->isHidden());
+    EXPECT_TRUE(t.lblDuplicar->isHidden());
+    EXPECT_EQ(t.txtDuplicar->text(), "");
+
+    // A source without a file: the new race is stored, the failed copy reported.
+    ws.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Sin fichero', 'Jarama', '0', 4, -1)"});
+    TrataError(ws.t.app, dc::refresh(w.Curses));
+    ASSERT_TRUE(dc::findFirstEqual(w.Curses, "NomCursa", "Sin fichero").value());
+    t.showRace();
+    t.cmdDuplicar->click();
+    ws.type(t.txtCursa[0], "Con fichero");
+    t.DBCursa->setText("Jarama");
+    EXPECT_TRUE(save(ws));
+    EXPECT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(ws.scalar("SELECT TipusCursa FROM Curses WHERE NomCursa = 'Con fichero'").toString(), "0");
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Con fichero")));
+    EXPECT_TRUE(t.txtDuplicar->isHidden());
+    EXPECT_EQ(ws.state(), "233232");
+}
+
+TEST(RaceSave, NoRaceIsListedWithoutItsFileAndNoOldResultsAreLostUnasked)
+{
+    Workspace ws(Arvendo::Castellano,
+                 with(kTracks, {// A legacy quick race stored without "#": not in the race list, but its name is a key.
+                                "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES "
+                                "('Vieja', 'Rapida', 'Rapida', 4, -1)"}));
+    frmConfig& w = *ws.w;
+
+    // A missing template: nothing stored, the tab keeps its typing.
+    QFile::rename(ws.t.path("bases/CarreraVET.mdb"), ws.t.path("bases/aside.mdb"));
+    enterRace(ws, "Noche", "Jarama", 2, false);
+    EXPECT_FALSE(save(ws));
+    EXPECT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(races(ws), 1);
+    EXPECT_FALSE(QFileInfo::exists(dataFile(ws, "Noche")));
+    EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Noche");
+    EXPECT_EQ(ws.state(), "332323");
+    QFile::rename(ws.t.path("bases/aside.mdb"), ws.t.path("bases/CarreraVET.mdb"));
+    EXPECT_TRUE(save(ws));
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Noche")));
+
+    // The row cannot be stored (its name is a key taken by another row): the
+    // new file goes again and the old file it replaced comes back.
+    makeRaceFile(ws, "Vieja", RaceTemplate::CarreraVPT,
+                 {"INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) VALUES (1, 1, 1, 1, 9000)"});
+    enterRace(ws, "Vieja", "Jarama", 0, true);
+    EXPECT_FALSE(save(ws));
+    ASSERT_EQ(ws.shown().size(), 2);
+    EXPECT_EQ(ws.t.dialogs->shown()[0].title, "Atención");
+    EXPECT_TRUE(ws.shown()[0].contains("Vieja.mdb"));
+    EXPECT_EQ(ws.shown()[1], "Ya existe el código, modifique el valor.");
+    EXPECT_EQ(valueIn(dataFile(ws, "Vieja"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+    EXPECT_EQ(QDir(ws.t.path("data")).entryList({"Vieja*"}), QStringList{"Vieja.mdb"});
+}
+
+TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoResultsOrTheOperatorAgrees)
+{
+    Workspace ws(Arvendo::Castellano, kTracks);
+    frmConfig& w = *ws.w;
+    const QString lap = "INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) VALUES (1, 1, 1, 1, 9000)";
+
+    // Left by a deleted race, without results: replaced without a question.
+    makeRaceFile(ws, "Limpia", RaceTemplate::CarreraVPT, {"INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')"});
+    enterRace(ws, "Limpia", "Jarama", 0, true);
+    EXPECT_TRUE(save(ws));
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_EQ(valueIn(dataFile(ws, "Limpia"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
+
+    // With results: No keeps it and stores nothing; Yes keeps it as a backup.
+    makeRaceFile(ws, "Usada", RaceTemplate::CarreraVPT, {lap});
+    enterRace(ws, "Usada", "Jarama", 0, true);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    w.ActiveBar1_ToolClick("guardar");
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_EQ(races(ws), 1);
+    EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
+    EXPECT_EQ(valueIn(ws.t.path("data/Usada.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+
+    // The workspace's own controls on an old file let it go; a file still
+    // open elsewhere is left alone and nothing is stored.
+    makeRaceFile(ws, "Abierta", RaceTemplate::CarreraVPT, {lap});
+    ASSERT_TRUE(dc::bind(w.PilotsCursa, dataFile(ws, "Abierta"), "Select * from pilotscursa").ok());
+    ASSERT_TRUE(dc::bind(w.Config, dataFile(ws, "Abierta"), "Select * from config").ok());
+    {
+        auto holder = Database::shared(dataFile(ws, "Abierta"));
+        ASSERT_TRUE(holder.ok());
+        enterRace(ws, "Abierta", "Jarama", 0, true);
+        EXPECT_FALSE(save(ws));
+        ASSERT_EQ(ws.shown().size(), 2);  // the question, then the file in use
+        EXPECT_EQ(races(ws), 2);
+        EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+    }
+    EXPECT_TRUE(save(ws));
+    EXPECT_EQ(races(ws), 3);
+    EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
+    EXPECT_EQ(valueIn(ws.t.path("data/Abierta.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Quick races
+
+namespace {
+
+void enterQuickRace(Workspace& ws, const QString& name, const QString& lanes, const QString& heats,
+                    const QString& laneChange)
+{
+    frmConfig& w = *ws.w;
+    TabQuickRace& t = *w.tabRapida;
+    w.showTab(frmConfig::TRapida);
+    w.ActiveBar1_ToolClick("nuevo");
+    t.txtNomCarreraR->setText(name);
+    t.txtCarrilesR->setText(lanes);
+    t.txtMangasR->setText(heats);
+    t.txtCambioCarrilR->setText(laneChange);
+}
+
+}  // namespace
+
+TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Final', 'Jarama', '0', 4, -1)"});
+    makeRaceFile(ws, "Final", RaceTemplate::CarreraVPT, {"UPDATE Config SET nummangas = 9"});
+    frmConfig& w = *ws.w;
+    TabQuickRace& t = *w.tabRapida;
+    ws.t.clock->setNow(QDateTime(QDate(2026, 5, 1), QTime(18, 30, 15)));
+
+    enterQuickRace(ws, "Final", "4", "3", ",1,,2,3,4");
+    EXPECT_EQ(ws.state(), "332323");
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown().isEmpty());
+
+    const QString q = "SELECT %1 FROM Curses WHERE NomCursa = 'Final#'";
+    EXPECT_EQ(ws.scalar(q.arg("Pista")).toString(), "Rapida");
+    EXPECT_EQ(ws.scalar(q.arg("TipusCursa")).toString(), "Rapida");
+    EXPECT_EQ(ws.scalar(q.arg("Carrils")).toInt(), 4);
+    EXPECT_EQ(ws.scalar(q.arg("Pilot")).toInt(), -1);
+    EXPECT_EQ(ws.scalar(q.arg("Data")).toString(), "2026-05-01 18:30:15");
+
+    const QString file = dataFile(ws, "Final#");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(tablesOf(file), tablesOf(ws.t.path("bases/carreravpt.mdb")));
+    auto db = openFile(file);
+    ASSERT_TRUE(db);
+    auto cfg = db->query("SELECT CambioCarril, nummangas, mangaactual, crono, CarrilCrono, MangaAuto FROM Config");
+    ASSERT_TRUE(cfg.ok() && cfg->next());
+    EXPECT_EQ(cfg->value(0).toString(), "1,2,3,4,");
+    EXPECT_EQ(cfg->value(1).toInt(), 3);
+    EXPECT_EQ(cfg->value(2).toInt(), 0);
+    EXPECT_EQ(cfg->value(3).toInt(), 0);
+    EXPECT_EQ(cfg->value(4).toInt(), 0);
+    EXPECT_EQ(cfg->value(5).toInt(), -1);
+    EXPECT_FALSE(cfg->next());
+    QStringList general{"CodiPilot", "TotalVueltas", "Coma"};
+    for (int k = 1; k <= 4; ++k) general << RaceFiles::tVueltas(k) << RaceFiles::carril(k) << RaceFiles::tiempo(k);
+    EXPECT_EQ(db->fieldNames("General").value(), general);  // 12 per-lane columns, no Pasada
+
+    // The race of the same name and its file are untouched.
+    EXPECT_EQ(valueIn(dataFile(ws, "Final"), "SELECT nummangas FROM Config").toInt(), 9);
+
+    // The panel: the stored name, locked; the toolbar browsing; the list on it.
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Final#");
+    EXPECT_TRUE(t.txtNomCarreraR->isReadOnly());
+    EXPECT_TRUE(t.txtCarrilesR->isReadOnly());
+    EXPECT_EQ(t.txtCambioCarrilR->text(), "1,2,3,4,");
+    EXPECT_EQ(ws.state(), "233232");
+    EXPECT_EQ(w.Estado8, "233232");
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TRapida]);
+    EXPECT_EQ(t.DBList1->text(), "Final#");
+    EXPECT_TRUE(racesave::samePath(dc::databaseName(w.General), file));
+
+    // A second "Final", in any case, is refused.
+    for (const char* again : {"Final", "FINAL"}) {
+        enterQuickRace(ws, again, "4", "3", "1,2,3,4");
+        EXPECT_FALSE(save(ws)) << again;
+        EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Carrera Rápida con este nombre."});
+        EXPECT_EQ(t.txtNomCarreraR->text(), again);
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE TipusCursa = 'Rapida'").toInt(), 1);
+    }
+}
+
+TEST(QuickRaceSave, AFailedSaveKeepsTheTypedNameSoARetryStoresItOnce)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    TabQuickRace& t = *w.tabRapida;
+    QFile::rename(ws.t.path("bases/carreravpt.mdb"), ws.t.path("bases/aside.mdb"));
+    enterQuickRace(ws, "Final", "4", "2", "1,2,3,4");
+    EXPECT_FALSE(save(ws));
+    EXPECT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Final");
+    EXPECT_FALSE(t.txtNomCarreraR->isReadOnly());
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+    EXPECT_EQ(ws.state(), "332323");
+
+    QFile::rename(ws.t.path("bases/aside.mdb"), ws.t.path("bases/carreravpt.mdb"));
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();
+    EXPECT_EQ(ws.scalar("SELECT NomCursa FROM Curses").toString(), "Final#");
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Final#")));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(ws, "Final##")));
+
+    // A name that cannot name a file: refused, nothing stored.
+    for (const char* bad : {"Semi#", "a/b", "O'Hara"}) {
+        enterQuickRace(ws, bad, "4", "2", "1,2,3,4");
+        EXPECT_FALSE(save(ws)) << bad;
+        ASSERT_EQ(ws.shown().size(), 1) << bad;
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 1) << bad;
+    }
+    // Typing goes through the race-name characters.
+    enterQuickRace(ws, "", "4", "2", "1,2,3,4");
+    ws.type(t.txtNomCarreraR, "S'e/mi#");
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Semi");
+}
+
+TEST(QuickRaceSave, ChecksOfTheFieldsAndTheLaneChangeList)
+{
+    Workspace ws;
+    const struct {
+        const char* name;
+        const char* lanes;
+        const char* heats;
+        const char* list;
+        const char* message;
+        const char* title;
+        const char* listAfter;
+    } cases[] = {
+        {"", "4", "2", "1,2,3,4", "Entre un valor para el campo NOMBRE DE LA CARRERA", "", "1,2,3,4"},
+        {"Q", "", "2", "1,2,3,4", "Entre un valor para el campo Nº CARRILES", "", "1,2,3,4"},
+        {"Q", "4", "", "1,2,3,4", "Entre un valor para el campo Nº MANGAS", "", "1,2,3,4"},
+        {"Q", "4", "2", "", "Entre un valor para el campo CAMBIO DE CARRIL", "", ""},
+        {"Q", "4", "2", "1,5,2,3", "El nº de carril '5' no es correcto.", "", "1,5,2,3,"},
+        {"Q", "4", "2", "1,x,2,3", "El nº de carril 'x' no es correcto.", "", "1,x,2,3,"},
+        {"Q", "4", "2", "1,2,3", "Hay menos carriles en el cambio de carril. Modifique los valores.", "Atención!!",
+         "1,2,3,"},
+        {"Q", "4", "2", "1,2,3,4,0", "Hay mas carriles en el cambio de carril. Modifique los valores.", "Atención!!",
+         "1,2,3,4,0,"},
+        {"Q", "4", "2", ",,,", "El cambio de carril no puede estar en blanco. Modifique los valores.", "Atención!!",
+         ""},
+    };
+    TabQuickRace& t = *ws.w->tabRapida;
+    for (const auto& c : cases) {
+        enterQuickRace(ws, c.name, c.lanes, c.heats, c.list);
+        EXPECT_FALSE(save(ws)) << c.message;
+        ASSERT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(ws.t.dialogs->shown()[0].title, QString::fromUtf8(c.title)) << c.message;
+        EXPECT_EQ(t.txtCambioCarrilR->text(), QString::fromUtf8(c.listAfter)) << c.message;
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+    }
+    // The refused lane is selected in the box.
+    enterQuickRace(ws, "Q", "4", "2", "1,2,17,3");
+    save(ws);
+    EXPECT_EQ(t.txtCambioCarrilR->selectedText(), "17");
+    EXPECT_EQ(ws.t.dialogs->shown()[0].icon(), mb::Critical);
+}
+
+TEST(LaneChangeList, NormalisesAndChecksAgainstTheLanes)
+{
+    using V = LaneChangeCheck::Verdict;
+    const struct {
+        const char* text;
+        int lanes;
+        V verdict;
+        const char* normalised;
+        const char* bad;
+    } cases[] = {
+        {"1,2,3,4", 4, V::Ok, "1,2,3,4,", ""},
+        {"1,2,3,4,", 4, V::Ok, "1,2,3,4,", ""},
+        {",4,,3,,,2,1", 4, V::Ok, "4,3,2,1,", ""},
+        {"1,0,2", 3, V::Ok, "1,0,2,", ""},  // 0: an additional seat, counted
+        {"1,2,0", 2, V::MoreEntries, "1,2,0,", ""},
+        {"2", 2, V::FewerEntries, "2,", ""},
+        {"1,3", 2, V::BadLane, "1,3,", "3"},
+        {"1,-2", 2, V::BadLane, "1,-2,", "-2"},
+        {"1,99999999999", 2, V::BadLane, "1,99999999999,", "99999999999"},
+        {"", 4, V::Empty, "", ""},
+        {"   ", 4, V::Empty, "   ", ""},
+        {",", 4, V::Empty, "", ""},
+        {",,,", 4, V::Empty, "", ""},
+        {"1, ,2", 3, V::BadLane, "1, ,2,", " "},
+    };
+    for (const auto& c : cases) {
+        const LaneChangeCheck r = checkLaneChangeList(QString::fromLatin1(c.text), c.lanes);
+        EXPECT_EQ(r.verdict, c.verdict) << c.text;
+        EXPECT_EQ(r.normalised, QString::fromLatin1(c.normalised)) << c.text;
+        EXPECT_EQ(r.badEntry, QString::fromLatin1(c.bad)) << c.text;
+    }
+}
+
+TEST(QuickRaceSave, AStoredQuickRaceRewritesItsOwnConfigRowOnly)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Semi#', 'Rapida', "
+                  "'Rapida', 4, -1)",
+                  "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Otra', 'Jarama', '0', 4, -1)"});
+    makeRaceFile(ws, "Semi#", RaceTemplate::CarreraVPT,
+                 {"UPDATE Config SET CambioCarril = '1,2,3,4,', nummangas = 2, mangaactual = 3"});
+    makeRaceFile(ws, "Otra", RaceTemplate::CarreraVPT, {"UPDATE Config SET CambioCarril = '4,3,2,1,', mangaactual = 5"});
+    frmConfig& w = *ws.w;
+    TabQuickRace& t = *w.tabRapida;
+    w.showTab(frmConfig::TRapida);
+    // The panel shows the stored quick race while the race controls still
+    // point at another race's file.
+    ASSERT_TRUE(dc::bind(w.Config, dataFile(ws, "Otra"), "Select * from config").ok());
+    ASSERT_TRUE(t.DBList1->selectText("Semi#"));
+    t.txtNomCarreraR->setText("Semi#");
+    t.txtNomCarreraR->setReadOnly(true);
+    t.txtCarrilesR->setText("4");
+    t.txtMangasR->setText("5");
+    t.txtCambioCarrilR->setText("4,3,2,1");
+    w.markModified(frmConfig::TRapida);
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_EQ(valueIn(dataFile(ws, "Semi#"), "SELECT CambioCarril || '|' || nummangas || '|' || mangaactual FROM Config")
+                  .toString(),
+              "4,3,2,1,|5|0");
+    EXPECT_EQ(valueIn(dataFile(ws, "Otra"), "SELECT CambioCarril || '|' || mangaactual FROM Config").toString(),
+              "4,3,2,1,|5");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
+    EXPECT_EQ(ws.state(), "233232");
+    EXPECT_FALSE(w.Modificado[frmConfig::TRapida]);
+}
+
+TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplaced)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    makeRaceFile(ws, "Final#", RaceTemplate::CarreraVPT, {"INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')"});
+    // Still open in the workspace's controls, as after deleting the selected quick race.
+    ASSERT_TRUE(dc::bind(w.Config, dataFile(ws, "Final#"), "Select * from config").ok());
+    ASSERT_TRUE(dc::bind(w.Mangas, dataFile(ws, "Final#"), "Select * from manga").ok());
+    enterQuickRace(ws, "Final", "2", "1", "1,2");
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_EQ(valueIn(dataFile(ws, "Final#"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
+    EXPECT_EQ(valueIn(dataFile(ws, "Final#"), "SELECT CambioCarril FROM Config").toString(), "1,2,");
+    EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Final#.mdb.bak")));
+}
