@@ -85,6 +85,7 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
 
     lblEstadoPuerto = makeLabel(panel, QStringLiteral("lblEstadoPuerto"));
     lblEstadoPuerto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblEstadoPuerto->setWordWrap(true);
     grid->addWidget(lblEstadoPuerto, 6, 0, 1, 3);
     portWatch_ = new QTimer(this);
     portWatch_->setInterval(1000);
