@@ -104,7 +104,10 @@ bool frmConfig::GuardaCarrera()
                                                     {QStringLiteral("Data"), app_.clock().now().date()},
                                                     {QStringLiteral("TipusCursa"), QString::number(kind)},
                                                     {QStringLiteral("Carrils"), t.txtCursa[1]->text()},
-                                                    {QStringLiteral("Pilot"), t.optEntre[0]->isChecked()}});
+                                                    {QStringLiteral("Pilot"), t.optEntre[0]->isChecked()},
+                                                    // No championship yet: "" (not Null), which is
+                                                    // what the championships' race lists look for.
+                                                    {QStringLiteral("NomCampeonat"), QString(QLatin1String(""))}});
         if (!added.ok()) {
             racesave::undoFile(*this, created);
             if (added.error().number == err::DuplicateKey) app_.dialogs().msgBox(mensaje(70), mb::Information);
@@ -112,6 +115,8 @@ bool frmConfig::GuardaCarrera()
             return false;
         }
         syncGrids(Curses);
+        // The championships' race lists offer the new race.
+        TrataError(app_, dc::refresh(CursesCampeon));
     }
 
     // 7. Back to browsing, with the new race shown as the current one.

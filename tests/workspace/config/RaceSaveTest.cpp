@@ -145,6 +145,9 @@ TEST(RaceSave, EachVisibleKindGetsTheFileOfItsTemplate)
     }
     EXPECT_EQ(races(ws), 4);
     EXPECT_EQ(QDir(ws.t.path("data")).entryList({"*.mdb"}).size(), 4);
+    // The championships can take the new races.
+    EXPECT_EQ(dc::fieldValues(w.CursesCampeon, "NomCursa"),
+              QStringList({"Prueba", "Resistencia 6h", "Libres, sabado", "Copa-Korvat"}));
 }
 
 TEST(RaceSave, ChecksStopTheSaveInTheirOrder)
