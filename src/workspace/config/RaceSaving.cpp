@@ -66,6 +66,12 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
     auto path = files.raceDatabasePath(storedName);
     if (!path.ok()) return path.error();
     NewFile out;
+    // The workspace's controls on an old file belong to a race that is no
+    // longer listed; a file still open anywhere else is not touched, and the
+    // operator is not asked about a replacement that cannot happen.
+    releaseControlsOn(f, *path);
+    if (Database::isOpen(*path))
+        return ErrorInfo{err::FileInUse, QStringLiteral("The file '%1' is in use.").arg(*path)};
     if (QFileInfo::exists(*path) && RaceFiles::holdsResults(*path)) {
         const uint8_t idioma = language(app);
         const QString q = texts().text(QStringLiteral("Pregunta:Resultados"), idioma).arg(QFileInfo(*path).fileName());
@@ -74,7 +80,6 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
             return out;
         }
     }
-    releaseControlsOn(f, *path);
     auto created = files.createRaceDatabase(storedName, kind, RaceFiles::Existing::BackupResults);
     if (!created.ok()) return created.error();
     out.created = *created;

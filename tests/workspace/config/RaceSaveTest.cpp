@@ -374,7 +374,7 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoResultsOrTheOperatorAgrees)
         ASSERT_TRUE(holder.ok());
         enterRace(ws, "Abierta", "Jarama", 0, true);
         EXPECT_FALSE(save(ws));
-        ASSERT_EQ(ws.shown().size(), 2);  // the question, then the file in use
+        ASSERT_EQ(ws.shown().size(), 1);  // the file in use; no question about replacing it
         EXPECT_EQ(races(ws), 2);
         EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     }
