@@ -29,6 +29,8 @@ const LanguageTable& importTexts()
         {QStringLiteral("CmDlg1:Titulo"), QStringLiteral("Seleccione el fichero"), QStringLiteral("Select the file")},
         {QStringLiteral("CmDlg1:Filtro"), QStringLiteral("Libros de Excel (*.xls *.xlsx)"),
          QStringLiteral("Excel workbooks (*.xls *.xlsx)")},
+        {QStringLiteral("CmDlg1:FiltroTexto"), QStringLiteral("Ficheros de texto (*.csv *.txt)"),
+         QStringLiteral("Text files (*.csv *.txt)")},
     };
     return t;
 }
@@ -82,8 +84,42 @@ void TabRaces::importWorkbook(bool teams)
         return;
     }
     if (declined) return;
+    refreshAfterImport(true);
+}
 
-    // 5. The data controls show the new lists.
+void TabRaces::Command22_Click()
+{
+    Arvendo& app = f.app();
+    const uint8_t idioma = app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    const QString path = CmDlg1 ? CmDlg1(this, importTexts().text(QStringLiteral("CmDlg1:Titulo"), idioma),
+                                         importTexts().text(QStringLiteral("CmDlg1:FiltroTexto"), idioma))
+                                : QString();
+    if (path.isEmpty()) return;
+    Status st;
+    {
+        BusyPointer busy;
+        auto master = f.Pilots->openDatabase();
+        std::shared_ptr<Database> race;
+        if (!master.ok()) {
+            st = master.status();
+        } else if (!dc::databaseName(f.PilotsCursa).isEmpty()) {
+            auto r = f.PilotsCursa->openDatabase();
+            if (r.ok()) race = *r;
+            else st = r.status();
+        }
+        if (st.ok()) st = sheets::SpreadsheetImport(app, *master, race).ImportaPilotsTexto(path);
+    }
+    if (!st.ok()) {
+        TrataError(app, st);
+        return;
+    }
+    refreshAfterImport(false);
+}
+
+void TabRaces::refreshAfterImport(bool teams)
+{
+    Arvendo& app = f.app();
+    // The data controls show the new lists.
     const QString raceFile = dc::databaseName(f.PilotsCursa);
     for (DataControl* c : {f.Pilots, f.PilotsE, f.Equips}) {
         TrataError(app, dc::refresh(c));
@@ -99,6 +135,7 @@ void TabRaces::importWorkbook(bool teams)
     // new records instead of the replaced ones (an edit begun there referred
     // to a record that is gone).
     for (MasterTab* tab : {static_cast<MasterTab*>(f.tabPilots), static_cast<MasterTab*>(f.tabEquips)}) {
+        if (!teams && tab != static_cast<MasterTab*>(f.tabPilots)) continue;
         tab->refillLists();
         tab->loadRecord();
         tab->cover()->setVisible(dc::isEmpty(tab->dataControl()));

@@ -101,6 +101,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     connect(cmdCursaPilots, &QPushButton::clicked, this, &TabRaces::cmdCursaPilots_Click);
     connect(cmdCursaEquips, &QPushButton::clicked, this, &TabRaces::cmdCursaEquips_Click);
     connect(Command21, &QPushButton::clicked, this, &TabRaces::Command21_Click);
+    connect(Command22, &QPushButton::clicked, this, &TabRaces::Command22_Click);
     connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
 }
 

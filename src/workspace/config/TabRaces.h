@@ -141,6 +141,8 @@ public:
     // operator picks a workbook, whose list replaces the master pilots (and
     // teams) and the participants of the race open in the panel.
     void Command21_Click();
+    // Hidden "Importar CSV": adds the pilots of a text file by their own codes.
+    void Command22_Click();
     void Command24_Click();
     // The open-file dialog of the imports (title, file pattern) -> the chosen
     // path, empty when cancelled. Tests put their own chooser here.
@@ -155,6 +157,7 @@ private:
     void buildTeamsPanel(QWidget* page);
     bool bindParticipants(bool teams);
     void importWorkbook(bool teams);
+    void refreshAfterImport(bool teams);
     bool showing_ = false;
 };
 

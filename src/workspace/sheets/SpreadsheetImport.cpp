@@ -1,6 +1,7 @@
 #include "SpreadsheetImport.h"
 
 #include "Recordset.h"
+#include "TextImport.h"
 #include "Workbook.h"
 
 #include <QHash>
@@ -110,6 +111,12 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
         return {};
     }
 
+    return transact([&] { return write(*rows, kind); });
+}
+
+template <class F>
+Status SpreadsheetImport::transact(F&& writeAll)
+{
     if (Status st = master_->begin(); !st.ok()) return st;
     if (race_) {
         if (Status st = race_->begin(); !st.ok()) {
@@ -117,7 +124,7 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
             return st;
         }
     }
-    Status st = write(*rows, kind);
+    Status st = writeAll();
     if (st.ok() && race_) {
         st = race_->commit();
         if (!st.ok()) {
@@ -134,6 +141,45 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
         pilots_ = teams_ = 0;
     }
     return st;
+}
+
+Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
+{
+    declined_ = false;
+    pilots_ = 0;
+    teams_ = 0;
+    if (!master_) return Status::fail(err::InvalidProcedure, QStringLiteral("Import without a master database"));
+    auto list = readTextPilots(path);
+    if (!list.ok()) return list.status();
+    return transact([&]() -> Status {
+        auto pilots = table(master_, QStringLiteral("Pilots"));
+        if (!pilots.ok()) return pilots.status();
+        std::unique_ptr<Recordset> pilotsCursa;
+        if (race_) {
+            auto rs = table(race_, QStringLiteral("PilotsCursa"));
+            if (!rs.ok()) return rs.status();
+            pilotsCursa = std::move(*rs);
+        }
+        for (const TextPilot& p : *list) {
+            auto found = hasCode(**pilots, p.codi);
+            if (!found.ok()) return found.status();
+            if (*found) {
+                app_.dialogs().msgBox(codeExistsText(p.codi), mb::OKOnly);
+            } else {
+                Status st = addRecord(**pilots, {{"Codi", p.codi}, {"Nom", p.nom}, {"Cognoms", p.cognoms}, {"Club", p.club}});
+                if (!st.ok()) return st;
+                ++pilots_;
+            }
+            if (!pilotsCursa) continue;
+            auto inRace = hasCode(*pilotsCursa, p.codi);
+            if (!inRace.ok()) return inRace.status();
+            if (!*inRace) {
+                Status st = addRecord(*pilotsCursa, {{"Codi", p.codi}, {"Nom", p.nom}, {"Cognoms", p.cognoms}});
+                if (!st.ok()) return st;
+            }
+        }
+        return Status();
+    });
 }
 
 Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)

@@ -31,6 +31,12 @@ public:
     // the race's EquipsCursa and PilotsCursa.
     Status ImportaEquipsExcel(const QString& path);
 
+    // Text-file import (the hidden "Importar CSV"): adds the file's pilots
+    // under their own codes to Pilots and PilotsCursa, emptying nothing; a
+    // code Pilots already holds is told and skipped. One transaction per
+    // database, as the other imports.
+    Status ImportaPilotsTexto(const QString& path);
+
     // After a call: the operator answered No to the question, nothing changed.
     bool declined() const { return declined_; }
     int pilotsImported() const { return pilots_; }
@@ -47,6 +53,9 @@ public:
 private:
     enum class Kind { Pilots, Teams };
     Status run(const QString& path, Kind kind);
+    // Runs `write` inside one transaction per database; all or nothing.
+    template <class F>
+    Status transact(F&& write);
     Status write(const QList<ImportRow>& rows, Kind kind);
 
     Arvendo& app_;

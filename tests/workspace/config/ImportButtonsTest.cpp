@@ -220,3 +220,24 @@ TEST(ImportButtonsFaults, ARaceWithoutItsFileStopsTheImportBeforeAnyChange)
     EXPECT_EQ(ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid"), masterBefore);
     EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Antigua.mdb")));
 }
+
+TEST(ImportCsvButton, HiddenButtonAddsTheFilesPilotsToMasterAndRace)
+{
+    ImportWorkspace ws;
+    TabRaces& t = ws.races();
+    ws.click(t.cmdCursaPilots);
+    EXPECT_FALSE(t.Command22->isVisible());  // nothing in the program shows it
+
+    QFile csv(ws.t.path("club.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Nom,Cognoms,Dir,Club,a,b,c,Codi\nAnna,Puig,,Reus,,,,12\nJoan,Vell,,,,,,40\n");
+    csv.close();
+    ws.chosen = csv.fileName();
+    t.Command22->click();
+    EXPECT_TRUE(ws.filters.value(0).contains("*.csv"));
+    EXPECT_EQ(ws.shown(), QStringList{"El código 40 ya existe. No se añadirá el piloto."});
+    EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Club", "Codi"),
+              (QStringList{"1|Pau|General", "2|Marta|Slot Club Reus", "12|Anna|Reus", "40|Joan|General"}));
+    EXPECT_EQ(ws.rows(ws.raceFile, "PilotsCursa", "Codi, Nom", "Codi"), (QStringList{"12|Anna", "40|Joan"}));
+    EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 4);
+}

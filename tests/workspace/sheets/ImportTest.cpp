@@ -2,7 +2,10 @@
 #include "RaceFiles.h"
 #include "SpreadsheetImport.h"
 #include "TestKit.h"
+#include "TextImport.h"
 #include "WorkFolder.h"
+
+#include <QFile>
 
 #include <QSqlRecord>
 #include <functional>
@@ -274,4 +277,55 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
             locker.reset();
         }
     }
+}
+
+// ---- The hidden text-file import ----------------------------------------
+
+TEST(TextImport, ParsesQuotedFieldsAndSkipsTheNamesLine)
+{
+    const QByteArray csv = "Nom,Cognoms,x,Club,a,b,c,Codi\r\n"
+                           "Anna,\"Puig, Mas\",,Reus,,,,12\r\n"
+                           "\"Jo \"\"Speedy\"\"\",Vidal,,,,,,13\n"
+                           "\n"
+                           "Nuria,Roca,,,,,,0\n";
+    const auto records = sheets::parseCsvRecords(csv);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0], (QStringList{"Anna", "Puig, Mas", "", "Reus", "", "", "", "12"}));
+    EXPECT_EQ(records[1].value(0), "Jo \"Speedy\"");
+    // Bytes that are not UTF-8 are read in the old Windows code page.
+    EXPECT_EQ(sheets::parseCsvRecords("h\nJos\xe9,Garc\xed" "a\n").value(0).value(1), QString::fromUtf8("García"));
+}
+
+TEST_F(ImportTest, TextFileAddsPilotsByTheirCodesWithoutEmptyingAnything)
+{
+    const QString path = t.path("pilots.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Nom,Cognoms,Dir,Club,a,b,c,Codi\n"
+            "Anna,Puig,,Reus,,,,12\n"
+            "Pau,Antic,,,,,,3\n"      // code 3 is taken in the master: told, skipped there
+            "Joan,Roca,,,,,,x\n"      // no code: the list ends here
+            "Eva,Mas,,,,,,14\n");
+    f.close();
+    SpreadsheetImport import(t.app, master, race);
+    ASSERT_TRUE(import.ImportaPilotsTexto(path).ok());
+    EXPECT_EQ(import.pilotsImported(), 1);
+    EXPECT_EQ(t.dialogs->texts(), QStringList{"El código 3 ya existe. No se añadirá el piloto."});
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Club", "Codi"),
+              (QStringList{"1|Marta|Slot Club Reus", "2|José|General", "3|Pau|General", "12|Anna|Reus"}));
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi, Nom", "Codi"), (QStringList{"3|Pau", "12|Anna"}));
+}
+
+TEST_F(ImportTest, TextFileFailureLeavesEverythingAsItWas)
+{
+    const QStringList before = everything(*master, race.get());
+    const QString path = t.path("long.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("h\nAnna,Puig,,,,,,20\n" + QByteArray(300, 'x') + ",Long,,,,,,21\n");
+    f.close();
+    SpreadsheetImport import(t.app, master, race);
+    EXPECT_FALSE(import.ImportaPilotsTexto(path).ok());
+    EXPECT_EQ(everything(*master, race.get()), before);
+    EXPECT_EQ(import.ImportaPilotsTexto(t.path("missing.csv")).error().number, err::FileNotFound);
 }
