@@ -7,7 +7,9 @@ source scripts/deps.sh
 ensure_deps
 configure_build
 targets=(velkor2002)
-grep -q 'velkor-setup' build/build.ninja && targets+=(velkor-setup)
+for t in velkor-setup lapsim; do
+  grep -q "build $t:" build/build.ninja && targets+=("$t")
+done
 cmake --build build --target "${targets[@]}"
 mkdir -p work
 if [ -x build/velkor-setup ]; then
