@@ -49,11 +49,25 @@ void TabRaces::Command24_Click() { importWorkbook(true); }
 
 void TabRaces::importWorkbook(bool teams)
 {
+    runImport(QStringLiteral("CmDlg1:Filtro"), true, [teams](sheets::SpreadsheetImport& import, const QString& path) {
+        return teams ? import.ImportaEquipsExcel(path) : import.ImportaPilotsExcel(path);
+    });
+}
+
+void TabRaces::Command22_Click()
+{
+    runImport(QStringLiteral("CmDlg1:FiltroTexto"), false,
+              [](sheets::SpreadsheetImport& import, const QString& path) { return import.ImportaPilotsTexto(path); });
+}
+
+void TabRaces::runImport(const QString& filterKey, bool teamsChange,
+                         const std::function<Status(sheets::SpreadsheetImport&, const QString&)>& importFile)
+{
     Arvendo& app = f.app();
     const uint8_t idioma = app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
     // 1. The file; a cancelled dialog ends the command without a word.
     const QString path = CmDlg1 ? CmDlg1(this, importTexts().text(QStringLiteral("CmDlg1:Titulo"), idioma),
-                                         importTexts().text(QStringLiteral("CmDlg1:Filtro"), idioma))
+                                         importTexts().text(filterKey, idioma))
                                 : QString();
     if (path.isEmpty()) return;
 
@@ -75,7 +89,7 @@ void TabRaces::importWorkbook(bool teams)
         }
         if (st.ok()) {
             sheets::SpreadsheetImport import(app, *master, race);
-            st = teams ? import.ImportaEquipsExcel(path) : import.ImportaPilotsExcel(path);
+            st = importFile(import, path);
             declined = import.declined();
         }
     }
@@ -84,36 +98,7 @@ void TabRaces::importWorkbook(bool teams)
         return;
     }
     if (declined) return;
-    refreshAfterImport(true);
-}
-
-void TabRaces::Command22_Click()
-{
-    Arvendo& app = f.app();
-    const uint8_t idioma = app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
-    const QString path = CmDlg1 ? CmDlg1(this, importTexts().text(QStringLiteral("CmDlg1:Titulo"), idioma),
-                                         importTexts().text(QStringLiteral("CmDlg1:FiltroTexto"), idioma))
-                                : QString();
-    if (path.isEmpty()) return;
-    Status st;
-    {
-        BusyPointer busy;
-        auto master = f.Pilots->openDatabase();
-        std::shared_ptr<Database> race;
-        if (!master.ok()) {
-            st = master.status();
-        } else if (!dc::databaseName(f.PilotsCursa).isEmpty()) {
-            auto r = f.PilotsCursa->openDatabase();
-            if (r.ok()) race = *r;
-            else st = r.status();
-        }
-        if (st.ok()) st = sheets::SpreadsheetImport(app, *master, race).ImportaPilotsTexto(path);
-    }
-    if (!st.ok()) {
-        TrataError(app, st);
-        return;
-    }
-    refreshAfterImport(false);
+    refreshAfterImport(teamsChange);
 }
 
 void TabRaces::refreshAfterImport(bool teams)

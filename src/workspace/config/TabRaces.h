@@ -18,6 +18,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace vk::sheets {
+class SpreadsheetImport;
+}
+
 namespace vk {
 
 class TabRaces : public WorkspaceTab {
@@ -157,6 +161,8 @@ private:
     void buildTeamsPanel(QWidget* page);
     bool bindParticipants(bool teams);
     void importWorkbook(bool teams);
+    void runImport(const QString& filterKey, bool teamsChange,
+                   const std::function<Status(sheets::SpreadsheetImport&, const QString&)>& importFile);
     void refreshAfterImport(bool teams);
     bool showing_ = false;
 };

@@ -143,6 +143,31 @@ Status SpreadsheetImport::transact(F&& writeAll)
     return st;
 }
 
+Status SpreadsheetImport::enterMasterPilot(Recordset& pilots, qint64 code, const QString& nom, const QString& cognoms,
+                                           const QString& club)
+{
+    // A code the table still holds is told and not entered again.
+    auto found = hasCode(pilots, code);
+    if (!found.ok()) return found.status();
+    if (*found) {
+        app_.dialogs().msgBox(codeExistsText(code), mb::OKOnly);
+        return {};
+    }
+    Status st = addRecord(pilots, {{"Codi", code}, {"Nom", nom}, {"Cognoms", cognoms}, {"Club", club}});
+    if (st.ok()) ++pilots_;
+    return st;
+}
+
+Status SpreadsheetImport::enterRacePilot(Recordset* pilotsCursa, qint64 code, const QString& nom,
+                                         const QString& cognoms)
+{
+    if (!pilotsCursa) return {};
+    auto inRace = hasCode(*pilotsCursa, code);
+    if (!inRace.ok()) return inRace.status();
+    if (*inRace) return {};
+    return addRecord(*pilotsCursa, {{"Codi", code}, {"Nom", nom}, {"Cognoms", cognoms}});
+}
+
 Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
 {
     declined_ = false;
@@ -161,22 +186,8 @@ Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
             pilotsCursa = std::move(*rs);
         }
         for (const TextPilot& p : *list) {
-            auto found = hasCode(**pilots, p.codi);
-            if (!found.ok()) return found.status();
-            if (*found) {
-                app_.dialogs().msgBox(codeExistsText(p.codi), mb::OKOnly);
-            } else {
-                Status st = addRecord(**pilots, {{"Codi", p.codi}, {"Nom", p.nom}, {"Cognoms", p.cognoms}, {"Club", p.club}});
-                if (!st.ok()) return st;
-                ++pilots_;
-            }
-            if (!pilotsCursa) continue;
-            auto inRace = hasCode(*pilotsCursa, p.codi);
-            if (!inRace.ok()) return inRace.status();
-            if (!*inRace) {
-                Status st = addRecord(*pilotsCursa, {{"Codi", p.codi}, {"Nom", p.nom}, {"Cognoms", p.cognoms}});
-                if (!st.ok()) return st;
-            }
+            if (Status st = enterMasterPilot(**pilots, p.codi, p.nom, p.cognoms, p.club); !st.ok()) return st;
+            if (Status st = enterRacePilot(pilotsCursa.get(), p.codi, p.nom, p.cognoms); !st.ok()) return st;
         }
         return Status();
     });
@@ -226,26 +237,10 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
 
     qint32 n = 1;
     for (const ImportRow& row : rows) {
-        // The master pilot; a code the table still holds is not entered again.
-        auto found = hasCode(**pilots, n);
-        if (!found.ok()) return found.status();
-        if (*found) {
-            app_.dialogs().msgBox(codeExistsText(n), mb::OKOnly);
-        } else {
-            Status st = addRecord(**pilots, {{"Codi", n}, {"Nom", row.nom}, {"Cognoms", row.cognoms}, {"Club", row.club}});
-            if (!st.ok()) return st;
-            ++pilots_;
-        }
+        if (Status st = enterMasterPilot(**pilots, n, row.nom, row.cognoms, row.club); !st.ok()) return st;
 
         if (!teams) {
-            if (pilotsCursa) {
-                auto inRace = hasCode(*pilotsCursa, n);
-                if (!inRace.ok()) return inRace.status();
-                if (!*inRace) {
-                    Status st = addRecord(*pilotsCursa, {{"Codi", n}, {"Nom", row.nom}, {"Cognoms", row.cognoms}});
-                    if (!st.ok()) return st;
-                }
-            }
+            if (Status st = enterRacePilot(pilotsCursa.get(), n, row.nom, row.cognoms); !st.ok()) return st;
             ++n;
             continue;
         }

@@ -15,6 +15,10 @@
 #include <QString>
 #include <memory>
 
+namespace vk {
+class Recordset;
+}
+
 namespace vk::sheets {
 
 class SpreadsheetImport {
@@ -57,6 +61,11 @@ private:
     template <class F>
     Status transact(F&& write);
     Status write(const QList<ImportRow>& rows, Kind kind);
+    // A pilot into the master Pilots (a code already there is told and
+    // skipped) and into the race's PilotsCursa when missing there.
+    Status enterMasterPilot(Recordset& pilots, qint64 code, const QString& nom, const QString& cognoms,
+                            const QString& club);
+    Status enterRacePilot(Recordset* pilotsCursa, qint64 code, const QString& nom, const QString& cognoms);
 
     Arvendo& app_;
     std::shared_ptr<Database> master_;
