@@ -86,14 +86,15 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
     return out;
 }
 
-Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath)
+Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath,
+                        const QStringList& tables)
 {
     auto source = RaceFiles(f.app().DirInicial).raceDatabasePath(sourceName);
     if (!source.ok()) return source.status();
     auto master = f.Curses->openDatabase();
     if (!master.ok()) return master.status();
     Status first;
-    for (const QString& table : {QStringLiteral("PilotsCursa"), QStringLiteral("EquipsCursa")}) {
+    for (const QString& table : tables) {
         const Status s = (*master)->copyRows(table, *source, targetPath);
         if (!s.ok() && first.ok()) first = s;
     }

@@ -46,10 +46,11 @@ struct NewFile {
 // fails (err::FileInUse) and stays as it was.
 Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate kind);
 
-// Copies the participants (PilotsCursa and EquipsCursa) of the race file
-// `sourceName` into the new race file `targetPath`, through the master
-// database's connection.
-Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath);
+// Copies the rows of `tables` (participant tables such as PilotsCursa and
+// EquipsCursa) of the race file `sourceName` into the new race file
+// `targetPath`, through the master database's connection.
+Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath,
+                        const QStringList& tables);
 
 // Undoes a file creation after a later step failed; a failure is reported.
 void undoFile(frmConfig& f, const RaceFiles::Created& created);

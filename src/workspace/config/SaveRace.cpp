@@ -126,9 +126,12 @@ bool frmConfig::GuardaCarrera()
 
     // 8. A duplicate starts with the participants of its source. Only a race
     // created just now receives them: copying into a race that already has
-    // its own would mix two lists.
+    // its own would mix two lists. A race of kind 0 takes its pilots only;
+    // the other kinds with a file take the pilots and the teams.
     if (duplicating) {
-        if (!created.path.isEmpty()) TrataError(app_, racesave::copyParticipants(*this, sourceName, created.path));
+        QStringList tables{QStringLiteral("PilotsCursa")};
+        if (kind != 0) tables << QStringLiteral("EquipsCursa");
+        if (!created.path.isEmpty()) TrataError(app_, racesave::copyParticipants(*this, sourceName, created.path, tables));
         t.clearDuplicate();
     }
     return true;

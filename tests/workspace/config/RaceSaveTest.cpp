@@ -282,6 +282,22 @@ TEST(RaceSave, DuplicateTakesTheKindAndTheParticipantsOfItsSource)
     EXPECT_TRUE(t.lblDuplicar->isHidden());
     EXPECT_EQ(t.txtDuplicar->text(), "");
 
+    // A race of kind 0 passes on its pilots only, not its teams.
+    ws.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Copa', 'Jarama', '0', 4, -1)"});
+    makeRaceFile(ws, "Copa", RaceTemplate::CarreraVPT,
+                 {"INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (4, 'Ana', 'Ruiz')",
+                  "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (7, 'Rojo', ' ')"});
+    TrataError(ws.t.app, dc::refresh(w.Curses));
+    ASSERT_TRUE(dc::findFirstEqual(w.Curses, "NomCursa", "Copa").value());
+    t.showRace();
+    t.cmdDuplicar->click();
+    ws.type(t.txtCursa[0], "Copa 2");
+    t.DBCursa->setText("Jarama");
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_EQ(valueIn(dataFile(ws, "Copa 2"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 1);
+    EXPECT_EQ(valueIn(dataFile(ws, "Copa 2"), "SELECT COUNT(*) FROM EquipsCursa").toInt(), 0);
+
     // A source without a file: the new race is stored, the failed copy reported.
     ws.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Sin fichero', 'Jarama', '0', 4, -1)"});
     TrataError(ws.t.app, dc::refresh(w.Curses));
