@@ -239,9 +239,36 @@ JetSql::Translation JetSql::translate(const QString& jetSql)
         }
     }
 
+    // The SET list of an UPDATE: its "=" assign (SET x = Null stays), and its
+    // targets name a column without the table (SET Historial.Pilot = 3).
+    const bool isUpdate = isWord(t, nextSolid(t, -1), "UPDATE");
+    bool inSet = false;
+    int depth = 0, setDepth = 0;
     for (int i = 0; i < t.size(); ++i) {
         if (drop[i]) continue;
         const Token& k = t[i];
+        if (k.kind == Tok::Op && k.text == QLatin1String("(")) ++depth;
+        if (k.kind == Tok::Op && k.text == QLatin1String(")")) --depth;
+        if (isUpdate && k.kind == Tok::Word && (!inSet || depth == setDepth)) {
+            const QString up = k.text.toUpper();
+            if (up == QLatin1String("SET")) {
+                inSet = true;
+                setDepth = depth;
+            } else if (up == QLatin1String("WHERE") || up == QLatin1String("FROM")) {
+                inSet = false;
+            }
+        }
+        const bool assigning = inSet && depth == setDepth;
+        if (assigning && (k.kind == Tok::Word || k.kind == Tok::Name) &&
+            (isWord(t, prevSolid(t, i), "SET") || isOp(t, prevSolid(t, i), ","))) {
+            const int dot = nextSolid(t, i);
+            const int column = nextSolid(t, dot);
+            if (isOp(t, dot, ".") && column >= 0 && (t[column].kind == Tok::Word || t[column].kind == Tok::Name) &&
+                isOp(t, nextSolid(t, column), "=")) {
+                for (int j = i; j < column; ++j) drop[j] = true;
+                continue;
+            }
+        }
         if (k.kind == Tok::Word) {
             const QString up = k.text.toUpper();
             const int next = nextSolid(t, i);
@@ -283,7 +310,9 @@ JetSql::Translation JetSql::translate(const QString& jetSql)
             }
         } else if (k.kind == Tok::Op) {
             const int next = nextSolid(t, i);
-            if ((k.text == QLatin1String("=") || k.text == QLatin1String("==")) && isWord(t, next, "NULL")) {
+            if (assigning && k.text == QLatin1String("=")) {
+                // an assignment, not a comparison
+            } else if ((k.text == QLatin1String("=") || k.text == QLatin1String("==")) && isWord(t, next, "NULL")) {
                 text[i] = QStringLiteral("IS");
             } else if ((k.text == QLatin1String("<>") || k.text == QLatin1String("!=")) && isWord(t, next, "NULL")) {
                 text[i] = QStringLiteral("IS NOT");

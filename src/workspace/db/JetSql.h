@@ -3,7 +3,8 @@
 //   Delete * from t            -> DELETE FROM t
 //   True / False               -> -1 / 0 (Jet's Boolean values)
 //   LIKE 'ab*c?'               -> LIKE 'ab%c_' ESCAPE '\' (% and _ kept literal)
-//   x = Null / x <> Null       -> x IS NULL / x IS NOT NULL
+//   x = Null / x <> Null       -> x IS NULL / x IS NOT NULL (SET x = Null stays)
+//   UPDATE t SET t.x = 1       -> UPDATE t SET x = 1
 //   "text"                     -> 'text' (Jet's double-quoted literals)
 //   [name], 4port              -> "name", "4port"
 //   #12/31/2002 10:30:00#      -> '2002-12-31 10:30:00'

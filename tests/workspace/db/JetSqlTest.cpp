@@ -1,6 +1,7 @@
 // The Jet statements the program writes, as SQLite runs them.
 #include "DbTestUtil.h"
 #include "JetSql.h"
+#include "RaceFiles.h"
 #include "Recordset.h"
 
 #include <QSqlError>
@@ -27,6 +28,10 @@ TEST(JetSql, TranslatesTheDialect)
         {"UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1= null and temps2=null",
          "UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1 IS null and temps2 IS null"},
         {"select * from t where a <> Null", "select * from t where a IS NOT Null"},
+        {"UPDATE Historial SET Historial.Pilot = 7 Where Historial.CambioCarril = 1 And Historial.CodiPilot = 5",
+         "UPDATE Historial SET Pilot = 7 Where Historial.CambioCarril = 1 And Historial.CodiPilot = 5"},
+        {"update t set [t].a = 1, t.b=Null where t.c = Null", "update t set a = 1, b=Null where t.c IS Null"},
+        {"update t set a = iif(b = Null, 0, b)", "update t set a = iif(b IS Null, 0, b)"},
         {"nomcursa =\"Fin'al\"", "nomcursa ='Fin''al'"},
         {"nomcursa ='O''Brien'", "nomcursa ='O''Brien'"},
         {"SELECT General.* From [General] ORDER BY General.CodiPilot", "SELECT General.* From \"General\" ORDER BY General.CodiPilot"},
@@ -150,5 +155,91 @@ TEST(JetSql, SqliteFailuresMapToReporterNumbers)
             QSqlError(QString(), QString::fromLatin1(c.text), QSqlError::StatementError, QString::fromLatin1(c.code)));
         EXPECT_EQ(e.number, c.number) << c.code << " " << c.text;
         EXPECT_TRUE(e.description.contains(QString::fromLatin1(c.text))) << str(e.description);
+    }
+}
+
+// Every statement and record source the program's screens write against the
+// master database and the race files runs as written.
+TEST(JetSql, TheProgramsStatementsRun)
+{
+    DbFolder folder;
+    auto master = folder.open(QStringLiteral("slot.mdb"));
+    ASSERT_TRUE(master);
+    const char* masterSources[] = {
+        "Campeonats", "Select * from curses where tipuscursa <> 'rapida'", "Select * from curses where tipuscursa = 'rapida'",
+        "select * from curses where nomcampeonat = ''", "Select * from Equips order by codi",
+        "Select * from pilotsequip where codiequip = 5", "Select * from pilotsequip where codiequip = -1",
+        "Select * from pilots order by Cognoms", "Configuracio",
+        "Select * from pilotscampeonat where nomcampeonat = 'Lliga' order by ranking, codi",
+        "Select Max(Codi)as Maxcodi from equips"};
+    for (const char* src : masterSources) {
+        auto rs = Recordset::open(master, QString::fromUtf8(src), nullptr);
+        EXPECT_TRUE(rs.ok()) << src << " " << (rs.ok() ? "" : str(rs.status()));
+    }
+    for (const char* sql : {"Delete * from pilotsequip where codiequip =5", "Delete * from PilotsEquip",
+                            "Delete * from Pilots", "Delete * from Equips"})
+        EXPECT_TRUE(master->Execute(QString::fromUtf8(sql)).ok()) << sql;
+
+    for (const QString& rel : {QStringLiteral("bases/carreravpt.mdb"), QStringLiteral("bases/CarreraVET.mdb"),
+                               QStringLiteral("bases/entrena.mdb")}) {
+        SCOPED_TRACE(str(rel));
+        auto db = folder.open(rel);
+        ASSERT_TRUE(db);
+        const bool vet = rel.contains(QLatin1String("VET"));
+        ASSERT_TRUE(RaceFiles::addLaneColumns(*db, 2, true).ok());
+        const char* setup[] = {
+            "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (7, 'Ana', 'Puig', 5, 'Rojo')",
+            "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (5, 'Rojo', ' ')",
+            "INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril) VALUES (5, 1, 3, 12345, 1, 1)",
+            "INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril) VALUES (5, 1, 0, 9999999, 1, 1)",
+            "INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (7, 10, 0.5, 1)",
+            "INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, NVoltes) VALUES (0, 7, 'Ana', 'Puig', 0)",
+            "INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) VALUES (1, 8, 'Pau', 'Vila', 0, 0, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(db->Execute(QString::fromUtf8(sql)).ok()) << sql;
+        const char* statements[] = {
+            "UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1= null and temps2=null",
+            "UPDATE mangacrono set Temps1 = 999999, Temps2 =999999 where temps1=0 and temps2=0",
+            "UPDATE mangacrono set  Temps2 = 999999 where temps2=0",
+            "UPDATE Historial SET Historial.Pilot = 7 Where Historial.CambioCarril = 1 And Historial.CodiPilot = 5",
+            "Update PilotsCursa SET enmanga = false",
+            "delete * from historial where codipilot = 5 and carril = 2 and manga = 1 and CambioCarril = 1",
+            "Delete * from pilotscursa where nomequip ='Azul'",
+            "delete * from manga",
+            "Delete * from Resum",
+        };
+        for (const char* sql : statements) EXPECT_TRUE(db->Execute(QString::fromUtf8(sql)).ok()) << sql;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Historial WHERE Pilot = 7"))->toInt(), 2);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM MangaCrono WHERE Temps1 = 999999 AND Temps2 = 999999"))->toInt(), 2);
+
+        QStringList sources = {
+            QStringLiteral("Select * from pilotscursa"), QStringLiteral("Select * from equipscursa"),
+            QStringLiteral("Select * from pilotscursa where Enmanga = false"),
+            QStringLiteral("Select * from equipscursa where Enmanga = false"), QStringLiteral("Select * from config"),
+            QStringLiteral("Select * from estadocarrera order by manga"), QStringLiteral("Select * from mangacrono order by ordre"),
+            QStringLiteral("Select * from manga order by ordre"), QStringLiteral("Select * from manga"),
+            QStringLiteral("SELECT General.* From [General] ORDER BY General.CodiPilot"),
+            QStringLiteral("Select * from Resum order by CodiEquip"), QStringLiteral("historial"), QStringLiteral("General"),
+            QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY MangaCrono.Temps1, MangaCrono.Temps2"),
+            QStringLiteral("Select * from mangacrono order by temps1,temps2"),
+            QStringLiteral("Select * from pilotscursa order by nomequip,codi"),
+            QStringLiteral("SELECT General.*, PilotsCursa.Nom, PilotsCursa.Cognoms FROM [General] INNER JOIN PilotsCursa ON "
+                           "General.CodiPilot = PilotsCursa.Codi where general.pasada = 1 ORDER BY General.TotalVueltas DESC , "
+                           "General.Coma DESC"),
+            QStringLiteral("SELECT General.CodiPilot, Sum(General.TotalVueltas) AS SumaDeTotalVueltas, Max(General.Coma) AS "
+                           "MáxDeComa FROM [General] INNER JOIN EquipsCursa ON General.CodiPilot = EquipsCursa.Codi GROUP BY "
+                           "General.CodiPilot ORDER BY Sum(General.TotalVueltas) DESC , Max(General.Coma) DESC"),
+            QStringLiteral("SELECT Historial.Pilot, Min(Historial.Tiempo) AS MínDeTiempo, PilotsCursa.Nom FROM Historial "
+                           "INNER JOIN PilotsCursa ON Historial.Pilot = PilotsCursa.Codi WHERE (((Historial.Tiempo)<9999999)) "
+                           "GROUP BY Historial.Pilot, PilotsCursa.Nom"),
+        };
+        if (vet) sources << QStringLiteral("Select * from historialequips where codiequip = 5 order by conta");
+        for (const QString& src : sources) {
+            auto rs = Recordset::open(db, src, nullptr);
+            EXPECT_TRUE(rs.ok()) << str(src) << " " << (rs.ok() ? "" : str(rs.status()));
+        }
+        auto general = Recordset::open(db, QStringLiteral("SELECT General.* From [General] ORDER BY General.CodiPilot"), nullptr);
+        ASSERT_TRUE(general.ok());
+        EXPECT_TRUE(*(*general)->FindFirst(QStringLiteral("codipilot =7 and pasada = 1")));
     }
 }
