@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace vk {
@@ -135,9 +136,12 @@ void MasterTab::nuevo()
     coverPanel->hide();
     f.RegistroNuevo[index] = true;
     emptyBoxes(true);
-    // The proposal follows the largest code of the table, never a taken one.
+    // The proposal is never a taken code: it follows the largest code of the
+    // table when that is above the last code. A deleted record's code is not
+    // proposed again, so a new record never inherits rows left by the old one.
     if (auto top = largestCode(dataControl()); top.ok())
-        *lastCode_ = static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max()));
+        *lastCode_ = std::max(*lastCode_,
+                              static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max())));
     if (auto next = saverules::nextCode(*lastCode_)) codeBox_->setText(QString::number(*next));
     else TrataError(f.app(), ErrorInfo{err::Overflow, QStringLiteral("Overflow")});
     codeBox_->setFocus();

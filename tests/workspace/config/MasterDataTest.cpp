@@ -113,6 +113,15 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pistes WHERE Codi = 3").toInt(), 0);
     EXPECT_EQ(tab.TDBPistes->model()->rowCount(), 2);
     EXPECT_EQ(ws.t.app.Respuesta, mb::Yes);
+
+    // Deleting the track with the last code does not give its code out again.
+    clickRow(tab.TDBPistes, 1);
+    ASSERT_EQ(tab.txtPistes[0]->text(), "6");
+    w.ActiveBar1_ToolClick("borrar");
+    EXPECT_EQ(ws.scalar("SELECT MAX(Codi) FROM Pistes").toInt(), 5);
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_EQ(tab.txtPistes[0]->text(), "7");
+    w.ActiveBar1_ToolClick("cancelar");
 }
 
 TEST(MasterData, EmptyTableShowsTheCoverAndNewProposesCodeOne)
