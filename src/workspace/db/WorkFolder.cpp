@@ -68,7 +68,11 @@ Status ensureFile(const schema::File& file, const QString& path, WorkFolder::Rep
             return {};
         }
         Status again = schema::createFile(file, path);
-        if (!again.ok()) return again;
+        if (!again.ok()) {
+            // Only a file this call made is removed.
+            if (again.error().number != err::FileExists) QFile::remove(path);
+            return again;
+        }
     }
     syncDir(dir);
     report.created << path;
