@@ -263,6 +263,49 @@ TEST_F(LinkTest, ModelMessagesByConfiguredModel)
     }
 }
 
+TEST(LinkTexts, StatusTextOfEveryPhaseOnEveryScreen)
+{
+    using S = ScreenKind;
+    struct Row {
+        Phase phase;
+        S screen;
+        const char* cast;
+        const char* eng;
+    };
+    const Row rows[] = {
+        {Phase::Fase1, S::Race, "Start en 2", "Start en 2"},
+        {Phase::Fase1, S::Crono, "Start en 2", "Start en 2"},
+        {Phase::Fase1, S::Entrena, "Start en 2", "Start en 2"},
+        {Phase::Fase2, S::Race, "Start en 1", "Start en 1"},
+        {Phase::Fase2, S::Entrena, "Start en 1", "Start en 1"},
+        {Phase::Fase3, S::Race, "CARRERA", "RACE"},
+        {Phase::Fase3, S::Crono, "CRONOMETRADA", "CHRONO"},
+        {Phase::Fase3, S::Entrena, "ENTRENAMIENTOS", "TRAININGS"},
+        {Phase::FaseFinCarrera, S::Race, "Final de carrera", "End of race"},
+        {Phase::FaseFinCarrera, S::Crono, "Final de cronometada", "End of chrono"},
+        {Phase::FaseFinCarrera, S::Entrena, "Fin entrenamientos", "End of trainings"},
+        {Phase::FaseInicioPausa, S::Race, "PAUSA", "PAUSE"},
+        {Phase::FaseInicioPausa, S::Crono, "PAUSA", "PAUSE"},
+        {Phase::FaseInicioPausa, S::Entrena, "PAUSA", "PAUSE"},
+        {Phase::FaseFinPausa, S::Race, "Fin pausa", "End of pause"},
+        {Phase::FaseFinPausa, S::Entrena, "Fin pausa", "End of pause"},
+        {Phase::FaseAbortada, S::Race, "Carrera abortada", "Race aborted"},
+        {Phase::FaseAbortada, S::Crono, "Manga cronometrada abortada", "Chrono race aborted"},
+        {Phase::FaseAbortada, S::Entrena, "Entrenamientos abortados", "Trainings aborted"},
+        {Phase::FaseLider, S::Race, "", ""},
+        {Phase::FaseReservada, S::Crono, "", ""},
+        {Phase::Fase3, S::None, "", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(phaseStatusText(r.phase, r.screen, 1), QString::fromUtf8(r.cast)) << r.cast;
+        EXPECT_EQ(phaseStatusText(r.phase, r.screen, 2), QString::fromUtf8(r.eng)) << r.eng;
+    }
+    EXPECT_EQ(modelMismatchText(1), QString::fromUtf8("El cuenta vueltas no es el correcto.\r\nVaya a parámetros "
+                                                      "generales y cambie el modelo de cuentavueltas."));
+    EXPECT_EQ(modelMismatchText(2), QStringLiteral("The lap counter is wrong.\r\nGo to the configuration and change de "
+                                                   "lap counter model."));
+}
+
 TEST_F(LinkTest, UnknownModelCodeIsTriedAgainAndCode6KeepsTheEarlierModel)
 {
     decode(ph(Phase::Fase1, 3));
