@@ -26,7 +26,8 @@ namespace {
 const LanguageTable& importTexts()
 {
     static const LanguageTable t{
-        {QStringLiteral("CmDlg1:Titulo"), QStringLiteral("Seleccione el fichero"), QStringLiteral("Select the file")},
+        // The dialog's title is the same in both languages.
+        {QStringLiteral("CmDlg1:Titulo"), QStringLiteral("Seleccione el fichero"), QStringLiteral("Seleccione el fichero")},
         {QStringLiteral("CmDlg1:Filtro"), QStringLiteral("Libros de Excel (*.xls *.xlsx)"),
          QStringLiteral("Excel workbooks (*.xls *.xlsx)")},
         {QStringLiteral("CmDlg1:FiltroTexto"), QStringLiteral("Ficheros de texto (*.csv *.txt)"),

@@ -174,7 +174,7 @@ TEST(ImportButtonsFaults, CancelDeclineAndFailureLeaveEveryTableAsItWas)
     // A cancelled dialog: not a word.
     ws.chosen.clear();
     ws.click(t.Command21);
-    EXPECT_EQ(ws.titles, QStringList{"Select the file"});
+    EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});  // in English too
     EXPECT_TRUE(ws.shown().isEmpty());
 
     // The question declined.
