@@ -1,5 +1,6 @@
 // Browsing and editing the master data through the grids, the boxes and the
 // toolbar.
+#include "ConfigWidgets.h"
 #include "TDBGrid.h"
 #include "TabChampionships.h"
 #include "TabPilots.h"
@@ -167,6 +168,44 @@ TEST(MasterData, KeyFiltersOfTheBoxes)
     EXPECT_EQ(ws.state(), "233232");
     w.tabPistes->txtPistes[7]->setFocus();
     QTest::keyClick(w.tabPistes->txtPistes[7], Qt::Key_Delete);
+    EXPECT_EQ(ws.state(), "332323");
+}
+
+TEST(MasterData, CombosMarkTheirTabAndTabLeavesTheCarComboForTheCode)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {"INSERT INTO Cotxes (Codi, Model) VALUES (1, 'GT40')",
+                  "INSERT INTO Pilots (Codi, Nom, Cognoms, Club, Cotxe) VALUES (1, 'Ana', 'Puig', 'Club', 'GT40')",
+                  "INSERT INTO Equips (Codi, NomEquip, Cotxe) VALUES (1, 'Rojo', 'GT40')"});
+    frmConfig& w = *ws.w;
+    TabPilots& pilots = *w.tabPilots;
+    w.showTab(frmConfig::TPilots);
+    clickRow(pilots.TDBPilots, 0);
+    // Filling the combos from the record leaves the tab browsing.
+    EXPECT_EQ(pilots.DBPilotCotxe->text(), "GT40");
+    EXPECT_EQ(ws.state(), "233232");
+    // Tab in the car combo marks the tab and goes to the code box.
+    pilots.DBPilotCotxe->setFocus();
+    QTest::keyClick(pilots.DBPilotCotxe->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(w.Modificado[frmConfig::TPilots]);
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_EQ(w.focusWidget(), pilots.txtPilot[0]) << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(pilots.txtPilot[1]->text(), "Ana");
+
+    // Teams: Delete empties the car combo and marks the tab; a change to ""
+    // by itself marks nothing.
+    TabTeams& teams = *w.tabEquips;
+    w.showTab(frmConfig::TEquips);
+    clickRow(teams.TDBEquips, 0);
+    EXPECT_EQ(teams.DBEquipCotxe->text(), "GT40");
+    EXPECT_EQ(ws.state(), "233232");
+    teams.DBEquipCotxe->setText(QString());
+    EXPECT_FALSE(w.Modificado[frmConfig::TEquips]);
+    clickRow(teams.TDBEquips, 0);
+    teams.DBEquipCotxe->setFocus();
+    QTest::keyClick(teams.DBEquipCotxe->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(teams.DBEquipCotxe->text(), "");
+    EXPECT_TRUE(w.Modificado[frmConfig::TEquips]);
     EXPECT_EQ(ws.state(), "332323");
 }
 
