@@ -223,6 +223,16 @@ void LapCounterLink::stopTimers()
 
 Status LapCounterLink::reopenPort()
 {
+    const Status st = reconnect();
+    // The reader goes on even when the port did not open: its next tick
+    // finds the port closed and asks whether to reconnect, so reception is
+    // never left off without a word.
+    setTimerEnabled(LinkTimer::Timer1, true);
+    return st;
+}
+
+Status LapCounterLink::reconnect()
+{
     setTimerEnabled(LinkTimer::Timer1, false);
     if (!port_) return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number"));
     Status st;
@@ -235,7 +245,7 @@ Status LapCounterLink::reopenPort()
 void LapCounterLink::testPort()
 {
     for (;;) {
-        if (reopenPort().ok()) return;
+        if (reconnect().ok()) return;
         if (app_.ask(reconnectQuestion(), mb::YesNo | mb::Critical, kReconnectTitle) != mb::Yes) return;
     }
 }

@@ -78,7 +78,9 @@ public:
     // Closes and reopens the port and switches the reader on; while that
     // fails, asks whether to try again.
     void testPort();
-    // The race screen's "Resetear puerto": the same without the question.
+    // The race screen's "Resetear puerto": closes and reopens the port
+    // without the question and switches the reader on, also when the port
+    // did not open (the reader's next tick then runs testPort).
     Status reopenPort();
     // Stores bytes in BufferCom as the reader does, without the port and
     // without the capture file (the diagnostics window's replay).
@@ -98,6 +100,8 @@ private:
     class Host;
     friend class Host;
 
+    // Timer1 off, the port closed and opened again, Timer1 on when it opened.
+    Status reconnect();
     void readerFailed();
     void reportCaptureFailure(const ErrorInfo& e);
     void heatStart();

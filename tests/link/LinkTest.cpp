@@ -599,6 +599,23 @@ TEST_F(LinkTest, ReconnectionQuestionRepeatsOnYesAndNoLeavesTheReaderOff)
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
 }
 
+TEST_F(LinkTest, ResetPortWithoutQuestionLeavesTheReaderOnEvenWhenTheOpenFails)
+{
+    // "Resetear puerto" on a port that cannot be opened: no question at once,
+    // the reader stays on, and its next tick asks.
+    port.failOpen = true;
+    const int before = port.opens;
+    EXPECT_FALSE(link.reopenPort().ok());
+    EXPECT_EQ(port.opens, before + 2) << "closed and opened again";
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
+    t.dialogs->answer(mb::No);
+    link.Timer1_Timer();
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown().front().title, kReconnectTitle);
+    EXPECT_FALSE(link.timerEnabled(LinkTimer::Timer1));
+}
+
 TEST_F(LinkTest, TimersFollowTheLink)
 {
     QStringList switched;
