@@ -120,6 +120,17 @@ TEST(ConfigTexts, DesignCaptionsBeforeAnyLanguageAndEmptyMessages)
     EXPECT_EQ(caption(w, "optCursa(8)"), "Korvat - Tremo Loventis por equipos");
 }
 
+TEST(ConfigTexts, LoadWithNoKnownLanguageKeepsTheDesignCaptions)
+{
+    Workspace ws(0);
+    frmConfig& w = *ws.w;
+    EXPECT_EQ(w.tabGeneral->Combo1->currentIndex(), -1);
+    EXPECT_EQ(caption(w, "Command26"), "Generar agrupaciones");
+    EXPECT_EQ(w.SSTab1->tabText(5), "Pilotos");
+    for (const QString& m : w.Mensajes) EXPECT_TRUE(m.isEmpty());
+    EXPECT_FALSE(QFile::exists(ws.t.path("Velkor2002.dat")));
+}
+
 TEST(ConfigTexts, CopiedCaptionsFollowTheirSource)
 {
     test::TestApp app;
