@@ -234,6 +234,11 @@ void Recordset::clearState()
     tableDefaults_.clear();
     literalDefaults_ = false;
     rowidColumn_.clear();
+    clearRows();
+}
+
+void Recordset::clearRows()
+{
     rows_.clear();
     pos_ = 0;
     deletedCurrent_ = false;
@@ -389,20 +394,12 @@ Status Recordset::load(bool announce)
 {
     if (announce) Q_EMIT aboutToReset();
     statements_.clear();
-    rows_.clear();
     columns_.clear();
     fields_.clear();
     index_.clear();
     exactIndex_.clear();
     insertSql_.clear();
-    pos_ = 0;
-    deletedCurrent_ = false;
-    noMatch_ = false;
-    editMode_ = EditMode::None;
-    buffer_.clear();
-    dirty_.clear();
-    extraBuffer_.clear();
-    lastModified_ = QVariant();
+    clearRows();
 
     auto q = db_->query(selectSql_);
     if (!q.ok()) {

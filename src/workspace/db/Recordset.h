@@ -173,6 +173,8 @@ private:
     void moveTo(int pos);
     void cancelEdit();
     void clearState();
+    // Rows, position, edit buffer and search state.
+    void clearRows();
 
     std::shared_ptr<Database> db_;  // declared first: outlives the cached statements
     QHash<QString, QSqlQuery> statements_;

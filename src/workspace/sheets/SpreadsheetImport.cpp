@@ -143,6 +143,20 @@ Status SpreadsheetImport::transact(F&& writeAll)
     return st;
 }
 
+Result<SpreadsheetImport::PilotTables> SpreadsheetImport::pilotTables()
+{
+    PilotTables t;
+    auto pilots = table(master_, QStringLiteral("Pilots"));
+    if (!pilots.ok()) return pilots.status();
+    t.pilots = std::move(*pilots);
+    if (race_) {
+        auto rs = table(race_, QStringLiteral("PilotsCursa"));
+        if (!rs.ok()) return rs.status();
+        t.pilotsCursa = std::move(*rs);
+    }
+    return t;
+}
+
 Status SpreadsheetImport::enterMasterPilot(Recordset& pilots, qint64 code, const QString& nom, const QString& cognoms,
                                            const QString& club)
 {
@@ -177,16 +191,11 @@ Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
     auto list = readTextPilots(path);
     if (!list.ok()) return list.status();
     return transact([&]() -> Status {
-        auto pilots = table(master_, QStringLiteral("Pilots"));
-        if (!pilots.ok()) return pilots.status();
-        std::unique_ptr<Recordset> pilotsCursa;
-        if (race_) {
-            auto rs = table(race_, QStringLiteral("PilotsCursa"));
-            if (!rs.ok()) return rs.status();
-            pilotsCursa = std::move(*rs);
-        }
+        auto tables = pilotTables();
+        if (!tables.ok()) return tables.status();
+        auto& [pilots, pilotsCursa] = *tables;
         for (const TextPilot& p : *list) {
-            if (Status st = enterMasterPilot(**pilots, p.codi, p.nom, p.cognoms, p.club); !st.ok()) return st;
+            if (Status st = enterMasterPilot(*pilots, p.codi, p.nom, p.cognoms, p.club); !st.ok()) return st;
             if (Status st = enterRacePilot(pilotsCursa.get(), p.codi, p.nom, p.cognoms); !st.ok()) return st;
         }
         return Status();
@@ -212,14 +221,9 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         if (Status st = race_->exec(QStringLiteral("DELETE FROM PilotsCursa")); !st.ok()) return st;
     }
 
-    auto pilots = table(master_, QStringLiteral("Pilots"));
-    if (!pilots.ok()) return pilots.status();
-    std::unique_ptr<Recordset> pilotsCursa;
-    if (race_) {
-        auto rs = table(race_, QStringLiteral("PilotsCursa"));
-        if (!rs.ok()) return rs.status();
-        pilotsCursa = std::move(*rs);
-    }
+    auto tables = pilotTables();
+    if (!tables.ok()) return tables.status();
+    auto& [pilots, pilotsCursa] = *tables;
     std::unique_ptr<Recordset> equips, pilotsE, equipsCursa;
     if (teams) {
         auto e = table(master_, QStringLiteral("Equips"));
@@ -237,7 +241,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
 
     qint32 n = 1;
     for (const ImportRow& row : rows) {
-        if (Status st = enterMasterPilot(**pilots, n, row.nom, row.cognoms, row.club); !st.ok()) return st;
+        if (Status st = enterMasterPilot(*pilots, n, row.nom, row.cognoms, row.club); !st.ok()) return st;
 
         if (!teams) {
             if (Status st = enterRacePilot(pilotsCursa.get(), n, row.nom, row.cognoms); !st.ok()) return st;

@@ -61,6 +61,12 @@ private:
     template <class F>
     Status transact(F&& write);
     Status write(const QList<ImportRow>& rows, Kind kind);
+    // The master Pilots and, with a race, its PilotsCursa, open for writing.
+    struct PilotTables {
+        std::unique_ptr<Recordset> pilots;
+        std::unique_ptr<Recordset> pilotsCursa;  // null without a race
+    };
+    Result<PilotTables> pilotTables();
     // A pilot into the master Pilots (a code already there is told and
     // skipped) and into the race's PilotsCursa when missing there.
     Status enterMasterPilot(Recordset& pilots, qint64 code, const QString& nom, const QString& cognoms,
