@@ -1,7 +1,7 @@
 # Debian 12 packages the program, its tests and its screenshots need.
 # Sourced by run.sh and test.sh; installs only what is missing.
 VELKOR_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
