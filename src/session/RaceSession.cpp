@@ -1,6 +1,7 @@
 #include "RaceSession.h"
 
 #include "DataControl.h"
+#include "Schema.h"
 
 namespace vk {
 
@@ -48,8 +49,24 @@ Status RaceSession::bindRaceFile(const QString& path)
             return st;
         }
     }
+    // Files made before the lap table had its look-up indexes get them now;
+    // their rows stay as they are.
+    if (auto db = Carrera->openDatabase(); !db.ok()) {
+        releaseRaceFile();
+        return db.status();
+    } else if (Status st = ensureLapIndexes(**db); !st.ok()) {
+        releaseRaceFile();
+        return st;
+    }
     fileName_ = path;
     return {};
+}
+
+Status RaceSession::ensureLapIndexes(Database& db)
+{
+    schema::File lapTable;
+    if (const schema::Table* t = schema::carreraVPT().table(QStringLiteral("Historial"))) lapTable.tables << *t;
+    return schema::ensureIndexes(db, lapTable);
 }
 
 void RaceSession::releaseRaceFile()

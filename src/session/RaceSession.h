@@ -17,6 +17,7 @@
 namespace vk {
 
 class DataControl;
+class Database;
 
 // The race's values as the race panel stores them.
 struct RaceDefinition {
@@ -61,6 +62,8 @@ public:
     Status bindRaceFile(const QString& path);
     // Releases the connections to the race file (before it is replaced).
     void releaseRaceFile();
+    // Gives the lap table of `db` the look-up indexes of the templates.
+    static Status ensureLapIndexes(Database& db);
 
     // Data controls of the race file (the workspace binds them when a race,
     // practice or quick race is opened). Never null.

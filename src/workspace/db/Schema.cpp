@@ -94,6 +94,29 @@ File makeMaster()
     return f;
 }
 
+}  // namespace
+
+QVector<QStringList> historialIndexes()
+{
+    const QString p = QStringLiteral("CodiPilot"), m = QStringLiteral("Manga"), k = QStringLiteral("CambioCarril"),
+                  v = QStringLiteral("Vuelta"), t = QStringLiteral("Tiempo");
+    return {
+        {m, p, QStringLiteral("Carril")},
+        // A competitor's segment of a heat: highest lap, best time, latest pass.
+        {p, m, k, v, t},
+        {p, m, k, t},
+        {p, m, k, QStringLiteral("tiempototal")},
+        // A competitor's lane of a heat: highest lap (whole-race laps).
+        {p, m, QStringLiteral("Carril"), v, t},
+        // A competitor's best lap of the race.
+        {p, t},
+        // Laps added (0) and removed (below 0) by hand.
+        {v},
+    };
+}
+
+namespace {
+
 // The tables every race template holds.
 void addRaceTables(File& f)
 {
@@ -133,7 +156,7 @@ void addRaceTables(File& f)
                       {lng(QStringLiteral("CodiPilot")), lng(QStringLiteral("Pilot")), integer(QStringLiteral("Carril")),
                        integer(QStringLiteral("Manga")), integer(QStringLiteral("CambioCarril")),
                        lng(QStringLiteral("Vuelta")), lng(QStringLiteral("Tiempo")), lng(QStringLiteral("tiempototal"))},
-                      {{QStringLiteral("Manga"), QStringLiteral("CodiPilot"), QStringLiteral("Carril")}}};
+                      historialIndexes()};
     f.tables << Table{QStringLiteral("Resum"),
                       {lng(QStringLiteral("CodiEquip")), text(QStringLiteral("nomequip")), boolean0(QStringLiteral("EnManiga")),
                        text(QStringLiteral("PilotActual")), integer0(QStringLiteral("CarrilActual")),
@@ -278,6 +301,37 @@ QString createTableSql(const Table& t)
            QLatin1Char(')');
 }
 
+QString createIndexSql(const QString& table, const QStringList& fields)
+{
+    QStringList names;
+    for (const QString& n : fields) names << quoteName(n);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+           quoteName(QStringLiteral("ix_") + table + QLatin1Char('_') + fields.join(QLatin1Char('_'))) +
+           QStringLiteral(" ON ") + quoteName(table) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+Status ensureIndexes(Database& d, const File& file)
+{
+    for (const Table& t : file.tables) {
+        if (t.indexes.isEmpty()) continue;
+        auto exists = d.tableExists(t.name);
+        if (!exists.ok()) return exists.status();
+        if (!*exists) continue;
+        for (const QStringList& ix : t.indexes) {
+            bool fieldsPresent = true;
+            for (const QString& f : ix) {
+                auto has = d.fieldExists(t.name, f);
+                if (!has.ok()) return has.status();
+                fieldsPresent = fieldsPresent && *has;
+            }
+            if (!fieldsPresent) continue;
+            if (Status s = d.exec(createIndexSql(t.name, ix)); !s.ok()) return s;
+        }
+    }
+    return {};
+}
+
 Status createFile(const File& file, const QString& path)
 {
     auto db = Database::create(path);
@@ -288,12 +342,7 @@ Status createFile(const File& file, const QString& path)
             Status s = d.exec(createTableSql(t));
             if (!s.ok()) return s;
             for (const QStringList& ix : t.indexes) {
-                QStringList names;
-                for (const QString& n : ix) names << quoteName(n);
-                s = d.exec(QStringLiteral("CREATE INDEX ") + quoteName(QStringLiteral("ix_") + t.name + QLatin1Char('_') +
-                                                                     ix.join(QLatin1Char('_'))) +
-                           QStringLiteral(" ON ") + quoteName(t.name) + QStringLiteral(" (") +
-                           names.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                s = d.exec(createIndexSql(t.name, ix));
                 if (!s.ok()) return s;
             }
         }

@@ -54,6 +54,14 @@ QVector<const File*> templates();
 
 // The CREATE TABLE statement of a table.
 QString createTableSql(const Table& t);
+// The indexes of table Historial (each a list of fields): the heat loading's
+// and the classification's look-ups by competitor, heat, segment and lane.
+QVector<QStringList> historialIndexes();
+// CREATE INDEX IF NOT EXISTS of `fields` on `table`, named ix_<table>_<fields>.
+QString createIndexSql(const QString& table, const QStringList& fields);
+// Adds to an existing file the indexes of `file` it lacks (tables or fields
+// the file does not have are passed over); rows are not touched.
+Status ensureIndexes(Database& d, const File& file);
 // Creates `path` (which must not exist) with the tables, indexes, views and
 // rows of `file`, in one transaction.
 Status createFile(const File& file, const QString& path);

@@ -1,0 +1,362 @@
+#include "TeamSummary.h"
+
+#include "DataControl.h"
+#include "Database.h"
+#include "LapTime.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace vk {
+
+namespace {
+
+const QString kFields = QStringLiteral(
+    "CodiEquip, nomequip, EnManiga, PilotActual, CarrilActual, ClasManiga, VoltesTotals, VoltesParcials, "
+    "NumMaxVoltes, CarrilMaxVoltes, PilotMaxVoltes, TempsUltimaVolta, TempsRecordCarril, TempsRecordCursa, "
+    "PilotRecordCursa, CarrilRecordCursa, TotalBonifi, TotalPenalit, ParcialsBonifi, ParcialsPenalit, ClasTotal, "
+    "ClasParcial");
+
+QVariantList values(const ResumRow& r)
+{
+    return {QVariant::fromValue<qint64>(r.CodiEquip), r.nomequip, r.EnManiga, r.PilotActual,
+            QVariant::fromValue<qint64>(r.CarrilActual), QVariant::fromValue<qint64>(r.ClasManiga),
+            QVariant::fromValue<qint64>(r.VoltesTotals), QVariant::fromValue<qint64>(r.VoltesParcials),
+            QVariant::fromValue<qint64>(r.NumMaxVoltes), QVariant::fromValue<qint64>(r.CarrilMaxVoltes),
+            r.PilotMaxVoltes, QVariant::fromValue<qint64>(r.TempsUltimaVolta),
+            QVariant::fromValue<qint64>(r.TempsRecordCarril), QVariant::fromValue<qint64>(r.TempsRecordCursa),
+            r.PilotRecordCursa, QVariant::fromValue<qint64>(r.CarrilRecordCursa),
+            QVariant::fromValue<qint64>(r.TotalBonifi), QVariant::fromValue<qint64>(r.TotalPenalit),
+            QVariant::fromValue<qint64>(r.ParcialsBonifi), QVariant::fromValue<qint64>(r.ParcialsPenalit),
+            QVariant::fromValue<qint64>(r.ClasTotal), QVariant::fromValue<qint64>(r.ClasParcial)};
+}
+
+// A stored number; empty (Null) or not a number counts as 0.
+int64_t num(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
+
+// A lap time that can stand as a record: a real time, neither 0 or below nor
+// the "no time" value.
+bool isRecordTime(int64_t t) { return t > 0 && t < laptime::NoTime; }
+
+}  // namespace
+
+TeamSummary::TeamSummary(RaceSession& session) : session_(session) {}
+
+TeamSummary::~TeamSummary()
+{
+    if (!dirty_.isEmpty()) (void)flushDirty();
+}
+
+int TeamSummary::heatInPass(int mangaActual, int planRows, int seatsPerHeat)
+{
+    if (seatsPerHeat <= 0) return mangaActual;
+    const int perPass = static_cast<int>(std::nearbyint(static_cast<double>(planRows) / seatsPerHeat));
+    if (perPass < 1) return mangaActual;
+    int e = mangaActual;
+    if (e > perPass) e = (e - 1) % perPass + 1;
+    return e;
+}
+
+Result<std::shared_ptr<Database>> TeamSummary::database()
+{
+    if (!session_.ResumDb) return ErrorInfo{err::NoCurrentRecord, QStringLiteral("No race file is open")};
+    return session_.ResumDb->openDatabase();
+}
+
+Status TeamSummary::ensureLoaded()
+{
+    auto db = database();
+    if (!db.ok()) return db.status();
+    if (loadedPath_ == (*db)->path() && !loadedPath_.isEmpty()) return {};
+    rows_.clear();
+    dirty_.clear();
+    auto q = (*db)->query(QStringLiteral("SELECT rowid, ") + kFields + QStringLiteral(" FROM Resum ORDER BY rowid"));
+    if (!q.ok()) return q.status();
+    while (q->next()) {
+        ResumRow r;
+        r.rowid = q->value(0).toLongLong();
+        r.CodiEquip = num(q->value(1));
+        if (rows_.contains(r.CodiEquip)) continue;  // a repeated code: the first row is the team's
+        r.nomequip = q->value(2).toString();
+        r.EnManiga = q->value(3).toBool();
+        r.PilotActual = q->value(4).toString();
+        r.CarrilActual = num(q->value(5));
+        r.ClasManiga = num(q->value(6));
+        r.VoltesTotals = num(q->value(7));
+        r.VoltesParcials = num(q->value(8));
+        r.NumMaxVoltes = num(q->value(9));
+        r.CarrilMaxVoltes = num(q->value(10));
+        r.PilotMaxVoltes = q->value(11).toString();
+        r.TempsUltimaVolta = num(q->value(12));
+        r.TempsRecordCarril = num(q->value(13));
+        r.TempsRecordCursa = num(q->value(14));
+        r.PilotRecordCursa = q->value(15).toString();
+        r.CarrilRecordCursa = num(q->value(16));
+        r.TotalBonifi = num(q->value(17));
+        r.TotalPenalit = num(q->value(18));
+        r.ParcialsBonifi = num(q->value(19));
+        r.ParcialsPenalit = num(q->value(20));
+        r.ClasTotal = num(q->value(21));
+        r.ClasParcial = num(q->value(22));
+        rows_.insert(r.CodiEquip, r);
+    }
+    loadedPath_ = (*db)->path();
+    return {};
+}
+
+QString TeamSummary::planName(int64_t code) const
+{
+    const Table2D& plan = session_.ArrayMangas;
+    for (int r = 0; r < plan.rowCount(); ++r)
+        if (!plan.text(r, 2).isEmpty() && plan.number(r, 2) == code) return plan.text(r, 3);
+    return {};
+}
+
+Result<ResumRow*> TeamSummary::rowFor(int64_t code)
+{
+    if (Status s = ensureLoaded(); !s.ok()) return s.error();
+    auto it = rows_.find(code);
+    if (it != rows_.end()) return &it.value();
+    // A code the start did not know (a competitor added during the race):
+    // it gets its row now.
+    auto db = database();
+    if (!db.ok()) return db.error();
+    ResumRow r;
+    r.CodiEquip = code;
+    r.nomequip = planName(code);
+    QStringList marks;
+    for (int i = 0; i < 22; ++i) marks << QStringLiteral("?");
+    if (Status s = (*db)->exec(QStringLiteral("INSERT INTO Resum (") + kFields + QStringLiteral(") VALUES (") +
+                                   marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                               values(r));
+        !s.ok())
+        return s.error();
+    r.rowid = (*db)->lastInsertRowId();
+    return &rows_.insert(code, r).value();
+}
+
+Status TeamSummary::store(const ResumRow& r)
+{
+    auto db = database();
+    if (!db.ok()) return db.status();
+    static const QString sql = [] {
+        QStringList sets;
+        for (const QString& f : kFields.split(QStringLiteral(", "))) sets << f + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
+    }();
+    QVariantList v = values(r);
+    v << r.rowid;
+    return (*db)->exec(sql, v);
+}
+
+Status TeamSummary::changed(ResumRow& r)
+{
+    if (batchDepth_ > 0) {
+        dirty_.insert(r.CodiEquip);
+        return {};
+    }
+    return store(r);
+}
+
+Status TeamSummary::flushDirty()
+{
+    if (dirty_.isEmpty()) return {};
+    auto db = database();
+    if (!db.ok()) {
+        dirty_.clear();
+        return db.status();
+    }
+    const QSet<int64_t> codes = std::exchange(dirty_, {});
+    auto work = [&]() -> Status {
+        for (int64_t c : codes) {
+            auto it = rows_.find(c);
+            if (it == rows_.end()) continue;
+            if (Status s = store(*it); !s.ok()) return s;
+        }
+        return {};
+    };
+    Status s = (*db)->inTransaction() ? work() : (*db)->transaction(work);
+    if (!s.ok()) loadedPath_.clear();  // the file and the rows kept may differ now
+    return s;
+}
+
+Status TeamSummary::Batch::finish()
+{
+    if (done_) return {};
+    done_ = true;
+    if (--s_.batchDepth_ > 0) return {};
+    return s_.flushDirty();
+}
+
+Result<int> TeamSummary::currentHeatInPass()
+{
+    auto db = database();
+    if (!db.ok()) return db.error();
+    auto v = (*db)->scalar(QStringLiteral("SELECT mangaactual FROM Config"));
+    if (!v.ok()) return v.error();
+    return heatInPass(static_cast<int>(num(*v)), session_.ArrayMangas.rowCount(),
+                      session_.definition.seatsPerHeat());
+}
+
+Status TeamSummary::ResumInicia()
+{
+    auto db = database();
+    if (!db.ok()) return db.status();
+    auto e = currentHeatInPass();
+    if (!e.ok()) return e.status();
+    const Table2D& plan = session_.ArrayMangas;
+    QVector<ResumRow> fresh;
+    QHash<int64_t, int> index;
+    for (int r = 0; r < plan.rowCount(); ++r) {
+        if (plan.text(r, 2).isEmpty()) continue;
+        const int64_t code = plan.number(r, 2);
+        const bool inHeat = plan.number(r, 0) == *e;
+        if (auto it = index.find(code); it != index.end()) {
+            // One row per team, marked when any of its seats is in the heat.
+            fresh[*it].EnManiga = fresh[*it].EnManiga || inHeat;
+            continue;
+        }
+        ResumRow row;
+        row.CodiEquip = code;
+        row.nomequip = plan.text(r, 3);
+        row.EnManiga = inHeat;
+        index.insert(code, int(fresh.size()));
+        fresh << row;
+    }
+    Status s = (*db)->transaction([&]() -> Status {
+        if (Status d = (*db)->exec(QStringLiteral("DELETE FROM Resum")); !d.ok()) return d;
+        for (const ResumRow& row : fresh)
+            if (Status i = (*db)->exec(QStringLiteral("INSERT INTO Resum (CodiEquip, nomequip, EnManiga) VALUES (?, ?, ?)"),
+                                       {QVariant::fromValue<qint64>(row.CodiEquip), row.nomequip, row.EnManiga});
+                !i.ok())
+                return i;
+        return {};
+    });
+    loadedPath_.clear();
+    dirty_.clear();
+    if (!s.ok()) return s;
+    if (session_.ResumDb) (void)session_.ResumDb->Refresh();
+    // No lane segment is running yet.
+    if (!session_.Config) return {};
+    Recordset* rs = session_.Config->recordset();
+    if (!rs->isOpen()) {
+        if (Status r = session_.Config->Refresh(); !r.ok()) return r;
+    }
+    if (!rs->hasCurrent()) {
+        if (Status m = rs->MoveFirst(); !m.ok()) return m;
+    }
+    if (Status ed = rs->Edit(); !ed.ok()) return ed;
+    Status st = rs->setField(QStringLiteral("CambioCarrilActual"), -1);
+    if (st.ok()) st = rs->Update();
+    if (!st.ok()) rs->CancelUpdate();
+    return st;
+}
+
+Status TeamSummary::ResumEnManiga()
+{
+    if (Status s = ensureLoaded(); !s.ok()) return s;
+    auto e = currentHeatInPass();
+    if (!e.ok()) return e.status();
+    const Table2D& plan = session_.ArrayMangas;
+    QHash<int64_t, bool> inHeat;
+    for (int r = 0; r < plan.rowCount(); ++r) {
+        if (plan.text(r, 2).isEmpty()) continue;
+        bool& mark = inHeat[plan.number(r, 2)];
+        mark = mark || plan.number(r, 0) == *e;
+    }
+    Batch batch(*this);
+    for (auto it = inHeat.cbegin(); it != inHeat.cend(); ++it) {
+        auto row = rows_.find(it.key());
+        if (row == rows_.end() || row->EnManiga == it.value()) continue;  // a code without a row is passed over
+        row->EnManiga = it.value();
+        (void)changed(*row);
+    }
+    return batch.finish();
+}
+
+Status TeamSummary::ResumAfegirPilot(int32_t Codi, const QString& Nom)
+{
+    if (Codi <= 0) return {};
+    auto r = rowFor(Codi);
+    if (!r.ok()) return r.status();
+    if ((*r)->PilotActual == Nom) return {};
+    (*r)->PilotActual = Nom;
+    return changed(**r);
+}
+
+Status TeamSummary::ResumAfegirDades(int32_t Codi, int32_t VoltesParcials, int32_t VoltesTotals, int64_t TempsVolta,
+                                     int32_t CarrilActual, int64_t TotalBonifi, int64_t TotalPenalit,
+                                     int64_t TempsRecordCursa, int32_t CarrilRecordCursa,
+                                     const QString& PilotRecordCursa, int32_t CarrilMaxVoltes, int32_t NumMaxVoltes,
+                                     const QString& PilotMaxVoltes, int64_t ParcialsBonifi, int64_t ParcialsPenalit,
+                                     int32_t ClasTotal, int32_t ClasParcial, int32_t ClasManiga, int32_t EnManiga)
+{
+    return ResumAfegirDades(ResumArgs{Codi, VoltesParcials, VoltesTotals, TempsVolta, CarrilActual, TotalBonifi,
+                                      TotalPenalit, TempsRecordCursa, CarrilRecordCursa, PilotRecordCursa,
+                                      CarrilMaxVoltes, NumMaxVoltes, PilotMaxVoltes, ParcialsBonifi, ParcialsPenalit,
+                                      ClasTotal, ClasParcial, ClasManiga, EnManiga});
+}
+
+Status TeamSummary::ResumAfegirDades(const ResumArgs& a)
+{
+    if (a.Codi < 1) return {};
+    auto found = rowFor(a.Codi);
+    if (!found.ok()) return found.status();
+    ResumRow& row = **found;
+    const ResumRow before = row;
+
+    if (a.VoltesTotals != -1) row.VoltesTotals = a.VoltesTotals;
+    if (a.VoltesParcials != -1) {
+        row.VoltesParcials = a.VoltesParcials;
+        if (a.VoltesParcials > row.NumMaxVoltes) {
+            row.NumMaxVoltes = a.VoltesParcials;
+            // The lane of the segment: the one passed, else the one the team is on.
+            row.CarrilMaxVoltes = a.CarrilActual != -1 ? a.CarrilActual : row.CarrilActual;
+            row.PilotMaxVoltes = row.PilotActual;
+        }
+    }
+    if (a.TempsVolta != -1) {
+        row.TempsUltimaVolta = a.TempsVolta;
+        if (isRecordTime(a.TempsVolta)) {
+            if (row.TempsRecordCarril == 0 || row.TempsRecordCarril > a.TempsVolta) row.TempsRecordCarril = a.TempsVolta;
+            if (row.TempsRecordCursa == 0 || row.TempsRecordCursa > a.TempsVolta) {
+                row.TempsRecordCursa = a.TempsVolta;
+                row.PilotRecordCursa = row.PilotActual;
+                row.CarrilRecordCursa = row.CarrilActual;  // the lane before this call's
+            }
+        }
+    }
+    if (a.TempsRecordCursa != -1 && isRecordTime(a.TempsRecordCursa) &&
+        (row.TempsRecordCursa == 0 || row.TempsRecordCursa > a.TempsRecordCursa))
+        row.TempsRecordCursa = a.TempsRecordCursa;
+    if (a.CarrilRecordCursa != -1) row.CarrilRecordCursa = a.CarrilRecordCursa;
+    if (!a.PilotRecordCursa.isEmpty()) row.PilotRecordCursa = a.PilotRecordCursa;
+    if (a.TotalBonifi != -1) row.TotalBonifi = a.TotalBonifi;
+    if (a.TotalPenalit != -1) row.TotalPenalit = a.TotalPenalit;
+    if (a.CarrilActual != -1) row.CarrilActual = a.CarrilActual;
+    if (a.CarrilMaxVoltes != -1) row.CarrilMaxVoltes = a.CarrilMaxVoltes;
+    if (a.NumMaxVoltes != -1) row.NumMaxVoltes = a.NumMaxVoltes;
+    if (!a.PilotMaxVoltes.isEmpty()) row.PilotMaxVoltes = a.PilotMaxVoltes;
+    if (a.ParcialsBonifi != -1) row.ParcialsBonifi = a.ParcialsBonifi;
+    if (a.ParcialsPenalit != -1) row.ParcialsPenalit = a.ParcialsPenalit;
+    if (a.ClasTotal != -1) row.ClasTotal = a.ClasTotal;
+    if (a.ClasParcial != -1) row.ClasParcial = a.ClasParcial;
+    if (a.ClasManiga != -1) row.ClasManiga = a.ClasManiga;
+    if (a.EnManiga != -1) row.EnManiga = a.EnManiga != 0;
+
+    if (row == before) return {};
+    Status s = changed(row);
+    if (!s.ok()) row = before;
+    return s;
+}
+
+const ResumRow* TeamSummary::row(int64_t code)
+{
+    if (!ensureLoaded().ok()) return nullptr;
+    auto it = rows_.constFind(code);
+    return it == rows_.cend() ? nullptr : &it.value();
+}
+
+}  // namespace vk

@@ -1,0 +1,337 @@
+#include "LiveClassification.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "LapFigures.h"
+#include "LapTime.h"
+#include "RaceSession.h"
+#include "Table2DModel.h"
+#include "TeamSummary.h"
+#include "TrataError.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QHash>
+#include <algorithm>
+
+namespace vk {
+
+namespace {
+
+using Key = Table2D::SortKey;
+constexpr auto Asc = Table2D::Order::Ascending;
+constexpr auto Desc = Table2D::Order::Descending;
+constexpr auto Long = Table2D::Compare::Long;
+
+// The ranking: more laps, then the earlier latest pass, then entry order.
+const std::vector<Key> kGeneralOrder{{gen::Laps, Desc, Long}, {gen::LastPass, Asc, Long}, {gen::Entry, Asc, Long}};
+const std::vector<Key> kTotalOrder{{tot::RaceLaps, Desc, Long}, {tot::LastPass, Asc, Long}};
+const std::vector<Key> kHeatOrder{{2, Desc, Long}, {3, Asc, Long}};
+const std::vector<Key> kLaneOrder{{1, Asc, Long}};
+
+void keep(Status& first, const Status& s)
+{
+    if (first.ok() && !s.ok()) first = s;
+}
+
+ErrorInfo panelsMissing()
+{
+    constexpr int ObjectNotSet = 91;  // what reaching a window that is not there raises
+    return ErrorInfo{ObjectNotSet,
+                     QStringLiteral("The lane panels of the interface screen are not connected to the classification.")};
+}
+
+}  // namespace
+
+LiveClassification::LiveClassification(Arvendo& app, RaceSession& session, TeamSummary& summary, QObject* parent)
+    : QObject(parent), app_(app), session_(session), summary_(summary),
+      general_(std::make_unique<Table2DModel>(&session.ArrayGeneral)),
+      total_(std::make_unique<Table2DModel>(&session.ArrayTotal))
+{
+    general_->setColumns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    total_->setColumns({0, 1, 2});
+    const Table2D& g = session_.ArrayGeneral;
+    general_->setStyle([this, &g](int row, int column, int role) -> QVariant {
+        if (role == Qt::ForegroundRole) return QBrush(Qt::black);
+        if (role != Qt::BackgroundRole) return {};
+        if (isMarked(row)) return QBrush(QColor(255, 255, 0));
+        if (column == gen::BestLap && !g.text(row, gen::BestLap).isEmpty() &&
+            g.text(row, gen::LastLap) == g.text(row, gen::BestLap))
+            return QBrush(QColor(255, 255, 0));
+        return QBrush(Qt::white);
+    });
+}
+
+LiveClassification::~LiveClassification() = default;
+
+bool LiveClassification::isMarked(int row) const
+{
+    return row >= 0 && row < static_cast<int>(marked_.size()) && marked_[static_cast<size_t>(row)] != 0;
+}
+
+bool LiveClassification::quickRace() const { return app_.run.CarreraRapida == 1; }
+
+int LiveClassification::seatsOfHeat() const
+{
+    return std::clamp(app_.run.NumCarriles + app_.run.AdicionalsManga, 0, 40);
+}
+
+void LiveClassification::CarregaGen(int CambioCarril)
+{
+    const Status s = recompute(CambioCarril);
+    if (!s.ok()) TrataError(app_, s);
+}
+
+Status LiveClassification::recompute(int CambioCarril)
+{
+    Status first;
+    Table2D& g = session_.ArrayGeneral;
+    const RunState& run = app_.run;
+
+    // Back to entry order, and every computed figure reset.
+    g.sort({Key{gen::Entry, Asc, Long}});
+    for (int r = 0; r < g.rowCount(); ++r) {
+        for (int c : {gen::Ahead, gen::Laps, gen::Leader, gen::SegmentLaps, gen::LapsBase, gen::RaceLaps, gen::Added,
+                      gen::Removed})
+            g.set(r, c, qint64(0));
+        for (int c : {gen::Lane, gen::LastLap, gen::BestLap, gen::Passed}) g.set(r, c, QString());
+        g.set(r, gen::RaceBest, qint64(laptime::NoTime));
+    }
+    marked_.assign(static_cast<size_t>(g.rowCount()), 0);
+
+    const int seats = run.CarreraRapida == 0 ? run.NumCarriles + run.AdicionalsManga : run.NumCarriles;
+    const bool repeated =
+        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * seats >= session_.ArrayMangas.rowCount();
+
+    if (CambioCarril >= 0) {
+        auto db = session_.Carrera->openDatabase();
+        if (!db.ok()) {
+            keep(first, db.status());
+        } else {
+            LapFigures figures(*db);
+            keep(first, figures.readHandRows());
+            QHash<int64_t, CompetitorLaps> known;
+            for (int r = 0; r < g.rowCount(); ++r) {
+                if (g.text(r, gen::Code).isEmpty()) {
+                    g.set(r, gen::Laps, qint64(0));
+                    g.set(r, gen::LapsBase, qint64(0));
+                    for (int c : {gen::SegmentLaps, gen::LastLap, gen::BestLap}) g.set(r, c, QString());
+                    continue;
+                }
+                const int64_t code = g.number(r, gen::Code);
+                auto it = known.find(code);
+                if (it == known.end()) {
+                    auto laps = figures.competitor(code, CambioCarril, true);
+                    if (!laps.ok()) {
+                        keep(first, laps.status());
+                        continue;
+                    }
+                    it = known.insert(code, std::move(laps.value()));
+                }
+                const CompetitorLaps& c = *it;
+                for (int k = 0; k <= CambioCarril; ++k) {
+                    const auto& heats = c.segments[static_cast<size_t>(k)];
+                    const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
+                    if (heats.empty()) {
+                        g.set(r, gen::SegmentLaps, qint64(0));
+                        g.set(r, gen::LastLap, QString());
+                        g.set(r, gen::BestLap, QString());
+                        continue;
+                    }
+                    int64_t latest = -1;
+                    for (const SegmentHeat& h : heats) latest = std::max(latest, h.latestPass);
+                    if (latest > 0) g.set(r, gen::LastPass, qint64(latest));
+                    int64_t best = -1;
+                    if (!repeated) {
+                        const int64_t laps = heats.front().maxLap + hand;
+                        g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
+                        g.set(r, gen::SegmentLaps, qint64(laps));
+                        best = heats.front().bestTime;
+                    } else {
+                        int64_t sum = 0;
+                        for (const SegmentHeat& h : heats) {
+                            sum += h.maxLap;
+                            if (h.bestTime > 0 && (best < 0 || h.bestTime < best)) best = h.bestTime;
+                        }
+                        g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
+                        g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
+                    }
+                    g.set(r, gen::LapsBase, g.value(r, gen::Laps));
+                    g.set(r, gen::LastLap, QString());
+                    if (best <= 0) {
+                        g.set(r, gen::BestLap, QString());  // only laps without a time
+                    } else if (auto text = laptime::format(QString::number(best))) {
+                        g.set(r, gen::BestLap, *text);
+                    }
+                }
+                const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
+                if (c.raceBest > 0 && c.raceBest < g.number(r, gen::RaceBest)) g.set(r, gen::RaceBest, qint64(c.raceBest));
+                g.set(r, gen::Added, qint64(c.raceAdded));
+                g.set(r, gen::Removed, qint64(c.raceRemoved));
+                g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));
+                g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps)));
+            }
+        }
+    }
+
+    Table2D& t = session_.ArrayTotal;
+    t.resize(g.rowCount(), tot::Columns);
+    g.sort(kGeneralOrder);
+    {
+        TeamSummary::Batch batch(summary_);
+        int64_t leader = 0;
+        for (int i = 0; i < g.rowCount(); ++i) {
+            const int64_t laps = g.number(i, gen::Laps);
+            if (i == 0) leader = laps;
+            g.set(i, gen::Pos, i + 1);
+            if (i > 0) {
+                g.set(i, gen::Ahead, qint64(g.number(i - 1, gen::Laps) - laps));
+                g.set(i, gen::Leader, qint64(leader - laps));
+            }
+            t.set(i, tot::Name, g.value(i, gen::Name));
+            t.set(i, tot::RaceLaps, g.value(i, gen::RaceLaps));
+            t.set(i, tot::LastPass, g.value(i, gen::LastPass));
+            t.set(i, tot::Code, g.value(i, gen::Code));
+            if (!quickRace()) {
+                ResumArgs a;
+                a.Codi = g.integer(i, gen::Code);
+                a.VoltesTotals = g.integer(i, gen::RaceLaps);
+                a.CarrilActual = 0;
+                a.TotalBonifi = g.number(i, gen::Added);
+                a.TotalPenalit = g.number(i, gen::Removed);
+                a.TempsRecordCursa = g.number(i, gen::RaceBest);
+                a.ClasParcial = i + 1;
+                a.ClasManiga = 0;
+                keep(first, summary_.ResumAfegirDades(a));
+            }
+        }
+        general_->Rebind();
+        t.sort(kTotalOrder);
+        inHeatPositions(true, first);
+        keep(first, batch.finish());
+    }
+    total_->Rebind();
+    if (!quickRace()) keep(first, summary_.ResumEnManiga());
+    Q_EMIT standingsChanged();
+    return first;
+}
+
+void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
+{
+    Table2D& t = session_.ArrayTotal;
+    const int seats = seatsOfHeat();
+    if (!panels_) keep(first, Status(panelsMissing()));
+    int counter = 0;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        t.set(i, tot::Pos, i + 1);
+        int inHeat = 0;
+        const int64_t code = t.number(i, tot::Code);
+        if (panels_ && code > 0) {
+            for (int p = 0; p < seats; ++p) {
+                if (panels_->Dorsal(p) != code) continue;
+                if (fromRecompute) {
+                    const int64_t laps = t.number(i, tot::RaceLaps);
+                    panels_->setVueltas(p, laps);
+                    if (!(laps <= 0 && counter == 0)) {
+                        panels_->setPosicion(p, ++counter);
+                        inHeat = counter;
+                    }
+                } else if (panels_->isPanelVisible(p)) {
+                    panels_->setPosicion(p, ++counter);
+                    inHeat = counter;
+                }
+                break;
+            }
+        }
+        if (!quickRace()) {
+            ResumArgs a;
+            a.Codi = static_cast<int32_t>(code);
+            a.ClasTotal = i + 1;
+            a.ClasManiga = inHeat;
+            keep(first, summary_.ResumAfegirDades(a));
+        }
+    }
+    if (panels_) panels_->Ordena();
+}
+
+void LiveClassification::Timer4_Timer()
+{
+    if (app_.run.PantallaActiva == QLatin1String("frmEntrena") || !app_.run.ClasificacionCambiada) return;
+    const Status s = refresh();
+    if (s.ok()) {
+        lastRefreshFailure_ = {};
+        return;
+    }
+    const ErrorInfo& e = s.error();
+    if (e.number == lastRefreshFailure_.number && e.description == lastRefreshFailure_.description) return;
+    lastRefreshFailure_ = e;
+    TrataError(app_, e);
+}
+
+Status LiveClassification::refresh()
+{
+    Status first;
+    // The seats of the heat: positions into the race table, then lane order
+    // again before anything else can run.
+    Table2D& clas = session_.ArrayClas;
+    clas.sort(kHeatOrder);
+    for (int b = 0; b < clas.rowCount(); ++b) session_.ArrayEntre.set(3 * clas.integer(b, 0), 0, b + 1);
+    clas.sort(kLaneOrder);
+    Q_EMIT heatPositionsChanged();
+
+    Table2D& g = session_.ArrayGeneral;
+    Table2D& t = session_.ArrayTotal;
+    if (t.rowCount() != g.rowCount()) t.resize(g.rowCount(), tot::Columns);
+    g.sort(kGeneralOrder);
+    marked_.assign(static_cast<size_t>(g.rowCount()), 0);
+    {
+        TeamSummary::Batch batch(summary_);
+        int64_t leader = 0;
+        for (int w = 0; w < g.rowCount(); ++w) {
+            const int64_t laps = g.number(w, gen::Laps);
+            if (w == 0) {
+                leader = laps;
+                g.set(w, gen::Ahead, qint64(0));
+                g.set(w, gen::Leader, qint64(0));
+            } else {
+                g.set(w, gen::Ahead, qint64(g.number(w - 1, gen::Laps) - laps));
+                g.set(w, gen::Leader, qint64(leader - laps));
+            }
+            t.set(w, tot::Name, g.value(w, gen::Name));
+            t.set(w, tot::RaceLaps, g.value(w, gen::RaceLaps));
+            t.set(w, tot::LastPass, g.value(w, gen::LastPass));
+            t.set(w, tot::Code, g.value(w, gen::Code));
+            g.set(w, gen::Pos, w + 1);
+            // A pass since the previous refresh marks the row until the next.
+            if (g.text(w, gen::Passed) == QLatin1String("x")) {
+                marked_[static_cast<size_t>(w)] = 1;
+                g.set(w, gen::Passed, QString());
+            }
+            if (!quickRace()) {
+                ResumArgs a;
+                a.Codi = g.integer(w, gen::Code);
+                a.VoltesParcials = g.integer(w, gen::SegmentLaps);
+                a.VoltesTotals = g.integer(w, gen::RaceLaps);
+                a.TotalBonifi = g.number(w, gen::Added);
+                a.TotalPenalit = g.number(w, gen::Removed);
+                if (!g.text(w, gen::Lane).isEmpty()) {
+                    a.TempsVolta = laptime::value(g.text(w, gen::LastLap)).value_or(0);
+                    a.ClasParcial = w + 1;
+                } else {
+                    a.CarrilActual = 0;
+                }
+                keep(first, summary_.ResumAfegirDades(a));
+            }
+        }
+        general_->Rebind();
+        t.sort(kTotalOrder);
+        inHeatPositions(false, first);
+        keep(first, batch.finish());
+    }
+    total_->Rebind();
+    app_.run.ClasificacionCambiada = false;
+    Q_EMIT standingsChanged();
+    return first;
+}
+
+}  // namespace vk

@@ -1,0 +1,114 @@
+#pragma once
+// The race's live classification over the session's tables:
+//   CarregaGen(CambioCarril)  the whole recomputation of ArrayGeneral and
+//                             ArrayTotal from the lap table, for segments 0 to
+//                             CambioCarril of every heat;
+//   Timer4_Timer()            the 1.5-second refresh: re-sorts and renumbers
+//                             the tables that the laps keep current, when
+//                             ClasificacionCambiada is set.
+// Both number the in-heat positions of the 40-panel screen's lane panels,
+// update the team summary (not in a quick race) and refresh the two
+// standings models. The ranking is the same everywhere: more laps, then the
+// earlier latest pass, then the entry order.
+//
+// The models carry the standings grids' highlights: a row whose competitor
+// passed since the previous refresh is marked (black on yellow) until the
+// next refresh; the pass marks of column 9 are consumed by the refresh, so
+// painting only reads.
+#include "ErrorInfo.h"
+#include "Table2D.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+class TeamSummary;
+class Table2DModel;
+
+// The lane panels of the 40-panel interface screen, as the classification
+// sees them. Panel i serves seat i of the running heat.
+class LanePanels {
+public:
+    virtual ~LanePanels() = default;
+    virtual int64_t Dorsal(int panel) const = 0;
+    virtual bool isPanelVisible(int panel) const = 0;
+    virtual void setVueltas(int panel, int64_t laps) = 0;
+    virtual void setPosicion(int panel, int position) = 0;
+    // Places the panels by their Posicion.
+    virtual void Ordena() = 0;
+};
+
+// Columns of ArrayGeneral.
+namespace gen {
+enum : int {
+    Pos = 0, Name = 1, Ahead = 2, Laps = 3, Leader = 4, Lane = 5, SegmentLaps = 6, LastLap = 7, BestLap = 8,
+    Passed = 9, LastPass = 10, Entry = 11, LapsBase = 12, Code = 13, RaceLaps = 14, RaceLapsBase = 15,
+    RaceBest = 16, Added = 17, Removed = 18, Columns = 19
+};
+}
+// Columns of ArrayTotal.
+namespace tot {
+enum : int { Pos = 0, Name = 1, RaceLaps = 2, LastPass = 3, Code = 4, Columns = 5 };
+}
+
+class LiveClassification : public QObject {
+    Q_OBJECT
+public:
+    LiveClassification(Arvendo& app, RaceSession& session, TeamSummary& summary, QObject* parent = nullptr);
+    ~LiveClassification() override;
+
+    // The lane panels of the 40-panel screen (set by whoever opens that
+    // screen). Without them the classification reports the missing panels.
+    void setLanePanels(LanePanels* panels) { panels_ = panels; }
+
+    // The whole recomputation; every failing step is reported through the
+    // error reporter and the next step runs.
+    void CarregaGen(int CambioCarril);
+    // The same, returning the first failure instead of reporting it.
+    Status recompute(int CambioCarril);
+
+    // The refresh tick. A failing refresh is reported once; the same failure
+    // on later ticks is not shown again until a refresh succeeds.
+    void Timer4_Timer();
+    // One refresh regardless of the flag (the tick's work); the first failure.
+    Status refresh();
+
+    // Models of the standings grids: TDBGen over ArrayGeneral, TDBTotal over
+    // ArrayTotal, with the highlights as background roles.
+    Table2DModel* generalModel() const { return general_.get(); }
+    Table2DModel* totalModel() const { return total_.get(); }
+    // Whether row `row` of ArrayGeneral is marked (passed since the previous
+    // refresh).
+    bool isMarked(int row) const;
+
+Q_SIGNALS:
+    // ArrayEntre column 0 of each seat's first row holds its new position in
+    // the heat (the race screen paints its lane grid from it: position 1
+    // white on black, the others black on yellow).
+    void heatPositionsChanged();
+    // The standings were recomputed or refreshed.
+    void standingsChanged();
+
+private:
+    Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
+    void inHeatPositions(bool fromRecompute, Status& first);
+    int seatsOfHeat() const;
+    bool quickRace() const;
+
+    Arvendo& app_;
+    RaceSession& session_;
+    TeamSummary& summary_;
+    LanePanels* panels_ = nullptr;
+    std::unique_ptr<Table2DModel> general_;
+    std::unique_ptr<Table2DModel> total_;
+    std::vector<char> marked_;
+    ErrorInfo lastRefreshFailure_;
+};
+
+}  // namespace vk

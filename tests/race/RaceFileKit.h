@@ -1,0 +1,119 @@
+#pragma once
+// A race file made from the program's template, bound to a race session, with
+// a heat plan and the general classification's rows laid out as the heat
+// preparation lays them, and lap rows written through the data layer.
+#include "DataControl.h"
+#include "Database.h"
+#include "LiveClassification.h"
+#include "RaceFiles.h"
+#include "RaceSession.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+namespace vk::test {
+
+// Lane panels of the 40-panel screen, kept as values.
+struct FakePanels : LanePanels {
+    struct Panel {
+        int64_t dorsal = 0;
+        bool visible = false;
+        int64_t vueltas = -1;
+        int posicion = 0;
+    };
+    std::vector<Panel> panels = std::vector<Panel>(40);
+    int ordena = 0;
+    int64_t Dorsal(int i) const override { return panels.at(size_t(i)).dorsal; }
+    bool isPanelVisible(int i) const override { return panels.at(size_t(i)).visible; }
+    void setVueltas(int i, int64_t laps) override { panels.at(size_t(i)).vueltas = laps; }
+    void setPosicion(int i, int p) override { panels.at(size_t(i)).posicion = p; }
+    void Ordena() override { ++ordena; }
+};
+
+struct Seat {
+    int heat;
+    int code;  // 0: empty seat
+    QString name;
+    QString surname;
+};
+
+struct RaceFile {
+    TestApp t;
+    RaceSession s;
+    QString path;
+
+    explicit RaceFile(RaceTemplate kind = RaceTemplate::CarreraVET)
+    {
+        EXPECT_TRUE(makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Resistencia"), kind);
+        EXPECT_TRUE(made.ok());
+        path = made->path;
+        Status b = s.bindRaceFile(path);
+        EXPECT_TRUE(b.ok()) << b.error().description.toStdString();
+    }
+    Database& db() { return **s.Carrera->openDatabase(); }
+
+    // The heat plan (one row per seat) and, as the heat preparation does,
+    // ArrayGeneral: one row per occupied seat in name order.
+    void plan(const std::vector<Seat>& seats, int lanes, int additional = 0)
+    {
+        s.definition.lanes = lanes;
+        s.definition.additionalSeats = additional;
+        t.app.run.NumCarriles = lanes;
+        t.app.run.AdicionalsManga = additional;
+        s.ArrayMangas.resize(int(seats.size()), 5);
+        for (int r = 0; r < int(seats.size()); ++r) {
+            s.ArrayMangas.set(r, 0, seats[size_t(r)].heat);
+            s.ArrayMangas.set(r, 1, r % lanes + 1);
+            s.ArrayMangas.set(r, 2, seats[size_t(r)].code ? QVariant(seats[size_t(r)].code) : QVariant(QString()));
+            s.ArrayMangas.set(r, 3, seats[size_t(r)].name);
+            s.ArrayMangas.set(r, 4, seats[size_t(r)].surname);
+        }
+        Table2D& g = s.ArrayGeneral;
+        g.resize(int(seats.size()), gen::Columns);
+        int empty = 0;
+        for (int r = 0; r < int(seats.size()); ++r) {
+            g.set(r, 0, QString());
+            g.set(r, gen::Entry, r + 1);
+            if (!seats[size_t(r)].code) {
+                ++empty;
+                g.set(r, gen::Name, QString());
+                continue;
+            }
+            g.set(r, gen::Name, QStringLiteral("%1,%2 (%3)").arg(seats[size_t(r)].surname, seats[size_t(r)].name).arg(seats[size_t(r)].code));
+            g.set(r, gen::Code, seats[size_t(r)].code);
+        }
+        g.sort({{gen::Name, Table2D::Order::Ascending, Table2D::Compare::Text}});
+        g.deleteRows(0, empty);
+    }
+
+    // A lap row, written through the race file's lap data control.
+    void lap(int code, int lane, int heat, int segment, int vuelta, qint64 tiempo, QVariant tiempototal)
+    {
+        Recordset* rs = s.Carrera->recordset();
+        ASSERT_TRUE(rs->AddNew().ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("CodiPilot"), code).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("Carril"), lane).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("Manga"), heat).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("CambioCarril"), segment).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("Vuelta"), vuelta).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("Tiempo"), tiempo).ok());
+        ASSERT_TRUE(rs->setField(QStringLiteral("tiempototal"), tiempototal).ok());
+        Status u = rs->Update();
+        ASSERT_TRUE(u.ok()) << u.error().description.toStdString();
+    }
+    // `count` laps 1..count of a competitor on a lane, 10 s each, passes from `tick`.
+    void laps(int code, int lane, int heat, int segment, int count, qint64 tick, qint64 time = 10000)
+    {
+        for (int v = 1; v <= count; ++v) lap(code, lane, heat, segment, v, v == 1 ? 9999999 : time, tick + v * 10000);
+    }
+
+    // The row of ArrayGeneral of `code`.
+    int row(int code) const { return s.ArrayGeneral.find(0, gen::Code, code, Table2D::Compare::Long); }
+    QString cell(int code, int column) const { return s.ArrayGeneral.text(row(code), column); }
+    qint64 num(int code, int column) const { return s.ArrayGeneral.number(row(code), column); }
+};
+
+}  // namespace vk::test
