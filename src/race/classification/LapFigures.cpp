@@ -1,6 +1,7 @@
 #include "LapFigures.h"
 
 #include "Database.h"
+#include "Schema.h"
 
 #include <QSqlError>
 #include <algorithm>
@@ -17,23 +18,45 @@ enum Statement {
     NextLane,
     LaneMaxLap,
     RaceBest,
+    HandRows,
     StatementCount
 };
 
-const char* const kSql[StatementCount] = {
-    "SELECT Manga FROM Historial WHERE CodiPilot = ? AND Manga > ? ORDER BY Manga LIMIT 1",
-    "SELECT Vuelta FROM Historial WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 "
-    "ORDER BY Vuelta DESC LIMIT 1",
-    "SELECT Tiempo FROM Historial WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 "
-    "AND Tiempo < 9999999 ORDER BY Tiempo LIMIT 1",
-    "SELECT tiempototal FROM Historial WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 "
-    "AND tiempototal IS NOT NULL ORDER BY tiempototal DESC LIMIT 1",
-    "SELECT Carril FROM Historial WHERE CodiPilot = ? AND Manga = ? AND Carril > ? ORDER BY Carril LIMIT 1",
-    "SELECT Vuelta FROM Historial WHERE CodiPilot = ? AND Manga = ? AND Carril = ? AND Tiempo > 0 "
-    "ORDER BY Vuelta DESC LIMIT 1",
-    "SELECT Tiempo FROM Historial WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo < 9999999 ORDER BY Tiempo LIMIT 1",
-};
+// Each look-up names the index it walks, so that its cost never depends on
+// the planner's guess: the race files carry these indexes (templates, and
+// older files when they are bound).
+QString lookUp(const char* select, const QStringList& index, const char* rest)
+{
+    return QString::fromLatin1(select) + QStringLiteral(" FROM Historial INDEXED BY ") +
+           quoteName(schema::indexName(QStringLiteral("Historial"), index)) + QLatin1Char(' ') + QString::fromLatin1(rest);
+}
 
+const QString& sql(int which)
+{
+    static const QStringList all = [] {
+        const QString p = QStringLiteral("CodiPilot"), m = QStringLiteral("Manga"), k = QStringLiteral("CambioCarril"),
+                      v = QStringLiteral("Vuelta"), t = QStringLiteral("Tiempo"), l = QStringLiteral("Carril"),
+                      tt = QStringLiteral("tiempototal");
+        QStringList q;
+        q << lookUp("SELECT Manga", {p, m, k, v, t}, "WHERE CodiPilot = ? AND Manga > ? ORDER BY Manga LIMIT 1");
+        q << lookUp("SELECT Vuelta", {p, m, k, v, t},
+                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
+        q << lookUp("SELECT Tiempo", {p, m, k, t},
+                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND Tiempo < 9999999 "
+                    "ORDER BY Tiempo LIMIT 1");
+        q << lookUp("SELECT tiempototal", {p, m, k, tt, t},
+                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND tiempototal IS NOT NULL "
+                    "ORDER BY tiempototal DESC LIMIT 1");
+        q << lookUp("SELECT Carril", {p, m, l, v, t}, "WHERE CodiPilot = ? AND Manga = ? AND Carril > ? ORDER BY Carril LIMIT 1");
+        q << lookUp("SELECT Vuelta", {p, m, l, v, t},
+                    "WHERE CodiPilot = ? AND Manga = ? AND Carril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
+        q << lookUp("SELECT Tiempo", {p, t},
+                    "WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo < 9999999 ORDER BY Tiempo LIMIT 1");
+        q << lookUp("SELECT CodiPilot, CambioCarril, Vuelta", {v}, "WHERE Vuelta <= 0 AND Tiempo > 0");
+        return q;
+    }();
+    return all[which];
+}
 
 }  // namespace
 
@@ -52,8 +75,8 @@ Result<QSqlQuery*> LapFigures::prepared(int which)
     if (!q) {
         auto made = std::make_unique<QSqlQuery>(db_->connection());
         made->setForwardOnly(true);
-        if (!made->prepare(QString::fromLatin1(kSql[which])))
-            return Database::mapError(made->lastError(), QString::fromLatin1(kSql[which]));
+        if (!made->prepare(sql(which)))
+            return Database::mapError(made->lastError(), sql(which));
         q = std::move(made);
     }
     return q.get();
@@ -66,7 +89,7 @@ Result<QVariant> LapFigures::first(int which, const QVariantList& params)
     QSqlQuery& s = **q;
     for (int i = 0; i < params.size(); ++i) s.bindValue(i, params[i]);
     if (!s.exec()) {
-        const ErrorInfo e = Database::mapError(s.lastError(), QString::fromLatin1(kSql[which]));
+        const ErrorInfo e = Database::mapError(s.lastError(), sql(which));
         s.finish();
         return e;
     }
@@ -79,8 +102,7 @@ Result<QVariant> LapFigures::first(int which, const QVariantList& params)
 Status LapFigures::readHandRows()
 {
     hand_.clear();
-    auto q = db_->query(QStringLiteral("SELECT CodiPilot, CambioCarril, Vuelta FROM Historial "
-                                       "WHERE Vuelta <= 0 AND Tiempo > 0"));
+    auto q = db_->query(sql(HandRows));
     if (!q.ok()) return q.status();
     while (q->next()) {
         Hand& h = hand_[q->value(0).toLongLong()];

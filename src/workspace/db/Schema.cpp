@@ -105,7 +105,7 @@ QVector<QStringList> historialIndexes()
         // A competitor's segment of a heat: highest lap, best time, latest pass.
         {p, m, k, v, t},
         {p, m, k, t},
-        {p, m, k, QStringLiteral("tiempototal")},
+        {p, m, k, QStringLiteral("tiempototal"), t},
         // A competitor's lane of a heat: highest lap (whole-race laps).
         {p, m, QStringLiteral("Carril"), v, t},
         // A competitor's best lap of the race.
@@ -301,12 +301,16 @@ QString createTableSql(const Table& t)
            QLatin1Char(')');
 }
 
+QString indexName(const QString& table, const QStringList& fields)
+{
+    return QStringLiteral("ix_") + table + QLatin1Char('_') + fields.join(QLatin1Char('_'));
+}
+
 QString createIndexSql(const QString& table, const QStringList& fields)
 {
     QStringList names;
     for (const QString& n : fields) names << quoteName(n);
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
-           quoteName(QStringLiteral("ix_") + table + QLatin1Char('_') + fields.join(QLatin1Char('_'))) +
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteName(indexName(table, fields)) +
            QStringLiteral(" ON ") + quoteName(table) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
            QLatin1Char(')');
 }

@@ -57,6 +57,8 @@ QString createTableSql(const Table& t);
 // The indexes of table Historial (each a list of fields): the heat loading's
 // and the classification's look-ups by competitor, heat, segment and lane.
 QVector<QStringList> historialIndexes();
+// The name of the index of `fields` on `table`: ix_<table>_<fields>.
+QString indexName(const QString& table, const QStringList& fields);
 // CREATE INDEX IF NOT EXISTS of `fields` on `table`, named ix_<table>_<fields>.
 QString createIndexSql(const QString& table, const QStringList& fields);
 // Adds to an existing file the indexes of `file` it lacks (tables or fields
