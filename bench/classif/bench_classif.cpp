@@ -138,9 +138,11 @@ struct Race {
     }
 };
 
+// Released before the application object (the files' connections need it).
+std::map<int, std::unique_ptr<Race>> races;
+
 Race& race(int rows)
 {
-    static std::map<int, std::unique_ptr<Race>> races;
     auto& r = races[rows];
     if (!r) r = std::make_unique<Race>(rows);
     return *r;
@@ -199,5 +201,6 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    races.clear();
     return 0;
 }
