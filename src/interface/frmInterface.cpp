@@ -119,16 +119,15 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
         s->hide();
         Sh[static_cast<size_t>(i)] = s;
     }
-    const QRect valueRect(px(kDisplayLeft[1]) + 8, px(kDisplayTop[0]) + 8, px(kDisplayWidth) - 16, px(kDisplayHeight) - 16);
-    QFont boxFont(QStringLiteral("Quartz"));
-    boxFont.setPointSize(22);
-    boxFont.setBold(true);
+    const QRect valueRect(px(kDisplayLeft[1]), px(kDisplayTop[0]), px(kDisplayWidth), px(kDisplayHeight));
     mskTime = makeBox(this, QStringLiteral("mskTime"));
     mskVueltas = makeBox(this, QStringLiteral("mskVueltas"));
     mskMinimo = makeBox(this, QStringLiteral("mskMinimo"));
     for (QLineEdit* b : {mskTime, mskVueltas, mskMinimo}) {
         b->setGeometry(valueRect);
-        b->setFont(boxFont);
+        b->setFont(displayFont);
+        b->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: red; border: 1px solid #600000;"
+                                        " selection-background-color: red; selection-color: black; }"));
     }
 
     connect(CmdGo, &QPushButton::clicked, this, &frmInterface::CmdGo_Click);

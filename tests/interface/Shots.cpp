@@ -1,0 +1,44 @@
+// Pictures of the interface screens for looking at the layout (not a test).
+// Usage: interface_shots OUTDIR
+#include "InterfaceTestKit.h"
+#include "frmInterface.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace vk;
+using namespace vk::iface;
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
+    QDir().mkpath(out);
+
+    for (uint8_t idioma : {1, 2}) {
+        vk::test::TestApp t;
+        t.app.Idioma = idioma;
+        iface::test::RecordingPort port;
+        frmInterface w(t.app);
+        w.setPort(&port);
+        w.Form_Load();
+        w.show();
+        const QString lang = idioma == 1 ? QStringLiteral("cast") : QStringLiteral("eng");
+        w.grab().save(out + QStringLiteral("/interface_idle_%1.png").arg(lang));
+        w.Cmd0000_Click();
+        w.Cmd0000_Click();
+        w.grab().save(out + QStringLiteral("/interface_edit_%1.png").arg(lang));
+        w.CmdGo_Click();
+        w.Timer6_Timer();
+        t.clock->advance(83000);
+        w.Timer3_Timer();
+        const char* times[] = {"4.512", "99.99.999", "5.003", "4.987", "12.345", "6.100", "5.555", "4.321"};
+        for (int k = 0; k < 8; ++k)
+            w.TiempoInterface(QString::fromLatin1(times[k]), QString::number(10 + k), QStringLiteral("4.321"), k);
+        for (int k = 4; k < 8; ++k) w.Timer2_Timer(k);
+        w.setLamp(1, true);
+        w.grab().save(out + QStringLiteral("/interface_race_%1.png").arg(lang));
+    }
+    return 0;
+}
