@@ -1,6 +1,9 @@
 #include "Inter32Board.h"
 
+#include "InterfaceTexts.h"
 #include "TrataError.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -36,6 +39,22 @@ std::optional<int32_t> wholeNumber(const QString& text)
     const double r = std::nearbyint(v);
     if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return std::nullopt;
     return static_cast<int32_t>(r);
+}
+
+int inter32Seats(int numCarriles, int adicionalsManga)
+{
+    return std::clamp(numCarriles + adicionalsManga, 0, kPanelCount);
+}
+
+bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
+
+bool frontPanelShown(int modelIndex, int numCarriles) { return modelIndex == 2 && numCarriles > 8; }
+
+std::optional<LapCorrection> lapCorrectionFor(QChar key, const QStringList& Mensajes)
+{
+    if (key == QLatin1Char('+')) return LapCorrection{Mensajes.value(1), kAddLapCaption, kEmptyLaneBox};
+    if (key == QLatin1Char('-')) return LapCorrection{Mensajes.value(2), kRemoveLapCaption, kEmptyLaneBox};
+    return std::nullopt;
 }
 
 Inter32Board::Inter32Board(Arvendo& app, const std::array<InterfacePanel*, kPanelCount>& panels)

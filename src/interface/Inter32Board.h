@@ -7,6 +7,7 @@
 #include "ErrorInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,23 @@ Slot designSlot(int i);
 int inter32Width(int seats, bool interfaceModel, int current);
 // Height (twips) that shows every row of panels the seats fill.
 int inter32Height(int seats, int current);
+
+// Seats of the heat being run: real lanes plus the heat's additional seats.
+int inter32Seats(int numCarriles, int adicionalsManga);
+// "Cambio Piloto" shows only in a team race: race kind 2 or 8.
+bool pilotChangeShown(int raceKind);
+// The front panel (go!, the settings keys, Pause and the settings frame)
+// shows only with the model "Korvat INTERFACE" (index 2) and more than 8 lanes.
+bool frontPanelShown(int modelIndex, int numCarriles);
+
+// What "+" and "-" open: the lap correction window with its prompt (entry 1
+// or 2 of Mensajes), its caption and an empty lane box.
+struct LapCorrection {
+    QString prompt;
+    QString caption;
+    QString laneBox;
+};
+std::optional<LapCorrection> lapCorrectionFor(QChar key, const QStringList& Mensajes);
 
 class Inter32Board {
 public:

@@ -27,6 +27,20 @@ Status LaneDisplays::TiempoInterface(QString tiempo, const QString& Vuelta, cons
     return {};
 }
 
+void phaseLamps(FrontPanel& panel, uint8_t fase)
+{
+    switch (fase) {
+    case 0xA1: panel.Sh0 = true; break;
+    case 0xA3:
+        panel.Sh0 = false;
+        panel.Sh1 = true;
+        break;
+    case 0xA4: panel.Sh0 = panel.Sh1 = false; break;
+    case 0xA6: panel.Sh0 = false; break;
+    default: break;
+    }
+}
+
 void LaneDisplays::Timer2_Timer(int lane)
 {
     if (lane < 0 || lane > 7) return;

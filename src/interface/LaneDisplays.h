@@ -17,6 +17,11 @@ constexpr int kLaneSwitchMs = 2000;
 // The pass time the link gives for a pilot's first pass on a lane.
 inline const QString kNoPassTime = QStringLiteral("99.99.999");
 
+// The lamps at the device's phases: the first start step lights the red
+// lamp, green swaps it for the green one, the end puts both out and the end
+// of a pause puts out the red one. Other phases leave them.
+void phaseLamps(FrontPanel& panel, uint8_t fase);
+
 class LaneDisplays {
 public:
     LaneDisplays(Arvendo& app, FrontPanel& panel) : app_(app), panel_(panel) {}

@@ -203,6 +203,12 @@ void frmInterface::setLamp(int index, bool visible)
     sync();
 }
 
+void frmInterface::phaseLamps(uint8_t fase)
+{
+    iface::phaseLamps(panel_, fase);
+    sync();
+}
+
 void frmInterface::CmdGo_Click() { clock_.CmdGo_Click(); sync(); }
 void frmInterface::CmdPause_Click() { clock_.CmdPause_Click(); sync(); }
 void frmInterface::CmdMode_Click() { editor_.CmdMode_Click(); sync(); }

@@ -47,6 +47,8 @@ public:
     // The lamps Sh(0) (red) and Sh(1) (green), switched by the link.
     void setLamp(int index, bool visible);
     bool lamp(int index) const { return index == 0 ? panel_.Sh0 : panel_.Sh1; }
+    // Both lamps as a device phase (0xA1 to 0xA7) sets them.
+    void phaseLamps(uint8_t fase);
 
     void IdiomaCast();
     void IdiomaEng();

@@ -1,5 +1,6 @@
 // The 8-lane screen's lane displays and the 40-panel board.
 #include "Inter32Board.h"
+#include "InterfaceTexts.h"
 #include "InterfaceTestKit.h"
 #include "LaneDisplays.h"
 
@@ -153,4 +154,54 @@ TEST(Inter32Board, CanviColorPilotDarkensEveryPilotLine)
     b.panels[17].colour = 0;
     b.board->CanviColorPilot();
     for (const FakePanel& p : b.panels) EXPECT_EQ(p.colour, kIdlePilotColour);
+}
+
+TEST(LaneDisplays, LampsFollowThePhases)
+{
+    FrontPanel panel(ScreenKind::EightLane);
+    const struct {
+        uint8_t fase;
+        bool red, green;
+    } steps[] = {{0xA1, true, false}, {0xA2, true, false}, {0xA3, false, true}, {0xA5, false, true},
+                 {0xA6, false, true}, {0xA4, false, false}, {0xA1, true, false}, {0xA6, false, false}};
+    for (const auto& s : steps) {
+        phaseLamps(panel, s.fase);
+        EXPECT_EQ(panel.Sh0, s.red) << std::hex << int(s.fase);
+        EXPECT_EQ(panel.Sh1, s.green) << std::hex << int(s.fase);
+    }
+}
+
+TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
+{
+    EXPECT_TRUE(pilotChangeShown(2));
+    EXPECT_TRUE(pilotChangeShown(8));
+    for (int kind : {0, 1, 3, 4, 7, 9}) EXPECT_FALSE(pilotChangeShown(kind)) << kind;
+    EXPECT_TRUE(frontPanelShown(2, 9));
+    EXPECT_FALSE(frontPanelShown(2, 8));
+    EXPECT_FALSE(frontPanelShown(1, 12));
+    EXPECT_EQ(inter32Seats(12, 2), 14);
+    EXPECT_EQ(inter32Seats(40, 3), 40);
+
+    const QStringList mensajes = inter32Texts().mensajes(2, 3);
+    const auto add = lapCorrectionFor(QLatin1Char('+'), mensajes);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->prompt, QStringLiteral("Enter lane to add lap."));
+    EXPECT_EQ(add->caption, QStringLiteral("++++++++++"));
+    EXPECT_EQ(add->laneBox, QStringLiteral("  "));
+    const auto remove = lapCorrectionFor(QLatin1Char('-'), inter32Texts().mensajes(1, 3));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->prompt, QStringLiteral("Entre el carril en el que restar una vuelta."));
+    EXPECT_EQ(remove->caption, QStringLiteral("----------"));
+    EXPECT_FALSE(lapCorrectionFor(QLatin1Char('x'), mensajes));
+}
+
+TEST(InterfaceTexts, BothLanguagesHaveEveryKey)
+{
+    for (const LanguageTable* t : {&interfaceTexts(), &inter32Texts()})
+        for (const TextEntry& e : t->entries()) {
+            EXPECT_FALSE(e.cast.isEmpty()) << e.key.toStdString();
+            EXPECT_FALSE(e.eng.isEmpty()) << e.key.toStdString();
+        }
+    EXPECT_EQ(inter32Texts().text(QStringLiteral("Command1"), 1), QStringLiteral("Cambio Piloto"));
+    EXPECT_EQ(inter32Texts().text(QStringLiteral("Command1"), 2), QStringLiteral("Change Pilot"));
 }

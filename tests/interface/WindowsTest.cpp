@@ -106,6 +106,9 @@ TEST(frmInterface, PassesShowTheirTimeForTwoSecondsThenTheLapCount)
 
     s.w->setLamp(0, true);
     EXPECT_TRUE(s.w->Sh[0]->isVisible());
+    s.w->phaseLamps(0xA3);
+    EXPECT_FALSE(s.w->Sh[0]->isVisible());
+    EXPECT_TRUE(s.w->Sh[1]->isVisible());
 }
 
 TEST(frmInterface, ClosingIsRefusedWhileTheClockRunsAndAsksOtherwise)
