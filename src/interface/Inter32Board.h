@@ -26,10 +26,21 @@ constexpr int kPanelsTop = 540;
 constexpr int kRowStep = 1260;
 constexpr uint32_t kIdlePilotColour = 0x404040;
 
-// What the 40-panel screen reads and writes of a lane panel.
+// What the program reads and writes of a lane panel of the 40-panel screen
+// (the ZelqiInterface members it uses).
 class InterfacePanel {
 public:
     virtual ~InterfacePanel() = default;
+    virtual int32_t Carril() const = 0;
+    virtual void setCarril(int32_t v) = 0;
+    virtual QString Nombre() const = 0;
+    virtual void setNombre(const QString& v) = 0;
+    virtual void setPiloto(const QString& v) = 0;
+    virtual int32_t Dorsal() const = 0;
+    virtual void setDorsal(int32_t v) = 0;
+    virtual void setCodigoPiloto(int32_t v) = 0;
+    virtual void setPosicion(int32_t v) = 0;
+    virtual void Clear() = 0;
     virtual int32_t Vueltas() const = 0;
     virtual void setVueltas(int32_t v) = 0;
     virtual int32_t Tiempo() const = 0;

@@ -1,7 +1,9 @@
 #include "PanelWidgets.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 namespace vk::iface {
 
@@ -16,6 +18,17 @@ void showButton(QPushButton* b, const PanelButton& state)
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; border: 1px solid #202020; }"
                                     "QPushButton:disabled { color: #707070; }")
                          .arg(bg.name()));
+}
+
+void WrapButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(rect().adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 QLineEdit* makeBox(QWidget* parent, const QString& name)

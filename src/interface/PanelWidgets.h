@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 
+#include <QPushButton>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,15 @@ void showButton(QPushButton* b, const PanelButton& state);
 // highlighted and focused while the box is shown.
 void showBox(QLineEdit* box, const MaskedBox& state);
 QLineEdit* makeBox(QWidget* parent, const QString& name);
+
+// A key whose caption wraps onto more lines when it does not fit its width.
+class WrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // One QTimer per panel timer, switched as the panel switches it; each
 // timeout runs its handler.

@@ -37,6 +37,16 @@ TEST(LaneDisplays, APassShowsItsTimeThenTheLapCount)
 namespace {
 
 struct FakePanel : InterfacePanel {
+    int32_t Carril() const override { return 0; }
+    void setCarril(int32_t) override {}
+    QString Nombre() const override { return {}; }
+    void setNombre(const QString&) override {}
+    void setPiloto(const QString&) override {}
+    int32_t Dorsal() const override { return 0; }
+    void setDorsal(int32_t) override {}
+    void setCodigoPiloto(int32_t) override {}
+    void setPosicion(int32_t v) override { posicion = v; }
+    void Clear() override { added.clear(); }
     int32_t Vueltas() const override { return vueltas; }
     void setVueltas(int32_t v) override { vueltas = v; }
     int32_t Tiempo() const override { return tiempo; }

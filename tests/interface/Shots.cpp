@@ -1,10 +1,14 @@
 // Pictures of the interface screens for looking at the layout (not a test).
 // Usage: interface_shots OUTDIR
 #include "InterfaceTestKit.h"
+#include "StandInPanels.h"
+#include "frmInter32.h"
 #include "frmInterface.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace vk;
 using namespace vk::iface;
@@ -39,6 +43,39 @@ int main(int argc, char** argv)
         for (int k = 4; k < 8; ++k) w.Timer2_Timer(k);
         w.setLamp(1, true);
         w.grab().save(out + QStringLiteral("/interface_race_%1.png").arg(lang));
+    }
+    for (int seats : {12, 40}) {
+        for (uint8_t idioma : {1, 2}) {
+            vk::test::TestApp t;
+            t.app.Idioma = idioma;
+            t.app.run.NumCarriles = seats;
+            iface::test::RecordingPort port;
+            iface::test::StandInFactory factory;
+            frmInter32 w(t.app, factory);
+            w.setPort(&port);
+            w.setContext(Inter32Context{2, 8});
+            w.Form_Load();
+            for (int i = 0; i < seats; ++i) {
+                InterfacePanel* p = w.ZelqiInterface1(i);
+                p->setCarril(i + 1);
+                p->setNombre(QStringLiteral("Equipo %1").arg(i + 1));
+                p->setPosicion(seats - i);
+                p->setVisible(true);
+            }
+            w.Ordena();
+            for (int i = 0; i < seats; i += 3)
+                w.TiempoInterface(QString::number(4000 + 37 * i), QString::number(20 - i / 3), {}, i, QStringLiteral("2"));
+            w.show();
+            QApplication::processEvents();
+            const QString lang = idioma == 1 ? QStringLiteral("cast") : QStringLiteral("eng");
+            w.grab().save(out + QStringLiteral("/inter32_%1_%2.png").arg(seats).arg(lang));
+            if (seats > 24) {
+                // The far columns, scrolled into view.
+                w.scroll->horizontalScrollBar()->setValue(w.scroll->horizontalScrollBar()->maximum());
+                QApplication::processEvents();
+                w.grab().save(out + QStringLiteral("/inter32_%1_%2_right.png").arg(seats).arg(lang));
+            }
+        }
     }
     return 0;
 }
