@@ -85,6 +85,10 @@ ZelqiEntrenos::ZelqiEntrenos(QWidget* parent) : CorePanel(parent)
     for (auto* l : {lblVueltas, lblFast, static_cast<QLabel*>(lblPosicion), lblTiempo, lblNombre}) l->setWordWrap(false);
     connect(carrilButton, &QPushButton::clicked, this, &LanePanel::Click);
 
+    for (auto* l : {static_cast<PanelLabel*>(lblTiempo), static_cast<PanelLabel*>(lblFast)}) l->setShrinkToFit(true);
+    // A long name takes a second line rather than losing both ends.
+    lblNombre->setWordWrap(true);
+
     addCoreMembers();
     addMembers();
 

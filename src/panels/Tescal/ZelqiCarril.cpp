@@ -70,6 +70,8 @@ ZelqiCarril::ZelqiCarril(QWidget* parent) : CorePanel(parent)
     lblOculto->lower();
     connect(carrilButton, &QPushButton::clicked, this, &LanePanel::Click);
 
+    for (auto* l : {static_cast<PanelLabel*>(lblTiempo), static_cast<PanelLabel*>(lblFast)}) l->setShrinkToFit(true);
+
     addCoreMembers();
     addMembers();
 

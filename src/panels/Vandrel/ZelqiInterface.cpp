@@ -74,6 +74,8 @@ ZelqiInterface::ZelqiInterface(QWidget* parent) : CorePanel(parent)
     connect(static_cast<PanelLabel*>(lblFast), &PanelLabel::clicked, this, [this] { lblLapFast->setVisible(true); });
     connect(lblLapFast, &PanelLabel::clicked, this, [this] { lblLapFast->setVisible(false); });
 
+    for (auto* l : {static_cast<PanelLabel*>(lblTiempo), static_cast<PanelLabel*>(lblFast)}) l->setShrinkToFit(true);
+
     addCoreMembers();
     addMembers();
 

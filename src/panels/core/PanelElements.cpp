@@ -3,6 +3,7 @@
 #include "PanelRules.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <cmath>
 
@@ -135,6 +136,22 @@ void PanelLabel::mouseReleaseEvent(QMouseEvent* e)
     pressed_ = false;
     QLabel::mouseReleaseEvent(e);
     if (click) Q_EMIT clicked();
+}
+
+void PanelLabel::paintEvent(QPaintEvent* e)
+{
+    const QRect area = contentsRect();
+    if (!shrinkToFit_ || text().isEmpty()) return QLabel::paintEvent(e);
+    const int needed = fontMetrics().horizontalAdvance(text());
+    if (needed <= area.width()) return QLabel::paintEvent(e);
+    QFont f = font();
+    const int size = f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height();
+    f.setPixelSize(std::max(1, size * area.width() / needed));
+    QPainter painter(this);
+    painter.setFont(f);
+    painter.setPen(palette().color(QPalette::WindowText));
+    // Same baseline area as the full-size text: centred in the label's height.
+    painter.drawText(area, int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 PanelList::PanelList(const QString& name, QWidget* parent) : QListWidget(parent)

@@ -44,6 +44,9 @@ class PanelLabel : public QLabel {
     Q_OBJECT
 public:
     PanelLabel(const QString& name, QWidget* parent);
+    // A text on one line wider than the label is drawn in a smaller size of
+    // the same face instead of being cut (long lap times in large type).
+    void setShrinkToFit(bool on) { shrinkToFit_ = on; }
 
 Q_SIGNALS:
     void clicked();
@@ -51,9 +54,11 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     bool pressed_ = false;
+    bool shrinkToFit_ = false;
 };
 
 // A list box whose rows are `rowPixels` high, so a list of a given height
