@@ -220,3 +220,24 @@ TEST(LanePanelCore, IdleColourWrittenWhileIdleWaitsForTheNextFlash)
     EXPECT_FALSE(get(*p, "Activado").toBool());
     EXPECT_EQ(panelBack(*p), Bgr::Cyan);
 }
+
+TEST(LanePanelCore, DesignFacesDrawWithTheInstalledFreeFaces)
+{
+    struct Row {
+        const char* face;
+        const char* family;
+    };
+    const Row rows[] = {{"Arial", "Liberation Sans"},
+                        {"Arial Narrow", "Liberation Sans Narrow"},
+                        {"Courier New", "Liberation Mono"},
+                        {"Courier", "Liberation Mono"},
+                        {"Quartz", "DSEG7 Classic"}};
+    for (const Row& r : rows) {
+        const QFont f = panelFont(r.face, 12, true);
+        EXPECT_EQ(QFontInfo(f).family(), r.family) << r.face;
+        EXPECT_EQ(f.pixelSize(), 16) << r.face;
+    }
+    auto p = makePanel(kInterfaceId);
+    EXPECT_EQ(QFontInfo(el(*p, "lblTiempo")->font()).family(), "Liberation Sans");
+    EXPECT_EQ(el(*p, "lblTiempo")->font().pixelSize(), 37);  // 27.75 pt
+}

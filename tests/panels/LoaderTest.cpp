@@ -188,3 +188,32 @@ TEST(PanelLibraries, EveryPropertyWriteNotifiesOnceWithItsName)
         EXPECT_EQ(spy.count(), 0);
     }
 }
+
+TEST(PanelLibraries, ABrokenLibraryIsReportedWithItsReason)
+{
+    // A copy of Vandrel whose metadata is intact but which needs a library
+    // that does not exist: found by its class identifier, then refused.
+    QFile original(QDir(kPluginDir).filePath("Vandrel.so"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const QByteArray needed("libvelkor_panelcore.so");
+    ASSERT_TRUE(bytes.contains(needed));
+    bytes.replace(needed, QByteArray("libvelkor_panelcorX.so"));
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("Vandrel.so"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(bytes);
+    broken.close();
+
+    vk::test::TestApp t;
+    t.app.Idioma = Arvendo::English;
+    PanelLibraries libs(dir.path());
+    EXPECT_TRUE(libs.availableClassIds().contains(kInterfaceId));
+    auto r = libs.find(vandrelControl());
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().description.contains("libvelkor_panelcorX.so")) << r.error().description.toStdString();
+    EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
+    EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("Vandrel.so"));
+}

@@ -264,6 +264,7 @@ void CorePanel::setTiempoActivado(int64_t ms)
 void CorePanel::applyTimer()
 {
     // An interval of 0 never fires: the panel stays lit until the host ends it.
+    // A lap that arrives while the panel is lit starts the interval again.
     if (lit_ && interval_ > 0)
         Timer1->start(interval_);
     else

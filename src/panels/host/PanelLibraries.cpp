@@ -157,7 +157,7 @@ Result<const PanelClass*> PanelLibraries::find(const QString& classId)
     if (!c) return failure(QStringLiteral("no library in %1 declares the class %2").arg(QDir::toNativeSeparators(folder_), classId));
     auto loader = std::make_unique<QPluginLoader>(c->fileName);
     QObject* instance = loader->instance();
-    if (!instance) return failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(c->fileName), loader->errorString()));
+    if (!instance) return failure(loader->errorString());  // names the file and the reason
     auto* factory = qobject_cast<LanePanelFactory*>(instance);
     if (!factory) return failure(QStringLiteral("%1 has no lane panel factory").arg(QDir::toNativeSeparators(c->fileName)));
     if (factory->className() != c->metaData.value(QStringLiteral("ClassName")).toString())
