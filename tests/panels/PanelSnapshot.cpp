@@ -77,6 +77,9 @@ int main(int argc, char** argv)
         if (i % 7 == 3) p->write("Activado", true);
         if (i == 38) p->write("Tiempo", 12345);
         if (i == 39) p->write("Tiempo", 1234567);
+        // Two panels with their lap list opened, as after a click.
+        if (i == 1 || i == 10)
+            if (auto* list = p->findChild<QWidget*>(QStringLiteral("lstVueltas"))) list->show();
     }
     bool ok = save(screen, out + "/inter32.png");
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QLibrary>
 #include <QPluginLoader>
 
 namespace vk::panels {
@@ -125,6 +126,7 @@ QStringList PanelLibraries::availableClassIds() const
     QStringList ids;
     const QDir dir(folder_);
     for (const QString& f : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!QLibrary::isLibrary(f)) continue;
         QPluginLoader probe(dir.filePath(f));
         const QJsonObject meta = probe.metaData();
         if (meta.value(QStringLiteral("IID")).toString() != kIid) continue;
@@ -137,6 +139,7 @@ std::optional<PanelLibraries::Candidate> PanelLibraries::locate(const QString& c
 {
     const QDir dir(folder_);
     for (const QString& f : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!QLibrary::isLibrary(f)) continue;
         const QString path = dir.filePath(f);
         QPluginLoader probe(path);
         const QJsonObject meta = probe.metaData();  // reads the file, loads nothing
