@@ -10,6 +10,7 @@
 #include "frmConfig.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -35,6 +36,8 @@ const LanguageTable& portTexts()
         {"PortOpen", "Puerto %1 (%2) abierto: %3", "Port %1 (%2) open: %3"},
         {"PortClosed", "Puerto %1 (%2) cerrado", "Port %1 (%2) closed"},
         {"NoDevice", "sin dispositivo", "no device"},
+        {"Missing", "El puerto %1 no existe: se ha intentado abrir el dispositivo serie %2 y no existe.",
+         "Port %1 does not exist: the serial device %2 was tried and does not exist."},
     };
     return t;
 }
@@ -136,8 +139,14 @@ bool TabGeneral::eventFilter(QObject* o, QEvent* e)
     if (o == txtNomClub && e->type() == QEvent::KeyPress) {
         if (keyAsciiOf(static_cast<QKeyEvent*>(e)) != 0) markChanged();
     } else if (o == Text2 && e->type() == QEvent::KeyPress) {
-        const int16_t k = keyAsciiOf(static_cast<QKeyEvent*>(e));
-        if (k != 0 && !acceptsKey(Typing::Digits, k)) return true;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (const int16_t k = typedCharOf(key); k != 0 && !acceptsKey(Typing::Digits, k)) return true;
+        // Return leaves the box as Tab does; leaving it stores the time.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !isShortcut(key)) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(Text2, &tab);
+            return true;
+        }
     } else if (o == Text2 && e->type() == QEvent::FocusOut) {
         Text2_LostFocus();
     }
@@ -216,6 +225,12 @@ QString TabGeneral::portStateText(uint8_t idioma, int commPort, const QString& d
     const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
     if (open) return portTexts().text(QStringLiteral("PortOpen"), idioma).arg(port, dev, settings);
     return portTexts().text(QStringLiteral("PortClosed"), idioma).arg(port, dev);
+}
+
+QString TabGeneral::missingPortText(uint8_t idioma, int commPort, const QString& device)
+{
+    const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
+    return portTexts().text(QStringLiteral("Missing"), idioma).arg(QStringLiteral("COM%1").arg(commPort), dev);
 }
 
 void TabGeneral::showPortState()
