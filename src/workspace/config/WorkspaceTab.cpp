@@ -132,7 +132,11 @@ void MasterTab::loadRecord()
 
 void MasterTab::lockCode()
 {
-    if (codeBox_) codeBox_->setReadOnly(!f.RegistroNuevo[index]);
+    if (!codeBox_) return;
+    // A locked code looks like a caption, not like a box to type in.
+    if (codeBox_->styleSheet().isEmpty())
+        codeBox_->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
+    codeBox_->setReadOnly(!f.RegistroNuevo[index]);
 }
 
 void MasterTab::nuevo()

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -111,6 +113,22 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         principal.grab().save(QStringLiteral("%1/PanPunts-%2.png").arg(out).arg(lang == 0 ? "es" : "en"));
         ws->tabCampeonats->PanPunts->hide();
+
+        // A question box and the file dialog, with Qt's own texts in the language.
+        const QString suffix = lang == 0 ? QStringLiteral("es") : QStringLiteral("en");
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Velkor 2002"), ws->mensaje(87),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &principal);
+        box.show();
+        QApplication::processEvents();
+        box.grab().save(QStringLiteral("%1/question-%2.png").arg(out, suffix));
+        box.hide();
+        QFileDialog files(&principal, QStringLiteral("Seleccione el fichero"), work, QStringLiteral("*.xls"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.resize(760, 460);
+        files.show();
+        QApplication::processEvents();
+        files.grab().save(QStringLiteral("%1/filedialog-%2.png").arg(out, suffix));
+        files.hide();
     }
     return 0;
 }
