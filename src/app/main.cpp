@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTimer>
 #ifdef VELKOR_HAVE_WORKSPACE
+#include "RaceSession.h"
 #include "frmConfig.h"
 #else
 #include <QLabel>
@@ -22,9 +23,12 @@ int main(int argc, char** argv)
     vk::Arvendo app(dialogs, std::make_shared<vk::SystemClock>());
     app.Main(QDir::currentPath());
 
-    vk::frmPrincipal principal(app, [&app](vk::frmPrincipal& p) -> QWidget* {
 #ifdef VELKOR_HAVE_WORKSPACE
-        auto* w = new vk::frmConfig(app, &p);
+    vk::RaceSession session;
+#endif
+    vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
+#ifdef VELKOR_HAVE_WORKSPACE
+        auto* w = new vk::frmConfig(app, session, &p);
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

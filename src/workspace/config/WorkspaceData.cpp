@@ -9,6 +9,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "DataTableModel.h"
+#include "RaceSession.h"
 #include "MSComm.h"
 #include "DataAccess.h"
 #include "Schema.h"
@@ -29,15 +30,23 @@ void frmConfig::createDataControls()
         {&PilotsE, "PilotsE"},         {&Cotxes, "Cotxes"},               {&Curses, "Curses"},
         {&Campeon, "Campeon"},         {&Pistes, "Pistes"},               {&Clubs, "Clubs"},
         {&Pilots, "Pilots"},           {&Equips, "Equips"},               {&Data1, "Data1"},
-        {&PilotsCursa, "PilotsCursa"}, {&PilotsCursa1, "PilotsCursa1"},   {&EquipsCursa, "EquipsCursa"},
-        {&EquipsCursa1, "EquipsCursa1"}, {&Config, "Config"},             {&Estado, "Estado"},
-        {&Mangas, "Mangas"},           {&MangaCrono, "MangaCrono"},       {&General, "General"},
-        {&ResumDb, "ResumDb"},         {&Carrera, "Carrera"},
     };
     for (const Named& n : all) {
         dataControls_.push_back(std::make_shared<DataControl>(QString::fromLatin1(n.name)));
         *n.control = dataControls_.back().get();
     }
+    // The race file's controls belong to the race session.
+    PilotsCursa = session_.PilotsCursa;
+    PilotsCursa1 = session_.PilotsCursa1;
+    EquipsCursa = session_.EquipsCursa;
+    EquipsCursa1 = session_.EquipsCursa1;
+    Config = session_.Config;
+    Estado = session_.Estado;
+    Mangas = session_.Mangas;
+    MangaCrono = session_.MangaCrono;
+    General = session_.General;
+    ResumDb = session_.ResumDb;
+    Carrera = session_.Carrera;
     // Design record sources; the load binds the master controls, the race
     // controls wait for a race file.
     PilotsCursa->setRecordSource(QStringLiteral("PilotsCursa"));

@@ -57,8 +57,8 @@ const ToolDef kTools[] = {
 };
 }  // namespace
 
-frmConfig::frmConfig(Arvendo& app, frmPrincipal* principal, QWidget* parent)
-    : QWidget(parent), app_(app), principal_(principal)
+frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal, QWidget* parent)
+    : QWidget(parent), app_(app), session_(session), principal_(principal)
 {
     setObjectName(QStringLiteral("frmConfig"));
     for (int i = 0; i < kMensajes; ++i) Mensajes << QString();

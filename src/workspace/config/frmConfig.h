@@ -32,6 +32,7 @@ class MSComm;
 namespace vk {
 
 class Arvendo;
+class RaceSession;
 class DataControl;
 class RecordSearch;
 class TDBGrid;
@@ -88,10 +89,13 @@ public:
     static constexpr int kMensajes = 101;
 
     // `principal` is re-captioned by the language switch; it may be null.
-    frmConfig(Arvendo& app, frmPrincipal* principal = nullptr, QWidget* parent = nullptr);
+    // `session` is the open race that the race tab fills and the run windows
+    // read; the race data controls below are the session's.
+    frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal = nullptr, QWidget* parent = nullptr);
     ~frmConfig() override;
 
     Arvendo& app() const { return app_; }
+    RaceSession& session() const { return session_; }
 
     // ---- Load and close -------------------------------------------------
     // The load sequence: language, upgrade of the master database, binding of
@@ -174,7 +178,8 @@ public:
     DataControl* Pilots = nullptr;
     DataControl* Equips = nullptr;
     DataControl* Data1 = nullptr;
-    // Race database (bound when a race, practice or quick race is opened).
+    // Race database (bound when a race, practice or quick race is opened):
+    // the race session's controls.
     DataControl* PilotsCursa = nullptr;
     DataControl* PilotsCursa1 = nullptr;
     DataControl* EquipsCursa = nullptr;
@@ -257,6 +262,7 @@ private:
     std::vector<GridBinding> bindings_;
 
     Arvendo& app_;
+    RaceSession& session_;
     QPointer<frmPrincipal> principal_;
     std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here
     std::unique_ptr<link::MSComm> port_;

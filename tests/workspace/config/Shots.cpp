@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "Database.h"
 #include "WorkFolder.h"
+#include "RaceSession.h"
 #include "frmConfig.h"
 #include "frmPrincipal.h"
 
@@ -77,9 +78,10 @@ int main(int argc, char** argv)
     auto dialogs = std::make_shared<vk::ScriptedDialogs>();
     vk::Arvendo app(dialogs, std::make_shared<vk::SystemClock>());
     app.Main(work);
+    vk::RaceSession session;
     vk::frmConfig* ws = nullptr;
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
-        ws = new vk::frmConfig(app, &p);
+        ws = new vk::frmConfig(app, session, &p);
         ws->Form_Load();
         return ws;
     });

@@ -50,7 +50,8 @@ TEST(ConfigTexts, BothLanguagesCarryEveryKeyAndEveryKeyFindsItsControl)
         EXPECT_EQ(e.cast.isEmpty(), e.eng.isEmpty()) << e.key.toStdString();
     }
     test::TestApp app;
-    frmConfig w(app.app);
+    RaceSession session;
+    frmConfig w(app.app, session);
     EXPECT_EQ(t.apply(&w, Arvendo::Castellano), QStringList());
     EXPECT_EQ(t.apply(&w, Arvendo::English), QStringList());
     EXPECT_EQ(frmConfig::designTexts().apply(&w, Arvendo::Castellano), QStringList());
@@ -106,7 +107,8 @@ TEST(ConfigTexts, SampleOfExactTexts)
 TEST(ConfigTexts, DesignCaptionsBeforeAnyLanguageAndEmptyMessages)
 {
     test::TestApp app;
-    frmConfig w(app.app);
+    RaceSession session;
+    frmConfig w(app.app, session);
     EXPECT_EQ(caption(w, "chkCrono"), "Manga Cronometrada");
     EXPECT_EQ(caption(w, "Command20"), "Borrar manga");
     EXPECT_EQ(caption(w, "Label9"), "Numero \"0,\" para carril adicional");
@@ -134,7 +136,8 @@ TEST(ConfigTexts, LoadWithNoKnownLanguageKeepsTheDesignCaptions)
 TEST(ConfigTexts, CopiedCaptionsFollowTheirSource)
 {
     test::TestApp app;
-    frmConfig w(app.app);
+    RaceSession session;
+    frmConfig w(app.app, session);
     for (uint8_t lang : {Arvendo::Castellano, Arvendo::English}) {
         lang == 1 ? w.IdiomaCast() : w.IdiomaEng();
         EXPECT_EQ(caption(w, "Command24"), caption(w, "Command21"));
@@ -177,7 +180,8 @@ TEST(ConfigTexts, SwitchReCaptionsTheMainWindowAndSurvivesAnUnwritableLanguageFi
 {
     test::TestApp t;
     frmPrincipal principal(t.app, nullptr);
-    frmConfig w(t.app, &principal);
+    RaceSession session;
+    frmConfig w(t.app, session, &principal);
     // A folder where the file should be: the file cannot be written.
     ASSERT_TRUE(QDir(t.dir.path()).mkdir("Velkor2002.dat"));
     w.tabGeneral->Combo1->setCurrentIndex(0);

@@ -39,7 +39,8 @@ QString toolState(const frmConfig& w)
 TEST(BarChk, AppliesDigitsToolByTool)
 {
     test::TestApp t;
-    frmConfig w(t.app);
+    RaceSession session;
+    frmConfig w(t.app, session);
     struct Case {
         const char* before;
         const char* valor;
@@ -144,7 +145,8 @@ TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
 {
     test::TestApp t;
     t.app.Idioma = Arvendo::English;
-    frmConfig w(t.app);
+    RaceSession session;
+    frmConfig w(t.app, session);
     w.Form_Load();
     ASSERT_EQ(t.dialogs->shown().size(), 1) << t.dialogs->texts().join("|").toStdString();
     EXPECT_TRUE(t.dialogs->shown()[0].text.contains(QDir::toNativeSeparators(t.path("slot.mdb"))));
@@ -181,9 +183,10 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
 {
     test::TestApp t;
     ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+    RaceSession session;
     frmConfig* ws = nullptr;
     frmPrincipal principal(t.app, [&](frmPrincipal& p) -> QWidget* {
-        ws = new frmConfig(t.app, &p);
+        ws = new frmConfig(t.app, session, &p);
         ws->Form_Load();
         return ws;
     });

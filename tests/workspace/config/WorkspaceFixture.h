@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
+#include "RaceSession.h"
 #include "frmConfig.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ struct Workspace {
         // Port 1 of this folder is a link to nothing: opening it fails the same way everywhere.
         QFile::link(t.path(QStringLiteral("no-such-device")), t.path(QStringLiteral("COM1")));
         run({QStringLiteral("UPDATE Configuracio SET Port = 1")});
-        w = std::make_unique<frmConfig>(t.app);
+        w = std::make_unique<frmConfig>(t.app, session);
         w->resize(1024, 700);
         w->show();
         if (load) w->Form_Load();
@@ -78,6 +79,7 @@ struct Workspace {
     QStringList shown() const { return t.dialogs->texts(); }
 
     TestApp t;
+    RaceSession session;
     std::unique_ptr<frmConfig> w;
 };
 

@@ -1,0 +1,99 @@
+#pragma once
+// The race that is open: its file and the data controls bound to it, the race
+// definition as values, and the shared in-memory tables of the run. One
+// instance, created in main and handed to the workspace and to every run
+// window; tests build their own. The workspace's race tab fills the
+// definition and reads it back; run windows and run objects read it here,
+// never from another window's boxes.
+#include "ErrorInfo.h"
+#include "Table2D.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vk {
+
+class DataControl;
+
+// The race's values as the race panel stores them.
+struct RaceDefinition {
+    QString name;                 // race name (txtCursa(0)); the file is data/<name>.mdb
+    int lanes = 0;                // real lanes (txtCursa(1))
+    int kind = 0;                 // race kind (Curses.Tipus / optCursa index)
+    bool byTeams = false;         // optEntre(1): participants are teams
+    QString laneChangeList;       // txtCambioCarril: "1,3,5,2,4,6"
+    QString heatLaneChangeList;   // txtCambioCarrilOculto: the list adapted to the loaded heat
+    int passes = 1;               // txtRep / NumRepeticiones when ChkRepeticion is on
+    bool repeatPasses = false;    // ChkRepeticion
+    bool groupings = false;       // chkAgrup
+    int groupingSize = 0;         // txtAgrup / PosicionesGrupo
+    bool timedHeat = false;       // chkCrono
+    int timedLane = 0;            // txtCarrilCrono
+    int heats = 0;                // txtNumMangas
+    int currentHeat = 0;          // txtMangaAct / Config.mangaactual
+    int additionalSeats = 0;      // CarrilesAdicionales: "0" entries of the list
+    std::vector<int> additionalPositions;  // PosAdicionales: 0-based entry positions of the "0" entries
+    int laneChangeSeconds = 6;    // general parameters: lane-change time, 0 = on acknowledgement
+    bool quickRace = false;       // a quick race ("#" name, its own tab)
+
+    int seatsPerHeat() const { return lanes + additionalSeats; }
+};
+
+class RaceSession : public QObject {
+    Q_OBJECT
+public:
+    explicit RaceSession(QObject* parent = nullptr);
+    ~RaceSession() override;
+
+    // ---- the race definition -------------------------------------------
+    RaceDefinition definition;
+    // Tell observers that the definition changed (after a fill or a save).
+    void definitionChanged() { Q_EMIT raceChanged(); }
+
+    // ---- the race file ---------------------------------------------------
+    // Path of the open race file ("" when none).
+    QString fileName() const { return fileName_; }
+    // Binds every race data control to `path` with its default record
+    // source and refreshes them; on failure the controls stay unbound.
+    Status bindRaceFile(const QString& path);
+    // Releases the connections to the race file (before it is replaced).
+    void releaseRaceFile();
+
+    // Data controls of the race file (the workspace binds them when a race,
+    // practice or quick race is opened). Never null.
+    DataControl* Config = nullptr;        // Config
+    DataControl* Estado = nullptr;        // EstadoCarrera
+    DataControl* General = nullptr;       // General
+    DataControl* PilotsCursa = nullptr;   // PilotsCursa
+    DataControl* PilotsCursa1 = nullptr;  // PilotsCursa (second view)
+    DataControl* EquipsCursa = nullptr;   // EquipsCursa
+    DataControl* EquipsCursa1 = nullptr;  // EquipsCursa (second view)
+    DataControl* Mangas = nullptr;        // Manga
+    DataControl* MangaCrono = nullptr;    // MangaCrono
+    DataControl* ResumDb = nullptr;       // Resum
+    DataControl* Carrera = nullptr;       // Historial
+
+    // ---- shared tables of the run ---------------------------------------
+    Table2D ArrayMangas;   // heat plan (race, timed list, practice, quick race layouts)
+    Table2D ArrayEntre;    // race screen display table (3 rows per seat)
+    Table2D ArrayEntreG;   // provisional standings table
+    Table2D ArrayClas;     // one row per seat of the running heat
+    Table2D ArrayGeneral;  // general classification of the running race
+    Table2D ArrayTotal;    // total standings of the running race
+    Table2D ArrayComa;     // coma entry, one row per seat
+    Table2D ArrayPunts;    // championship points
+    // Releases the tables the main window releases at shutdown.
+    void releaseTables();
+
+Q_SIGNALS:
+    void raceChanged();
+
+private:
+    std::vector<std::unique_ptr<DataControl>> controls_;
+    QString fileName_;
+};
+
+}  // namespace vk
