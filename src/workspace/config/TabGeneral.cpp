@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,6 +91,7 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
     lblEstadoPuerto->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblEstadoPuerto->setWordWrap(true);
     grid->addWidget(lblEstadoPuerto, 6, 0, 1, 3);
+    lblEstadoPuerto->installEventFilter(this);
     portWatch_ = new QTimer(this);
     portWatch_->setInterval(1000);
     connect(portWatch_, &QTimer::timeout, this, &TabGeneral::showPortState);
@@ -147,6 +149,8 @@ bool TabGeneral::eventFilter(QObject* o, QEvent* e)
             QCoreApplication::sendEvent(Text2, &tab);
             return true;
         }
+    } else if (o == lblEstadoPuerto && e->type() == QEvent::Resize) {
+        fitPortLabel();
     } else if (o == Text2 && e->type() == QEvent::FocusOut) {
         Text2_LostFocus();
     }
@@ -227,6 +231,19 @@ QString TabGeneral::portStateText(uint8_t idioma, int commPort, const QString& d
     return portTexts().text(QStringLiteral("PortClosed"), idioma).arg(port, dev);
 }
 
+void TabGeneral::fitPortLabel()
+{
+    // A wrapped state (a long device path) keeps every line in sight.
+    const QRect area = lblEstadoPuerto->contentsRect();
+    if (area.width() <= 0) return;
+    lblEstadoPuerto->ensurePolished();  // the bold of its style sheet counts
+    const QFontMetrics fm(lblEstadoPuerto->font());
+    const int height = fm.boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, lblEstadoPuerto->text())
+                           .height() +
+                       lblEstadoPuerto->height() - area.height();
+    if (lblEstadoPuerto->minimumHeight() != height) lblEstadoPuerto->setMinimumHeight(height);
+}
+
 QString TabGeneral::missingPortText(uint8_t idioma, int commPort, const QString& device)
 {
     const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
@@ -243,6 +260,7 @@ void TabGeneral::showPortState()
     const QString style = open ? QStringLiteral("QLabel { color: #1d6b2f; font-weight: bold; }")
                                : QStringLiteral("QLabel { color: #a51d1d; font-weight: bold; }");
     if (lblEstadoPuerto->styleSheet() != style) lblEstadoPuerto->setStyleSheet(style);
+    fitPortLabel();
 }
 
 void TabGeneral::showEvent(QShowEvent* e)

@@ -52,6 +52,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    void fitPortLabel();
     QTimer* portWatch_ = nullptr;
 };
 

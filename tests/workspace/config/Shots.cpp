@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         ws->tabGeneral->Combo1->setCurrentIndex(lang == 0 ? 1 : 0);
         for (int t = 0; t < vk::frmConfig::NumTabs; ++t) {
             ws->SSTab1->setCurrentIndex(t);
-            QApplication::processEvents();
+            for (int round = 0; round < 3; ++round) QApplication::processEvents();  // layouts settle in steps
             principal.grab().save(QStringLiteral("%1/tab%2-%3.png").arg(out).arg(t).arg(lang == 0 ? "es" : "en"));
         }
         // The panels that open over the races tab and the championships tab.
