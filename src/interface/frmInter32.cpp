@@ -54,26 +54,26 @@ public:
     explicit Host(CreatedPanel p) : widget_(p.widget), m_(std::move(p.members)) {}
     QWidget* widget() const { return widget_; }
 
-    int32_t Carril() const override { return m_->Carril(); }
-    void setCarril(int32_t v) override { m_->setCarril(v); }
-    QString Nombre() const override { return m_->Nombre(); }
-    void setNombre(const QString& v) override { m_->setNombre(v); }
-    void setPiloto(const QString& v) override { m_->setPiloto(v); }
-    int32_t Dorsal() const override { return m_->Dorsal(); }
-    void setDorsal(int32_t v) override { m_->setDorsal(v); }
-    void setCodigoPiloto(int32_t v) override { m_->setCodigoPiloto(v); }
-    void setPosicion(int32_t v) override { m_->setPosicion(v); }
-    void Clear() override { m_->Clear(); }
-    int32_t Vueltas() const override { return m_->Vueltas(); }
-    void setVueltas(int32_t v) override { m_->setVueltas(v); }
-    int32_t Tiempo() const override { return m_->Tiempo(); }
-    void setTiempo(int32_t v) override { m_->setTiempo(v); }
-    void setVueltasPasada(int32_t v) override { m_->setVueltasPasada(v); }
-    void setFast(int32_t v) override { m_->setFast(v); }
-    void Add(int32_t e) override { m_->Add(e); }
-    void setActivado(bool on) override { m_->setActivado(on); }
-    int32_t Posicion() const override { return m_->Posicion(); }
-    void setColorFondoPiloto(uint32_t c) override { m_->setColorFondoPiloto(c); }
+    int32_t Carril() const override { return m_ ? m_->Carril() : 0; }
+    void setCarril(int32_t v) override { if (m_) m_->setCarril(v); }
+    QString Nombre() const override { return m_ ? m_->Nombre() : QString(); }
+    void setNombre(const QString& v) override { if (m_) m_->setNombre(v); }
+    void setPiloto(const QString& v) override { if (m_) m_->setPiloto(v); }
+    int32_t Dorsal() const override { return m_ ? m_->Dorsal() : 0; }
+    void setDorsal(int32_t v) override { if (m_) m_->setDorsal(v); }
+    void setCodigoPiloto(int32_t v) override { if (m_) m_->setCodigoPiloto(v); }
+    void setPosicion(int32_t v) override { if (m_) m_->setPosicion(v); }
+    void Clear() override { if (m_) m_->Clear(); }
+    int32_t Vueltas() const override { return m_ ? m_->Vueltas() : 0; }
+    void setVueltas(int32_t v) override { if (m_) m_->setVueltas(v); }
+    int32_t Tiempo() const override { return m_ ? m_->Tiempo() : 0; }
+    void setTiempo(int32_t v) override { if (m_) m_->setTiempo(v); }
+    void setVueltasPasada(int32_t v) override { if (m_) m_->setVueltasPasada(v); }
+    void setFast(int32_t v) override { if (m_) m_->setFast(v); }
+    void Add(int32_t e) override { if (m_) m_->Add(e); }
+    void setActivado(bool on) override { if (m_) m_->setActivado(on); }
+    int32_t Posicion() const override { return m_ ? m_->Posicion() : 0; }
+    void setColorFondoPiloto(uint32_t c) override { if (m_) m_->setColorFondoPiloto(c); }
     void moveTo(int left, int top) override
     {
         if (widget_) widget_->move(px(left), px(top));
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<InterfacePanel> m_;
 };
 
-frmInter32::frmInter32(Arvendo& app, LanePanelFactory& factory, QWidget* parent)
+frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* parent)
     : QWidget(parent),
       app_(app),
       panel_(ScreenKind::FortyPanel),

@@ -36,11 +36,13 @@ struct CreatedPanel {
     std::unique_ptr<InterfacePanel> members;
 };
 
-// The lane panel library as the screen uses it: makes one ZelqiInterface
-// panel at a time.
-class LanePanelFactory {
+// Where the screen's panels come from: makes one ZelqiInterface panel at a
+// time (the library Vandrel in the program, see VandrelPanels.h). A panel
+// without a widget or members stands for a library that is missing; the
+// screen then goes on without panels.
+class InterfacePanelSource {
 public:
-    virtual ~LanePanelFactory() = default;
+    virtual ~InterfacePanelSource() = default;
     virtual CreatedPanel createPanel(QWidget* parent) = 0;
 };
 
@@ -53,7 +55,7 @@ struct Inter32Context {
 class frmInter32 : public QWidget {
     Q_OBJECT
 public:
-    frmInter32(Arvendo& app, LanePanelFactory& factory, QWidget* parent = nullptr);
+    frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* parent = nullptr);
     ~frmInter32() override;
 
     void setPort(CommandPort* port) { clock_.setPort(port); }

@@ -1,11 +1,14 @@
 // The 40-panel screen with stand-in panels.
 #include "InterfaceTestKit.h"
+#include "PanelLibraries.h"
 #include "PanelWidgets.h"
 #include "StandInPanels.h"
+#include "VandrelPanels.h"
 #include "frmInter32.h"
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -162,3 +165,72 @@ TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
     EXPECT_FALSE(s.w->Label5->isVisible());
 }
 
+
+// ---- with the panels of the library Vandrel --------------------------------
+
+namespace {
+
+struct VandrelScreen {
+    explicit VandrelScreen(const QString& folder, int seats = 12) : libraries(folder), source(t.app, libraries)
+    {
+        t.app.run.NumCarriles = seats;
+        w = new frmInter32(t.app, source);
+        w->setContext(Inter32Context{2, 0});
+        w->Form_Load();
+    }
+    ~VandrelScreen() { delete w.data(); }
+    vk::test::TestApp t;
+    panels::PanelLibraries libraries;
+    VandrelPanels source;
+    QPointer<frmInter32> w;
+};
+
+int32_t readInt(QWidget* w, const char* name)
+{
+    auto* p = qobject_cast<panels::LanePanel*>(w);
+    return p ? p->read(QString::fromUtf8(name)).value().toInt() : -1;
+}
+
+}  // namespace
+
+TEST(frmInter32Vandrel, PassesOrdenaAndColourReachTheLibrarysPanels)
+{
+    VandrelScreen s(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    ASSERT_TRUE(s.t.dialogs->shown().isEmpty()) << s.t.dialogs->texts().join('\n').toStdString();
+    for (int i = 0; i < 12; ++i) {
+        InterfacePanel* p = s.w->ZelqiInterface1(i);
+        p->setCarril(i + 1);
+        p->setNombre(QStringLiteral("Piloto %1").arg(i + 1));
+        p->setPosicion(12 - i);
+        p->setVisible(true);
+    }
+    EXPECT_EQ(s.w->ZelqiInterface1(4)->Carril(), 5);
+    EXPECT_EQ(s.w->ZelqiInterface1(4)->Nombre(), QStringLiteral("Piloto 5"));
+    s.w->Ordena();
+    EXPECT_EQ(s.w->panelWidget(11)->pos(), QPoint(px(60), px(540))) << "position 1 top left";
+    EXPECT_EQ(s.w->panelWidget(3)->pos(), QPoint(px(3900), px(540))) << "position 9 tops the second column";
+
+    s.w->TiempoInterface(QStringLiteral("12345"), QStringLiteral("7"), QStringLiteral("12345"), 2, QStringLiteral("3"));
+    QWidget* p2 = s.w->panelWidget(2);
+    EXPECT_EQ(readInt(p2, "Vueltas"), 7);
+    EXPECT_EQ(readInt(p2, "Tiempo"), 12345);
+    EXPECT_EQ(readInt(p2, "Fast"), 12345);
+    EXPECT_EQ(readInt(p2, "VueltasPasada"), 3);
+    EXPECT_EQ(qobject_cast<panels::LanePanel*>(p2)->read(QStringLiteral("Activado")).value().toBool(), true);
+    s.w->CanviColorPilot();
+    EXPECT_EQ(readInt(s.w->panelWidget(39), "ColorFondoPiloto"), 0x404040);
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
+}
+
+TEST(frmInter32Vandrel, AMissingLibraryIsReportedOnceAndTheScreenWorksWithoutPanels)
+{
+    QTemporaryDir empty;
+    VandrelScreen s(empty.path());
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.w->panelWidget(0), nullptr);
+    s.w->ZelqiInterface1(0)->setPosicion(1);
+    s.w->Ordena();
+    s.w->TiempoInterface(QStringLiteral("1"), QStringLiteral("1"), {}, 0, QStringLiteral("1"));
+    s.w->CanviColorPilot();
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+}

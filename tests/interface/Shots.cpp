@@ -1,7 +1,8 @@
 // Pictures of the interface screens for looking at the layout (not a test).
 // Usage: interface_shots OUTDIR
 #include "InterfaceTestKit.h"
-#include "StandInPanels.h"
+#include "PanelLibraries.h"
+#include "VandrelPanels.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
             t.app.Idioma = idioma;
             t.app.run.NumCarriles = seats;
             iface::test::RecordingPort port;
-            iface::test::StandInFactory factory;
+            panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+            VandrelPanels factory(t.app, libraries);
             frmInter32 w(t.app, factory);
             w.setPort(&port);
             w.setContext(Inter32Context{2, 8});
@@ -58,7 +60,14 @@ int main(int argc, char** argv)
             for (int i = 0; i < seats; ++i) {
                 InterfacePanel* p = w.ZelqiInterface1(i);
                 p->setCarril(i + 1);
+                p->setVueltas(0);
+                p->setVueltasPasada(0);
+                p->setTiempo(0);
+                p->setFast(0);
+                p->setPiloto(QString());
                 p->setNombre(QStringLiteral("Equipo %1").arg(i + 1));
+                if (i % 4 == 1) p->setPiloto(QStringLiteral("Piloto %1").arg(i + 1));
+                p->setDorsal(100 + i);
                 p->setPosicion(seats - i);
                 p->setVisible(true);
             }

@@ -92,7 +92,7 @@ private:
     }
 };
 
-class StandInFactory : public LanePanelFactory {
+class StandInFactory : public InterfacePanelSource {
 public:
     CreatedPanel createPanel(QWidget* parent) override
     {
