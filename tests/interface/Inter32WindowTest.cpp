@@ -2,10 +2,10 @@
 #include "InterfaceTestKit.h"
 #include "PanelLibraries.h"
 #include "PanelWidgets.h"
-#include "StandInPanels.h"
 #include "VandrelPanels.h"
 #include "frmInter32.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -18,6 +18,12 @@ using namespace vk::iface::test;
 
 namespace {
 
+int32_t readInt(QWidget* w, const char* name)
+{
+    auto* p = qobject_cast<panels::LanePanel*>(w);
+    return p ? p->read(QString::fromUtf8(name)).value().toInt() : -1;
+}
+
 struct FakeCorrections : CorrectionWindows {
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override
     {
@@ -29,6 +35,7 @@ struct FakeCorrections : CorrectionWindows {
 
 struct Screen {
     Screen(int lanes, int additional, int model = 2, int kind = 0, uint8_t idioma = 1)
+        : libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR)), factory(t.app, libraries)
     {
         t.app.Idioma = idioma;
         t.app.run.NumCarriles = lanes;
@@ -51,7 +58,8 @@ struct Screen {
     }
     ~Screen() { delete w.data(); }
     vk::test::TestApp t;
-    StandInFactory factory;
+    panels::PanelLibraries libraries;
+    VandrelPanels factory;
     RecordingPort port;
     FakeCorrections corrections;
     QPointer<frmInter32> w;
@@ -101,13 +109,13 @@ TEST(frmInter32, OrdenaPassesAndTheEndColour)
     EXPECT_EQ(s.w->panelWidget(0)->pos(), QPoint(px(3900), px(540)));
 
     s.w->TiempoInterface(QStringLiteral("4512"), QStringLiteral("3"), QStringLiteral("4512"), 5, QStringLiteral("2"));
-    StandInPanel* p = s.factory.made[5];
-    EXPECT_EQ(p->vueltas, 3);
-    EXPECT_EQ(p->fast, 4512);
-    EXPECT_EQ(p->list, std::vector<int32_t>{4512});
-    EXPECT_TRUE(p->activado);
+    QWidget* p = s.w->panelWidget(5);
+    EXPECT_EQ(readInt(p, "Vueltas"), 3);
+    EXPECT_EQ(readInt(p, "Fast"), 4512);
+    EXPECT_EQ(readInt(p, "VueltasPasada"), 2);
+    EXPECT_TRUE(qobject_cast<panels::LanePanel*>(p)->read(QStringLiteral("Activado")).value().toBool());
     s.w->CanviColorPilot();
-    for (StandInPanel* q : s.factory.made) EXPECT_EQ(q->colour, kIdlePilotColour);
+    for (int i = 0; i < kPanelCount; ++i) EXPECT_EQ(readInt(s.w->panelWidget(i), "ColorFondoPiloto"), 0x404040) << i;
 }
 
 TEST(frmInter32, KeysAndPilotChange)
@@ -184,12 +192,6 @@ struct VandrelScreen {
     VandrelPanels source;
     QPointer<frmInter32> w;
 };
-
-int32_t readInt(QWidget* w, const char* name)
-{
-    auto* p = qobject_cast<panels::LanePanel*>(w);
-    return p ? p->read(QString::fromUtf8(name)).value().toInt() : -1;
-}
 
 }  // namespace
 
