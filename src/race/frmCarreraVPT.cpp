@@ -173,8 +173,15 @@ void frmCarreraVPT::refresh()
     const LaneGrid& g = model_.tables.GEntre;
     GEntre_->setRowCount(g.rows());
     GEntre_->setColumnCount(g.columns());
-    for (int c = 0; c < g.columns(); ++c)
-        GEntre_->setColumnWidth(c, std::max(0, g.columnWidths[size_t(c)] / kTwipsPerPixel));
+    // Widths in twips, but never narrower than a visible column's header.
+    const QFontMetrics bold(QFont(GEntre_->font().family(), GEntre_->font().pointSize(), QFont::Bold));
+    for (int c = 0; c < g.columns(); ++c) {
+        int px = std::max(0, g.columnWidths[size_t(c)] / kTwipsPerPixel);
+        if (px > 1 && g.rows() > 0)
+            for (const QString& line : g.text(0, c).split(QStringLiteral("\r\n")))
+                px = std::max(px, bold.horizontalAdvance(line) + 8);
+        GEntre_->setColumnWidth(c, px);
+    }
     for (int r = 0; r < g.rows(); ++r) {
         for (int c = 0; c < g.columns(); ++c) {
             const GridCell& cell = g.cell(r, c);
