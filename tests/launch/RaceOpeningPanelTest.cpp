@@ -1,5 +1,6 @@
 #include "RaceFiles.h"
 #include "RaceOpening.h"
+#include "TDBGrid.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
 
@@ -72,6 +73,18 @@ TEST(PantallaCarrera, KindSevenFillsAnEmptyList)
     EXPECT_EQ(o.session.definition.additionalSeats, 0);
     EXPECT_FALSE(o.tab.optMangaC[0]->isChecked());
     EXPECT_FALSE(o.tab.optMangaC[1]->isChecked());
+}
+
+TEST(PantallaCarrera, ATeamRaceHidesTheSurnames)
+{
+    Opening o(QStringLiteral("Equipos"), RaceTemplate::CarreraVET);
+    o.tab.optCursa[2]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_EQ(o.session.PilotsCursa1->RecordSource(), "Select * from equipscursa where Enmanga = false");
+    EXPECT_TRUE(o.tab.TDBCursaP->isColumnHidden(2));
+    EXPECT_TRUE(o.tab.Command28->isHidden());
+    EXPECT_TRUE(o.session.definition.byTeams);
 }
 
 TEST(PantallaCarrera, AnOlderFileShowsItsMessageOnceAndOpensNothing)

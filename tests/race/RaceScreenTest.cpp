@@ -187,5 +187,10 @@ TEST(frmCarreraVPT, CaptionsFollowTheLanguageAtLoad)
         EXPECT_EQ(w.tool(QStringLiteral("Inter"))->text(), "Resumida");
         EXPECT_EQ(w.tool(QStringLiteral("ModMan"))->toolTip(),
                   "Introducir los datos del cambio de carril actual manualmente");
+        if (c.idioma == 1) {
+            QStringList missing = raceScreenTexts().apply(&w, 2);
+            missing.removeIf([](const QString& k) { return k.startsWith(QLatin1String("Mensajes:")); });
+            EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+        }
     }
 }

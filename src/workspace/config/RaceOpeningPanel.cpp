@@ -129,6 +129,11 @@ void TabRaces::cmdCursaTot_Click()
         return;
     const StoredRaceSettings& s = opened->settings;
 
+    // Teams have no surname; their names get the room.
+    TDBCursaP->setColumnHidden(2, teams);
+    TDBCursaM->setColumnHidden(4, teams);
+    TDBCursaP->setColumnWidth(1, teams ? 3000 / 15 : 1935 / 15);
+    TDBCursaM->setColumnWidth(3, teams ? 3000 / 15 : 2055 / 15);
     Command28->setVisible(!teams);
     txtMangaAct->clear();
     frmMangas->setEnabled(opened->estadoHasRows);
