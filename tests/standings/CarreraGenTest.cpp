@@ -1,8 +1,13 @@
 #include "RaceFileKit.h"
 #include "TeamSummary.h"
+#include "Inter32LanePanels.h"
+#include "PanelLibraries.h"
+#include "VandrelPanels.h"
 #include "frmCarreraGen.h"
+#include "frmInter32.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -245,4 +250,37 @@ TEST(frmCarreraGen, PrintsEachGridAsShown)
     st.t.dialogs->answer(mb::OK);
     w->Command3_Click();
     EXPECT_EQ(st.t.dialogs->shown().size(), 1);
+}
+
+TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
+{
+    Standings st;
+    panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    iface::VandrelPanels factory(st.t.app, libraries);
+    QPointer<iface::frmInter32> screen = new iface::frmInter32(st.t.app, factory);
+    screen->Form_Load();
+    for (int i = 0; i < 4; ++i) {
+        iface::InterfacePanel* p = screen->ZelqiInterface1(i);
+        ASSERT_NE(p, nullptr);
+        p->setCarril(i + 1);
+        p->setPosicion(i + 1);
+        p->setDorsal(10 * (i + 1));
+        p->setVisible(true);
+    }
+    Inter32LanePanels panels(screen);
+    st.lc.setLanePanels(&panels);
+    st.laps(30, 3, 1, 0, 4, 0);
+    st.laps(20, 2, 1, 0, 2, 0);
+    st.lc.CarregaGen(0);
+    EXPECT_EQ(screen->ZelqiInterface1(2)->Posicion(), 1);
+    EXPECT_EQ(screen->ZelqiInterface1(2)->Vueltas(), 4);
+    EXPECT_EQ(screen->ZelqiInterface1(1)->Posicion(), 2);
+    EXPECT_EQ(screen->ZelqiInterface1(0)->Posicion(), 3);
+    EXPECT_TRUE(panels.isPanelVisible(0));
+    EXPECT_FALSE(panels.isPanelVisible(4));
+    EXPECT_TRUE(st.t.dialogs->shown().isEmpty()) << st.t.dialogs->texts().join('|').toStdString();
+    delete screen.data();
+    // Without the screen every panel reads empty and nothing is reached.
+    EXPECT_EQ(panels.Dorsal(0), 0);
+    panels.Ordena();
 }
