@@ -30,7 +30,7 @@ namespace {
 constexpr int kLanes = 8, kTeams = 40, kHeatsPerPass = 5, kPasses = 2, kSegments = 8;
 constexpr int kHeats = kHeatsPerPass * kPasses;
 
-struct Panels : LanePanels {
+struct Panels : ClassificationPanels {
     int64_t dorsal[40] = {};
     int64_t Dorsal(int i) const override { return dorsal[i]; }
     bool isPanelVisible(int) const override { return true; }

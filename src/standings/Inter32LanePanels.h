@@ -14,7 +14,7 @@ namespace iface {
 class frmInter32;
 }
 
-class Inter32LanePanels : public LanePanels {
+class Inter32LanePanels : public ClassificationPanels {
 public:
     explicit Inter32LanePanels(iface::frmInter32* screen);
     int64_t Dorsal(int panel) const override;

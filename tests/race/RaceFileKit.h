@@ -16,7 +16,7 @@
 namespace vk::test {
 
 // Lane panels of the 40-panel screen, kept as values.
-struct FakePanels : LanePanels {
+struct FakePanels : ClassificationPanels {
     struct Panel {
         int64_t dorsal = 0;
         bool visible = false;

@@ -33,9 +33,9 @@ class Table2DModel;
 
 // The lane panels of the 40-panel interface screen, as the classification
 // sees them. Panel i serves seat i of the running heat.
-class LanePanels {
+class ClassificationPanels {
 public:
-    virtual ~LanePanels() = default;
+    virtual ~ClassificationPanels() = default;
     virtual int64_t Dorsal(int panel) const = 0;
     virtual bool isPanelVisible(int panel) const = 0;
     virtual void setVueltas(int panel, int64_t laps) = 0;
@@ -65,7 +65,7 @@ public:
 
     // The lane panels of the 40-panel screen (set by whoever opens that
     // screen). Without them the classification reports the missing panels.
-    void setLanePanels(LanePanels* panels) { panels_ = panels; }
+    void setLanePanels(ClassificationPanels* panels) { panels_ = panels; }
 
     // The whole recomputation; every failing step is reported through the
     // error reporter and the next step runs.
@@ -104,7 +104,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     TeamSummary& summary_;
-    LanePanels* panels_ = nullptr;
+    ClassificationPanels* panels_ = nullptr;
     std::unique_ptr<Table2DModel> general_;
     std::unique_ptr<Table2DModel> total_;
     std::vector<char> marked_;
