@@ -1,9 +1,11 @@
 #include "frmCarreraVPT.h"
 
 #include "Arvendo.h"
+#include "LiveClassification.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
 #include "Table2DModel.h"
+#include "TrataError.h"
 
 #include <QAction>
 #include <QFrame>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -127,9 +130,53 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
         IdiomaEng();
     connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
     resize(1280, 800);
+
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setInterval(1500);
+    connect(Timer4, &QTimer::timeout, this, &frmCarreraVPT::Timer4_Timer);
+    Timer4->start();
 }
 
 frmCarreraVPT::~frmCarreraVPT() = default;
+
+void frmCarreraVPT::setClassification(LiveClassification* classification)
+{
+    if (classification_) disconnect(classification_, nullptr, this, nullptr);
+    classification_ = classification;
+    if (classification_)
+        connect(classification_, &LiveClassification::heatPositionsChanged, this, &frmCarreraVPT::showHeatPositions);
+}
+
+void frmCarreraVPT::Timer4_Timer()
+{
+    if (classification_) {
+        classification_->Timer4_Timer();
+        return;
+    }
+    // Laps are waiting for a classification that is not there: said once.
+    if (!app_.run.ClasificacionCambiada || app_.run.PantallaActiva == QLatin1String("frmEntrena") ||
+        classificationMissingShown_)
+        return;
+    classificationMissingShown_ = true;
+    TrataError(app_, Status::fail(91, QStringLiteral("The race screen has no live classification.")));
+}
+
+void frmCarreraVPT::showHeatPositions()
+{
+    // The leader of the heat white on black, the others black on yellow.
+    RaceTables& t = model_.tables;
+    for (int k = 0; k < t.seats(); ++k) {
+        const int row = RaceTables::gridRow(RaceTables::seatRow(k));
+        if (row >= t.GEntre.rows() || t.GEntre.columns() == 0) break;
+        GridCell& c = t.GEntre.cell(row, 0);
+        c.text = t.ArrayEntre().text(RaceTables::seatRow(k), 0);
+        const bool leader = c.text == QLatin1String("1");
+        c.back = leader ? rgb::Black : rgb::Yellow;
+        c.fore = leader ? rgb::White : rgb::Black;
+    }
+    refresh();
+}
 
 void frmCarreraVPT::buildToolbar()
 {

@@ -16,11 +16,13 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QTimer;
 class QToolBar;
 
 namespace vk {
 
 class Arvendo;
+class LiveClassification;
 class RaceSession;
 class Table2DModel;
 
@@ -44,6 +46,12 @@ public:
     // Redraws the grid, the heat caption and the lists from the model.
     void refresh();
 
+    // The live classification, refreshed by Timer4 (1500 ms, on while the
+    // screen is loaded); set by whoever opens the screen.
+    void setClassification(LiveClassification* classification);
+    QTimer* Timer4 = nullptr;
+    void Timer4_Timer();
+
 private:
     void applyLanguage(uint8_t idioma);
     void buildToolbar();
@@ -64,6 +72,10 @@ private:
     QTableView* TDBEntre_ = nullptr;
     Table2DModel* entreModel_ = nullptr;
     QFrame* PanComa_ = nullptr;
+    // The heat positions the refresh wrote into ArrayEntre, into the grid.
+    void showHeatPositions();
+    LiveClassification* classification_ = nullptr;
+    bool classificationMissingShown_ = false;
 };
 
 }  // namespace vk

@@ -1,0 +1,76 @@
+#include "RaceFileKit.h"
+#include "RaceScreenModel.h"
+#include "TeamSummary.h"
+#include "frmCarreraVPT.h"
+
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace vk;
+using vk::test::FakePanels;
+using vk::test::RaceFile;
+
+namespace {
+struct NoSeatPanels : LanePanels {
+    void showSeat(int, const LanePanelSeat&) override {}
+    void hidePanel(int) override {}
+};
+}  // namespace
+
+TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
+{
+    RaceFile f;
+    f.plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}, {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"}}, 4);
+    f.t.app.run.MangaEnCurso = 1;
+    f.t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
+    TeamSummary summary(f.s);
+    ASSERT_TRUE(summary.ResumInicia().ok());
+    FakePanels panels;
+    LiveClassification lc(f.t.app, f.s, summary);
+    lc.setLanePanels(&panels);
+
+    frmCarreraVPT w(f.t.app, f.s);
+    EXPECT_EQ(w.Timer4->interval(), 1500);
+    EXPECT_TRUE(w.Timer4->isActive());
+    NoSeatPanels seats;
+    w.model().setLanePanels(&seats);
+    f.s.definition.laneChangeList = QStringLiteral("1,2,3,4,");
+    w.model().txtCambioCarril = QStringLiteral("1,2,3,4,");
+    ASSERT_TRUE(w.model().PreparaTrue(4, 0, 1).ok());
+    w.setClassification(&lc);
+    lc.CarregaGen(0);
+
+    // Seat 2 leads the heat with 5 laps, seat 0 follows with 5 laps passed later.
+    Table2D& clas = f.s.ArrayClas;
+    const int laps[4] = {5, 1, 5, 0};
+    const int ticks[4] = {900, 500, 800, 0};
+    for (int r = 0; r < clas.rowCount(); ++r) {
+        const int seat = clas.integer(r, 0);
+        clas.set(r, 2, laps[seat]);
+        clas.set(r, 3, ticks[seat]);
+    }
+    f.t.app.run.ClasificacionCambiada = true;
+    w.Timer4_Timer();
+    EXPECT_FALSE(f.t.app.run.ClasificacionCambiada);
+    const LaneGrid& g = w.model().tables.GEntre;
+    struct Cell { int seat; const char* text; uint32_t back, fore; };
+    for (const Cell& c : std::vector<Cell>{{2, "1", rgb::Black, rgb::White}, {0, "2", rgb::Yellow, rgb::Black},
+                                           {1, "3", rgb::Yellow, rgb::Black}, {3, "4", rgb::Yellow, rgb::Black}}) {
+        const GridCell& cell = g.cell(3 * c.seat + 1, 0);
+        EXPECT_EQ(cell.text, c.text) << c.seat;
+        EXPECT_EQ(cell.back, c.back) << c.seat;
+        EXPECT_EQ(cell.fore, c.fore) << c.seat;
+        EXPECT_EQ(w.GEntre()->item(3 * c.seat + 1, 0)->text(), c.text);
+    }
+    EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
+
+    // A screen without a classification says so once, however many ticks.
+    w.setClassification(nullptr);
+    f.t.dialogs->answer(mb::OK);
+    for (int tick = 0; tick < 3; ++tick) {
+        f.t.app.run.ClasificacionCambiada = true;
+        w.Timer4_Timer();
+    }
+    EXPECT_EQ(f.t.dialogs->shown().size(), 1);
+}
