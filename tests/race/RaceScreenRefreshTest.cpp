@@ -64,6 +64,10 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
         EXPECT_EQ(w.GEntre()->item(3 * c.seat + 1, 0)->text(), c.text);
     }
     EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
+    if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {
+        w.show();
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frmCarreraVPT-positions.png"));
+    }
 
     // A screen without a classification says so once, however many ticks.
     w.setClassification(nullptr);
