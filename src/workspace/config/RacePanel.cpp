@@ -35,6 +35,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -55,18 +56,24 @@ public:
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 
-// The ranking cell: an empty ranking is stored as 0.
+// The ranking cell takes digits; an empty ranking is stored as 0.
 class RankingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line && line->text().trimmed().isEmpty()) {
-            model->setData(index, 0);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        model->setData(index, text.isEmpty() ? QVariant(0) : QVariant(text.toLongLong()));
     }
 };
 
@@ -495,6 +502,7 @@ void RacePanel::TDBCursaPilots_KeyPress(int16_t& keyAscii)
 
 void RacePanel::TDBGrid1_DblClick()
 {
+    f.gridMoved(t.TDBGrid1);
     if (app.ask(f.mensaje(22), mb::YesNo | mb::Question) != mb::Yes) return;
     TrataError(app, dc::deleteCurrent(session.PilotsCursa));
     TrataError(app, dc::refresh(session.PilotsCursa));
@@ -554,6 +562,7 @@ void RacePanel::TDBGrid2_DblClick()
 
 void RacePanel::TDBGrid3_DblClick()
 {
+    f.gridMoved(t.TDBGrid3);
     if (app.ask(f.mensaje(24), mb::YesNo | mb::Question) != mb::Yes) return;
     auto code = dc::field(session.EquipsCursa, QStringLiteral("Codi"));
     if (!code.ok()) {
@@ -691,6 +700,7 @@ Table2DModel* RacePanel::planModel()
 
 void RacePanel::TDBGrid4_DblClick()
 {
+    f.gridMoved(t.TDBGrid4);
     if (dc::isEmpty(session.Estado)) return;
     auto manga = dc::field(session.Estado, QStringLiteral("Manga"));
     if (!manga.ok()) {
