@@ -201,6 +201,11 @@ void RacePanel::wire()
         syncDefinition();
     });
     connect(t.TDBCursa, &TDBGrid::GotFocus, this, &RacePanel::syncDefinition);
+    // A key in the track combo edits the race; Delete empties the track.
+    t.DBCursa->KeyDown = [this](int& code) {
+        if (code == kKeyCodeDelete) t.DBCursa->setText(QString());
+        f.markModified(t.index);
+    };
 
     // Pilots panel.
     connect(t.cmdCursaPilots, &QPushButton::clicked, this, [this] {
