@@ -5,8 +5,9 @@ VELKOR_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
+  fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-dseg xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
   python3 python3-openpyxl python3-xlwt sqlite3
+  qt6-translations-l10n
 )
 
 ensure_deps() {

@@ -97,9 +97,10 @@ QString MSComm::resolveDevice(const QString& workingFolder, int n)
     if (!workingFolder.isEmpty()) {
         const QFileInfo entry(QDir(workingFolder).filePath(QStringLiteral("COM%1").arg(n)));
         if (entry.isSymLink()) {
-            // The device behind the link; a dangling link names a missing port.
+            // The device behind the link; a dangling link names the missing
+            // device it points at.
             const QString target = entry.canonicalFilePath();
-            return target.isEmpty() ? entry.absoluteFilePath() : target;
+            return target.isEmpty() ? entry.symLinkTarget() : target;
         }
         if (entry.exists()) return entry.absoluteFilePath();
     }

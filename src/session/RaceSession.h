@@ -21,6 +21,7 @@ class DataControl;
 // The race's values as the race panel stores them.
 struct RaceDefinition {
     QString name;                 // race name (txtCursa(0)); the file is data/<name>.mdb
+    QString date;                 // race date as the race panel shows it (mskCursa)
     int lanes = 0;                // real lanes (txtCursa(1))
     int kind = 0;                 // race kind (Curses.Tipus / optCursa index)
     bool byTeams = false;         // optEntre(1): participants are teams

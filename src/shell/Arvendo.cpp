@@ -28,6 +28,7 @@ void Arvendo::Main(const QString& currentDirectory)
     if (!info.exists() || !info.isFile()) {
         LanguageFile::write(file, Castellano);  // a failure leaves Castilian running
         Idioma = Castellano;
+        qtTexts.apply(Idioma);
         return;
     }
     const auto lang = LanguageFile::read(file);
@@ -38,6 +39,7 @@ void Arvendo::Main(const QString& currentDirectory)
         Idioma = Castellano;
         LanguageFile::write(file, Castellano);
     }
+    qtTexts.apply(Idioma);
 }
 
 bool Arvendo::selectLanguageIndex(int index)
@@ -48,6 +50,7 @@ bool Arvendo::selectLanguageIndex(int index)
         Idioma = Castellano;
     else
         return false;
+    qtTexts.apply(Idioma);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "ErrorInfo.h"
+#include "QtTranslations.h"
 #include "Zelq.h"
 
 #include <QString>
@@ -56,7 +57,8 @@ public:
     QString path(const QString& relative) const;
 
     // Language switch from the workspace's list: 0 English, 1 Espanol.
-    // Returns false when nothing changed (any other index).
+    // Returns false when nothing changed (any other index). Qt's own texts
+    // follow the language.
     bool selectLanguageIndex(int index);
     // Writes the running language to the language file.
     Status writeLanguageFile() const;
@@ -79,6 +81,8 @@ public:
     std::array<int32_t, 2> TicksEspera{0, 0};
     RunState run;
     TypeAhead busqueda;  // type-ahead state shared by every grid
+    // Qt's texts in the running language, set by Main and by the switch.
+    QtTranslations qtTexts;
 
 private:
     std::shared_ptr<Dialogs> dialogs_;

@@ -1,9 +1,13 @@
 #include "LanguageFile.h"
+#include "QtTranslations.h"
 #include "Texts.h"
 #include "TestKit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -87,6 +91,30 @@ TEST(LanguageSwitch, ListIndexChoosesTheLanguageAndFileFollows)
     EXPECT_EQ(t.app.Idioma, 2);
     EXPECT_TRUE(t.app.selectLanguageIndex(1));
     EXPECT_EQ(t.app.Idioma, 1);
+}
+
+// Qt's own texts (the buttons of every box, the file dialog) follow the
+// running language, at start-up and at each switch.
+TEST(LanguageSwitch, QtsOwnTextsFollowTheLanguage)
+{
+    auto yesNo = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')) + QLatin1Char('/') +
+               box.button(QMessageBox::No)->text().remove(QLatin1Char('&'));
+    };
+    test::TestApp t;
+    t.app.Main(t.dir.path());  // no language file: Castilian
+    ASSERT_EQ(t.app.Idioma, 1);
+    ASSERT_FALSE(t.app.qtTexts.loadedFile().isEmpty()) << "Qt's Spanish catalogue missing in "
+                                                       << QtTranslations::folder().toStdString();
+    EXPECT_EQ(yesNo(), QStringLiteral("Sí/No"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    t.app.selectLanguageIndex(0);
+    EXPECT_EQ(yesNo(), QStringLiteral("Yes/No"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    t.app.selectLanguageIndex(1);
+    EXPECT_EQ(yesNo(), QStringLiteral("Sí/No"));
 }
 
 TEST(LanguageSwitch, UnwritableFolderIsReportedNotFatal)

@@ -20,6 +20,40 @@ bool acceptsKey(Typing typing, int16_t k)
     return false;
 }
 
+bool isShortcut(const QKeyEvent* e) { return e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier); }
+
+int16_t typedCharOf(const QKeyEvent* e)
+{
+    if (isShortcut(e)) return 0;
+    const QString t = e->text();
+    if (t.size() != 1 || !t.at(0).isPrint()) return 0;
+    return static_cast<int16_t>(t.at(0).unicode());
+}
+
+RefusedChar firstRefusedInRaceName(const QString& name)
+{
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c > 0x7f || c == kKeyEnter || c == kKeyBackspace || !acceptsKey(Typing::RaceName, static_cast<int16_t>(c)))
+            return {name.at(i), i + 1};
+    }
+    return {};
+}
+
+QString refusedRaceNameText(uint8_t idioma, QChar ch)
+{
+    const QString shown = ch.isPrint() && !ch.isSpace()
+                              ? QString(ch)
+                              : QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    if (idioma == 2)
+        return QStringLiteral("The race name holds the character \"%1\", which is not allowed.\n"
+                              "Use only the letters A to Z without accents, digits, blanks, commas and hyphens.")
+            .arg(shown);
+    return QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.\n"
+                          "Use solo las letras de la A a la Z sin acentos, números, espacios, comas y guiones.")
+        .arg(shown);
+}
+
 int16_t keyAsciiOf(const QKeyEvent* e)
 {
     switch (e->key()) {

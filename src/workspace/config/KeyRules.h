@@ -1,6 +1,8 @@
 #pragma once
 // Key rules of the workspace's boxes: which typed characters a box accepts,
 // and the classic character code of a key event.
+#include <QChar>
+#include <QString>
 #include <cstdint>
 
 class QKeyEvent;
@@ -25,6 +27,27 @@ constexpr int kKeyCodeDelete = 46;
 
 // Whether a box of kind `typing` accepts the character `keyAscii`.
 bool acceptsKey(Typing typing, int16_t keyAscii);
+
+// The printable character a key event types, which is what the boxes' key
+// filters judge; 0 for every other key: editing and navigation keys
+// (Backspace, Enter, Tab, Escape, arrows, Delete) and shortcuts (Ctrl+A,
+// Ctrl+C, Ctrl+V, ...), which always pass.
+int16_t typedCharOf(const QKeyEvent* e);
+// Whether the key is a shortcut (held with Ctrl or Meta) rather than typing.
+bool isShortcut(const QKeyEvent* e);
+
+// The characters of a race name, as typed, pasted or saved: the letters A to
+// Z and a to z, digits, blank, comma and hyphen. The first character outside
+// that set and its 1-based position; position 0 when there is none.
+struct RefusedChar {
+    QChar ch;
+    int position = 0;
+    bool found() const { return position > 0; }
+};
+RefusedChar firstRefusedInRaceName(const QString& name);
+// The operator's message for a race name holding `ch`, in language
+// `idioma` (2 English, otherwise Castilian).
+QString refusedRaceNameText(uint8_t idioma, QChar ch);
 
 // The character code a key event types (Backspace 8, Enter 13, Escape 27,
 // Ctrl+letter its control code), or 0 for keys that type nothing (arrows,

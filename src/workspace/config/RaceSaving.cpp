@@ -4,6 +4,7 @@
 #include "DataControl.h"
 #include "Database.h"
 #include "TrataError.h"
+#include "KeyRules.h"
 #include "frmConfig.h"
 
 #include <QDir>
@@ -15,11 +16,11 @@ namespace vk::racesave {
 const LanguageTable& texts()
 {
     static const LanguageTable t{
-        {QStringLiteral("Pregunta:Resultados"),
-         QStringLiteral("Ya existe el fichero de carrera %1 y contiene resultados.\r\n"
+        {QStringLiteral("Pregunta:Datos"),
+         QStringLiteral("Ya existe el fichero de carrera %1 y contiene datos (participantes, mangas, vueltas o resultados).\r\n"
                         "Si continúa, el fichero antiguo se guardará como copia de seguridad y se creará uno nuevo.\r\n"
                         "Quiere continuar?"),
-         QStringLiteral("The race file %1 already exists and holds results.\r\n"
+         QStringLiteral("The race file %1 already exists and holds data (participants, heats, laps or results).\r\n"
                         "If you continue, the old file will be kept as a backup and a new one will be created.\r\n"
                         "Do you want to continue?")},
         {QStringLiteral("Titulo"), QStringLiteral("Atención"), QStringLiteral("Attention")},
@@ -34,8 +35,9 @@ uint8_t language(const Arvendo& app) { return app.Idioma == Arvendo::English ? A
 bool acceptName(frmConfig& f, QLineEdit* box, const QString& typed, const QString& storedName)
 {
     QString text;
-    if (typed.contains(QLatin1Char('#')))
-        text = RaceFiles::refusedNameText(language(f.app()), QStringLiteral("#"));  // names the "#" itself
+    // The rule of the box's key filter holds for pasted names as well.
+    if (const RefusedChar refused = firstRefusedInRaceName(typed); refused.found())
+        text = refusedRaceNameText(language(f.app()), refused.ch);
     else if (!RaceFiles::checkRaceName(storedName).ok())
         text = RaceFiles::refusedNameText(language(f.app()), storedName);
     if (text.isEmpty()) return true;
@@ -72,9 +74,9 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
     releaseControlsOn(f, *path);
     if (Database::isOpen(*path))
         return ErrorInfo{err::FileInUse, QStringLiteral("The file '%1' is in use.").arg(*path)};
-    if (QFileInfo::exists(*path) && RaceFiles::holdsResults(*path)) {
+    if (QFileInfo::exists(*path) && RaceFiles::holdsData(*path)) {
         const uint8_t idioma = language(app);
-        const QString q = texts().text(QStringLiteral("Pregunta:Resultados"), idioma).arg(QFileInfo(*path).fileName());
+        const QString q = texts().text(QStringLiteral("Pregunta:Datos"), idioma).arg(QFileInfo(*path).fileName());
         if (app.ask(q, mb::YesNo | mb::Exclamation, texts().text(QStringLiteral("Titulo"), idioma)) != mb::Yes) {
             out.declined = true;
             return out;

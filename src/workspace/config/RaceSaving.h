@@ -17,14 +17,14 @@ class frmConfig;
 namespace racesave {
 
 // Texts of these steps in both languages:
-//   "Pregunta:Resultados"  question before a file holding results is replaced (%1: file name)
+//   "Pregunta:Datos"       question before a file holding race data is replaced (%1: file name)
 //   "Titulo"               its title
 const LanguageTable& texts();
 
-// Whether `typed` may name a race: a race name becomes a file name, so only
-// the data layer's safe characters pass (a pasted name never went through
-// the box's key filter), and "#" is kept for the end of a quick race's stored
-// name. Otherwise tells the operator why, gives `box` the focus and returns
+// Whether `typed` may name a race: only the characters that the race-name
+// box lets through when typed (a pasted name never went through the box's
+// key filter); "#" is kept for the end of a quick race's stored name, and the
+// name must also make a file name. Otherwise tells the operator why, gives `box` the focus and returns
 // false. `storedName` is the name as stored (typed + "#" for a quick race).
 bool acceptName(frmConfig& f, QLineEdit* box, const QString& typed, const QString& storedName);
 
@@ -36,12 +36,12 @@ void releaseControlsOn(frmConfig& f, const QString& path);
 bool samePath(const QString& a, const QString& b);
 
 struct NewFile {
-    bool declined = false;  // the operator kept an old file that holds results: nothing was done
+    bool declined = false;  // the operator kept an old file that holds data: nothing was done
     RaceFiles::Created created;
 };
-// Creates data/<storedName>.mdb from `kind`'s template. A file of that name
-// left behind is replaced; one that holds results only when the operator
-// agrees, and then it is kept as a backup beside the new one. The workspace's
+// Creates data/<storedName>.mdb from `kind`'s template. An empty file of that
+// name left behind is replaced; one that holds any race data only when the
+// operator agrees, and then it is kept as a backup beside the new one. The workspace's
 // controls on the old file are released first; a file that is still in use
 // fails (err::FileInUse) and stays as it was.
 Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate kind);

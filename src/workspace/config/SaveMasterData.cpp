@@ -211,6 +211,7 @@ bool frmConfig::GuardaMaestro(int16_t Valor)
     if (Valor == TClubs) tabPilots->DBPilotClub->ReFill();
     if (isNew) updateLastCode();
     RegistroNuevo[Valor] = false;
+    s.codeBox->setReadOnly(true);  // the code of a saved record stays as it is
     Modificado[Valor] = false;
     estadoOf(Valor) = estado::Browsing;
     BarChk(estadoOf(Valor));

@@ -56,6 +56,17 @@ std::optional<double> parseDecimal(const QString& text)
     return d;
 }
 
+QString decimalText(double value)
+{
+    if (!std::isfinite(value)) return QLocale::c().toString(value);
+    QString t = QString::number(value, 'f', 6);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
 TrackNumbers trackDefaults(const QString& recorregut, const QString& amplada, const QString& llargada,
                            const QString& numCarrils)
 {

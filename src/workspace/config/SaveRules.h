@@ -19,6 +19,11 @@ std::optional<int32_t> parseWhole(const QString& text);
 // accepted, so "1.234,5" is no number.
 std::optional<double> parseDecimal(const QString& text);
 
+// How a decimal number is shown, in the boxes and in the grids alike: the
+// form the boxes take and parseDecimal reads back, a decimal comma and no
+// grouping, at most six decimals, no trailing zeros ("12,5", "12", "0,25").
+QString decimalText(double value);
+
 // The track's boxes as the save leaves them: an empty lap length, width or
 // length becomes "0"; a lane count whose value is 0 ("0", "00") or that is no
 // whole number becomes "2" (`lanesWasNumber` tells which).

@@ -1,6 +1,7 @@
 #include "TDBGrid.h"
 
 #include "KeyRules.h"
+#include "SaveRules.h"
 
 #include <QHeaderView>
 #include <QDateTime>
@@ -150,6 +151,9 @@ QVariant GridColumnsModel::data(const QModelIndex& index, int role) const
                                            : d.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         }
         if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        // Decimal numbers as the boxes show them.
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return saverules::decimalText(v.toDouble());
     }
     return v;
 }

@@ -14,10 +14,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vk {
+
+namespace {
+// The cell editor of the points: digits only, typed or pasted (Backspace,
+// Enter and the editing keys work as in any box).
+class PointsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setMaxLength(9);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        return e;
+    }
+};
+}  // namespace
 
 TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCampeonats)
 {
@@ -94,6 +113,7 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
                               QAbstractItemView::AnyKeyPressed);
     TDBPunts->setSelectionBehavior(QAbstractItemView::SelectItems);
     TDBPunts->verticalHeader()->hide();
+    TDBPunts->setItemDelegateForColumn(1, new PointsDelegate(TDBPunts));
     // Points: digits, Backspace and Enter; any key marks the championship changed.
     TDBPunts->KeyPress = [this](int16_t& k) {
         markChanged();

@@ -10,9 +10,11 @@
 #include "frmConfig.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +37,8 @@ const LanguageTable& portTexts()
         {"PortOpen", "Puerto %1 (%2) abierto: %3", "Port %1 (%2) open: %3"},
         {"PortClosed", "Puerto %1 (%2) cerrado", "Port %1 (%2) closed"},
         {"NoDevice", "sin dispositivo", "no device"},
+        {"Missing", "El puerto %1 no existe: se ha intentado abrir el dispositivo serie %2 y no existe.",
+         "Port %1 does not exist: the serial device %2 was tried and does not exist."},
     };
     return t;
 }
@@ -87,6 +91,7 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
     lblEstadoPuerto->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblEstadoPuerto->setWordWrap(true);
     grid->addWidget(lblEstadoPuerto, 6, 0, 1, 3);
+    lblEstadoPuerto->installEventFilter(this);
     portWatch_ = new QTimer(this);
     portWatch_->setInterval(1000);
     connect(portWatch_, &QTimer::timeout, this, &TabGeneral::showPortState);
@@ -136,8 +141,16 @@ bool TabGeneral::eventFilter(QObject* o, QEvent* e)
     if (o == txtNomClub && e->type() == QEvent::KeyPress) {
         if (keyAsciiOf(static_cast<QKeyEvent*>(e)) != 0) markChanged();
     } else if (o == Text2 && e->type() == QEvent::KeyPress) {
-        const int16_t k = keyAsciiOf(static_cast<QKeyEvent*>(e));
-        if (k != 0 && !acceptsKey(Typing::Digits, k)) return true;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (const int16_t k = typedCharOf(key); k != 0 && !acceptsKey(Typing::Digits, k)) return true;
+        // Return leaves the box as Tab does; leaving it stores the time.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !isShortcut(key)) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(Text2, &tab);
+            return true;
+        }
+    } else if (o == lblEstadoPuerto && e->type() == QEvent::Resize) {
+        fitPortLabel();
     } else if (o == Text2 && e->type() == QEvent::FocusOut) {
         Text2_LostFocus();
     }
@@ -218,6 +231,25 @@ QString TabGeneral::portStateText(uint8_t idioma, int commPort, const QString& d
     return portTexts().text(QStringLiteral("PortClosed"), idioma).arg(port, dev);
 }
 
+void TabGeneral::fitPortLabel()
+{
+    // A wrapped state (a long device path) keeps every line in sight.
+    const QRect area = lblEstadoPuerto->contentsRect();
+    if (area.width() <= 0) return;
+    lblEstadoPuerto->ensurePolished();  // the bold of its style sheet counts
+    const QFontMetrics fm(lblEstadoPuerto->font());
+    const int height = fm.boundingRect(QRect(0, 0, area.width(), 100000), Qt::TextWordWrap, lblEstadoPuerto->text())
+                           .height() +
+                       lblEstadoPuerto->height() - area.height();
+    if (lblEstadoPuerto->minimumHeight() != height) lblEstadoPuerto->setMinimumHeight(height);
+}
+
+QString TabGeneral::missingPortText(uint8_t idioma, int commPort, const QString& device)
+{
+    const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
+    return portTexts().text(QStringLiteral("Missing"), idioma).arg(QStringLiteral("COM%1").arg(commPort), dev);
+}
+
 void TabGeneral::showPortState()
 {
     link::MSComm& port = f.MSComm1();
@@ -228,6 +260,7 @@ void TabGeneral::showPortState()
     const QString style = open ? QStringLiteral("QLabel { color: #1d6b2f; font-weight: bold; }")
                                : QStringLiteral("QLabel { color: #a51d1d; font-weight: bold; }");
     if (lblEstadoPuerto->styleSheet() != style) lblEstadoPuerto->setStyleSheet(style);
+    fitPortLabel();
 }
 
 void TabGeneral::showEvent(QShowEvent* e)

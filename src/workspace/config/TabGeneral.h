@@ -41,6 +41,9 @@ public:
     // The text of lblEstadoPuerto for a port, in language `idioma`.
     static QString portStateText(uint8_t idioma, int commPort, const QString& device, bool open,
                                  const QString& settings);
+    // Why port COMn could not be opened when it does not exist: which
+    // serial device was tried for it, in language `idioma`.
+    static QString missingPortText(uint8_t idioma, int commPort, const QString& device);
 
 protected:
     void markChanged() override;
@@ -49,6 +52,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    void fitPortLabel();
     QTimer* portWatch_ = nullptr;
 };
 

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -40,9 +39,11 @@ bool WorkspaceTab::eventFilter(QObject* o, QEvent* e)
                 markChanged();
                 break;
             }
+            // The filter judges typed characters only: editing and moving
+            // keys and shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, ...) always pass.
+            if (const int16_t typed = typedCharOf(k); typed != 0 && !acceptsKey(w.typing, typed)) return true;
             const int16_t a = keyAsciiOf(k);
-            if (a == 0 || a == kKeyTab) break;  // moves, not typing
-            if (!acceptsKey(w.typing, a)) return true;
+            if (a == 0 || a == kKeyTab || isShortcut(k)) break;  // moves and shortcuts change nothing by themselves
             if (w.box->isReadOnly()) break;
             markChanged();
             break;
@@ -94,11 +95,7 @@ void MasterTab::emptyBoxes(bool forNew)
 static QString displayText(const QVariant& v)
 {
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        QLocale loc = QLocale::system();
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(v.toDouble(), 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return saverules::decimalText(v.toDouble());
     return v.toString();
 }
 
@@ -109,6 +106,7 @@ void MasterTab::loadRecord()
     if (!b.ok()) TrataError(f.app(), b.status());
     if (!b.ok() || *b) {
         emptyBoxes();
+        lockCode();
         afterLoadRecord();
         return;
     }
@@ -128,13 +126,24 @@ void MasterTab::loadRecord()
     f.Modificado[index] = false;
     f.estadoOf(index) = estado::Browsing;
     if (f.currentTab() == index) f.BarChk(f.estadoOf(index));
+    lockCode();
     afterLoadRecord();
+}
+
+void MasterTab::lockCode()
+{
+    if (!codeBox_) return;
+    // A locked code looks like a caption, not like a box to type in.
+    if (codeBox_->styleSheet().isEmpty())
+        codeBox_->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
+    codeBox_->setReadOnly(!f.RegistroNuevo[index]);
 }
 
 void MasterTab::nuevo()
 {
     coverPanel->hide();
     f.RegistroNuevo[index] = true;
+    lockCode();
     emptyBoxes(true);
     // The proposal is never a taken code: it follows the largest code of the
     // table when that is above the last code. A deleted record's code is not
@@ -218,6 +227,7 @@ void MasterTab::reloadShown()
     f.estadoOf(index) = keep;
     f.RegistroNuevo[index] = nuevoFlag;
     f.Modificado[index] = mod;
+    lockCode();
     if (f.currentTab() == index) f.BarChk(keep);
 }
 

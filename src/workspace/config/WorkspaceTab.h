@@ -38,8 +38,8 @@ public:
 
 protected:
     // Key filter and marking for a text box of this tab: refused characters
-    // are swallowed; accepted ones, Delete and edits by the mouse (cut,
-    // paste) mark the tab as changed.
+    // are swallowed; accepted ones, Delete and edits by the mouse or by
+    // shortcuts (cut, paste) mark the tab as changed.
     void watchBox(QLineEdit* box, Typing typing);
     // Marks the tab as changed (overridden by the general tab, whose state differs).
     virtual void markChanged();
@@ -107,6 +107,9 @@ protected:
     virtual Status deleteRecord();
     // Shows the current record again without touching flags or state.
     void reloadShown();
+    // The code of a saved record cannot be changed: the code box takes
+    // typing only while a new record is entered.
+    void lockCode();
 
     void connectGrid();
     // Creates a text box with its caption label in the edit area's grid,

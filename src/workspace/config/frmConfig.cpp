@@ -566,8 +566,11 @@ Status frmConfig::openPort(int commPort, const QString& settings)
                  return port_->setSettings(settings);
              },
              [&] { return port_->setPortOpen(true); }}) {
-        const Status s = step();
+        Status s = step();
         if (!s.ok()) {
+            // A port that does not exist is told by the device tried for it.
+            if (s.error().number == err::PortNotFound)
+                s = Status::fail(err::PortNotFound, TabGeneral::missingPortText(app_.Idioma, commPort, port_->deviceName()));
             TrataError(app_, s);
             return s;
         }

@@ -188,6 +188,28 @@ bool RaceFiles::holdsResults(const QString& path)
     return false;
 }
 
+bool RaceFiles::holdsData(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return false;
+    auto db = Database::open(path);
+    if (!db.ok()) return true;
+    Database& d = **db;
+    auto q = d.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                    "ESCAPE '\\'"));
+    if (!q.ok()) return true;
+    QStringList tables;
+    while (q->next()) tables << q->value(0).toString();
+    for (const QString& table : tables) {
+        // The template's own Config row is there from the start; it is data
+        // once the race values (the lane-change list) have been written.
+        const bool config = table.compare(QLatin1String("Config"), Qt::CaseInsensitive) == 0;
+        const QString where = config ? QStringLiteral(" WHERE COALESCE(CambioCarril, '') <> ''") : QString();
+        auto any = d.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteName(table) + where + QLatin1Char(')'));
+        if (!any.ok() || any->toInt() != 0) return true;
+    }
+    return false;
+}
+
 Status RaceFiles::Created::rollback() const
 {
     if (path.isEmpty()) return {};
@@ -228,9 +250,9 @@ Result<RaceFiles::Created> RaceFiles::createRaceDatabase(const QString& storedNa
     Created created;
     created.path = path;
     const bool exists = QFileInfo::exists(path);
-    if (exists && existing != Existing::Overwrite && holdsResults(path)) {
+    if (exists && existing != Existing::Overwrite && holdsData(path)) {
         if (existing == Existing::Refuse)
-            return ErrorInfo{err::FileExists, QStringLiteral("The file '%1' already holds results.").arg(path)};
+            return ErrorInfo{err::FileExists, QStringLiteral("The file '%1' already holds race data.").arg(path)};
         for (int n = 1; n < 1000 && created.backupPath.isEmpty(); ++n) {
             const QString candidate = path + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak%1").arg(n));
             if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QStringLiteral("-wal")))

@@ -9,8 +9,9 @@
 // name. Anything else is refused with err::BadFileName (52) and a description
 // naming the character, so no path can leave data/.
 //
-// Creating a file over one that holds results keeps the old file as a backup
-// (or refuses, as the caller chooses); the new file is built aside and moved
+// Creating a file over one that holds data (participants, heat plan, race
+// values, laps or results) keeps the old file as a backup (or refuses, as the
+// caller chooses); the new file is built aside and moved
 // into place, so a failed copy changes nothing. Created::rollback() undoes a
 // creation when the step after it (writing the Curses row) fails.
 #include "ErrorInfo.h"
@@ -51,11 +52,16 @@ public:
     // a heat started or finished in EstadoCarrera. A file that cannot be read
     // as a race database counts as holding results (it is never thrown away).
     static bool holdsResults(const QString& path);
+    // Whether the file holds any data of a race: a row in any of its tables
+    // (participants, teams, heat plan, heat states, laps, results, team
+    // summary), or race values in Config beyond the template's empty row. A
+    // file that cannot be read as a race database counts as holding data.
+    static bool holdsData(const QString& path);
 
     // What to do with an existing file of the same name.
     enum class Existing {
-        BackupResults,  // keep it as a backup when it holds results, else replace it
-        Refuse,         // fail with err::FileExists (58) when it holds results, else replace it
+        BackupResults,  // keep it as a backup when it holds data, else replace it
+        Refuse,         // fail with err::FileExists (58) when it holds data, else replace it
         Overwrite,      // replace it (its data is lost)
     };
     struct Created {

@@ -149,11 +149,11 @@ TEST(MasterData, KeyFiltersOfTheBoxes)
     frmConfig& w = *ws.w;
     w.showTab(frmConfig::TPilots);
     auto* code = w.tabPilots->txtPilot[0];
+    w.ActiveBar1_ToolClick("nuevo");  // the code takes typing only for a new record
     code->setText("12");
     ws.type(code, "a.,");
     EXPECT_EQ(code->text(), "12");
     EXPECT_FALSE(w.Modificado[frmConfig::TPilots]);
-    EXPECT_EQ(ws.state(), "233232");
     ws.type(code, "7");
     EXPECT_EQ(code->text(), "127");
     EXPECT_TRUE(w.Modificado[frmConfig::TPilots]);

@@ -7,6 +7,7 @@
 #include "LaneChangeList.h"
 #include "RaceFiles.h"
 #include "RaceSaving.h"
+#include "TabGeneral.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
@@ -190,7 +191,7 @@ TEST(RaceSave, ChecksStopTheSaveInTheirOrder)
     EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Copa")));
 }
 
-TEST(RaceSave, NamesThatCannotNameAFileAreRefusedEvenWhenPasted)
+TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
 {
     Workspace ws(Arvendo::English, kTracks);
     frmConfig& w = *ws.w;
@@ -198,18 +199,26 @@ TEST(RaceSave, NamesThatCannotNameAFileAreRefusedEvenWhenPasted)
     enterRace(ws, "Fi'n/al", "Jarama", 0, true);
     EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Fi'n/al");  // pasted: set as a whole
     w.tabCurses->txtCursa[0]->clear();
-    ws.type(w.tabCurses->txtCursa[0], "Fi'n/al.#");
-    EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Final");
+    ws.type(w.tabCurses->txtCursa[0], QStringLiteral("Fi'n/al.#"));
+    for (const QChar c : QStringLiteral("Ñú")) {  // keys of a Spanish keyboard
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w.tabCurses->txtCursa[0], &press);
+    }
+    ws.type(w.tabCurses->txtCursa[0], QStringLiteral("-1, 2"));
+    EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Final-1, 2");
 
+    // Saving holds a pasted name to the same characters and names the one refused.
     const struct {
         const char* name;
         const char* shown;
     } cases[] = {
-        {"../../slot", "period"},
+        {"../../slot", "\".\""},
+        {"a.b", "\".\""},
+        {"Copa Ñandú", "\"Ñ\""},
+        {"Trofeu Núria", "\"ú\""},
         {"Norte/Sur", "\"/\""},
         {"Gran Premi d'Osona", "\"'\""},
         {"Final#", "\"#\""},
-        {".oculta", "period"},
         {"Tab\there", "U+0009"},
     };
     for (const auto& c : cases) {
@@ -223,10 +232,18 @@ TEST(RaceSave, NamesThatCannotNameAFileAreRefusedEvenWhenPasted)
     }
     EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(ws.t.path("..")).filePath("slot.mdb")));
-    // Accented letters and an inner period name files safely.
-    enterRace(ws, QStringLiteral("Trofeu Núria 2.0"), "Jarama", 0, true);
+
+    // The message speaks the running language.
+    w.tabGeneral->Combo1->setCurrentIndex(1);
+    enterRace(ws, "a.b", "Jarama", 0, true);
+    EXPECT_FALSE(save(ws));
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].startsWith(QStringLiteral("El nombre de la carrera contiene el carácter \".\"")))
+        << ws.shown()[0].toStdString();
+
+    enterRace(ws, "Gran Premi 2024, 1a-prova", "Jarama", 0, true);
     EXPECT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, QStringLiteral("Trofeu Núria 2.0"))));
+    EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Gran Premi 2024, 1a-prova")));
 }
 
 TEST(RaceSave, DuplicateTakesTheKindAndTheParticipantsOfItsSource)
@@ -349,18 +366,38 @@ TEST(RaceSave, NoRaceIsListedWithoutItsFileAndNoOldResultsAreLostUnasked)
     EXPECT_EQ(QDir(ws.t.path("data")).entryList({"Vieja*"}), QStringList{"Vieja.mdb"});
 }
 
-TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoResultsOrTheOperatorAgrees)
+TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
 {
     Workspace ws(Arvendo::Castellano, kTracks);
     frmConfig& w = *ws.w;
     const QString lap = "INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) VALUES (1, 1, 1, 1, 9000)";
 
-    // Left by a deleted race, without results: replaced without a question.
-    makeRaceFile(ws, "Limpia", RaceTemplate::CarreraVPT, {"INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')"});
+    // Left by a deleted race and never filled: replaced without a question.
+    makeRaceFile(ws, "Limpia", RaceTemplate::CarreraVPT);
     enterRace(ws, "Limpia", "Jarama", 0, true);
     EXPECT_TRUE(save(ws));
     EXPECT_TRUE(ws.shown().isEmpty());
-    EXPECT_EQ(valueIn(dataFile(ws, "Limpia"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
+    EXPECT_EQ(QDir(ws.t.path("data")).entryList({"Limpia*"}), QStringList{"Limpia.mdb"});
+
+    // Left by a deleted race with its three pilots: the participants are data.
+    makeRaceFile(ws, "Pilotos", RaceTemplate::CarreraVPT,
+                 {"INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')",
+                  "INSERT INTO PilotsCursa (Codi, Nom) VALUES (2, 'Luis')",
+                  "INSERT INTO PilotsCursa (Codi, Nom) VALUES (3, 'Eva')"});
+    enterRace(ws, "Pilotos", "Jarama", 0, true);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    w.ActiveBar1_ToolClick("guardar");
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].contains("Pilotos.mdb y contiene datos")) << ws.shown()[0].toStdString();
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
+    EXPECT_EQ(valueIn(ws.t.path("data/Pilotos.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
 
     // With results: No keeps it and stores nothing; Yes keeps it as a backup.
     makeRaceFile(ws, "Usada", RaceTemplate::CarreraVPT, {lap});
@@ -371,7 +408,7 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoResultsOrTheOperatorAgrees)
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
     EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
-    EXPECT_EQ(races(ws), 1);
+    EXPECT_EQ(races(ws), 2);
     EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
@@ -391,11 +428,11 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoResultsOrTheOperatorAgrees)
         enterRace(ws, "Abierta", "Jarama", 0, true);
         EXPECT_FALSE(save(ws));
         ASSERT_EQ(ws.shown().size(), 1);  // the file in use; no question about replacing it
-        EXPECT_EQ(races(ws), 2);
+        EXPECT_EQ(races(ws), 3);
         EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     }
     EXPECT_TRUE(save(ws));
-    EXPECT_EQ(races(ws), 3);
+    EXPECT_EQ(races(ws), 4);
     EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Abierta.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
 }
@@ -419,6 +456,19 @@ void enterQuickRace(Workspace& ws, const QString& name, const QString& lanes, co
 }
 
 }  // namespace
+
+TEST(QuickRaceSave, TheQuickRaceNameFollowsTheRaceNameRule)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    enterQuickRace(ws, QStringLiteral("Copa Ñandú"), "2", "1", "1,2");
+    ws.t.dialogs->clear();
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TRapida]);
+    ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown()[0].contains(QStringLiteral("\"Ñ\""))) << ws.shown()[0].toStdString();
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+}
 
 TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
 {
@@ -625,7 +675,7 @@ TEST(QuickRaceSave, AStoredQuickRaceRewritesItsOwnConfigRowOnly)
     EXPECT_FALSE(w.Modificado[frmConfig::TRapida]);
 }
 
-TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplaced)
+TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplacedAndKeptWhenItHoldsData)
 {
     Workspace ws;
     frmConfig& w = *ws.w;
@@ -634,9 +684,20 @@ TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplaced)
     ASSERT_TRUE(dc::bind(w.Config, dataFile(ws, "Final#"), "Select * from config").ok());
     ASSERT_TRUE(dc::bind(w.Mangas, dataFile(ws, "Final#"), "Select * from manga").ok());
     enterQuickRace(ws, "Final", "2", "1", "1,2");
-    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
-    EXPECT_TRUE(ws.shown().isEmpty());
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("guardar");
+    ASSERT_FALSE(w.RegistroNuevo[frmConfig::TRapida]) << ws.shown().join(" / ").toStdString();
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].contains("Final#.mdb"));
     EXPECT_EQ(valueIn(dataFile(ws, "Final#"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
     EXPECT_EQ(valueIn(dataFile(ws, "Final#"), "SELECT CambioCarril FROM Config").toString(), "1,2,");
-    EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Final#.mdb.bak")));
+    EXPECT_EQ(valueIn(ws.t.path("data/Final#.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 1);
+
+    // A file that never received a row goes without a question.
+    makeRaceFile(ws, "Corta#", RaceTemplate::CarreraVPT);
+    enterQuickRace(ws, "Corta", "2", "1", "1,2");
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    EXPECT_TRUE(ws.shown().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Corta#.mdb.bak")));
 }

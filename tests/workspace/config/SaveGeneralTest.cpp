@@ -127,10 +127,11 @@ TEST(SaveGeneral, APortThatCannotOpenIsReportedAndShownClosedWithTheParametersSt
     EXPECT_FALSE(w.Modificado[frmConfig::TGeneral]);
     EXPECT_FALSE(w.MSComm1().PortOpen());
     EXPECT_TRUE(g.lblEstadoPuerto->isVisible());
-    EXPECT_EQ(g.lblEstadoPuerto->text(), "Port COM2 (" + ws.t.path("COM2") + ") closed");
+    // The label names the device the link leads to.
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Port COM2 (" + ws.t.path("nothing-here") + ") closed");
     // The language switch rewrites it.
     g.Combo1->setCurrentIndex(1);  // "Español"
-    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM2 (" + ws.t.path("COM2") + ") cerrado");
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM2 (" + ws.t.path("nothing-here") + ") cerrado");
 }
 
 TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlone)

@@ -27,6 +27,19 @@ TEST(SaveRules, WholeAndDecimalNumbersAreReadByTheirDigits)
     }
 }
 
+TEST(SaveRules, DecimalNumbersAreShownAsTheBoxesTakeThemAndReadBack)
+{
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {{12.5, "12,5"}, {12.0, "12"}, {0.25, "0,25"}, {0.0, "0"},         {1234567.5, "1234567,5"},
+                 {0.1 + 0.2, "0,3"}, {-0.0, "0"},     {42.125, "42,125"}, {1e-9, "0"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decimalText(c.value), QString::fromLatin1(c.shown)) << c.value;
+        EXPECT_TRUE(parseDecimal(decimalText(c.value)).has_value()) << c.shown;
+    }
+}
+
 TEST(SaveRules, TrackDefaultsFillEmptyNumbersAndTwoLanes)
 {
     auto n = trackDefaults("", "", "", "0");

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
         ws->tabGeneral->Combo1->setCurrentIndex(lang == 0 ? 1 : 0);
         for (int t = 0; t < vk::frmConfig::NumTabs; ++t) {
             ws->SSTab1->setCurrentIndex(t);
-            QApplication::processEvents();
+            for (int round = 0; round < 3; ++round) QApplication::processEvents();  // layouts settle in steps
             principal.grab().save(QStringLiteral("%1/tab%2-%3.png").arg(out).arg(t).arg(lang == 0 ? "es" : "en"));
         }
         // The panels that open over the races tab and the championships tab.
@@ -113,6 +115,22 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         principal.grab().save(QStringLiteral("%1/PanPunts-%2.png").arg(out).arg(lang == 0 ? "es" : "en"));
         ws->tabCampeonats->PanPunts->hide();
+
+        // A question box and the file dialog, with Qt's own texts in the language.
+        const QString suffix = lang == 0 ? QStringLiteral("es") : QStringLiteral("en");
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Velkor 2002"), ws->mensaje(87),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &principal);
+        box.show();
+        QApplication::processEvents();
+        box.grab().save(QStringLiteral("%1/question-%2.png").arg(out, suffix));
+        box.hide();
+        QFileDialog files(&principal, QStringLiteral("Seleccione el fichero"), work, QStringLiteral("*.xls"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.resize(760, 460);
+        files.show();
+        QApplication::processEvents();
+        files.grab().save(QStringLiteral("%1/filedialog-%2.png").arg(out, suffix));
+        files.hide();
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "RaceFiles.h"
 #include "Recordset.h"
 
+#include <QFile>
+
 using namespace vk;
 using namespace vk::test;
 
@@ -208,6 +210,47 @@ TEST(RaceFiles, ReplacingAFileWithResultsKeepsItAsABackup)
     ASSERT_TRUE(third->rollback().ok());
     EXPECT_EQ(laps(third->path), 2);
     EXPECT_FALSE(QFileInfo::exists(third->backupPath));
+}
+
+// Any row a race has gathered is data: participants, teams, the heat plan,
+// heat states, laps, results and the race values; the template's own empty
+// Config row is not.
+TEST(RaceFiles, EveryGatheredRowCountsAsData)
+{
+    DbFolder folder;
+    RaceFiles files(folder.dir.path());
+    const char* const rows[] = {
+        "INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')",
+        "INSERT INTO EquipsCursa (Codi, Nom) VALUES (1, 'Rojo')",
+        "INSERT INTO Manga (Ordre, Manga, Codi) VALUES (1, 1, 1)",
+        "INSERT INTO MangaCrono (Ordre, Codi, NVoltes) VALUES (1, 1, 0)",
+        "INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')",
+        "INSERT INTO Historial (CodiPilot, Vuelta, Tiempo) VALUES (1, 1, 12345)",
+        "INSERT INTO General (CodiPilot, TotalVueltas) VALUES (1, 3)",
+        "INSERT INTO Resum (CodiEquip) VALUES (1)",
+        "INSERT INTO HistorialEquips (CodiEquip) VALUES (1)",
+        "UPDATE Config SET CambioCarril = '1,2,'",
+    };
+    auto fresh = files.createRaceDatabase(QStringLiteral("Vacia"), RaceTemplate::CarreraVET);
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_FALSE(RaceFiles::holdsData(fresh->path));
+    for (const char* sql : rows) {
+        auto made = files.createRaceDatabase(QStringLiteral("Datos"), RaceTemplate::CarreraVET,
+                                             RaceFiles::Existing::Overwrite);
+        ASSERT_TRUE(made.ok());
+        {
+            auto db = Database::open(made->path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec(QString::fromLatin1(sql)).ok()) << sql;
+        }
+        EXPECT_TRUE(RaceFiles::holdsData(made->path)) << sql;
+        // Such a file is kept as a backup, never thrown away.
+        auto replaced = files.createRaceDatabase(QStringLiteral("Datos"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(replaced.ok());
+        EXPECT_FALSE(replaced->backupPath.isEmpty()) << sql;
+        EXPECT_TRUE(RaceFiles::holdsData(replaced->backupPath)) << sql;
+        QFile::remove(replaced->backupPath);
+    }
 }
 
 // A file whose laps are still in its write-ahead log (the program was killed)

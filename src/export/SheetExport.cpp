@@ -1,0 +1,159 @@
+#include "SheetExport.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <dlfcn.h>
+#include <xlsxwriter.h>
+
+namespace vk {
+
+namespace {
+
+// libxlsxwriter is loaded on first use with its own zip library bound
+// before anything else: the spreadsheet reader's zip library exports the
+// same names, and without this the writer would call into the reader's.
+struct XlsxApi {
+    decltype(&workbook_new) workbookNew = nullptr;
+    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&workbook_close) close = nullptr;
+    QString error;
+};
+
+const XlsxApi& xlsx()
+{
+    static const XlsxApi api = [] {
+        XlsxApi a;
+        void* lib = nullptr;
+        for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so"}) {
+            lib = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+            if (lib) break;
+        }
+        if (!lib) {
+            a.error = QString::fromLocal8Bit(dlerror());
+            return a;
+        }
+        a.workbookNew = reinterpret_cast<decltype(a.workbookNew)>(dlsym(lib, "workbook_new"));
+        a.addWorksheet = reinterpret_cast<decltype(a.addWorksheet)>(dlsym(lib, "workbook_add_worksheet"));
+        a.setColumn = reinterpret_cast<decltype(a.setColumn)>(dlsym(lib, "worksheet_set_column"));
+        a.writeString = reinterpret_cast<decltype(a.writeString)>(dlsym(lib, "worksheet_write_string"));
+        a.writeNumber = reinterpret_cast<decltype(a.writeNumber)>(dlsym(lib, "worksheet_write_number"));
+        a.close = reinterpret_cast<decltype(a.close)>(dlsym(lib, "workbook_close"));
+        if (!a.workbookNew || !a.addWorksheet || !a.setColumn || !a.writeString || !a.writeNumber || !a.close)
+            a.error = QStringLiteral("libxlsxwriter");
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
+
+void SheetExport::setFormula(int row, int column, const QString& typed)
+{
+    if (typed.isEmpty()) {
+        cells_.remove({row, column});
+        return;
+    }
+    if (typed.startsWith(QLatin1Char('\''))) {
+        const QString text = typed.mid(1);
+        if (text.isEmpty())
+            cells_.remove({row, column});
+        else
+            cells_.insert({row, column}, text);
+        return;
+    }
+    bool ok = false;
+    const double d = typed.trimmed().toDouble(&ok);
+    if (ok && !typed.trimmed().isEmpty())
+        cells_.insert({row, column}, d);
+    else
+        cells_.insert({row, column}, typed);
+}
+
+void SheetExport::setValue(int row, int column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        cells_.remove({row, column});
+    else
+        cells_.insert({row, column}, value);
+}
+
+void SheetExport::autoFit(int firstColumn, int lastColumn)
+{
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
+        const int c = it.key().second;
+        if (c < firstColumn || c > lastColumn) continue;
+        const QVariant& v = it.value();
+        const QString shown = v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble(), 'g', 15);
+        widths_[c] = std::max(widths_.value(c, 0.0), shown.size() * 1.1 + 1.0);
+    }
+}
+
+Status SheetExport::save(const QString& path) const
+{
+    const QString aside = path + QStringLiteral(".part");
+    QFile::remove(aside);
+    const XlsxApi& x = xlsx();
+    if (!x.error.isEmpty())
+        return Status::fail(err::FileNotFound, QStringLiteral("No se encuentra la biblioteca de hojas de cálculo: ") + x.error);
+    const QByteArray asideName = QFile::encodeName(aside);
+    lxw_workbook* wb = x.workbookNew(asideName.constData());
+    if (!wb) return Status::fail(err::PathNotFound, QStringLiteral("No se puede crear ") + QDir::toNativeSeparators(path));
+    lxw_worksheet* ws = x.addWorksheet(wb, nullptr);
+    bool failed = ws == nullptr;
+    for (auto it = widths_.cbegin(); !failed && it != widths_.cend(); ++it)
+        failed = x.setColumn(ws, static_cast<lxw_col_t>(it.key() - 1), static_cast<lxw_col_t>(it.key() - 1),
+                                      it.value(), nullptr) != LXW_NO_ERROR;
+    for (auto it = cells_.cbegin(); !failed && it != cells_.cend(); ++it) {
+        const auto r = static_cast<lxw_row_t>(it.key().first - 1);
+        const auto c = static_cast<lxw_col_t>(it.key().second - 1);
+        const QVariant& v = it.value();
+        lxw_error e;
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = v.toString().toUtf8();
+            e = x.writeString(ws, r, c, utf8.constData(), nullptr);
+        } else {
+            e = x.writeNumber(ws, r, c, v.toDouble(), nullptr);
+        }
+        failed = e != LXW_NO_ERROR;
+    }
+    const lxw_error closed = x.close(wb);
+    if (failed || closed != LXW_NO_ERROR) {
+        QFile::remove(aside);
+        return Status::fail(err::PathFileAccess, QStringLiteral("No se puede escribir ") + QDir::toNativeSeparators(path));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(aside, path)) {
+        QFile::remove(aside);
+        return Status::fail(err::PathFileAccess, QStringLiteral("No se puede escribir ") + QDir::toNativeSeparators(path));
+    }
+    return {};
+}
+
+QString SheetExport::freePath(const QString& dir, const QString& base)
+{
+    QDir().mkpath(dir);
+    QString name = base;
+    for (QChar& ch : name)
+        if (!(ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('-') || ch == QLatin1Char(',')))
+            ch = QLatin1Char('_');
+    name = name.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("export");
+    QString path = QDir(dir).filePath(name + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(dir).filePath(QStringLiteral("%1 (%2).xlsx").arg(name).arg(n));
+    return path;
+}
+
+ExportOpener defaultExportOpener()
+{
+    return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+}  // namespace vk

@@ -1,0 +1,48 @@
+#pragma once
+// The spreadsheet export of the result windows. A window writes its cells by
+// row and column (both from 1, as a spreadsheet numbers them), fits columns
+// to their contents, and saves the workbook as .xlsx; the workbook is then
+// opened for the operator. Values are written, never formulas. A cell whose
+// formula text starts with an apostrophe is stored as that text without it,
+// as a spreadsheet does with typed text.
+#include "ErrorInfo.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace vk {
+
+class SheetExport {
+public:
+    // Sets a cell as a spreadsheet takes typed input: an apostrophe first
+    // keeps the rest as text; a text that reads as a number becomes that
+    // number; anything else is text. Empty input leaves the cell empty.
+    void setFormula(int row, int column, const QString& typed);
+    // Sets a cell to a value as it is (numbers stay numbers, texts text).
+    void setValue(int row, int column, const QVariant& value);
+    QVariant value(int row, int column) const { return cells_.value({row, column}); }
+
+    // Fits the widths of columns first..last to the cells written so far.
+    void autoFit(int firstColumn, int lastColumn);
+
+    // Writes the workbook to `path` (replaced when it exists, written aside
+    // and renamed so that a failed save leaves nothing half-written).
+    Status save(const QString& path) const;
+
+    // A free file name for an export called `base` in the folder `dir`
+    // (created when missing): dir/base.xlsx, dir/base (2).xlsx, ...
+    static QString freePath(const QString& dir, const QString& base);
+
+private:
+    QMap<QPair<int, int>, QVariant> cells_;
+    QMap<int, double> widths_;
+};
+
+// Opens a saved export for the operator (the desktop's spreadsheet program).
+// Tests replace it.
+using ExportOpener = std::function<bool(const QString& path)>;
+ExportOpener defaultExportOpener();
+
+}  // namespace vk

@@ -1,0 +1,233 @@
+#include "TimedHeat.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "LapTime.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "SheetExport.h"
+
+#include <QSqlQuery>
+
+namespace vk::timed {
+
+int64_t cellTime(const QVariant& cell)
+{
+    const QString text = Table2D::toText(cell).trimmed();
+    if (text.isEmpty()) return laptime::NoTime;
+    const auto v = laptime::value(text);
+    if (!v || *v == 0) return laptime::NoTime;
+    return *v;
+}
+
+bool isNoTime(const QVariant& cell) { return cellTime(cell) == laptime::NoTime; }
+
+TimedHeatLaps::TimedHeatLaps(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
+
+void TimedHeatLaps::fail(const Status& st)
+{
+    if (st.ok() || reported_) return;
+    reported_ = true;
+    if (report) report(st.error());
+}
+
+void TimedHeatLaps::Fase1()
+{
+    Table2D& e = session_.ArrayEntre;
+    e.set(0, 3, 0);
+    e.set(0, 4, QString());
+    e.set(0, 5, 0);
+    e.set(0, 6, 0);
+    reported_ = false;
+}
+
+void TimedHeatLaps::lap(const link::LapEvent& ev)
+{
+    // Only the timed lane counts.
+    if (session_.definition.timedLane != ev.laneNumber()) return;
+    Table2D& e = session_.ArrayEntre;
+    Table2D& m = session_.ArrayMangas;
+    const QString countText = ev.lapNumberText();
+    e.set(0, 3, countText);
+    const int n = ev.lapNumber();
+    if (n >= 2) {
+        if (ev.hasTime()) e.set(0, 4, ev.timeText());
+        const int64_t last = cellTime(e.value(0, 4));
+        if (n == 2) {
+            e.set(0, 5, e.value(0, 4));
+        } else if (last < cellTime(e.value(0, 5))) {
+            e.set(0, 6, e.value(0, 5));
+            e.set(0, 5, e.value(0, 4));
+        } else if (n == 3) {
+            e.set(0, 6, e.value(0, 4));
+        } else if (last < cellTime(e.value(0, 6))) {
+            e.set(0, 6, e.value(0, 4));
+        }
+        // A fastest lap that is no time reads as such, never as 0.
+        for (int c : {5, 6})
+            if (isNoTime(e.value(0, c))) e.set(0, c, kNoTimeText);
+    } else {
+        e.set(0, 4, kNoTimeText);
+        e.set(0, 5, kNoTimeText);
+        e.set(0, 6, kNoTimeText);
+    }
+    if ((ev.model == 4 || ev.model == 64) && interfaceTime) {
+        // The lane within the port's 8-lane screen.
+        const int activar = ev.lane % 8;
+        if (n == 1)
+            interfaceTime(ev.port, kNoTimeText, e.text(0, 3), kNoTimeText, activar);
+        else
+            interfaceTime(ev.port, e.text(0, 4), e.text(0, 3), e.text(0, 5), activar);
+    }
+    // The pilot's MangaCrono row.
+    if (Recordset* rs = session_.MangaCrono->recordset(); rs->isOpen()) {
+        auto found = rs->findFirstEqual(QStringLiteral("Codi"), m.value(0, 2));
+        if (!found.ok()) {
+            fail(found.status());
+        } else if (*found) {
+            Status st = rs->Edit();
+            if (st.ok()) st = rs->setField(QStringLiteral("Temps1"), QVariant::fromValue<qlonglong>(cellTime(e.value(0, 5))));
+            if (st.ok()) st = rs->setField(QStringLiteral("Temps2"), QVariant::fromValue<qlonglong>(cellTime(e.value(0, 6))));
+            if (st.ok()) st = rs->setField(QStringLiteral("NVoltes"), n);
+            if (st.ok()) st = rs->Update();
+            if (!st.ok()) {
+                rs->CancelUpdate();
+                fail(st);
+            }
+        }
+    }
+    m.set(0, 7, e.value(0, 3));
+    m.set(0, 5, e.value(0, 5));
+    m.set(0, 6, e.value(0, 6));
+    if (n == 1) {
+        Recordset* est = session_.Estado->recordset();
+        Status st = est->hasCurrent() ? Status() : est->MoveFirst();
+        if (st.ok()) st = est->Edit();
+        if (st.ok()) st = est->setField(QStringLiteral("Estado"), QStringLiteral("Empezada"));
+        if (st.ok()) st = est->Update();
+        if (!st.ok()) {
+            est->CancelUpdate();
+            fail(st);
+        }
+    }
+    if (refreshGrid) refreshGrid();
+    app_.run.ClasificacionCambiada = true;
+}
+
+std::vector<SeatRow> heatOrderRows(const std::vector<TimedPilot>& ranked, int seats)
+{
+    std::vector<SeatRow> rows;
+    if (seats < 1) return rows;
+    const int rc = static_cast<int>(ranked.size());
+    const int nh = rc / seats + (rc % seats ? 1 : 0);
+    int64_t top = rc - 1 + 2 * static_cast<int64_t>(nh);
+    int h = nh;
+    size_t next = 0;
+    while (next < ranked.size()) {
+        top -= seats;
+        for (int u = 1; u <= seats; ++u) {
+            SeatRow r;
+            r.ordre = top + u;
+            r.manga = h;
+            if (next < ranked.size()) {
+                r.codi = ranked[next].codi;
+                r.nom = ranked[next].nom;
+                r.cognoms = ranked[next].cognoms;
+                ++next;
+            } else {
+                r.codi = 0;
+                r.nom = QStringLiteral("0");
+                r.cognoms = QStringLiteral("0");
+            }
+            rows.push_back(r);
+        }
+        --h;
+    }
+    return rows;
+}
+
+Status finishTimedHeat(Database& db, int seats)
+{
+    if (seats < 1) return Status::fail(err::InvalidProcedure, QStringLiteral("Asientos por manga: ") + QString::number(seats));
+    return db.transaction([&]() -> Status {
+        // The timed heat's row: the first in heat order.
+        auto first = db.scalar(QStringLiteral("SELECT rowid FROM EstadoCarrera ORDER BY Manga LIMIT 1"));
+        if (!first.ok()) return first.status();
+        if (!first->isNull()) {
+            if (Status st = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE rowid = ?"),
+                                    {QStringLiteral("Terminada"), *first});
+                !st.ok())
+                return st;
+        }
+        // No time, 0 or Null, is 999999, so that it ranks after every real
+        // time and before a pilot who passed the line only once.
+        for (const char* sql : {"UPDATE MangaCrono SET Temps1 = 999999 WHERE Temps1 IS NULL OR Temps1 = 0",
+                                "UPDATE MangaCrono SET Temps2 = 999999 WHERE Temps2 IS NULL OR Temps2 = 0"})
+            if (Status st = db.exec(QString::fromLatin1(sql)); !st.ok()) return st;
+        auto q = db.query(QStringLiteral("SELECT Codi, Nom, Cognoms FROM MangaCrono ORDER BY Temps1, Temps2, Ordre"));
+        if (!q.ok()) return q.status();
+        std::vector<TimedPilot> ranked;
+        while (q->next()) ranked.push_back({q->value(0), q->value(1), q->value(2)});
+        if (Status st = db.exec(QStringLiteral("DELETE FROM Manga")); !st.ok()) return st;
+        for (const SeatRow& r : heatOrderRows(ranked, seats))
+            if (Status st = db.exec(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (?, ?, ?, ?, ?)"),
+                                    {QVariant::fromValue<qlonglong>(r.ordre), r.manga, r.codi, r.nom, r.cognoms});
+                !st.ok())
+                return st;
+        return {};
+    });
+}
+
+QString resultsTimeText(const QString& digits)
+{
+    const int n = digits.size();
+    if (n < 4 || n > 9) return digits;
+    return laptime::applyMask(digits, laptime::maskForDigits(n));
+}
+
+QString exportTimeText(const QString& digits)
+{
+    const QString d = digits.trimmed();
+    if (d.isEmpty()) return {};
+    bool ok = false;
+    const qlonglong v = d.toLongLong(&ok);
+    if (!ok) return d;
+    if (v == 0) return QStringLiteral("0");
+    return laptime::applyMask(d, v <= 99999 ? laptime::kMask5 : laptime::kMask7);
+}
+
+Status fillResults(Recordset& rs, Table2D& table)
+{
+    table.ReDim(rs.RecordCount() - 1, 6);
+    if (rs.RecordCount() == 0) return {};
+    if (Status st = rs.MoveFirst(); !st.ok()) return st;
+    for (int i = 0; !rs.eof() && i < table.rowCount(); ++i) {
+        table.set(i, 0, i + 1);
+        int c = 1;
+        for (const char* f : {"Codi", "Nom", "cognoms", "temps1", "temps2", "nvoltes"})
+            table.set(i, c++, Table2D::toText(rs.value(QString::fromLatin1(f))));
+        if (Status st = rs.MoveNext(); !st.ok()) return st;
+    }
+    return {};
+}
+
+void exportResults(const Table2D& table, const QString& banner, SheetExport& sheet)
+{
+    const QStringList heads = {QStringLiteral("Clas."), QStringLiteral("Dorsal"), QStringLiteral("Nombre"),
+                               QStringLiteral("Apellidos"), QStringLiteral("Vuelta Rápida 1"), QStringLiteral("Vuelta Rápida 2"),
+                               QStringLiteral("Nº Vueltas")};
+    for (int c = 0; c < heads.size(); ++c) sheet.setFormula(3, c + 1, heads.at(c));
+    for (int i = 0; i < table.rowCount(); ++i) {
+        const int row = i + 4;
+        sheet.setValue(row, 1, table.value(i, 0));
+        for (int c = 1; c <= 3; ++c) sheet.setFormula(row, c + 1, table.text(i, c));
+        sheet.setFormula(row, 5, QStringLiteral("'") + exportTimeText(table.text(i, 4)));
+        sheet.setFormula(row, 6, QStringLiteral("'") + exportTimeText(table.text(i, 5)));
+        sheet.setFormula(row, 7, table.text(i, 6));
+    }
+    sheet.autoFit(1, 7);
+    sheet.setFormula(1, 2, QStringLiteral("'") + banner);
+}
+
+}  // namespace vk::timed

@@ -1,0 +1,318 @@
+#include "frmGeneral.h"
+
+#include "Arvendo.h"
+#include "Classification.h"
+#include "DataControl.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "Table2DModel.h"
+#include "TrataError.h"
+#include "Zelq.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace vk {
+
+namespace {
+int px(int twips) { return twips / 15; }
+}  // namespace
+
+const LanguageTable& frmGeneral::texts()
+{
+    static const LanguageTable table{
+        {QStringLiteral("frmGeneral"), QStringLiteral("Velkor 2002  -  Clasificación General  "),
+         QStringLiteral("Velkor 2002  -  General Results  ")},
+        {QStringLiteral("Command1"), QStringLiteral("Imprimir"), QStringLiteral("Print")},
+        {QStringLiteral("Command2"), QStringLiteral("Manga Anterior"), QStringLiteral("Previous Heat")},
+        {QStringLiteral("Command3"), QStringLiteral("Manga Siguiente"), QStringLiteral("Next Heat")},
+        {QStringLiteral("Command4"), QStringLiteral("General"), QStringLiteral("General")},
+        {QStringLiteral("Command5"), QStringLiteral("Exportar"), QStringLiteral("Export")},
+        {QStringLiteral("TDBEntreG#col:0"), QStringLiteral("Pos."), QStringLiteral("Pos.")},
+        {QStringLiteral("TDBEntreG#col:1"), QStringLiteral("Piloto"), QStringLiteral("Driver")},
+        {QStringLiteral("TDBEntreG#col:2"), QStringLiteral("Total V."), QStringLiteral("Total Laps")},
+        {QStringLiteral("TDBEntreG#col:3"), QStringLiteral("Coma"), QStringLiteral("Section")},
+        {QStringLiteral("Mensajes:1"), QStringLiteral("Carril "), QStringLiteral("Lane ")},
+        {QStringLiteral("Mensajes:2"), QStringLiteral("Manga"), QStringLiteral("Heat ")},
+        {QStringLiteral("Mensajes:3"), QStringLiteral("General Total"), QStringLiteral("Overall")},
+    };
+    return table;
+}
+
+frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), app_(app), session_(session), general_(std::make_unique<DataControl>(QStringLiteral("General")))
+{
+    setObjectName(QStringLiteral("frmGeneral"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Clasificación General"));
+    resize(px(11925), px(8235));
+    general_->setRecordSource(QStringLiteral("General"));
+
+    auto button = [this](const char* name, const QString& text, int l, int t, int w, int h) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        // The design size, widened when the caption needs more.
+        b->setGeometry(px(l), px(t), px(w), px(h) + 4);
+        return b;
+    };
+    Command2 = button("Command2", QStringLiteral("Manga anterior"), 45, 45, 1395, 315);
+    Command3 = button("Command3", QStringLiteral("Manga siguiente"), 1500, 45, 1395, 315);
+    Command4 = button("Command4", QStringLiteral("General"), 2940, 45, 1395, 315);
+    Command1 = button("Command1", QStringLiteral("Imprimir"), 60, 405, 1035, 255);
+    Command5 = button("Command5", QStringLiteral("Exportar"), 1140, 405, 1095, 255);
+    Command1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Command1->setIconSize(QSize(12, 12));
+    Label1 = new QLabel(QStringLiteral("Label1"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont big = Label1->font();
+    big.setPointSizeF(13.5);
+    Label1->setFont(big);
+    Label1->move(px(4680), px(30));
+    Label1->adjustSize();
+
+    caption = new QLabel(this);
+    caption->setObjectName(QStringLiteral("TDBEntreGCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setAutoFillBackground(true);
+    caption->setFrameShape(QFrame::StyledPanel);
+    TDBEntreG = new QTableView(this);
+    TDBEntreG->setObjectName(QStringLiteral("TDBEntreG"));
+    TDBEntreG->setAccessibleName(QStringLiteral("TDBEntreG"));
+    TDBEntreG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TDBEntreG->verticalHeader()->setDefaultSectionSize(20);
+    TDBEntreG->verticalHeader()->hide();
+    model_ = new Table2DModel(&ArrayPasada, this);
+    model_->setStyle([](int, int column, int role) -> QVariant {
+        if (role == Qt::TextAlignmentRole && column >= 4) return int(Qt::AlignCenter);
+        return {};
+    });
+    TDBEntreG->setModel(model_);
+
+    connect(Command1, &QPushButton::clicked, this, &frmGeneral::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmGeneral::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmGeneral::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmGeneral::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmGeneral::Command5_Click);
+
+    exportFolder = app_.path(QStringLiteral("export"));
+    openExport = defaultExportOpener();
+
+    Mensajes = QStringList(4);
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    setLaneColumns(0);
+    CentraForm(this, 0);
+}
+
+frmGeneral::~frmGeneral() = default;
+
+void frmGeneral::layoutButtons()
+{
+    // Buttons keep their design places, widened for their captions, in
+    // two rows.
+    int x = px(45);
+    for (QPushButton* b : {Command2, Command3, Command4}) {
+        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+        b->move(x, b->y());
+        x = b->geometry().right() + 4;
+    }
+    Label1->move(std::max(px(4680), x + 16), px(30));
+    x = px(60);
+    for (QPushButton* b : {Command1, Command5}) {
+        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+        b->move(x, b->y());
+        x = b->geometry().right() + 4;
+    }
+}
+
+void frmGeneral::IdiomaCast()
+{
+    idioma_ = Arvendo::Castellano;
+    texts().apply(this, Arvendo::Castellano);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 4);
+    caption->setText(windowTitle());
+    model_->setHeaders(headers());
+    layoutButtons();
+}
+
+void frmGeneral::IdiomaEng()
+{
+    idioma_ = Arvendo::English;
+    texts().apply(this, Arvendo::English);
+    Mensajes = texts().mensajes(Arvendo::English, 4);
+    caption->setText(windowTitle());
+    model_->setHeaders(headers());
+    layoutButtons();
+}
+
+QString frmGeneral::windowCaption() const { return windowTitle(); }
+
+QStringList frmGeneral::headers() const
+{
+    // The language applied at load; design texts (Castilian) without one.
+    const uint8_t lang = idioma_ == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    QStringList h;
+    for (int c = 0; c < 4; ++c) h << texts().text(QStringLiteral("TDBEntreG#col:%1").arg(c), lang);
+    for (int k = 1; k <= ArrayPasada.columnCount() - 4; ++k) h << Mensajes.value(1) + QString::number(k);
+    return h;
+}
+
+int frmGeneral::lanes() const
+{
+    if (!numcarrils_) return 0;
+    bool ok = false;
+    const int n = numcarrils_().trimmed().toInt(&ok);
+    return ok && n > 0 ? std::min(n, 255) : 0;
+}
+
+void frmGeneral::setLaneColumns(int lanes)
+{
+    // Exactly the race's lanes, every time.
+    ArrayPasada.resize(0, lanes + 4);
+    model_->Rebind();
+    model_->setHeaders(headers());
+    for (int c = 0; c < model_->columnCount(); ++c)
+        TDBEntreG->setColumnWidth(c, c == 1 ? 240 : (c >= 4 ? 118 : 70));
+}
+
+void frmGeneral::showEmpty()
+{
+    ArrayPasada.resize(0, ArrayPasada.columnCount());
+    model_->Rebind();
+}
+
+void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const QString& Mibase, const QString& Numcarrils,
+                             const QVariant& Pasada)
+{
+    PreparaTrue(Mirec, Miorder, Mibase, [Numcarrils] { return Numcarrils; }, Pasada);
+}
+
+void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const QString& Mibase, LaneCount Numcarrils,
+                             const QVariant& Pasada)
+{
+    mirec_ = Mirec;
+    miorder_ = Miorder;
+    mibase_ = Mibase;
+    numcarrils_ = std::move(Numcarrils);
+    PasadaActual = static_cast<int16_t>(Table2D::toNumber(Pasada));
+    const int n = lanes();
+    setLaneColumns(n);
+    general_->setDatabaseName(Mibase);
+    const QString filter = standings::heatFilter(app_.run.CarreraRapida == 1, Pasada);
+    general_->setRecordSource(standings::heatQuery(Mirec, filter, Miorder));
+    Label1->setText(Mensajes.value(2) + Table2D::toText(Pasada));
+    Label1->adjustSize();
+    if (Status st = general_->Refresh(); !st.ok()) {
+        // A rejected query shows nothing rather than an earlier heat.
+        TrataError(app_, st);
+        showEmpty();
+        return;
+    }
+    fillFrom(n);
+}
+
+void frmGeneral::fillFrom(int n)
+{
+    Recordset* rs = general_->recordset();
+    if (rs->RecordCount() == 0) {
+        showEmpty();
+        return;
+    }
+    if (app_.run.CarreraRapida == 0)
+        caption->setText(windowCaption() + session_.definition.name + QStringLiteral("    ") + session_.definition.date);
+    else if (app_.run.CarreraRapida == 1)
+        caption->setText(windowCaption() + session_.definition.name);
+    if (Status st = standings::fillClassification(*rs, n, ArrayPasada); !st.ok()) {
+        TrataError(app_, st);
+        showEmpty();
+        return;
+    }
+    model_->Rebind();
+    model_->setHeaders(headers());
+}
+
+void frmGeneral::PreparaTrueGen(const QString& Mibase, LaneCount Numcarrils, const QVariant& Pasada)
+{
+    PasadaActual = static_cast<int16_t>(Table2D::toNumber(Pasada));
+    numcarrils_ = std::move(Numcarrils);
+    const int n = lanes();
+    setLaneColumns(n);
+    general_->setDatabaseName(Mibase);
+    // The competitors are those of the heat view that opened the window.
+    general_->setRecordSource(standings::overallQuery(standings::joinsTeams(mirec_), n));
+    Label1->setText(Mensajes.value(3));
+    Label1->adjustSize();
+    if (Status st = general_->Refresh(); !st.ok()) {
+        TrataError(app_, st);
+        showEmpty();
+        return;
+    }
+    fillFrom(n);
+}
+
+void frmGeneral::Command2_Click()
+{
+    if (PasadaActual == 0) PasadaActual = 2;
+    if (PasadaActual <= 1) return;
+    PreparaTrue(mirec_, miorder_, mibase_, numcarrils_, static_cast<int>(PasadaActual - 1));
+}
+
+void frmGeneral::Command3_Click()
+{
+    ++PasadaActual;
+    const bool quick = app_.run.CarreraRapida == 1;
+    const int planRows = session_.ArrayMangas.rowCount();
+    const int passes = std::max(app_.run.NumRepeticiones, 1);
+    if (standings::heatExists(quick, lanes(), session_.definition.additionalSeats, PasadaActual, planRows, passes)) {
+        PreparaTrue(mirec_, miorder_, mibase_, numcarrils_, static_cast<int>(PasadaActual));
+        return;
+    }
+    --PasadaActual;
+    app_.dialogs().msgBox(QStringLiteral("No hay mas mangas!"), mb::Information);
+}
+
+void frmGeneral::Command4_Click() { PreparaTrueGen(mibase_, numcarrils_, 0); }
+
+void frmGeneral::Command1_Click()
+{
+    if (!printGrid) {
+        TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("No hay impresora configurada")));
+        return;
+    }
+    if (Status st = printGrid(caption->text(), ArrayPasada, headers()); !st.ok()) TrataError(app_, st);
+}
+
+void frmGeneral::Command5_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SheetExport sheet;
+    standings::exportClassification(ArrayPasada, lanes(), caption->text(), sheet);
+    const QString path = SheetExport::freePath(exportFolder, caption->text().trimmed());
+    const Status st = sheet.save(path);
+    QApplication::restoreOverrideCursor();
+    if (!st.ok()) {
+        TrataError(app_, st);
+        return;
+    }
+    lastExport_ = path;
+    if (openExport) openExport(path);
+}
+
+void frmGeneral::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Below the buttons; never a negative size (a minimised window).
+    const int top = px(405) + px(255) + 8;
+    const int w = std::max(0, width() - px(200));
+    const int h = std::max(0, height() - top - 10);
+    caption->setGeometry(px(60), top, w, 22);
+    TDBEntreG->setGeometry(px(60), top + 22, w, std::max(0, h - 22));
+}
+
+}  // namespace vk

@@ -1,0 +1,99 @@
+#pragma once
+// "Clasificación General": the classification of one heat or of the whole
+// race from table General, with the heat buttons, printing and the export.
+// A top-level window; the opener calls PreparaTrue and shows it.
+#include "ErrorInfo.h"
+#include "SheetExport.h"
+#include "Table2D.h"
+#include "Texts.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace vk {
+
+class Arvendo;
+class DataControl;
+class RaceSession;
+class Table2DModel;
+
+class frmGeneral : public QWidget {
+    Q_OBJECT
+public:
+    frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent = nullptr);
+    ~frmGeneral() override;
+
+    static const LanguageTable& texts();
+    void IdiomaCast();
+    void IdiomaEng();
+
+    // The lane count as the caller gave it: read again at every use (the
+    // quick race's lanes box).
+    using LaneCount = std::function<QString()>;
+    // The classification of heat `Pasada` (an empty text: every heat).
+    void PreparaTrue(const QString& Mirec, const QString& Miorder, const QString& Mibase, LaneCount Numcarrils,
+                     const QVariant& Pasada);
+    void PreparaTrue(const QString& Mirec, const QString& Miorder, const QString& Mibase, const QString& Numcarrils,
+                     const QVariant& Pasada);
+    // The overall classification: every heat added up.
+    void PreparaTrueGen(const QString& Mibase, LaneCount Numcarrils, const QVariant& Pasada);
+
+    void Command1_Click();  // "Imprimir"
+    void Command2_Click();  // previous heat
+    void Command3_Click();  // next heat
+    void Command4_Click();  // "General"
+    void Command5_Click();  // "Exportar"
+
+    int16_t PasadaActual = 0;
+    Table2D ArrayPasada;
+    QStringList Mensajes;  // 1: lane caption prefix, 2: heat label prefix, 3: overall label
+
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* caption = nullptr;  // the grid's caption bar
+    QTableView* TDBEntreG = nullptr;
+    Table2DModel* model() const { return model_; }
+    DataControl* General() const { return general_.get(); }
+
+    // Where the export is written and who opens it (tests replace both).
+    QString exportFolder;
+    ExportOpener openExport;
+    QString lastExport() const { return lastExport_; }
+    // Prints the grid (landscape, margins of 600 twips).
+    using GridPrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers)>;
+    GridPrinter printGrid;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int lanes() const;
+    void layoutButtons();
+    void setLaneColumns(int lanes);
+    void showEmpty();
+    void fillFrom(int lanes);
+    QString windowCaption() const;
+    QStringList headers() const;
+
+    Arvendo& app_;
+    RaceSession& session_;
+    std::unique_ptr<DataControl> general_;
+    Table2DModel* model_ = nullptr;
+    QString mirec_, miorder_, mibase_;
+    LaneCount numcarrils_;
+    QString lastExport_;
+    uint8_t idioma_ = 0;
+};
+
+}  // namespace vk

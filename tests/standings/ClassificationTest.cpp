@@ -1,0 +1,268 @@
+// The classification of a heat and of the whole race, the result window's
+// buttons and its export, over race files made by the program's own code.
+#include "Classification.h"
+#include "Database.h"
+#include "RaceFiles.h"
+#include "RaceSession.h"
+#include "SheetExport.h"
+#include "Table2DModel.h"
+#include "TestKit.h"
+#include "Workbook.h"
+#include "frmGeneral.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::standings;
+
+TEST(Classification, BestLapTextsAndLaneCells)
+{
+    struct Case {
+        QVariant stored;
+        const char* text;
+    } cases[] = {
+        {5, ""},           {45, ""},           {456, "00.456"},         {1234, "01.234"},
+        {23456, "23.456"}, {123456, "1.23.456"}, {1234567, "12.34.567"}, {12345678, "1.23.45.678"},
+        {123456789, "12.34.56.789"}, {9999999, "99.99.999"}, {QVariant(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bestLapText(c.stored), QString::fromUtf8(c.text)) << c.stored.toString().toStdString();
+    EXPECT_EQ(laneCell(7, 23456), QStringLiteral("007 - 23.456"));
+    EXPECT_EQ(laneCell(1234, 45), QStringLiteral("1234 - "));
+    EXPECT_EQ(laneCell(QVariant(), QVariant()), QStringLiteral(" - "));
+    EXPECT_EQ(competitorText(QStringLiteral("Ruiz"), QVariant(), 12), QStringLiteral("Ruiz,  (12)"));
+}
+
+TEST(Classification, QueriesAndTheHeatsThatExist)
+{
+    EXPECT_EQ(heatQuery(kPilotsRec, heatFilter(false, 3), kOrder),
+              QStringLiteral("SELECT General.*, PilotsCursa.Nom, PilotsCursa.Cognoms FROM [General] INNER JOIN PilotsCursa ON "
+                             "General.CodiPilot = PilotsCursa.Codi  where general.pasada = 3 ORDER BY General.TotalVueltas "
+                             "DESC , General.Coma DESC "));
+    EXPECT_EQ(heatFilter(false, QString()), QString());
+    EXPECT_EQ(heatFilter(true, QString()), QStringLiteral(" where general.pasada = 0 "));
+    EXPECT_EQ(overallQuery(false, 2),
+              QStringLiteral("SELECT General.codipilot , Sum(General.TotalVueltas) AS TotalVueltas, PilotsCursa.Nom, "
+                             "PilotsCursa.Cognoms , Max(General.Coma) AS Coma, Sum(General.TVueltas1) AS TVueltas1, "
+                             "General.Carril1, Min(General.Tiempo1) AS Tiempo1, Sum(General.TVueltas2) AS TVueltas2, "
+                             "General.Carril2, Min(General.Tiempo2) AS Tiempo2 FROM [General] INNER JOIN PilotsCursa ON "
+                             "General.CodiPilot = PilotsCursa.Codi GROUP BY PilotsCursa.Nom,PilotsCursa.Cognoms, "
+                             "General.codipilot, General.Carril1, General.Carril2 ORDER BY Sum(General.TotalVueltas) DESC "
+                             ", Max(General.Coma) DESC"));
+    EXPECT_TRUE(joinsTeams(kTeamsRec));
+    EXPECT_FALSE(joinsTeams(kPilotsRec));
+    // 2 heats of 8 seats (16 plan rows): heat 3 exists only with 2 passes.
+    EXPECT_TRUE(heatExists(false, 8, 0, 2, 16, 1));
+    EXPECT_FALSE(heatExists(false, 8, 0, 3, 16, 1));
+    EXPECT_TRUE(heatExists(false, 8, 0, 4, 16, 2));
+    EXPECT_FALSE(heatExists(false, 7, 1, 3, 16, 1));  // additional seats count in a race
+    EXPECT_TRUE(heatExists(true, 4, 3, 3, 12, 9));    // ...not in a quick race, nor passes
+    EXPECT_FALSE(heatExists(true, 4, 0, 4, 12, 9));
+}
+
+namespace {
+
+// A race of 3 lanes with its General rows: two heats, pilots 1 to 4, one
+// team race table too.
+class ResultWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        t.app.Idioma = Arvendo::Castellano;
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Copa"), RaceTemplate::CarreraVPT);
+        ASSERT_TRUE(made.ok());
+        path = made->path;
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(RaceFiles::addLaneColumns(**db, 3, true).ok());
+        const QStringList sql = {
+            "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (1, 'Ana', 'Ruiz'), (2, 'Luis', 'Pérez'), "
+            "(3, 'Marta', 'Gil'), (4, 'Pau', 'Vidal')",
+            "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (1, 'Rojos', '')",
+            // heat 1
+            "INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas1, Carril1, Tiempo1, TVueltas2, Carril2, "
+            "Tiempo2, TVueltas3, Carril3, Tiempo3) VALUES "
+            "(1, 30, 0.5, 1, 10, 1, 5123, 10, 2, 5001, 10, 3, 4999),"
+            "(2, 31, 0.1, 1, 11, 1, 5100, 10, 2, 5200, 10, 3, 9999999),"
+            "(3, 30, 0.5, 1, 15, 1, 5300, NULL, 2, NULL, 15, 3, 45),"
+            "(4, 12, 0.9, 1, 12, 1, 123456, NULL, 2, NULL, NULL, 3, NULL)",
+            // heat 2
+            "INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas1, Carril1, Tiempo1, TVueltas2, Carril2, "
+            "Tiempo2, TVueltas3, Carril3, Tiempo3) VALUES "
+            "(1, 29, 0.2, 2, 9, 1, 5050, 10, 2, 5500, 10, 3, 5000),"
+            "(4, 40, 0.3, 2, 20, 1, 5000, 20, 2, 4900, NULL, 3, NULL)",
+        };
+        for (const QString& s : sql) ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
+        session.definition.name = QStringLiteral("Copa");
+        session.definition.date = QStringLiteral("12/12/2026");
+        w = new frmGeneral(t.app, session);
+        w->exportFolder = t.path(QStringLiteral("export"));
+        w->openExport = [this](const QString& p) {
+            opened << p;
+            return true;
+        };
+    }
+    void TearDown() override { delete w; }
+
+    QStringList row(int r) const
+    {
+        QStringList out;
+        for (int c = 0; c < w->ArrayPasada.columnCount(); ++c) out << w->ArrayPasada.text(r, c);
+        return out;
+    }
+    void openHeat(int heat, const QString& lanes = QStringLiteral("3"))
+    {
+        w->PreparaTrue(kPilotsRec, kOrder, path, lanes, heat);
+    }
+
+    test::TestApp t;
+    RaceSession session;
+    QString path;
+    frmGeneral* w = nullptr;
+    QStringList opened;
+};
+
+}  // namespace
+
+TEST_F(ResultWindow, HeatClassificationRowsLabelAndCaption)
+{
+    openHeat(1);
+    ASSERT_EQ(w->ArrayPasada.rowCount(), 4);
+    EXPECT_EQ(row(0), (QStringList{"1", "Pérez, Luis (2)", "31", "0.1", "011 - 05.100", "010 - 05.200", "010 - 99.99.999"}));
+    // Equal laps and coma: consecutive positions, no shared place.
+    EXPECT_EQ(row(1).mid(0, 2), (QStringList{"2", "Ruiz, Ana (1)"}));
+    EXPECT_EQ(row(2), (QStringList{"3", "Gil, Marta (3)", "30", "0.5", "015 - 05.300", " - ", "015 - "}));
+    EXPECT_EQ(row(3).mid(4), (QStringList{"012 - 1.23.456", " - ", " - "}));
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Manga1"));
+    EXPECT_EQ(w->caption->text(), QStringLiteral("Velkor 2002  -  Clasificación General  Copa    12/12/2026"));
+    EXPECT_EQ(w->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Carril 1"));
+    EXPECT_EQ(w->model()->columnCount(), 7);
+    // More lanes, then fewer: exactly the race's lane columns each time.
+    openHeat(1, QStringLiteral("5"));
+    EXPECT_EQ(w->model()->columnCount(), 9);
+    openHeat(1, QStringLiteral("2"));
+    EXPECT_EQ(w->model()->columnCount(), 6);
+
+    // A heat without rows: an empty grid, its label, the caption kept.
+    openHeat(7);
+    EXPECT_EQ(w->ArrayPasada.rowCount(), 0);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Manga7"));
+    EXPECT_TRUE(w->caption->text().endsWith(QStringLiteral("Copa    12/12/2026")));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+
+    // A query the database rejects: reported, and no stale rows.
+    openHeat(1);
+    w->PreparaTrue(QStringLiteral("SELECT * FROM NoSuchTable "), kOrder, path, QStringLiteral("3"), 1);
+    EXPECT_EQ(w->ArrayPasada.rowCount(), 0);
+    EXPECT_EQ(t.dialogs->shown().size(), 1);
+}
+
+TEST_F(ResultWindow, OverallAddsUpHeatsAndKeepsTheCallersCompetitors)
+{
+    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats
+    openHeat(1);
+    w->Command4->click();
+    EXPECT_EQ(w->PasadaActual, 0);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("General Total"));
+    ASSERT_EQ(w->ArrayPasada.rowCount(), 4);
+    EXPECT_EQ(row(0), (QStringList{"1", "Ruiz, Ana (1)", "59", "0.5", "019 - 05.050", "020 - 05.001", "020 - 04.999"}));
+    EXPECT_EQ(row(1), (QStringList{"2", "Vidal, Pau (4)", "52", "0.9", "032 - 05.000", "020 - 04.900", " - "}));
+    // Back to heats: both buttons lead to heat 1.
+    w->Command2->click();
+    EXPECT_EQ(w->PasadaActual, 1);
+    w->Command4->click();
+    w->Command3->click();
+    EXPECT_EQ(w->PasadaActual, 1);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Manga1"));
+
+    // Opened on the teams: the overall classification joins the teams too;
+    // with no team in General it clears the grid.
+    w->PreparaTrue(kTeamsRec, kOrderLeading, path, QStringLiteral("3"), 1);
+    EXPECT_EQ(w->ArrayPasada.rowCount(), 1);
+    EXPECT_EQ(row(0).at(1), QStringLiteral(", Rojos (1)"));
+    auto db = Database::open(path);
+    ASSERT_TRUE((*db)->exec(QStringLiteral("DELETE FROM General WHERE CodiPilot = 1")).ok());
+    w->Command4->click();
+    EXPECT_EQ(w->ArrayPasada.rowCount(), 0);
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("General Total"));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
+{
+    t.app.run.CarreraRapida = 0;
+    t.app.run.NumRepeticiones = 1;
+    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats
+    openHeat(1);
+    w->Command2->click();  // at heat 1: nothing, no message
+    EXPECT_EQ(w->PasadaActual, 1);
+    w->Command3->click();
+    EXPECT_EQ(w->PasadaActual, 2);
+    EXPECT_EQ(w->ArrayPasada.rowCount(), 2);
+    t.dialogs->answer(mb::OK);
+    w->Command3->click();
+    EXPECT_EQ(t.dialogs->texts(), QStringList{QStringLiteral("No hay mas mangas!")});
+    EXPECT_EQ(t.dialogs->shown().at(0).icon(), mb::Information);
+    EXPECT_EQ(w->PasadaActual, 2);
+    t.app.run.NumRepeticiones = 2;
+    w->Command3->click();
+    EXPECT_EQ(w->PasadaActual, 3);
+}
+
+TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
+{
+    openHeat(1);
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 1);
+    auto book = sheets::Workbook::open(opened.at(0));
+    ASSERT_TRUE(book.ok()) << book.error().description.toStdString();
+    EXPECT_EQ(book->text(1, 2), w->caption->text());
+    const QStringList heads = {"Pos.", "Piloto", "Vueltas", "Coma", "Vueltas 1", "Tiempo 1", "Vueltas 2", "Tiempo 2", "Vueltas 3", "Tiempo 3"};
+    for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(book->text(3, c + 1), heads.at(c));
+    EXPECT_EQ(book->text(4, 1), QStringLiteral("1"));
+    EXPECT_EQ(book->text(4, 2), QStringLiteral("Pérez, Luis (2)"));
+    EXPECT_EQ(book->text(4, 5), QStringLiteral("011 "));
+    EXPECT_EQ(book->text(4, 6), QStringLiteral(" 05.100"));
+    EXPECT_EQ(book->text(6, 7), QString());  // lane not driven: both empty
+    EXPECT_EQ(book->text(6, 8), QString());
+
+    // An empty classification still names every column.
+    openHeat(9);
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 2);
+    auto empty = sheets::Workbook::open(opened.at(1));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty->text(3, 10), QStringLiteral("Tiempo 3"));
+    EXPECT_EQ(empty->text(4, 1), QString());
+
+    // A folder that cannot be written: reported, nothing opened.
+    w->exportFolder = QStringLiteral("/proc/no-such-folder");
+    w->Command5->click();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(t.dialogs->shown().size(), 1);
+}
+
+TEST_F(ResultWindow, EnglishTexts)
+{
+    t.app.Idioma = Arvendo::English;
+    frmGeneral en(t.app, session);
+    en.PreparaTrue(kPilotsRec, kOrder, path, QStringLiteral("3"), 2);
+    EXPECT_EQ(en.windowTitle(), QStringLiteral("Velkor 2002  -  General Results  "));
+    EXPECT_EQ(en.Label1->text(), QStringLiteral("Heat 2"));
+    EXPECT_EQ(en.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Section"));
+    EXPECT_EQ(en.model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Lane 2"));
+    EXPECT_EQ(en.Command2->text(), QStringLiteral("Previous Heat"));
+    if (const QByteArray dir = qgetenv("VELKOR_SHOT_DIR"); !dir.isEmpty()) {
+        en.resize(900, 420);
+        en.show();
+        en.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("frmGeneral-en.png")));
+        w->PreparaTrue(kPilotsRec, kOrder, path, QStringLiteral("3"), 1);
+        w->resize(900, 420);
+        w->show();
+        w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("frmGeneral-es.png")));
+    }
+}
