@@ -66,16 +66,47 @@ std::vector<LaneEntry> laneEntries(const QString& normalised)
     return out;
 }
 
-RaceLaneCheck checkRaceLaneList(const QString& text, int lanes)
+namespace {
+
+// The one reading of a list behind both checks.
+struct LaneScanRule {
+    bool zeroIsAdditional;  // a 0 entry is an extra seat (race) or counts as a lane entry (quick race)
+    bool strictEntries;     // an entry must be digits alone, else it is a bad lane
+    bool eachLaneOnce;      // lanes 1 to N appear once each
+    bool needLanes;         // a race without lanes fails before the entries are read
+};
+
+struct LaneScan {
+    enum class Verdict { Ok, Empty, NoLanes, BadLane, RepeatedLane, More, Fewer };
+    Verdict verdict = Verdict::Ok;
+    QString normalised;
+    double badValue = 0;
+    QString badEntry;
+    int badStart = 0;
+    int counted = 0;
+    int additionalSeats = 0;
+    std::vector<int> additionalPositions;
+};
+
+bool digitsOnly(const QString& entry)
 {
-    using V = RaceLaneCheck::Verdict;
-    RaceLaneCheck r;
+    const QString d = entry.trimmed();
+    if (d.isEmpty() || d.size() > 9) return false;  // more than 9 digits is above any lane count
+    for (const QChar c : d)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+LaneScan scanLaneList(const QString& text, int lanes, const LaneScanRule& rule)
+{
+    using V = LaneScan::Verdict;
+    LaneScan r;
     r.normalised = normaliseLaneChangeList(text);
     if (r.normalised.trimmed().isEmpty()) {
         r.verdict = V::Empty;
         return r;
     }
-    if (lanes <= 0) {
+    if (rule.needLanes && lanes <= 0) {
         r.verdict = V::NoLanes;
         return r;
     }
@@ -83,71 +114,90 @@ RaceLaneCheck checkRaceLaneList(const QString& text, int lanes)
     int position = 0;
     for (const LaneEntry& e : entries) {
         ++position;
-        if (e.value == 0) {
+        const bool bad = (rule.strictEntries && !digitsOnly(e.text)) || e.value > lanes || e.value < 0;
+        if (bad) {
+            r.verdict = V::BadLane;
+            r.badValue = e.value;
+            r.badEntry = e.text;
+            r.badStart = e.start;
+            return r;
+        }
+        if (e.value == 0 && rule.zeroIsAdditional) {
             ++r.additionalSeats;
             r.additionalPositions.push_back(position);
             continue;
         }
-        if (e.value > lanes || e.value < 0) {
-            r.verdict = V::BadLane;
-            r.badValue = e.value;
-            r.badStart = e.start;
-            return r;
-        }
-        ++r.laneEntries;
+        ++r.counted;
     }
-    if (r.laneEntries > lanes) {
-        r.verdict = V::MoreLanes;
+    if (r.counted > lanes) {
+        r.verdict = V::More;
         return r;
     }
-    if (r.laneEntries < lanes) {
-        r.verdict = V::FewerLanes;
+    if (r.counted < lanes) {
+        r.verdict = V::Fewer;
         return r;
     }
-    // As many lane entries as lanes, all in range: a repeat is the only way
-    // a lane can be missing.
-    std::set<int> seen;
-    for (const LaneEntry& e : entries) {
-        if (e.value == 0) continue;
-        if (!seen.insert(int(e.value)).second) {
-            r.verdict = V::RepeatedLane;
-            r.badValue = e.value;
-            r.badStart = e.start;
-            return r;
+    if (rule.eachLaneOnce) {
+        // As many lane entries as lanes, all in range: a repeat is the only
+        // way a lane can be missing.
+        std::set<int> seen;
+        for (const LaneEntry& e : entries) {
+            if (e.value == 0) continue;
+            if (!seen.insert(int(e.value)).second) {
+                r.verdict = V::RepeatedLane;
+                r.badValue = e.value;
+                r.badEntry = e.text;
+                r.badStart = e.start;
+                return r;
+            }
         }
+    }
+    return r;
+}
+
+}  // namespace
+
+RaceLaneCheck checkRaceLaneList(const QString& text, int lanes)
+{
+    using V = RaceLaneCheck::Verdict;
+    const LaneScan s = scanLaneList(text, lanes, {true, false, true, true});
+    RaceLaneCheck r;
+    r.normalised = s.normalised;
+    r.badValue = s.badValue;
+    r.badStart = s.badStart;
+    r.laneEntries = s.counted;
+    r.additionalSeats = s.additionalSeats;
+    r.additionalPositions = s.additionalPositions;
+    switch (s.verdict) {
+    case LaneScan::Verdict::Ok: r.verdict = V::Ok; break;
+    case LaneScan::Verdict::Empty: r.verdict = V::Empty; break;
+    case LaneScan::Verdict::NoLanes: r.verdict = V::NoLanes; break;
+    case LaneScan::Verdict::BadLane: r.verdict = V::BadLane; break;
+    case LaneScan::Verdict::RepeatedLane: r.verdict = V::RepeatedLane; break;
+    case LaneScan::Verdict::More: r.verdict = V::MoreLanes; break;
+    case LaneScan::Verdict::Fewer: r.verdict = V::FewerLanes; break;
     }
     return r;
 }
 
 LaneChangeCheck checkLaneChangeList(const QString& text, int lanes)
 {
+    using V = LaneChangeCheck::Verdict;
+    const LaneScan s = scanLaneList(text, lanes, {false, true, false, false});
     LaneChangeCheck r;
-    r.normalised = normaliseLaneChangeList(text);
-    if (r.normalised.trimmed().isEmpty()) {
-        r.verdict = LaneChangeCheck::Verdict::Empty;
-        return r;
+    r.normalised = s.normalised;
+    r.badEntry = s.badEntry;
+    r.badStart = s.badStart;
+    r.entries = s.counted;
+    switch (s.verdict) {
+    case LaneScan::Verdict::Ok: r.verdict = V::Ok; break;
+    case LaneScan::Verdict::Empty: r.verdict = V::Empty; break;
+    case LaneScan::Verdict::NoLanes:
+    case LaneScan::Verdict::BadLane:
+    case LaneScan::Verdict::RepeatedLane: r.verdict = V::BadLane; break;
+    case LaneScan::Verdict::More: r.verdict = V::MoreEntries; break;
+    case LaneScan::Verdict::Fewer: r.verdict = V::FewerEntries; break;
     }
-    int start = 0;
-    while (start < r.normalised.size()) {
-        int end = int(r.normalised.indexOf(QLatin1Char(','), start));
-        if (end < 0) end = int(r.normalised.size());
-        const QString entry = r.normalised.mid(start, end - start);
-        const QString digits = entry.trimmed();
-        bool number = !digits.isEmpty();
-        for (const QChar c : digits) number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        // More than 9 digits is above any lane count; toInt would overflow.
-        if (!number || digits.size() > 9 || digits.toInt() > lanes) {
-            r.verdict = LaneChangeCheck::Verdict::BadLane;
-            r.badEntry = entry;
-            r.badStart = start;
-            return r;
-        }
-        ++r.entries;
-        start = end + 1;
-    }
-    if (r.entries == 0) r.verdict = LaneChangeCheck::Verdict::Empty;
-    else if (r.entries > lanes) r.verdict = LaneChangeCheck::Verdict::MoreEntries;
-    else if (r.entries < lanes) r.verdict = LaneChangeCheck::Verdict::FewerEntries;
     return r;
 }
 
