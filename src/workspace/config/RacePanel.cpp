@@ -227,8 +227,8 @@ void RacePanel::wire()
     if (auto* m = qobject_cast<DataTableModel*>(dc::model(session.PilotsCursa))) m->setEditable(true);
     for (int c = 0; c < 3; ++c) t.TDBGrid1->setItemDelegateForColumn(c, new ReadOnlyDelegate(t.TDBGrid1));
     t.TDBGrid1->setItemDelegateForColumn(3, new RankingDelegate(t.TDBGrid1));
-    t.TDBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::AnyKeyPressed);
+    // A double click removes the pilot; the ranking is typed.
+    t.TDBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     // Only TDBGrid1 edits the race's pilots; the other grids of the table stay read-only.
     for (TDBGrid* g : {t.TDBGrid7, t.TDBEntreP}) g->setItemDelegate(new ReadOnlyDelegate(g));
     connect(t.Command9, &QPushButton::clicked, this, &RacePanel::Command9_Click);
@@ -531,9 +531,11 @@ void RacePanel::TDBGrid1_KeyPress(int16_t& keyAscii)
     if (t.TDBGrid1->Tag.isEmpty()) t.TDBGrid1->Tag = QStringLiteral("Codi");
     BuscaRegistro(app, app.busqueda, *session.PilotsCursa, t.TDBGrid1->Tag, keyAscii);
     f.syncGrids(session.PilotsCursa);
-    // The grid's cells take digits only; letters only search.
+    // The grid's cells take digits only; letters only search. Only the
+    // ranking cell takes typing at all.
     const bool digit = keyAscii >= '0' && keyAscii <= '9';
     if (!digit && keyAscii != kKeyEnter && keyAscii != kKeyBackspace) keyAscii = 0;
+    if (t.TDBGrid1->currentIndex().column() != 3) keyAscii = 0;
 }
 
 void RacePanel::TDBGrid2_DblClick()

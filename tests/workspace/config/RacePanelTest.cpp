@@ -358,9 +358,14 @@ TEST(RacePanelPilots, AddRemoveCopyAndRank)
     int16_t key = 'C';
     d.panel().TDBGrid1_KeyPress(key);
     EXPECT_EQ(key, 0);
+    t.TDBGrid1->setCurrentIndex(t.TDBGrid1->model()->index(0, 3));
     key = '5';
     d.panel().TDBGrid1_KeyPress(key);
-    EXPECT_EQ(key, '5');
+    EXPECT_EQ(key, '5');  // on the ranking cell
+    t.TDBGrid1->setCurrentIndex(t.TDBGrid1->model()->index(0, 1));
+    key = '5';
+    d.panel().TDBGrid1_KeyPress(key);
+    EXPECT_EQ(key, 0);
 
     // "Copiar todos" asks before it replaces the race's pilots.
     d.t.dialogs->clear();
