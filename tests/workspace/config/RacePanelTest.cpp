@@ -90,6 +90,14 @@ struct RaceDesk : Workspace {
         while (q.ok() && q->next()) out << q->value(0).toString();
         return out;
     }
+    // A double click of the mouse on the row's first cell.
+    void mouseDblClick(TDBGrid* g, int row)
+    {
+        QApplication::processEvents();
+        const QPoint at = g->visualRect(g->model()->index(row, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    }
     void dblClick(TDBGrid* g, int row)
     {
         g->setCurrentIndex(g->model()->index(row, 0));
@@ -322,7 +330,7 @@ TEST(RacePanelPilots, AddRemoveCopyAndRank)
     t.cmdCursaPilots->click();
     ASSERT_TRUE(t.PanPilots->isVisible());
     EXPECT_FALSE(t.TDBGrid1->isColumnHidden(3));
-    d.dblClick(t.TDBCursaPilots, 2);
+    d.mouseDblClick(t.TDBCursaPilots, 2);
     d.dblClick(t.TDBCursaPilots, 0);
     EXPECT_EQ(d.column("SELECT Codi || ':' || Cognoms FROM PilotsCursa ORDER BY Codi"), QStringList({"1:Sol", "3:O'Neill"}));
     d.dblClick(t.TDBCursaPilots, 0);
