@@ -13,6 +13,7 @@
 #include "RaceValues.h"
 #include "Recordset.h"
 #include "TDBGrid.h"
+#include "TabGeneral.h"
 #include "TabRaces.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -251,6 +252,14 @@ void RacePanel::wire()
     connect(t.TDBCursaP, &TDBGrid::HeadClick, this, &RacePanel::TDBCursaP_HeadClick);
     t.TDBCursaP->KeyPress = [this](int16_t& k) { TDBCursaP_KeyPress(k); };
     t.TDBCursaP->setAcceptDrops(false);  // a seat dropped on the list stays where it was
+}
+
+void RacePanel::wireOtherTabs()
+{
+    // "Ocultar publicidad": hides the main window's banner.
+    connect(f.tabGeneral->Check1, &QCheckBox::toggled, this, [this](bool hide) {
+        if (QWidget* banner = f.window()->findChild<QWidget*>(QStringLiteral("Picture1"))) banner->setVisible(!hide);
+    });
 }
 
 void RacePanel::reportMissing(const QString& what)

@@ -24,6 +24,8 @@ class RacePanel : public QObject {
     Q_OBJECT
 public:
     RacePanel(frmConfig& f, TabRaces& t);
+    // What the panel binds on the tabs built after the races tab.
+    void wireOtherTabs();
 
     // ---- lane-change list and groupings --------------------------------
     // Normalises the list in its box and checks it against txtCursa(1);

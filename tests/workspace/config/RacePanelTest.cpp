@@ -7,7 +7,9 @@
 #include "RaceFiles.h"
 #include "RacePanel.h"
 #include "TDBGrid.h"
+#include "TabGeneral.h"
 #include "TabRaces.h"
+#include "frmPrincipal.h"
 #include "Table2D.h"
 #include "WorkspaceFixture.h"
 
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -565,4 +568,29 @@ TEST(RacePanelList, EnglishMessagesComeFromTheTable)
     d.tab().txtCambioCarril->setText("1,2,3,9");
     EXPECT_FALSE(d.panel().ValidaCambioCarril());
     EXPECT_EQ(d.shown(), QStringList{"El nº de carril '9' no es correcto."});
+}
+
+TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
+{
+    test::TestApp t;
+    ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+    QFile::link(t.path("no-such-device"), t.path("COM1"));
+    RaceSession session;
+    frmConfig* ws = nullptr;
+    frmPrincipal principal(t.app, [&](frmPrincipal& p) -> QWidget* {
+        ws = new frmConfig(t.app, session, &p);
+        ws->Form_Load();
+        return ws;
+    });
+    QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
+    principal.Form_Load(1);
+    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(ws);
+    QWidget* banner = principal.findChild<QWidget*>("Picture1");
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(banner->isVisible());
+    ws->tabGeneral->Check1->setChecked(true);
+    EXPECT_FALSE(banner->isVisible());
+    ws->tabGeneral->Check1->setChecked(false);
+    EXPECT_TRUE(banner->isVisible());
 }
