@@ -594,3 +594,24 @@ TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
     ws->tabGeneral->Check1->setChecked(false);
     EXPECT_TRUE(banner->isVisible());
 }
+
+TEST(RacePanelPilots, PracticeHidesTheRankingAndAddingByHandNeedsItsWindow)
+{
+    RaceDesk d("6");
+    TabRaces& t = d.tab();
+    ASSERT_TRUE(t.cmdCursaPilots->isEnabled());
+    t.cmdCursaPilots->click();
+    EXPECT_TRUE(t.TDBGrid1->isColumnHidden(3));
+
+    // Without the add-pilot window the button says so instead of doing nothing.
+    t.Command27->click();
+    EXPECT_EQ(d.shown().size(), 1);
+    int shownWindows = 0;
+    d.panel().showAddPilot = [&] {
+        ++shownWindows;
+        d.sql("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (9, 'Nuevo', 'Piloto')");
+    };
+    t.Command28->click();
+    EXPECT_EQ(shownWindows, 1);
+    EXPECT_EQ(t.TDBCursaP->model()->rowCount(), 1);  // the unplaced list shows him at once
+}
