@@ -8,6 +8,7 @@
 #include <QTimer>
 #ifdef VELKOR_HAVE_WORKSPACE
 #include "RaceSession.h"
+#include "StatisticsCommands.h"
 #include "frmConfig.h"
 #else
 #include <QLabel>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
 #ifdef VELKOR_HAVE_WORKSPACE
         auto* w = new vk::frmConfig(app, session, &p);
+        new vk::StatisticsCommands(app, session, *w);
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

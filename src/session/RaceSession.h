@@ -31,6 +31,7 @@ struct RaceDefinition {
     bool repeatPasses = false;    // ChkRepeticion
     bool groupings = false;       // chkAgrup
     int groupingSize = 0;         // txtAgrup / PosicionesGrupo
+    QString groupingsText;        // txtAgrup as typed: the number of groupings
     bool timedHeat = false;       // chkCrono
     int timedLane = 0;            // txtCarrilCrono
     int heats = 0;                // txtNumMangas

@@ -41,6 +41,10 @@ struct RunState {
     QString VueltasCarrera = QStringLiteral("00.030");
     QString TiempoMinimo = QStringLiteral("01.00");
     QString VueltasF1 = QStringLiteral("00.050");
+    // The interface screens' race clock: seconds spent paused and the start
+    // of the current pause.
+    int32_t SegundosPausa = 0;
+    QDateTime HoraPausa;
 };
 
 class Arvendo {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -88,6 +89,75 @@ bool parseInt(const QCommandLineParser& p, const QString& name, int& value, int 
     return true;
 }
 
+
+// The bytes as upper-case hexadecimal pairs separated by blanks.
+QString hexLine(const QByteArray& b)
+{
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
+
+// Records what the program writes to the device: every command frame (from
+// a start marker, 21 bytes) is printed as "frame XX XX ...", any other byte
+// run as "bytes XX ...". Ends at a line or the end of standard input.
+qsizetype recordCommands(int master)
+{
+    QByteArray pending;
+    qsizetype total = 0;
+    auto flushFrames = [&](bool all) {
+        for (;;) {
+            const qsizetype start = pending.indexOf(static_cast<char>(kStartMarker));
+            if (start != 0) {
+                const qsizetype stray = start < 0 ? (all ? pending.size() : 0) : start;
+                if (stray > 0) {
+                    out() << "bytes " << hexLine(pending.left(stray)) << Qt::endl;
+                    pending.remove(0, stray);
+                    continue;
+                }
+                return;
+            }
+            if (pending.size() < kFrameSize) {
+                if (all && !pending.isEmpty()) {
+                    out() << "bytes " << hexLine(pending) << Qt::endl;
+                    pending.clear();
+                }
+                return;
+            }
+            out() << "frame " << hexLine(pending.left(kFrameSize)) << Qt::endl;
+            pending.remove(0, kFrameSize);
+        }
+    };
+    pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, 200) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            char buf[512];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) {
+                pending.append(buf, n);
+                total += n;
+                flushFrames(false);
+            }
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            char c;
+            const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n <= 0 || c == '\n') break;
+        }
+    }
+    // Whatever is still on its way.
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) {
+        pending.append(buf, n);
+        total += n;
+    }
+    flushFrames(true);
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +200,9 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("wait"), QStringLiteral(
                      "Wait for a line on standard input before sending, and for another (or the end of input) "
                      "before closing.")});
+    p.addOption({QStringLiteral("listen"), QStringLiteral(
+                     "Send nothing: print every frame the program writes to the device (\"frame XX ...\", other "
+                     "bytes as \"bytes XX ...\") until a line or the end of standard input.")});
     p.addOption({QStringLiteral("hold-ms"), QStringLiteral("Without --wait: keep the pty open this long after sending "
                                                            "(default 1000)."),
                  QStringLiteral("MS")});
@@ -236,6 +309,16 @@ int main(int argc, char** argv)
     out() << "pty " << name << Qt::endl;
     if (!linkPath.isEmpty()) out() << "link " << linkPath << Qt::endl;
     out() << "ready" << Qt::endl;
+
+    if (p.isSet(QStringLiteral("listen"))) {
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        const qsizetype got = recordCommands(master);
+        out() << "received " << got << Qt::endl;
+        if (!linkPath.isEmpty()) QFile::remove(linkPath);
+        ::close(master);
+        ::close(slave);
+        return 0;
+    }
 
     const bool wait = p.isSet(QStringLiteral("wait"));
     if (wait) waitForLine();

@@ -100,6 +100,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     };
     connect(cmdDuplicar, &QPushButton::clicked, this, &TabRaces::cmdDuplicar_Click);
     connect(cmdCursaPilots, &QPushButton::clicked, this, &TabRaces::cmdCursaPilots_Click);
+    connect(cmdCursaTot, &QPushButton::clicked, this, &TabRaces::cmdCursaTot_Click);
     connect(cmdCursaEquips, &QPushButton::clicked, this, &TabRaces::cmdCursaEquips_Click);
     connect(Command21, &QPushButton::clicked, this, &TabRaces::Command21_Click);
     connect(Command22, &QPushButton::clicked, this, &TabRaces::Command22_Click);

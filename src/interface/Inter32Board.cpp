@@ -1,0 +1,139 @@
+#include "Inter32Board.h"
+
+#include "InterfaceTexts.h"
+#include "TrataError.h"
+
+#include <algorithm>
+
+#include <cmath>
+#include <limits>
+
+namespace vk::iface {
+
+namespace {
+constexpr int kColumnLeft[] = {60, 3900, 7740, 11580, 15420};
+constexpr int kWidthByColumns[] = {3940, 7680, 11520, 15435, 19275};
+}  // namespace
+
+Slot designSlot(int i) { return Slot{kColumnLeft[(i / kPanelRows) % 5], kPanelsTop + kRowStep * (i % kPanelRows)}; }
+
+int inter32Width(int seats, bool interfaceModel, int current)
+{
+    if (!interfaceModel || seats < 1) return current;
+    const int columns = std::min((seats + kPanelRows - 1) / kPanelRows, 5);
+    return kWidthByColumns[columns - 1];
+}
+
+int inter32Height(int seats, int current)
+{
+    if (seats < 1) return current;
+    const int rows = std::min(seats, kPanelRows);
+    return std::max(current, kPanelsTop + kRowStep * (rows - 1) + kPanelHeight + 105);
+}
+
+std::optional<int32_t> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+int inter32Seats(int numCarriles, int adicionalsManga)
+{
+    return std::clamp(numCarriles + adicionalsManga, 0, kPanelCount);
+}
+
+bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
+
+bool frontPanelShown(int modelIndex, int numCarriles) { return modelIndex == 2 && numCarriles > 8; }
+
+std::optional<LapCorrection> lapCorrectionFor(QChar key, const QStringList& Mensajes)
+{
+    if (key == QLatin1Char('+')) return LapCorrection{Mensajes.value(1), kAddLapCaption, kEmptyLaneBox};
+    if (key == QLatin1Char('-')) return LapCorrection{Mensajes.value(2), kRemoveLapCaption, kEmptyLaneBox};
+    return std::nullopt;
+}
+
+Inter32Board::Inter32Board(Arvendo& app, const std::array<InterfacePanel*, kPanelCount>& panels)
+    : app_(app), panels_(panels)
+{
+    storeDesignPlaces();
+}
+
+void Inter32Board::storeDesignPlaces()
+{
+    for (int i = 0; i < kPanelCount; ++i) {
+        const Slot s = designSlot(i);
+        left_[static_cast<size_t>(i)] = s.left;
+        top_[static_cast<size_t>(i)] = s.top;
+    }
+}
+
+void Inter32Board::Ordena(int seats)
+{
+    seats = std::clamp(seats, 0, kPanelCount);
+    for (int i = 0; i < seats; ++i) {
+        InterfacePanel* p = panels_[static_cast<size_t>(i)];
+        if (!p) continue;
+        const int32_t pos = p->Posicion();
+        if (pos >= 1 && pos <= kPanelCount) p->moveTo(left_[static_cast<size_t>(pos - 1)], top_[static_cast<size_t>(pos - 1)]);
+    }
+    for (int i = seats; i < kPanelCount; ++i)
+        if (InterfacePanel* p = panels_[static_cast<size_t>(i)]) p->setVisible(false);
+}
+
+void Inter32Board::CanviColorPilot()
+{
+    for (InterfacePanel* p : panels_)
+        if (p) p->setColorFondoPiloto(kIdlePilotColour);
+}
+
+void Inter32Board::reportOnce(bool& reported, const Status& s)
+{
+    if (reported) return;
+    reported = true;
+    TrataError(app_, s);
+}
+
+Status Inter32Board::TiempoInterface(QString tiempo, const QString& Vuelta, QString Record, int Activar,
+                                     const QString& VueltasActual)
+{
+    if (Activar < 0 || Activar >= kPanelCount || !panels_[static_cast<size_t>(Activar)]) {
+        const Status s = Status::fail(9, QStringLiteral("Subscript out of range"));
+        reportOnce(activarReported_, s);
+        return s;
+    }
+    InterfacePanel& p = *panels_[static_cast<size_t>(Activar)];
+    const Status mismatch = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch"));
+
+    if (tiempo.isEmpty()) tiempo = QStringLiteral("0");
+    if (Record.isEmpty()) Record = QStringLiteral("0");
+    const std::optional<int32_t> vueltas = wholeNumber(Vuelta);
+    if (!vueltas) {
+        TrataError(app_, mismatch);
+        return mismatch;
+    }
+    p.setVueltas(*vueltas);
+    std::optional<int32_t> t = wholeNumber(tiempo);
+    if (!t) {
+        t = 99999;
+        tiempo = QStringLiteral("99999");
+    }
+    p.setTiempo(*t);
+    p.setVueltas(*vueltas);
+    const std::optional<int32_t> actual = wholeNumber(VueltasActual);
+    if (!actual) {
+        TrataError(app_, mismatch);
+        return mismatch;
+    }
+    p.setVueltasPasada(*actual);
+    if (Record == tiempo) p.setFast(*t);
+    p.Add(p.Tiempo());
+    p.setActivado(true);
+    return {};
+}
+
+}  // namespace vk::iface

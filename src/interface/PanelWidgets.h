@@ -1,0 +1,54 @@
+#pragma once
+// Helpers the interface windows share to show a FrontPanel on their
+// controls: colours, keys, edit boxes, and the timers that follow the
+// panel's timer switches.
+#include "FrontPanel.h"
+
+#include <QColor>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+#include <QPushButton>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vk::iface {
+
+// A colour of the 0x00BBGGRR layout.
+QColor vbColour(uint32_t c);
+
+void showButton(QPushButton* b, const PanelButton& state);
+// A masked box: its text with points and blanks, the selected character
+// highlighted and focused while the box is shown.
+void showBox(QLineEdit* box, const MaskedBox& state);
+QLineEdit* makeBox(QWidget* parent, const QString& name);
+
+// A key whose caption wraps onto more lines when it does not fit its width.
+class WrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// One QTimer per panel timer, switched as the panel switches it; each
+// timeout runs its handler.
+class PanelTimers : public QObject {
+public:
+    PanelTimers(FrontPanel& panel, QObject* parent);
+    void define(int id, int intervalMs, std::function<void()> handler);
+    QTimer* timer(int id) const { return timers_[static_cast<size_t>(id)]; }
+
+private:
+    std::array<QTimer*, TimerCount> timers_{};
+};
+
+// Points (twips / 15 at 96 dpi) of a design measure in twips.
+constexpr int px(int twips) { return (twips + 7) / 15; }
+
+}  // namespace vk::iface

@@ -1,0 +1,327 @@
+#include "HeatLoading.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "LapTime.h"
+#include "LaneRotation.h"
+#include "RaceFiles.h"
+#include "RaceScreenModel.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "Recordset.h"
+#include "TrataError.h"
+
+#include <memory>
+
+namespace vk {
+
+int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additional, bool quick, bool groupings)
+{
+    if (quick)
+        return 0;
+    if (groupings)
+        return additional;
+    int a = additional;
+    const int rows = plan.rowCount();
+    if (rows == 0)
+        return a;
+    long long r = (long long)manga * (lanes + additional) - 1;
+    while (r >= rows)
+        r -= rows;
+    for (; r >= 0 && a > 0; --r) {
+        if (!plan.text(int(r), 2).trimmed().isEmpty())
+            break;
+        --a;
+    }
+    return a;
+}
+
+namespace {
+
+// The entries of `list` as written, each with the position it starts at.
+struct Entry {
+    int start;
+    int end;  // index of the comma after it, or the text's length
+};
+std::vector<Entry> entriesOf(const QString& list)
+{
+    std::vector<Entry> out;
+    int pos = 0;
+    while (pos < list.size()) {
+        int end = list.indexOf(QLatin1Char(','), pos);
+        if (end < 0)
+            end = int(list.size());
+        out.push_back({pos, end});
+        pos = end + 1;
+    }
+    return out;
+}
+
+bool isZeroEntry(const QString& list, const Entry& e) { return list.mid(e.start, e.end - e.start) == QLatin1String("0"); }
+
+}  // namespace
+
+QString dropAdditionalEntries(const QString& list, int count)
+{
+    QString out = list;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<Entry> entries = entriesOf(out);
+        bool removed = false;
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (!isZeroEntry(out, *it))
+                continue;
+            const int len = it->end < out.size() ? it->end - it->start + 1 : it->end - it->start;
+            out.remove(it->start, len);
+            removed = true;
+            break;
+        }
+        if (!removed)
+            break;
+    }
+    return out;
+}
+
+QString numberAdditionalEntries(const QString& list, int lanes, int additional)
+{
+    QString out = list;
+    for (int j = 1; j <= additional; ++j) {
+        const std::vector<Entry> entries = entriesOf(out);
+        for (const Entry& e : entries) {
+            if (isZeroEntry(out, e)) {
+                out.replace(e.start, 1, QString::number(lanes + j));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
+                     const QString& totalWord)
+{
+    Table2D& entre = t.ArrayEntre();
+    Table2D& clas = t.ArrayClas();
+    LaneGrid& g = t.GEntre;
+    const QString blanks(18, QLatin1Char(' '));
+    for (const LaneRecord& rec : records.lanes) {
+        if (rec.lane < 1 || rec.lane > lanes)
+            continue;
+        for (int k = 0; k < seatCodes.size() && k < t.seats(); ++k) {
+            bool ok = false;
+            const qint64 code = seatCodes.at(k).trimmed().toLongLong(&ok);
+            if (!ok || code != rec.pilot)
+                continue;
+            const int c = rec.lane + 2;
+            const QPair<qint64, int> key{rec.pilot, rec.lane};
+            const int added = records.added.value(key, 0);
+            const int removed = -records.removed.value(key, 0);
+            // Hand corrections carry lap numbers 0 and -1: only real laps
+            // give the lane's highest lap.
+            const qint64 laps = std::max<qint64>(rec.highestLap, 0) + added + removed;
+            const int r = 3 * k;
+
+            entre.set(r, c, qlonglong(laps));
+            // The current lane's laps stay in its own column; column 2
+            // carries the other lanes' laps, which the lap count adds.
+            if (rec.lane != t.laneOfSeat(k))
+                entre.set(r, 2, qlonglong(entre.number(r, 2) + laps));
+            const qint64 total = clas.number(k, RaceTables::ClasLaps) + laps;
+            clas.set(k, RaceTables::ClasLaps, qlonglong(total));
+            if (added != 0) {
+                const qint64 shown = Table2D::toNumber(g.text(r + 2, 0).remove(QLatin1Char('+')));
+                g.setText(r + 2, 0, QStringLiteral("+") + QString::number(shown + added));
+            }
+            if (removed != 0) {
+                const qint64 shown = Table2D::toNumber(g.text(r + 3, 0));
+                g.setText(r + 3, 0, QString::number(shown + removed));
+            }
+            entre.set(r + 1, 1, totalWord + blanks + QString::number(total));
+            t.mirror(r, c);
+            t.mirror(r, 2);
+            t.mirror(r + 1, 1);
+            if (rec.best && *rec.best > 0 && *rec.best < laptime::NoTime) {
+                if (const auto shown = laptime::format(QVariant(qlonglong(*rec.best))))
+                    entre.set(r + 1, c, *shown);
+            }
+            entre.set(r + 1, 2, qlonglong(entre.number(r + 1, 2) + rec.timeSum));
+            clas.set(k, RaceTables::ClasTimeKey, entre.value(r + 1, 2));
+            t.mirror(r + 1, 2);
+            t.mirror(r + 1, c);
+        }
+    }
+}
+
+void showBestLaps(RaceTables& t, int seats, int lanes)
+{
+    LaneGrid& g = t.GEntre;
+    for (int k = 0; k < seats; ++k) {
+        qint64 best = 999999;
+        for (int i = 1; i <= lanes; ++i) {
+            const QString shown = g.text(3 * k + 2, i + 2);
+            if (shown.isEmpty())
+                continue;
+            const auto v = laptime::value(shown);
+            if (v && *v < best) {
+                best = *v;
+                g.setText(3 * k + 3, 1, QStringLiteral("(%1) ").arg(i, 2, 10, QLatin1Char('0')) + shown);
+            }
+        }
+    }
+}
+
+namespace {
+const QString kGroupBy = QStringLiteral(" GROUP BY Historial.CodiPilot, Historial.Carril");
+}
+
+QString heatLapsQuery(int manga)
+{
+    // The best lap and the time sum leave out the rows without a time
+    // (first passes and hand corrections).
+    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Max(Historial.Vuelta) AS CuentaDeVuelta, "
+                          "Min(IIf(Historial.Tiempo < 9999999, Historial.Tiempo, Null)) AS MínDeTiempo, "
+                          "Sum(IIf(Historial.Tiempo < 9999999, Historial.Tiempo, 0)) AS SumaDeTiempo  FROM Historial "
+                          "WHERE (((Historial.Tiempo)>0)) and historial.manga = ") +
+           QString::number(manga) + kGroupBy;
+}
+
+QString heatAddedQuery(int manga)
+{
+    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, count(Historial.Vuelta) AS CuentaDeVuelta, "
+                          "Min(Historial.Tiempo) AS MínDeTiempo, Sum(Historial.Tiempo) AS SumaDeTiempo  FROM Historial "
+                          "WHERE (((Historial.Tiempo)>0)) and (((Historial.vuelta)=0))  and historial.manga = ") +
+           QString::number(manga) + kGroupBy;
+}
+
+QString heatRemovedQuery(int manga)
+{
+    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, count(Historial.Vuelta) AS CuentaDeVuelta, "
+                          "Min(Historial.Tiempo) AS MínDeTiempo, Sum(Historial.Tiempo) AS SumaDeTiempo  FROM Historial "
+                          "WHERE (((Historial.Tiempo)>0)) and (((Historial.vuelta)<0))  and historial.manga = ") +
+           QString::number(manga) + kGroupBy;
+}
+
+HeatLoader::HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words)
+    : app_(app), session_(session), screen_(screen), words_(std::move(words))
+{
+}
+
+Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
+{
+    DataControl& carrera = *session_.Carrera;
+    carrera.setDatabaseName(path);
+    auto run = [&](const QString& sql) -> Result<std::unique_ptr<Recordset>> {
+        carrera.setRecordSource(sql);
+        if (Status s = carrera.Refresh(); !s.ok())
+            return s.error();
+        return carrera.recordset()->Clone();
+    };
+    HeatRecords out;
+    auto laps = run(heatLapsQuery(manga));
+    if (!laps.ok())
+        return laps.error();
+    for (Recordset& rs = *laps.value(); !rs.eof(); rs.MoveNext()) {
+        LaneRecord rec;
+        rec.pilot = rs.value(QStringLiteral("CodiPilot")).toLongLong();
+        rec.lane = rs.value(QStringLiteral("Carril")).toInt();
+        rec.highestLap = rs.value(QStringLiteral("CuentaDeVuelta")).toLongLong();
+        const QVariant best = rs.value(QStringLiteral("MínDeTiempo"));
+        if (!best.isNull())
+            rec.best = best.toLongLong();
+        rec.timeSum = rs.value(QStringLiteral("SumaDeTiempo")).toLongLong();
+        out.lanes.push_back(rec);
+    }
+    for (auto [sql, into] : {std::pair{heatAddedQuery(manga), &out.added}, std::pair{heatRemovedQuery(manga), &out.removed}}) {
+        auto rs = run(sql);
+        if (!rs.ok())
+            return rs.error();
+        for (Recordset& r = *rs.value(); !r.eof(); r.MoveNext())
+            into->insert({r.value(QStringLiteral("CodiPilot")).toLongLong(), r.value(QStringLiteral("Carril")).toInt()},
+                         r.value(QStringLiteral("CuentaDeVuelta")).toInt());
+    }
+    return out;
+}
+
+Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
+{
+    RunState& run = app_.run;
+    const RaceDefinition& def = session_.definition;
+    const bool quick = run.CarreraRapida == 1;
+    const bool groupings = !quick && def.groupings;
+    const int n = run.NumCarriles;
+    const int additional = quick ? 0 : def.additionalSeats;
+    const Table2D& plan = session_.ArrayMangas;
+
+    run.MangaEnCurso = Manga;
+    const int a = heatAdditionalSeats(plan, Manga, n, additional, quick, groupings);
+    run.AdicionalsManga = a;
+    if (Formulario != QLatin1String("frmCarreraVPT"))
+        return {};
+
+    auto refuse = [this](const Status& s) {
+        app_.GravedadError = TrataError(app_, s);
+        return s;
+    };
+    if (n < 1 || n + additional > 255)
+        return refuse(Status::fail(err::Overflow, QStringLiteral("lanes and additional seats")));
+    if (groupings) {
+        bool ok = false;
+        const int count = def.groupingsText.trimmed().toInt(&ok);
+        if (!ok || count < 1) {
+            const QString text = QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles");
+            app_.dialogs().msgBox(text, mb::OKOnly);
+            return Status::fail(err::InvalidProcedure, text);
+        }
+    }
+    if (!classification_)
+        return refuse(Status::fail(err::InvalidProcedure, QStringLiteral("the classification of the race screen is not connected")));
+
+    screen_.tables.GEntre.blankBelowHeader();
+
+    // The heat's lane-change list.
+    const int d = quick ? 0 : additional - a;
+    const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run.OrdenCambioCarril, d) : run.OrdenCambioCarril;
+    screen_.txtCambioCarril = list;
+    screen_.setCambioCarrilOculto(list);
+    if (a > 0)
+        screen_.txtCambioCarril = numberAdditionalEntries(list, n, a);
+
+    if (Status s = screen_.PreparaTrue(n, a, run.MangaEnCurso); !s.ok())
+        app_.GravedadError = TrataError(app_, s);
+
+    // Captions and the race file.
+    const QString name = def.name;
+    screen_.lblManga = name + words_.manga + QString::number(run.MangaEnCurso);
+    if (!screen_.TDBEntreColumns.isEmpty())
+        screen_.TDBEntreColumns[0] = QStringLiteral("Velkor 2002   -   ") + name;
+    Result<QString> path = RaceFiles(app_.DirInicial).raceDatabasePath(name);
+
+    // What the heat has already recorded.
+    const int seats = n + a;
+    const int perHeat = quick ? n : n + additional;
+    const int start = heatFirstPlanRow(Manga, perHeat, plan.rowCount(), quick);
+    QStringList codes;
+    for (int k = 0; k < seats; ++k)
+        codes << (start + k < plan.rowCount() ? plan.text(start + k, 2) : QString());
+    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run.MangaEnCurso) : Result<HeatRecords>(path.error());
+    RaceTables& t = screen_.tables;
+    if (records.ok()) {
+        t.sortClasBy(RaceTables::ClasSeat);
+        restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
+        showBestLaps(t, seats, n);
+    } else {
+        app_.GravedadError = TrataError(app_, records.error());
+    }
+    t.sortClasBy(RaceTables::ClasLane);
+
+    session_.Carrera->setRecordSource(QStringLiteral("historial"));
+    if (path.ok() && records.ok()) {
+        if (Status s = session_.Carrera->Refresh(); !s.ok())
+            app_.GravedadError = TrataError(app_, s);
+    }
+    run.CambioCarrilEnCurso = 0;
+    screen_.notifyChanged();
+    classification_(run.CambioCarrilEnCurso);
+    return records.ok() ? Status() : Status(records.error());
+}
+
+}  // namespace vk

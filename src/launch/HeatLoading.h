@@ -1,0 +1,93 @@
+#pragma once
+// Loading a heat of the running race (or quick race) into the race screen:
+// `CargaManga`. It decides the heat's additional seats, adapts the race's
+// lane-change list to the heat, has the screen laid out (`PreparaTrue`),
+// restores from `Historial` what the heat has already recorded, and ends
+// with the classification of lane segment 0 (`CarregaGen`, reached through
+// a seam set by whoever wires the windows).
+#include "ErrorInfo.h"
+#include "Table2D.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vk {
+
+class Arvendo;
+class RaceScreenModel;
+class RaceSession;
+class RaceTables;
+
+// Additional seats of heat `manga`: all of them with groupings, none in a
+// quick race, else `additional` less the empty seats at the end of the heat.
+int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additional, bool quick, bool groupings);
+// `list` with its last "0" entry (and the comma after it) removed `count`
+// times; unchanged once no "0" entry is left.
+QString dropAdditionalEntries(const QString& list, int count);
+// `list` with its "0" entries numbered as lanes lanes + 1, lanes + 2, ...
+// (the first `additional` of them).
+QString numberAdditionalEntries(const QString& list, int lanes, int additional);
+
+// What Historial records for one pilot on one lane of the heat.
+struct LaneRecord {
+    qint64 pilot = 0;
+    int lane = 0;
+    qint64 highestLap = 0;         // highest lap number (corrections count 0 or less)
+    std::optional<qint64> best;    // best real lap time; none when the lane has no timed lap
+    qint64 timeSum = 0;            // sum of the real lap times
+};
+struct HeatRecords {
+    std::vector<LaneRecord> lanes;               // in the order the first query returns them
+    QHash<QPair<qint64, int>, int> added;        // laps added by hand, by pilot and lane
+    QHash<QPair<qint64, int>, int> removed;      // laps removed by hand, by pilot and lane
+};
+
+// Restores the records into the working tables for the seats whose codes
+// are `seatCodes` (one per seat shown). A seat's carried laps are those of
+// the lanes other than its current one; its total laps, the total-laps
+// text, the lap-time sum and the time key cover every lane.
+void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
+                     const QString& totalWord);
+// Writes each seat's best lap, with its lane, into the grid's third row of
+// the seat's block: "(03) 12.345"; ties keep the lower lane.
+void showBestLaps(RaceTables& t, int seats, int lanes);
+
+// The three grouped queries over Historial for heat `manga`.
+QString heatLapsQuery(int manga);
+QString heatAddedQuery(int manga);
+QString heatRemovedQuery(int manga);
+
+class HeatLoader {
+public:
+    // CarregaGen of the race screen with the lane segment.
+    using Classification = std::function<void(int cambioCarril)>;
+    // The workspace's words the heat caption and totals use.
+    struct Words {
+        QString manga;         // message 1: " Manga " / " Heat "
+        QString totalVueltas;  // message 93: "Total vueltas:" / "Total laps:"
+    };
+
+    HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words);
+    void setClassification(Classification fn) { classification_ = std::move(fn); }
+
+    // Loads heat `Manga` into the screen named `Formulario` (only
+    // "frmCarreraVPT" loads anything). Problems are reported to the operator
+    // here; the result tells the caller whether the heat is on the screen.
+    Status CargaManga(const QString& Formulario, int Manga);
+
+private:
+    Result<HeatRecords> readRecords(const QString& path, int manga);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    RaceScreenModel& screen_;
+    Words words_;
+    Classification classification_;
+};
+
+}  // namespace vk

@@ -1,0 +1,168 @@
+#include "LaneRotation.h"
+
+#include "RaceTables.h"
+
+#include <cmath>
+
+namespace vk {
+
+std::vector<int> laneListEntries(const QString& list)
+{
+    std::vector<int> out;
+    int pos = 0;
+    const int n = int(list.size());
+    while (pos < n) {
+        int end = list.indexOf(QLatin1Char(','), pos);
+        if (end < 0)
+            end = n;
+        int i = pos;
+        while (i < end && list.at(i) == QLatin1Char(' '))
+            ++i;
+        long long v = 0;
+        bool neg = false;
+        if (i < end && (list.at(i) == QLatin1Char('-') || list.at(i) == QLatin1Char('+'))) {
+            neg = list.at(i) == QLatin1Char('-');
+            ++i;
+        }
+        while (i < end && list.at(i).isDigit() && v < 100000) {
+            v = v * 10 + list.at(i).digitValue();
+            ++i;
+        }
+        out.push_back(int(neg ? -v : v));
+        pos = end + 1;
+    }
+    return out;
+}
+
+namespace {
+
+struct Chain {
+    LaneRotation& r;
+    int limit;  // lanes + additional
+    int c = 0;  // entries taken, over every group
+
+    void build(const std::vector<int>& entries)
+    {
+        int previous = 0, first = 0;
+        for (int v : entries) {
+            if (v <= 0 || v > limit)
+                continue;  // an additional seat left as 0, or no lane of the heat
+            if (first == 0) {
+                first = previous = v;
+            } else if (c < limit) {
+                r.CarrilSiguiente[previous] = uint8_t(v);
+                r.CarrilAnterior[v] = uint8_t(previous);
+                previous = v;
+            }
+            ++c;
+        }
+        if (first != 0) {
+            r.CarrilSiguiente[previous] = uint8_t(first);
+            r.CarrilAnterior[first] = uint8_t(previous);
+        }
+    }
+};
+
+}  // namespace
+
+Result<LaneRotation> PreparaCambioCarril(const RotationInput& in)
+{
+    const int limit = in.lanes + in.additional;
+    if (in.lanes < 0 || in.additional < 0 || limit > 255)
+        return ErrorInfo{err::Overflow, QStringLiteral("lanes and additional seats above 255")};
+    LaneRotation r;
+    r.CarrilSiguiente.assign(size_t(limit) + 1, 0);
+    r.CarrilAnterior.assign(size_t(limit) + 1, 0);
+    Chain chain{r, limit};
+    const std::vector<int> entries = laneListEntries(in.txtCambioCarril);
+    if (in.groupings) {
+        bool ok = false;
+        const double groups = in.txtAgrup.trimmed().toDouble(&ok);
+        if (!ok || groups < 1)
+            return ErrorInfo{err::InvalidProcedure, QStringLiteral("number of groupings '%1'").arg(in.txtAgrup)};
+        const int g = int(std::nearbyint(double(limit) / groups));  // half to even
+        QString t;
+        int m = 1;
+        std::vector<std::vector<int>> groupEntries;
+        std::vector<int> current;
+        for (int v : entries) {
+            t += QString::number(v) + QLatin1Char(',');
+            current.push_back(v);
+            if (m == g) {
+                r.cmbAgrup << t;
+                groupEntries.push_back(current);
+                current.clear();
+                t.clear();
+                m = 1;
+            } else {
+                ++m;
+            }
+        }
+        if (!in.OrdenCambioCarril.isEmpty())
+            for (const auto& ge : groupEntries)
+                chain.build(ge);
+        return r;
+    }
+    if (!in.OrdenCambioCarril.isEmpty())
+        chain.build(entries);
+    return r;
+}
+
+void AsignaCarriles(RaceTables& t, int lanes, int adicionalsManga, int adicionalsPantalla)
+{
+    LaneGrid& g = t.GEntre;
+    const int lastRow = g.rows() - 1;
+    const int lastCol = g.columns() - 1;
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 3; c <= lastCol; ++c) {
+            GridCell& cell = g.cell(r, c);
+            cell.back = rgb::White;
+            cell.fore = rgb::Black;
+            cell.bold = false;
+        }
+    if (adicionalsPantalla == 1 || adicionalsPantalla == 2) {
+        const int blocks = adicionalsPantalla;
+        for (int r = lastRow - 3 * blocks + 1; r <= lastRow; ++r)
+            for (int c = 2; c <= lastCol; ++c) {
+                GridCell& cell = g.cell(r, c);
+                cell.back = rgb::LightGrey;
+                cell.hAlign = GridCell::HAlign::Center;
+                cell.vAlign = GridCell::VAlign::Top;
+            }
+        for (int b = 0; b < blocks; ++b) {
+            const int first = lastRow - 3 * (b + 1) + 1;
+            g.cell(first, 0).back = rgb::Yellow;
+            g.cell(first, 1).back = rgb::Yellow;
+        }
+    }
+    for (int i = 1; i <= lanes + adicionalsManga; ++i) {
+        const int k = i - 1;
+        const int r = 3 * k + 1;
+        t.ArrayClas().set(k, RaceTables::ClasLane, i);
+        t.setEntre(3 * k + 2, 2, i);
+        if (i <= lanes) {
+            if (i + 2 <= lastCol) {
+                g.cell(r, 0).bold = true;
+                for (int c = 0; c <= lastCol; ++c)
+                    g.cell(r, c).back = rgb::Yellow;
+                g.cell(r, i + 2).bold = true;
+                GridCell& best = g.cell(r + 1, i + 2);
+                best.back = rgb::Blue;
+                best.fore = rgb::White;
+                best.bold = true;
+                GridCell& last = g.cell(r + 2, i + 2);
+                last.back = rgb::Green;
+                last.bold = true;
+            }
+        } else {
+            for (int rr = r; rr <= r + 2; ++rr)
+                for (int c = 2; c <= lastCol; ++c)
+                    g.cell(rr, c).back = rgb::LightGrey;
+            g.cell(r, 0).back = rgb::Yellow;
+            g.cell(r, 1).back = rgb::Yellow;
+        }
+    }
+    t.sortClasBy(RaceTables::ClasLane);
+}
+
+}  // namespace vk

@@ -1,0 +1,170 @@
+#include "RaceScreenModel.h"
+
+#include "Arvendo.h"
+#include "RaceScreenTexts.h"
+#include "RaceSession.h"
+
+#include <QSet>
+
+namespace vk {
+
+int heatFirstPlanRow(int manga, int seatsPerHeat, int planRows, bool quick)
+{
+    long long start = (long long)(manga - 1) * seatsPerHeat;
+    if (start < 0)
+        start = 0;
+    if (!quick && planRows > 0)
+        start %= planRows;
+    return int(start);
+}
+
+QString seatNameText(const QString& code, const QString& name, const QString& surname, const QString& separator)
+{
+    const QString tail = name + QStringLiteral(" (") + code + QLatin1Char(')');
+    return surname.isEmpty() ? tail : surname + separator + tail;
+}
+
+RaceScreenModel::RaceScreenModel(Arvendo& app, RaceSession& session, QObject* parent)
+    : QObject(parent), tables(session.ArrayEntre, session.ArrayClas), app_(app), session_(session)
+{
+    for (int i = 0; i < kRaceScreenMessages; ++i)
+        Mensajes << QString();
+}
+
+void RaceScreenModel::setLanguage(uint8_t idioma) { Mensajes = raceScreenTexts().mensajes(idioma, kRaceScreenMessages); }
+
+void RaceScreenModel::layoutGrid(int lanes, int seats)
+{
+    LaneGrid& g = tables.GEntre;
+    g.resize(3 * seats + 1, lanes + 3);
+    g.columnWidths[0] = 500;
+    g.columnWidths[1] = 3000;
+    g.columnWidths[2] = 5;
+    g.headerHeight = 460;
+    for (int r = 1; r < g.rows(); ++r) {
+        GridCell& c0 = g.cell(r, 0);
+        c0.hAlign = GridCell::HAlign::Center;
+        c0.vAlign = GridCell::VAlign::Top;
+        GridCell& c1 = g.cell(r, 1);
+        c1.hAlign = GridCell::HAlign::Left;
+        c1.vAlign = GridCell::VAlign::Top;
+        c1.bold = true;
+    }
+    g.wordWrap = true;
+    // The lane columns.
+    for (int n = 1; n <= lanes; ++n) {
+        const int c = n + 2;
+        g.columnWidths[c] = 830;
+        g.setText(0, c, mensaje(4) + QString::number(n));
+        for (int r = 0; r < g.rows(); ++r) {
+            GridCell& cell = g.cell(r, c);
+            cell.hAlign = GridCell::HAlign::Center;
+            cell.vAlign = GridCell::VAlign::Center;
+            if (r > 0)
+                cell.bold = true;
+        }
+    }
+}
+
+void RaceScreenModel::rebuildGeneral()
+{
+    const Table2D& plan = session_.ArrayMangas;
+    Table2D& gen = session_.ArrayGeneral;
+    const int c = plan.rowCount();
+    gen.resize(c, 19);
+    int empty = 0;
+    QSet<QString> codes;
+    for (int r = 0; r < c; ++r) {
+        const QString code = plan.text(r, 2).trimmed();
+        gen.set(r, 0, QString());
+        gen.set(r, 11, r + 1);
+        // A competitor who holds several seats of the plan has one row.
+        if (code.isEmpty() || codes.contains(code)) {
+            ++empty;
+            gen.set(r, 1, QString());
+            continue;
+        }
+        codes.insert(code);
+        gen.set(r, 1, seatNameText(code, plan.text(r, 3), plan.text(r, 4), QStringLiteral(",")));
+        gen.set(r, 13, code);
+    }
+    gen.sort({{1, Table2D::Order::Ascending, Table2D::Compare::Text}});
+    if (empty > 0)
+        gen.deleteRows(0, empty);
+}
+
+Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
+{
+    Status first;
+    auto note = [&first](const Status& s) {
+        if (first.ok() && !s.ok())
+            first = s;
+    };
+    const int n = Numcarrils;
+    const int seats = Numcarrils + Adicionals;
+    if (n < 0 || Adicionals < 0 || seats > 255)
+        return Status::fail(err::Overflow, QStringLiteral("lanes and additional seats above 255"));
+
+    AdicionalsPantalla = Adicionals;
+    const RaceDefinition& def = session_.definition;
+    Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, app_.run.OrdenCambioCarril, n, Adicionals,
+                                                                 def.groupings && app_.run.CarreraRapida == 0,
+                                                                 def.groupingsText});
+    if (rot.ok()) {
+        rotation = rot.value();
+    } else {
+        rotation = LaneRotation{std::vector<uint8_t>(size_t(seats) + 1, 0), std::vector<uint8_t>(size_t(seats) + 1, 0), {}};
+        note(Status(rot.error()));
+    }
+    app_.run.MangaEnCurso = Manga;
+
+    layoutGrid(n, seats);
+    tables.reset(n, Adicionals);
+    rebuildGeneral();
+
+    // Captions of both grids.
+    for (int c = 0; c < 3; ++c) {
+        TDBEntreColumns[c] = mensaje(c + 1);
+        tables.GEntre.setText(0, c, mensaje(c + 1));
+    }
+    if (TDBEntreColumns.size() < n + 3) {
+        for (int lane = int(TDBEntreColumns.size()) - 2; lane <= n; ++lane)
+            TDBEntreColumns << mensaje(4) + QString::number(lane);
+    }
+
+    // The heat's seats.
+    const Table2D& plan = session_.ArrayMangas;
+    const int c = plan.rowCount();
+    const bool quick = app_.run.CarreraRapida == 1;
+    const int start = heatFirstPlanRow(Manga, quick ? n : n + def.additionalSeats, c, quick);
+    if (!panels_)
+        note(Status::fail(err::InvalidProcedure, QStringLiteral("the lane panels of the interface screen are not connected")));
+    for (int k = 0; k < seats; ++k) {
+        const int r = start + k;
+        const QString code = r < c ? plan.text(r, 2).trimmed() : QString();
+        QString name;
+        if (!code.isEmpty()) {
+            name = seatNameText(code, plan.text(r, 3), plan.text(r, 4), QStringLiteral(", "));
+            tables.setEntre(3 * k, 1, name);
+        }
+        Table2D& clas = tables.ArrayClas();
+        clas.set(k, 0, k);
+        clas.set(k, 1, 0);
+        clas.set(k, 2, 0);
+        clas.set(k, 3, 0);
+        if (!panels_)
+            continue;
+        if (!name.isEmpty()) {
+            bool ok = false;
+            const qint64 dorsal = code.toLongLong(&ok);
+            panels_->showSeat(k, LanePanelSeat{k + 1, k + 1, name, ok ? dorsal : 0});
+        } else {
+            panels_->hidePanel(k);
+        }
+    }
+    AsignaCarriles(tables, n, app_.run.AdicionalsManga, AdicionalsPantalla);
+    Q_EMIT changed();
+    return first;
+}
+
+}  // namespace vk

@@ -1,0 +1,32 @@
+#include "RaceTables.h"
+
+namespace vk {
+
+void RaceTables::reset(int lanes, int additional)
+{
+    lanes_ = lanes;
+    seats_ = lanes + additional;
+    entre_.resize(3 * seats_, lanes + 3);
+    clas_.resize(seats_, 5);
+}
+
+int RaceTables::seatOnLane(int lane) const
+{
+    if (lane < 1 || lane > clas_.rowCount())
+        return -1;
+    return int(clas_.number(lane - 1, ClasSeat));
+}
+
+void RaceTables::setEntre(int r, int c, const QVariant& v)
+{
+    entre_.set(r, c, v);
+    mirror(r, c);
+}
+
+void RaceTables::mirror(int r, int c) { GEntre.setText(gridRow(r), c, entre_.text(r, c)); }
+
+void RaceTables::addEntre(int r, int c, int64_t delta) { setEntre(r, c, qlonglong(entre_.number(r, c) + delta)); }
+
+void RaceTables::sortClasBy(int column) { clas_.sort({{column, Table2D::Order::Ascending, Table2D::Compare::Long}}); }
+
+}  // namespace vk

@@ -1,0 +1,66 @@
+#pragma once
+// The running heat's working tables on the race screen: the display table
+// `ArrayEntre` (three rows per seat, a column per lane), the heat ranking
+// `ArrayClas` (one row per seat) and the lane grid `GEntre`, which shows
+// ArrayEntre(r, c) at row r + 1, column c. Every writer (heat loading, lap
+// decoding, lane changes, corrections) goes through these helpers so that
+// the table and the grid stay in step.
+//
+// Seat k owns ArrayEntre rows 3k (position, name, carried laps, laps per
+// lane), 3k + 1 (laps added by hand, total-laps text, lap-time sum, best lap
+// per lane) and 3k + 2 (laps removed by hand, -, current lane, last lap per
+// lane). Lane n is column n + 2. ArrayClas columns: 0 seat, 1 current lane,
+// 2 total laps, 3 time key, 4 laps in the current lane segment.
+#include "LaneGrid.h"
+#include "Table2D.h"
+
+namespace vk {
+
+class RaceTables {
+public:
+    RaceTables(Table2D& arrayEntre, Table2D& arrayClas) : entre_(arrayEntre), clas_(arrayClas) {}
+
+    // ArrayClas columns.
+    enum ClasColumn { ClasSeat = 0, ClasLane = 1, ClasLaps = 2, ClasTimeKey = 3, ClasSegmentLaps = 4 };
+
+    static int seatRow(int seat) { return 3 * seat; }
+    static int laneColumn(int lane) { return lane + 2; }
+    static int gridRow(int tableRow) { return tableRow + 1; }
+
+    // Empty tables for `lanes` lanes and `additional` additional seats:
+    // ArrayEntre 3S x (lanes + 3), ArrayClas S x 5.
+    void reset(int lanes, int additional);
+    int lanes() const { return lanes_; }
+    int seats() const { return seats_; }
+
+    // The seat on lane `lane` (ArrayClas in lane order), -1 when none.
+    int seatOnLane(int lane) const;
+    // The seat's current lane (ArrayEntre(3k + 2, 2)).
+    int laneOfSeat(int seat) const { return int(entre_.number(seatRow(seat) + 2, 2)); }
+    // The column of the seat's current lane.
+    int currentLaneColumn(int seat) const { return laneOfSeat(seat) + 2; }
+
+    // Writes ArrayEntre(r, c) and shows it in the grid.
+    void setEntre(int r, int c, const QVariant& v);
+    // Shows ArrayEntre(r, c) in the grid as it stands.
+    void mirror(int r, int c);
+    // ArrayEntre(r, c) plus `delta`, an empty cell counting as 0; mirrored.
+    void addEntre(int r, int c, int64_t delta);
+
+    Table2D& ArrayEntre() { return entre_; }
+    Table2D& ArrayClas() { return clas_; }
+    const Table2D& ArrayEntre() const { return entre_; }
+    const Table2D& ArrayClas() const { return clas_; }
+    LaneGrid GEntre;
+
+    // Sorts ArrayClas by one column, ascending, as whole numbers.
+    void sortClasBy(int column);
+
+private:
+    Table2D& entre_;
+    Table2D& clas_;
+    int lanes_ = 0;
+    int seats_ = 0;
+};
+
+}  // namespace vk

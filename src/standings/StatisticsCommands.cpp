@@ -1,0 +1,99 @@
+#include "StatisticsCommands.h"
+
+#include "Arvendo.h"
+#include "Classification.h"
+#include "DataControl.h"
+#include "RaceSession.h"
+#include "TabRaces.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+#include "frmCronoR.h"
+#include "frmEsPilots.h"
+#include "frmGeneral.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+
+namespace vk {
+
+StatisticsCommands::StatisticsCommands(Arvendo& app, RaceSession& session, frmConfig& workspace)
+    : QObject(&workspace), app_(app), session_(session), ws_(workspace)
+{
+    TabRaces* races = ws_.tabCurses;
+    connect(races->Command7, &QPushButton::clicked, this, &StatisticsCommands::Command7_Click);
+    connect(races->Command10, &QPushButton::clicked, this, &StatisticsCommands::Command10_Click);
+    // "Estadística piloto" has no statistics behind it: it is not offered.
+    races->Command8->hide();
+    races->Command8->setEnabled(false);
+    for (QAction* a : ws_.mnuEsta->actions()) {
+        if (a->objectName() == QLatin1String("mnuCrono"))
+            connect(a, &QAction::triggered, this, &StatisticsCommands::mnuCrono_Click);
+        else if (a->objectName() == QLatin1String("mnuGeneral"))
+            connect(a, &QAction::triggered, this, &StatisticsCommands::mnuGeneral_Click);
+        else if (a->objectName() == QLatin1String("mnuPiloto"))
+            connect(a, &QAction::triggered, this, &StatisticsCommands::mnuPiloto_Click);
+    }
+}
+
+void StatisticsCommands::Command10_Click() { ws_.mnuEsta->popup(QCursor::pos()); }
+
+void StatisticsCommands::Command7_Click()
+{
+    if (!openPracticeStatistics) {
+        TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("Estadística general")));
+        return;
+    }
+    openPracticeStatistics(session_.PilotsCursa->DatabaseName());
+}
+
+void StatisticsCommands::mnuCrono_Click()
+{
+    const QString file = QDir(app_.path(QStringLiteral("data"))).filePath(session_.definition.name + QStringLiteral(".mdb"));
+    const bool fresh = crono_.isNull();
+    frmCronoR* w = fresh ? new frmCronoR(app_, session_) : crono_.data();
+    if (fresh && prepareWindow) prepareWindow(w);
+    w->MangaCrono()->setDatabaseName(file);
+    w->MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));
+    if (Status st = w->MangaCrono()->Refresh(); !st.ok()) {
+        TrataError(app_, st);
+        // A window that cannot show its race is not left behind hidden.
+        if (fresh) delete w;
+        return;
+    }
+    crono_ = w;
+    w->show();
+    w->raise();
+    w->Form_Activate();
+}
+
+void StatisticsCommands::mnuGeneral_Click()
+{
+    const bool fresh = general_.isNull();
+    frmGeneral* w = fresh ? new frmGeneral(app_, session_) : general_.data();
+    if (fresh && prepareWindow) prepareWindow(w);
+    general_ = w;
+    const bool teams = standings::isTeamKind(session_.definition.kind);
+    // Before any heat has run the classification opens on heat 1.
+    const int heat = app_.run.MangaEnCurso > 0 ? app_.run.MangaEnCurso : 1;
+    RaceSession* s = &session_;
+    w->PreparaTrue(teams ? standings::kTeamsRec : standings::kPilotsRec, teams ? standings::kOrderLeading : standings::kOrder,
+                   session_.General->DatabaseName(), [s] { return QString::number(s->definition.lanes); }, heat);
+    w->show();
+    w->raise();
+}
+
+void StatisticsCommands::mnuPiloto_Click()
+{
+    if (!standings::isTeamKind(session_.definition.kind)) return;
+    if (pilots_.isNull()) {
+        pilots_ = new frmEsPilots(app_, session_.PilotsCursa->DatabaseName());
+        if (prepareWindow) prepareWindow(pilots_);
+    }
+    pilots_->show();
+    pilots_->raise();
+}
+
+}  // namespace vk

@@ -1,0 +1,169 @@
+// "PANTALLA CARRERA": the race tab's button that opens the selected race
+// into the race panel. The rules (file check, bindings, settings, heat
+// table) are the launch library's; this binds them to the panel's boxes.
+#include "Arvendo.h"
+#include "ConfigWidgets.h"
+#include "DataControl.h"
+#include "RacePanel.h"
+#include "RaceOpening.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "TDBGrid.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "Table2DModel.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vk {
+
+namespace {
+
+void deselect(QRadioButton* b)
+{
+    QButtonGroup* g = b->group();
+    if (g)
+        g->setExclusive(false);
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(true);
+    if (g)
+        g->setExclusive(true);
+}
+
+}  // namespace
+
+void TabRaces::cmdCursaTot_Click()
+{
+    Arvendo& app = f.app();
+    RaceSession& session = f.session();
+    f.setTabEnabled(frmConfig::TRapida, false);
+
+    // The quick-race tab starts over; the heat table is a new empty one.
+    if (DataControl* rapid = f.tabRapida ? f.tabRapida->dataControl() : nullptr)
+        rapid->Refresh();
+    f.Estado8 = QStringLiteral("233232");
+    f.BarChk(f.Estado8);
+    f.RegistroNuevo[frmConfig::TRapida] = false;
+    f.Modificado[frmConfig::TRapida] = false;
+    session.ArrayMangas.clear();
+
+    const int kind = optCursaGroup->checkedId();
+    bool teams = false;
+    if (kind == 0 || kind == 7) {
+        teams = false;
+    } else if (kind == 2) {
+        teams = true;
+    } else if (kind == 6) {
+        if (CargaEntrenos)
+            CargaEntrenos();
+        else
+            app.GravedadError = TrataError(app, Status::fail(err::InvalidProcedure, QStringLiteral("practice opening")));
+        return;
+    } else {
+        return;  // kinds without a screen of their own
+    }
+
+    // The opening.
+    f.Estado1 = QStringLiteral("333333");
+    RaceDefinition& def = session.definition;
+    def.name = txtCursa[0]->text();
+    def.kind = kind;
+    def.byTeams = teams;
+    bool lanesOk = false;
+    const int lanes = txtCursa[1]->text().trimmed().toInt(&lanesOk);
+    if (!lanesOk || lanes < 1 || lanes > 255) {
+        if (teams)
+            app.GravedadError = TrataError(app, Status::fail(err::TypeMismatch, txtCursa[1]->text()));
+        else
+            app.dialogs().msgBox(kOlderRaceFileText, mb::OKOnly);
+        return;
+    }
+    def.lanes = lanes;
+    Result<OpenedRace> opened = openRaceFile(app, session, teams);
+    if (!opened.ok())
+        return;
+    const StoredRaceSettings& s = opened->settings;
+
+    // Teams have no surname; their names get the room.
+    TDBCursaP->setColumnHidden(2, teams);
+    TDBCursaM->setColumnHidden(4, teams);
+    TDBCursaP->setColumnWidth(1, teams ? 3000 / 15 : 1935 / 15);
+    TDBCursaM->setColumnWidth(3, teams ? 3000 / 15 : 2055 / 15);
+    Command28->setVisible(!teams);
+    txtMangaAct->clear();
+    frmMangas->setEnabled(opened->estadoHasRows);
+    PanCarrera->show();
+    PanCarrera->raise();
+    f.BarChk(f.Estado1);
+
+    auto* heatModel = TDBCursaM->findChild<Table2DModel*>(QStringLiteral("ArrayMangasModel"));
+    if (!heatModel) {
+        heatModel = new Table2DModel(&session.ArrayMangas, TDBCursaM);
+        heatModel->setObjectName(QStringLiteral("ArrayMangasModel"));
+        TDBCursaM->setDataSource(heatModel);
+    }
+    heatModel->Rebind();
+
+    chkCrono->setChecked(s.crono);
+    ChkRepeticion->setChecked(s.repeat);
+    if (s.repeat)
+        txtRep->setText(QString::number(s.repeticion));
+    app.run.NumRepeticiones = s.repeticion;
+    txtCarrilCrono->setText(s.carrilCrono);
+    txtCambioCarril->setText(s.cambioCarril);
+    racePanel->ValidaCambioCarril();
+    chkAgrup->setChecked(s.agrupacions);
+    txtAgrup->setText(s.numAgrupaciones);
+    if (s.agrupacions)
+        Command26->click();
+    if (kind == 7 && txtCambioCarril->text().isEmpty())
+        txtCambioCarril->setText(sequentialLaneList(lanes));
+
+    if (s.mangaAuto || s.mangaman) {
+        optMangaC[s.mangaAuto ? 0 : 1]->setChecked(true);
+        Result<bool> rebuilt = rebuildHeatTable(session, opened.value(), lanes, txtCarrilCrono->text());
+        if (!rebuilt.ok()) {
+            if (teams)
+                app.GravedadError = TrataError(app, rebuilt.error());
+            else
+                app.dialogs().msgBox(kOlderRaceFileText, mb::OKOnly);
+        }
+    } else {
+        deselect(optMangaC[0]);
+    }
+    if (s.mangaman) {
+        optMangaC[1]->setChecked(true);
+        txtNumMangas->setText(s.nummangas);
+    } else {
+        deselect(optMangaC[1]);
+    }
+    heatModel->Rebind();
+    if (session.ArrayMangas.rowCount() > 0)
+        TDBCursaM->setCurrentRowSilently(0);
+
+    def.laneChangeList = txtCambioCarril->text();
+    def.timedHeat = chkCrono->isChecked();
+    def.timedLane = txtCarrilCrono->text().toInt();
+    def.repeatPasses = s.repeat;
+    def.passes = s.repeticion;
+    def.groupings = s.agrupacions;
+    def.groupingsText = txtAgrup->text();
+    def.heats = txtNumMangas->text().toInt();
+    app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+    txtCarrilCrono->setEnabled(true);
+    txtCarrilCrono->setReadOnly(false);
+    chkCrono->setEnabled(!opened->estadoHasRows);
+    cmdSaveCarrera->setEnabled(false);
+    cmdSaveMangas->setEnabled(false);
+    session.definitionChanged();
+}
+
+}  // namespace vk

@@ -1,0 +1,238 @@
+// The 40-panel screen with stand-in panels.
+#include "InterfaceTestKit.h"
+#include "PanelLibraries.h"
+#include "PanelWidgets.h"
+#include "VandrelPanels.h"
+#include "frmInter32.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::iface;
+using namespace vk::iface::test;
+
+namespace {
+
+int32_t readInt(QWidget* w, const char* name)
+{
+    auto* p = qobject_cast<panels::LanePanel*>(w);
+    return p ? p->read(QString::fromUtf8(name)).value().toInt() : -1;
+}
+
+struct FakeCorrections : CorrectionWindows {
+    void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override
+    {
+        shown << prompt + QLatin1Char('|') + caption + QLatin1Char('|') + laneBox;
+    }
+    void showPilotChange() override { shown << QStringLiteral("pilots"); }
+    QStringList shown;
+};
+
+struct Screen {
+    Screen(int lanes, int additional, int model = 2, int kind = 0, uint8_t idioma = 1)
+        : libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR)), factory(t.app, libraries)
+    {
+        t.app.Idioma = idioma;
+        t.app.run.NumCarriles = lanes;
+        t.app.run.AdicionalsManga = additional;
+        w = new frmInter32(t.app, factory);
+        w->setPort(&port);
+        w->setCorrections(&corrections);
+        w->setContext(Inter32Context{model, kind});
+        w->Form_Load();
+        // What the race screen does at a heat load: seat i on panel i.
+        for (int i = 0; i < lanes + additional; ++i) {
+            InterfacePanel* p = w->ZelqiInterface1(i);
+            p->setCarril(i + 1);
+            p->setNombre(QStringLiteral("Piloto %1").arg(i + 1));
+            p->setPosicion(i + 1);
+            p->setDorsal(100 + i);
+            p->setVisible(true);
+        }
+        w->show();
+    }
+    ~Screen() { delete w.data(); }
+    vk::test::TestApp t;
+    panels::PanelLibraries libraries;
+    VandrelPanels factory;
+    RecordingPort port;
+    FakeCorrections corrections;
+    QPointer<frmInter32> w;
+};
+
+}  // namespace
+
+TEST(frmInter32, TwelveSeatsOpenTwoColumnsWide)
+{
+    Screen s(12, 0);
+    EXPECT_TRUE(s.t.app.run.Inter32Abierto);
+    EXPECT_EQ(s.w->designArea().width(), 7680);
+    EXPECT_EQ(s.w->width(), px(7680));
+    EXPECT_TRUE(s.w->CmdGo->isVisible()) << "the interface model with more than 8 lanes";
+    EXPECT_FALSE(s.w->CmdLapsTime->isVisible());
+    EXPECT_FALSE(s.w->Command1->isVisible()) << "not a team race";
+    s.w->Ordena();
+    for (int i = 12; i < kPanelCount; ++i) EXPECT_FALSE(s.w->panelWidget(i)->isVisible()) << i;
+    EXPECT_TRUE(s.w->panelWidget(11)->isVisible());
+    // Every seat's panel lies inside the window.
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(QRect(QPoint(0, 0), s.w->size()).contains(s.w->panelWidget(i)->geometry())) << i;
+}
+
+TEST(frmInter32, FortySeatsFitFiveColumnsOrScroll)
+{
+    Screen s(40, 0);
+    EXPECT_EQ(s.w->designArea().width(), 19275);
+    EXPECT_GE(s.w->designArea().height(), designSlot(7).top + kPanelHeight);
+    const QRect area = s.w->scroll->widget()->rect();
+    for (int i = 0; i < kPanelCount; ++i)
+        EXPECT_TRUE(area.contains(s.w->panelWidget(i)->geometry())) << "panel " << i << " lies in the scrolled area";
+    // Panel 39 can be brought into view.
+    s.w->scroll->ensureWidgetVisible(s.w->panelWidget(39), 0, 0);
+    const QRect shown(s.w->scroll->widget()->mapFrom(s.w->scroll->viewport(), QPoint(0, 0)),
+                      s.w->scroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(s.w->panelWidget(39)->geometry()));
+}
+
+TEST(frmInter32, OrdenaPassesAndTheEndColour)
+{
+    Screen s(12, 0);
+    s.w->ZelqiInterface1(5)->setPosicion(1);
+    s.w->ZelqiInterface1(0)->setPosicion(9);
+    s.w->Ordena();
+    EXPECT_EQ(s.w->panelWidget(5)->pos(), QPoint(px(60), px(540)));
+    EXPECT_EQ(s.w->panelWidget(0)->pos(), QPoint(px(3900), px(540)));
+
+    s.w->TiempoInterface(QStringLiteral("4512"), QStringLiteral("3"), QStringLiteral("4512"), 5, QStringLiteral("2"));
+    QWidget* p = s.w->panelWidget(5);
+    EXPECT_EQ(readInt(p, "Vueltas"), 3);
+    EXPECT_EQ(readInt(p, "Fast"), 4512);
+    EXPECT_EQ(readInt(p, "VueltasPasada"), 2);
+    EXPECT_TRUE(qobject_cast<panels::LanePanel*>(p)->read(QStringLiteral("Activado")).value().toBool());
+    s.w->CanviColorPilot();
+    for (int i = 0; i < kPanelCount; ++i) EXPECT_EQ(readInt(s.w->panelWidget(i), "ColorFondoPiloto"), 0x404040) << i;
+}
+
+TEST(frmInter32, KeysAndPilotChange)
+{
+    Screen s(10, 0, 1, 8);
+    EXPECT_TRUE(s.w->Command1->isVisible()) << "a team race";
+    EXPECT_EQ(s.w->Command1->text(), QStringLiteral("Cambio Piloto"));
+    EXPECT_FALSE(s.w->CmdGo->isVisible()) << "front panel only with the interface model";
+    s.w->Command1->click();
+    s.w->activateWindow();
+    QTest::keyClick(s.w, Qt::Key_Plus);
+    QTest::keyClick(s.w, Qt::Key_Minus);
+    QTest::keyClick(s.w, Qt::Key_A);
+    EXPECT_EQ(s.corrections.shown,
+              (QStringList{QStringLiteral("pilots"),
+                           QStringLiteral("Entre el carril en el que sumar una vuelta.|++++++++++|  "),
+                           QStringLiteral("Entre el carril en el que restar una vuelta.|----------|  ")}));
+
+    Screen e(10, 0, 1, 2, 2);
+    EXPECT_EQ(e.w->Command1->text(), QStringLiteral("Change Pilot"));
+    EXPECT_EQ(e.w->Mensajes.value(1), QStringLiteral("Enter lane to add lap."));
+}
+
+TEST(frmInter32, ClosingHidesUntilTheRaceScreenCloses)
+{
+    Screen s(12, 0);
+    s.w->CmdGo->click();
+    EXPECT_FALSE(s.w->close());
+    EXPECT_FALSE(s.w->isVisible());
+    EXPECT_TRUE(s.t.app.run.Inter32Abierto);
+    EXPECT_TRUE(s.w->clock().running()) << "the race goes on hidden";
+    s.w->show();
+    EXPECT_TRUE(s.w->panelWidget(3)->isVisible()) << "shown again with the panels as they were";
+
+    s.t.app.run.CerrandoCarrera = true;
+    EXPECT_TRUE(s.w->close());
+    EXPECT_FALSE(s.t.app.run.Inter32Abierto);
+}
+
+TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
+{
+    Screen s(16, 0);
+    s.w->CmdGo->click();
+    EXPECT_FALSE(s.w->frmPan->isVisible());
+    EXPECT_EQ(s.w->timers().timer(StartDelay)->interval(), 2000);
+    s.w->Timer5_Timer();
+    s.t.clock->advance(5000);
+    s.w->Timer3_Timer();
+    EXPECT_EQ(s.w->windowTitle(), QStringLiteral("00:05"));
+    s.w->CmdGo->click();
+    EXPECT_TRUE(s.w->timers().timer(FinRepeat)->isActive());
+    EXPECT_EQ(s.w->timers().timer(FinRepeat)->interval(), 500);
+    s.w->Timer4_Timer();
+    EXPECT_EQ(s.w->Label5->text(), QStringLiteral("Envio Fin1"));
+    EXPECT_FALSE(s.w->Label5->isVisible());
+}
+
+
+// ---- with the panels of the library Vandrel --------------------------------
+
+namespace {
+
+struct VandrelScreen {
+    explicit VandrelScreen(const QString& folder, int seats = 12) : libraries(folder), source(t.app, libraries)
+    {
+        t.app.run.NumCarriles = seats;
+        w = new frmInter32(t.app, source);
+        w->setContext(Inter32Context{2, 0});
+        w->Form_Load();
+    }
+    ~VandrelScreen() { delete w.data(); }
+    vk::test::TestApp t;
+    panels::PanelLibraries libraries;
+    VandrelPanels source;
+    QPointer<frmInter32> w;
+};
+
+}  // namespace
+
+TEST(frmInter32Vandrel, PassesOrdenaAndColourReachTheLibrarysPanels)
+{
+    VandrelScreen s(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    ASSERT_TRUE(s.t.dialogs->shown().isEmpty()) << s.t.dialogs->texts().join('\n').toStdString();
+    for (int i = 0; i < 12; ++i) {
+        InterfacePanel* p = s.w->ZelqiInterface1(i);
+        p->setCarril(i + 1);
+        p->setNombre(QStringLiteral("Piloto %1").arg(i + 1));
+        p->setPosicion(12 - i);
+        p->setVisible(true);
+    }
+    EXPECT_EQ(s.w->ZelqiInterface1(4)->Carril(), 5);
+    EXPECT_EQ(s.w->ZelqiInterface1(4)->Nombre(), QStringLiteral("Piloto 5"));
+    s.w->Ordena();
+    EXPECT_EQ(s.w->panelWidget(11)->pos(), QPoint(px(60), px(540))) << "position 1 top left";
+    EXPECT_EQ(s.w->panelWidget(3)->pos(), QPoint(px(3900), px(540))) << "position 9 tops the second column";
+
+    s.w->TiempoInterface(QStringLiteral("12345"), QStringLiteral("7"), QStringLiteral("12345"), 2, QStringLiteral("3"));
+    QWidget* p2 = s.w->panelWidget(2);
+    EXPECT_EQ(readInt(p2, "Vueltas"), 7);
+    EXPECT_EQ(readInt(p2, "Tiempo"), 12345);
+    EXPECT_EQ(readInt(p2, "Fast"), 12345);
+    EXPECT_EQ(readInt(p2, "VueltasPasada"), 3);
+    EXPECT_EQ(qobject_cast<panels::LanePanel*>(p2)->read(QStringLiteral("Activado")).value().toBool(), true);
+    s.w->CanviColorPilot();
+    EXPECT_EQ(readInt(s.w->panelWidget(39), "ColorFondoPiloto"), 0x404040);
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
+}
+
+TEST(frmInter32Vandrel, AMissingLibraryIsReportedOnceAndTheScreenWorksWithoutPanels)
+{
+    QTemporaryDir empty;
+    VandrelScreen s(empty.path());
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.w->panelWidget(0), nullptr);
+    s.w->ZelqiInterface1(0)->setPosicion(1);
+    s.w->Ordena();
+    s.w->TiempoInterface(QStringLiteral("1"), QStringLiteral("1"), {}, 0, QStringLiteral("1"));
+    s.w->CanviColorPilot();
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+}

@@ -1,0 +1,162 @@
+// The 8-lane screen driven as the operator drives it.
+#include "InterfaceTestKit.h"
+#include "PanelWidgets.h"
+#include "frmInterface.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::iface;
+using namespace vk::iface::test;
+
+namespace {
+
+struct FakeRunWindows : RunWindows {
+    void CerrarCarrera() override { ++calls; }
+    int calls = 0;
+};
+
+struct Screen {
+    explicit Screen(uint8_t idioma = 1)
+    {
+        t.app.Idioma = idioma;
+        t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+        w = new frmInterface(t.app);
+        w->setPort(&port);
+        w->setRunWindows(&windows);
+        w->Form_Load();
+        w->show();
+    }
+    ~Screen() { delete w.data(); }
+    vk::test::TestApp t;
+    RecordingPort port;
+    FakeRunWindows windows;
+    QPointer<frmInterface> w;
+};
+
+}  // namespace
+
+TEST(frmInterface, KeysDriveTheEditorAndTheClock)
+{
+    Screen s;
+    EXPECT_EQ(s.w->windowTitle(), QStringLiteral("KorvatINTERFACE - 1"));
+    EXPECT_EQ(s.w->Label1[0]->text(), QStringLiteral("P-TI"));
+    EXPECT_EQ(s.w->Label1[1]->text(), QStringLiteral("00.03.0"));
+    EXPECT_FALSE(s.w->CmdPause->isEnabled());
+
+    s.w->Cmd0000->click();
+    EXPECT_TRUE(s.w->mskTime->isVisible());
+    EXPECT_EQ(s.w->mskTime->selectedText(), QStringLiteral("0")) << "the tens of seconds";
+    EXPECT_EQ(s.w->mskTime->selectionStart(), 6);
+    EXPECT_TRUE(s.w->timers().timer(EditTimer)->isActive());
+    s.w->Cmd09->click();
+    EXPECT_EQ(s.w->mskTime->text(), QStringLiteral("00.03.1"));
+    EXPECT_EQ(s.w->mskTime->selectionStart(), 6);
+
+    s.w->CmdGo->click();
+    EXPECT_FALSE(s.w->mskTime->isVisible()) << "go! ends the edit";
+    EXPECT_EQ(s.w->CmdGo->text(), QStringLiteral("stop!"));
+    EXPECT_FALSE(s.w->CmdMode->isEnabled());
+    EXPECT_TRUE(s.w->CmdPause->isEnabled());
+    EXPECT_TRUE(s.w->timers().timer(StartDelay)->isActive());
+    EXPECT_EQ(s.w->timers().timer(StartDelay)->interval(), 3000);
+    EXPECT_EQ(s.port.codes(), (QList<int>{0xAA, 0xAA, 0xAA, 0xA0, 0xA0, 0xA0}));
+
+    s.w->Timer6_Timer();
+    EXPECT_TRUE(s.w->timers().timer(ClockTimer)->isActive());
+    s.t.clock->advance(61000);
+    s.w->Timer3_Timer();
+    EXPECT_EQ(s.w->windowTitle(), QStringLiteral("01:01"));
+
+    s.w->CmdPause->click();
+    EXPECT_TRUE(s.w->Sh[0]->isVisible() && s.w->Sh[1]->isVisible());
+    EXPECT_FALSE(s.w->CmdGo->isEnabled());
+    s.w->CmdPause->click();
+    s.w->Timer6_Timer();
+    s.w->CmdGo->click();
+    EXPECT_EQ(s.w->CmdGo->text(), QStringLiteral("go!"));
+    EXPECT_FALSE(s.w->Sh[0]->isVisible());
+    EXPECT_TRUE(s.w->CmdMode->isEnabled());
+    EXPECT_EQ(s.port.codes().mid(6), (QList<int>{0xA5, 0xA5, 0xA5, 0xA6, 0xA6, 0xA6, 0xA4, 0xA4, 0xA4}));
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
+}
+
+TEST(frmInterface, PassesShowTheirTimeForTwoSecondsThenTheLapCount)
+{
+    Screen s;
+    s.w->CmdGo->click();
+    s.w->TiempoInterface(QStringLiteral("99.99.999"), QStringLiteral("1"), QStringLiteral("99.99.999"), 0);
+    s.w->TiempoInterface(QStringLiteral("5.123"), QStringLiteral("007"), QStringLiteral("5.123"), 1);
+    EXPECT_EQ(s.w->Label1[0]->text(), QStringLiteral("-"));
+    EXPECT_EQ(s.w->Label1[1]->text(), QStringLiteral("5.123"));
+    QTimer* lane1 = s.w->timers().timer(LaneSwitch + 1);
+    EXPECT_TRUE(lane1->isActive());
+    EXPECT_EQ(lane1->interval(), 2000);
+    s.w->Timer2_Timer(1);
+    EXPECT_EQ(s.w->Label1[1]->text(), QStringLiteral("7"));
+    EXPECT_FALSE(lane1->isActive());
+    EXPECT_TRUE(s.w->timers().timer(LaneSwitch + 0)->isActive()) << "each lane switches on its own";
+
+    s.w->TiempoInterface(QStringLiteral("5.000"), QStringLiteral("2"), {}, 9);
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+
+    s.w->setLamp(0, true);
+    EXPECT_TRUE(s.w->Sh[0]->isVisible());
+    s.w->phaseLamps(0xA3);
+    EXPECT_FALSE(s.w->Sh[0]->isVisible());
+    EXPECT_TRUE(s.w->Sh[1]->isVisible());
+}
+
+TEST(frmInterface, ClosingIsRefusedWhileTheClockRunsAndAsksOtherwise)
+{
+    Screen s;
+    s.w->CmdGo->click();
+    EXPECT_FALSE(s.w->close());
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty()) << "refused without a message";
+    s.w->CmdGo->click();
+
+    s.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(s.w->close());
+    ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.t.dialogs->shown()[0].text, QStringLiteral("Se cerrarán todas las pantallas de carrera, quiere continuar?"));
+    EXPECT_EQ(s.t.dialogs->shown()[0].buttons(), mb::YesNo);
+    EXPECT_TRUE(s.t.dialogs->shown()[0].title.isEmpty());
+    EXPECT_EQ(s.t.app.Respuesta, mb::No);
+    EXPECT_EQ(s.windows.calls, 0);
+
+    s.t.dialogs->answer(mb::Yes);
+    EXPECT_TRUE(s.w->close());
+    EXPECT_EQ(s.windows.calls, 1) << "every run window closes";
+}
+
+TEST(frmInterface, CloseQuestionInEachLanguage)
+{
+    const std::pair<uint8_t, const char*> cases[] = {
+        {2, "They will close all the race screens, Do you want continue?"}, {0, ""}};
+    for (const auto& [idioma, text] : cases) {
+        Screen s(idioma);
+        s.t.dialogs->answer(mb::No);
+        s.w->close();
+        ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+        EXPECT_EQ(s.t.dialogs->shown()[0].text, QString::fromUtf8(text));
+    }
+}
+
+TEST(frmInterface, OneScreenPerPortLoadedOnFirstUse)
+{
+    vk::test::TestApp t;
+    InterfaceScreens screens(t.app);
+    EXPECT_EQ(screens.loaded(0), nullptr);
+    frmInterface* a = screens.PantallasInterface(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(screens.PantallasInterface(0), a);
+    EXPECT_NE(screens.PantallasInterface(3), a);
+    EXPECT_EQ(screens.PantallasInterface(4), nullptr);
+    delete screens.loaded(3);
+    delete a;
+    EXPECT_EQ(screens.loaded(0), nullptr);
+}

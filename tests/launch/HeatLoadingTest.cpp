@@ -1,0 +1,257 @@
+#include "DataControl.h"
+#include "HeatLoading.h"
+#include "LaunchFixture.h"
+#include "RaceTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::test::RaceFixture;
+
+TEST(HeatLists, AdditionalSeatsAndPerHeatListsOfTheWorkedExample)
+{
+    // 4 lanes, 2 additional seats, list 1,0,3,2,0,4: the fifth and sixth seats.
+    struct Case {
+        const char* fifth;
+        const char* sixth;
+        int a;
+        const char* oculto;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"5", "6", 2, "1,0,3,2,0,4,", "1,5,3,2,6,4,"}, Case{"5", "", 1, "1,0,3,2,4,", "1,5,3,2,4,"},
+                          Case{"", "", 0, "1,3,2,4,", "1,3,2,4,"}, Case{"", "6", 2, "1,0,3,2,0,4,", "1,5,3,2,6,4,"}}) {
+        Table2D plan(12, 5);
+        for (int r = 0; r < 12; ++r)
+            plan.set(r, 2, QString::number(r + 1));
+        plan.set(10, 2, QString::fromLatin1(c.fifth));
+        plan.set(11, 2, QString::fromLatin1(c.sixth));
+        const int a = heatAdditionalSeats(plan, 2, 4, 2, false, false);
+        EXPECT_EQ(a, c.a) << c.fifth << "/" << c.sixth;
+        const QString oculto = dropAdditionalEntries(QStringLiteral("1,0,3,2,0,4,"), 2 - a);
+        EXPECT_EQ(oculto, QString::fromLatin1(c.oculto));
+        EXPECT_EQ(numberAdditionalEntries(oculto, 4, a), QString::fromLatin1(c.shown));
+        // Groupings keep every seat; a quick race has none; heat 4 folds onto heat 2.
+        EXPECT_EQ(heatAdditionalSeats(plan, 2, 4, 2, false, true), 2);
+        EXPECT_EQ(heatAdditionalSeats(plan, 2, 4, 2, true, false), 0);
+        EXPECT_EQ(heatAdditionalSeats(plan, 4, 4, 2, false, false), c.a);
+    }
+    EXPECT_EQ(numberAdditionalEntries(QStringLiteral("0,1,2,0,3,4,"), 4, 2), "5,1,2,6,3,4,");
+    EXPECT_EQ(dropAdditionalEntries(QStringLiteral("1,2,"), 1), "1,2,");
+    EXPECT_EQ(dropAdditionalEntries(QStringLiteral("1,10,0,"), 1), "1,10,");
+}
+
+namespace {
+struct Tables {
+    Table2D entre, clas;
+    RaceTables t{entre, clas};
+    Tables(int lanes, int seats)
+    {
+        t.reset(lanes, seats - lanes);
+        t.GEntre.resize(3 * seats + 1, lanes + 3);
+        for (int k = 0; k < seats; ++k) {
+            clas.set(k, 0, k);
+            t.setEntre(3 * k + 2, 2, k + 1);
+        }
+    }
+};
+}  // namespace
+
+TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
+{
+    Tables x(4, 4);
+    HeatRecords rec;
+    // Pilot 7 (seat 0, on lane 1): 5 laps on lane 1, 3 on lane 3.
+    rec.lanes.push_back({7, 1, 5, 12345, 61725});
+    rec.lanes.push_back({7, 3, 3, 9876, 29628});
+    // Pilot 8 (seat 1): only a hand removal on lane 2, and a lane above the race's.
+    rec.lanes.push_back({8, 2, -1, std::nullopt, 0});
+    rec.lanes.push_back({8, 9, 4, 11111, 44444});
+    // Pilot 9 (seat 2): two laps added by hand on lane 3 and lane 4, one removed on lane 4.
+    rec.lanes.push_back({9, 3, 2, 850, 1700});
+    rec.lanes.push_back({9, 4, 0, std::nullopt, 0});
+    rec.added[{9, 3}] = 1;
+    rec.added[{9, 4}] = 1;
+    rec.removed[{9, 4}] = 1;
+    rec.removed[{8, 2}] = 1;
+    restoreHeatLaps(x.t, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QString()}, 4, rec,
+                    QStringLiteral("Total vueltas:"));
+    showBestLaps(x.t, 4, 4);
+    const LaneGrid& g = x.t.GEntre;
+
+    EXPECT_EQ(x.entre.number(0, 3), 5);
+    EXPECT_EQ(x.entre.number(0, 5), 3);
+    EXPECT_EQ(x.entre.number(0, 2), 3) << "only the other lanes' laps are carried";
+    EXPECT_EQ(x.clas.number(0, 2), 8);
+    EXPECT_EQ(x.entre.text(1, 1), "Total vueltas:" + QString(18, ' ') + "8");
+    EXPECT_EQ(x.clas.number(0, 3), 61725 + 29628);
+    EXPECT_EQ(x.entre.text(1, 3), "12.345");
+    EXPECT_EQ(g.text(2, 5), "9.876");
+    EXPECT_EQ(g.text(3, 1), "(03) 9.876");
+
+    EXPECT_EQ(x.entre.number(3, 4), -1) << "a removal alone is the removal, not -2";
+    EXPECT_TRUE(x.entre.text(4, 4).isEmpty()) << "no best lap without a timed lap";
+    EXPECT_TRUE(g.text(6, 1).isEmpty());
+    EXPECT_EQ(x.entre.number(3, 11), 0);
+
+    EXPECT_EQ(x.entre.number(6, 5), 3);
+    EXPECT_EQ(x.entre.number(6, 6), 0);
+    EXPECT_EQ(g.text(8, 0), "+2");
+    EXPECT_EQ(g.text(9, 0), "-1");
+    EXPECT_EQ(g.text(9, 1), "(03) 850");
+    EXPECT_TRUE(g.text(10, 1).isEmpty());
+}
+
+TEST(HeatRestore, EqualBestLapsKeepTheLowerLane)
+{
+    Tables x(2, 2);
+    HeatRecords rec;
+    rec.lanes.push_back({4, 2, 2, 12000, 24000});
+    rec.lanes.push_back({4, 1, 2, 12000, 24000});
+    restoreHeatLaps(x.t, {QStringLiteral("4"), QStringLiteral("4")}, 2, rec, QStringLiteral("T:"));
+    showBestLaps(x.t, 2, 2);
+    EXPECT_EQ(x.t.GEntre.text(3, 1), "(01) 12.000");
+    EXPECT_EQ(x.t.GEntre.text(6, 1), "(01) 12.000") << "a pilot in two seats is served in both";
+}
+
+namespace {
+// 4 lanes and one additional seat (list 1,0,3,2,4,), two heats; heat 2 leaves its extra seat empty.
+void twoHeatRace(RaceFixture& f)
+{
+    f.race(4, QStringLiteral("1,0,3,2,4,"), 1);
+    f.seat(1, "11", "Ana", "Zubiri");
+    f.seat(1, "12", "Bea", "Alonso");
+    f.seat(1, "13", "Carla", "Mas");
+    f.seat(1, "14", "Dora", "Puig");
+    f.seat(1, "15", "Eva", "Roca");
+    f.seat(2, "15", "Eva", "Roca");
+    f.seat(2, "14", "Dora", "Puig");
+    f.seat(2, "13", "Carla", "Mas");
+    f.seat(2, "12", "Bea", "Alonso");
+    f.seat(2, "", "", "");
+}
+}  // namespace
+
+TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    // Heat 1: Ana on lane 1, three passes (the first without time) and a lap added by hand;
+    // Eva waits on position 5 but drove lane 3 before a rotation.
+    f.lap(11, 1, 1, 1, 9999999);
+    f.lap(11, 1, 1, 2, 11500);
+    f.lap(11, 1, 1, 3, 11200);
+    f.lap(11, 1, 1, 0, 9999999);
+    f.lap(15, 3, 1, 1, 9999999);
+    f.lap(15, 3, 1, 2, 12100);
+    f.lap(15, 3, 1, -1, 9999999);
+    f.lap(12, 2, 2, 4, 10000);  // another heat
+
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
+    RunState& run = f.t.app.run;
+    EXPECT_EQ(run.MangaEnCurso, 1);
+    EXPECT_EQ(run.AdicionalsManga, 1);
+    EXPECT_EQ(run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(f.classified, std::vector<int>{0});
+    EXPECT_EQ(f.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
+    EXPECT_EQ(f.screen.txtcambio, "1,0,3,2,4,");
+    EXPECT_EQ(f.screen.txtCambioCarril, "1,5,3,2,4,");
+    EXPECT_EQ(f.screen.lblManga, "Open Manga 1");
+    EXPECT_EQ(f.screen.TDBEntreColumns.value(0), "Velkor 2002   -   Open");
+    EXPECT_EQ(f.session.Carrera->RecordSource(), "historial");
+
+    const Table2D& entre = f.session.ArrayEntre;
+    const Table2D& clas = f.session.ArrayClas;
+    ASSERT_EQ(clas.rowCount(), 5);
+    for (int lane = 1; lane <= 5; ++lane)
+        EXPECT_EQ(clas.number(lane - 1, 1), lane) << "row L - 1 is the seat on lane L";
+    EXPECT_EQ(entre.number(0, 3), 4);   // 3 passes + 1 added
+    EXPECT_EQ(entre.number(0, 2), 0);   // nothing carried from other lanes
+    EXPECT_EQ(clas.number(0, 2), 4);
+    EXPECT_EQ(clas.number(0, 3), 11500 + 11200) << "the no-time rows are not summed";
+    EXPECT_EQ(entre.text(1, 3), "11.200");
+    EXPECT_EQ(f.screen.tables.GEntre.text(3, 1), "(01) 11.200");
+    EXPECT_EQ(f.screen.tables.GEntre.text(2, 0), "+1");
+    // Eva, seat 4, waits on position 5 with one lap on lane 3 carried.
+    EXPECT_EQ(entre.number(12, 5), 1);
+    EXPECT_EQ(entre.number(12, 2), 1);
+    EXPECT_EQ(clas.number(4, 2), 1);
+    EXPECT_EQ(f.screen.tables.GEntre.text(15, 0), "-1");
+    EXPECT_EQ(f.screen.tables.GEntre.cell(13, 3).back, rgb::LightGrey);
+
+    // Reloading gives the same screen.
+    const Table2D entreBefore = entre, clasBefore = clas;
+    const LaneGrid gridBefore = f.screen.tables.GEntre;
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_TRUE(entre == entreBefore);
+    EXPECT_TRUE(clas == clasBefore);
+    EXPECT_TRUE(f.screen.tables.GEntre == gridBefore);
+
+    // Heat 2 leaves its extra seat out; heat 4 of a plan of 2 heats is heat 2 again.
+    for (int heat : {2, 4}) {
+        ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), heat).ok());
+        EXPECT_EQ(run.AdicionalsManga, 0);
+        EXPECT_EQ(f.screen.txtCambioCarril, "1,3,2,4,");
+        EXPECT_EQ(clas.rowCount(), 4);
+        EXPECT_EQ(entre.text(0, 1), "Roca, Eva (15)");
+        // Bea's laps of heat 2 on lane 2 (seat 3 is on lane 4); heat 4 has its own laps: none.
+        EXPECT_EQ(entre.number(9, 4), heat == 2 ? 4 : 0);
+        EXPECT_EQ(entre.number(9, 2), heat == 2 ? 4 : 0);
+    }
+}
+
+TEST(CargaManga, OtherScreensOnlySetTheHeat)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmcarreravpt"), 2).ok());
+    EXPECT_EQ(f.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(f.t.app.run.AdicionalsManga, 0);
+    EXPECT_TRUE(f.classified.empty());
+    EXPECT_EQ(f.session.ArrayClas.rowCount(), 0);
+}
+
+TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    f.session.definition.groupings = true;
+    f.session.definition.groupingsText = QStringLiteral("0");
+    EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.t.dialogs->texts(),
+              QStringList{QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles")});
+    EXPECT_TRUE(f.classified.empty());
+
+    f.t.dialogs->clear();
+    f.session.definition.groupings = false;
+    f.session.definition.name = QStringLiteral("Nowhere");
+    EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(f.session.ArrayClas.rowCount(), 5) << "the seats are still on the screen";
+}
+
+TEST(CargaManga, UnconnectedClassificationIsReported)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    f.loader.setClassification({});
+    EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.t.dialogs->shown().size(), 1);
+}
+
+TEST(CargaManga, TeamRaceShowsTheTeamsByName)
+{
+    RaceFixture f(QStringLiteral("Endurance"), RaceTemplate::CarreraVET);
+    f.race(2, QStringLiteral("1,2,"), 0);
+    f.session.definition.byTeams = true;
+    f.seat(1, "1", "Rojos", "");
+    f.seat(1, "2", "Azules", "");
+    f.lap(2, 2, 1, 1, 9999999);
+    f.lap(2, 2, 1, 2, 21000);
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Rojos (1)");
+    EXPECT_EQ(f.session.ArrayEntre.text(3, 1), "Azules (2)");
+    EXPECT_EQ(f.panels.shown.size(), 2u);
+    EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(f.session.ArrayGeneral.rowCount(), 2);
+}

@@ -1,0 +1,114 @@
+#include "LaneRotation.h"
+#include "RaceTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+LaneRotation rotate(const QString& list, int lanes, int additional, bool groupings = false, const QString& agrup = {},
+                    const QString& orden = QStringLiteral("x"))
+{
+    auto r = PreparaCambioCarril({list, orden, lanes, additional, groupings, agrup});
+    EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+    return r.ok() ? r.value() : LaneRotation{};
+}
+}  // namespace
+
+TEST(LaneRotation, ReadsEntriesLikeTheListBox)
+{
+    EXPECT_EQ(laneListEntries(QString()), std::vector<int>{});
+    EXPECT_EQ(laneListEntries(QStringLiteral("1,3,2,")), (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(laneListEntries(QStringLiteral(" 03,x,4a,")), (std::vector<int>{3, 0, 4}));
+    EXPECT_EQ(laneListEntries(QStringLiteral("1,2")), (std::vector<int>{1, 2}));
+}
+
+TEST(LaneRotation, DesignListOfSixteenLanesIsOneCycle)
+{
+    const LaneRotation r = rotate(QStringLiteral("1,3,5,7,9,11,13,15,2,4,6,8,10,12,14,16,"), 16, 0);
+    ASSERT_EQ(r.CarrilSiguiente.size(), 17u);
+    EXPECT_EQ(r.CarrilSiguiente[1], 3);
+    EXPECT_EQ(r.CarrilSiguiente[15], 2);
+    EXPECT_EQ(r.CarrilSiguiente[16], 1);
+    EXPECT_EQ(r.CarrilAnterior[1], 16);
+    EXPECT_EQ(r.CarrilAnterior[2], 15);
+    EXPECT_EQ(r.CarrilSiguiente[0], 0);
+    // Every lane is reached once going forward.
+    int lane = 1;
+    for (int i = 0; i < 16; ++i)
+        lane = r.CarrilSiguiente[size_t(lane)];
+    EXPECT_EQ(lane, 1);
+}
+
+TEST(LaneRotation, AdditionalSeatsAlternateWithRealLanes)
+{
+    const LaneRotation r = rotate(QStringLiteral("1,3,2,4,"), 2, 2);
+    EXPECT_EQ(r.CarrilSiguiente, (std::vector<uint8_t>{0, 3, 4, 2, 1}));
+    EXPECT_EQ(r.CarrilAnterior, (std::vector<uint8_t>{0, 4, 3, 1, 2}));
+}
+
+TEST(LaneRotation, GroupingsRotateInsideEachGroup)
+{
+    const LaneRotation r = rotate(QStringLiteral("1,3,5,7,2,4,6,8,"), 8, 0, true, QStringLiteral("2"));
+    EXPECT_EQ(r.cmbAgrup, (QStringList{QStringLiteral("1,3,5,7,"), QStringLiteral("2,4,6,8,")}));
+    EXPECT_EQ(r.CarrilSiguiente[7], 1);
+    EXPECT_EQ(r.CarrilSiguiente[8], 2);
+    EXPECT_EQ(r.CarrilAnterior[2], 8);
+
+    // Three groups of 8 seats round to groups of 3: the last two entries form no group.
+    const LaneRotation odd = rotate(QStringLiteral("1,2,3,4,5,6,7,8,"), 8, 0, true, QStringLiteral("3"));
+    EXPECT_EQ(odd.cmbAgrup.size(), 2);
+    EXPECT_EQ(odd.CarrilSiguiente[7], 0);
+    EXPECT_EQ(odd.CarrilSiguiente[8], 0);
+    EXPECT_EQ(odd.CarrilSiguiente[3], 1);
+}
+
+TEST(LaneRotation, ZeroEntriesAndEmptyRaceListTakeNoPart)
+{
+    const LaneRotation r = rotate(QStringLiteral("1,0,2,"), 2, 0);
+    EXPECT_EQ(r.CarrilSiguiente, (std::vector<uint8_t>{0, 2, 1}));
+    const LaneRotation none = rotate(QStringLiteral("1,2,"), 2, 0, false, {}, QString());
+    EXPECT_EQ(none.CarrilSiguiente, (std::vector<uint8_t>{0, 0, 0}));
+    // Entries beyond the heat's lanes are left out instead of overrunning the tables.
+    const LaneRotation big = rotate(QStringLiteral("1,300,2,"), 2, 0);
+    EXPECT_EQ(big.CarrilSiguiente, (std::vector<uint8_t>{0, 2, 1}));
+}
+
+TEST(LaneRotation, GroupingCountThatIsNoNumberIsRefused)
+{
+    for (const char* agrup : {"0", "", "dos"}) {
+        auto r = PreparaCambioCarril({QStringLiteral("1,2,3,4,"), QStringLiteral("1,2,3,4,"), 4, 0, true, QString::fromLatin1(agrup)});
+        EXPECT_FALSE(r.ok()) << agrup;
+    }
+    auto big = PreparaCambioCarril({QString(), QString(), 250, 10, false, {}});
+    EXPECT_FALSE(big.ok());
+}
+
+TEST(LaneRotation, StartingLanesAndColours)
+{
+    Table2D entre, clas;
+    RaceTables t(entre, clas);
+    t.reset(2, 2);
+    t.GEntre.resize(3 * 4 + 1, 5);
+    for (int k = 0; k < 4; ++k)
+        clas.set(k, 0, 3 - k);  // rows out of order before the sort
+    AsignaCarriles(t, 2, 2, 2);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(entre.number(3 * k + 2, 2), k + 1);
+        EXPECT_EQ(clas.number(k, 1), k + 1) << "row " << k << " in lane order";
+    }
+    const LaneGrid& g = t.GEntre;
+    // Seat 0 races on lane 1 (column 3): yellow name row, bold laps, blue best, green last.
+    EXPECT_EQ(g.cell(1, 1).back, rgb::Yellow);
+    EXPECT_TRUE(g.cell(1, 3).bold);
+    EXPECT_EQ(g.cell(2, 3).back, rgb::Blue);
+    EXPECT_EQ(g.cell(2, 3).fore, rgb::White);
+    EXPECT_EQ(g.cell(3, 3).back, rgb::Green);
+    EXPECT_EQ(g.cell(2, 4).back, rgb::White);  // lane 2 is not seat 0's
+    // Seats 2 and 3 wait: grey blocks with a yellow name cell.
+    for (int r = 7; r <= 12; ++r)
+        EXPECT_EQ(g.cell(r, 3).back, rgb::LightGrey) << r;
+    EXPECT_EQ(g.cell(7, 0).back, rgb::Yellow);
+    EXPECT_EQ(g.cell(10, 1).back, rgb::Yellow);
+    EXPECT_EQ(g.cell(10, 3).vAlign, GridCell::VAlign::Top);
+}

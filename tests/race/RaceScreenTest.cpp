@@ -1,0 +1,196 @@
+#include "Arvendo.h"
+#include "RaceScreenModel.h"
+#include "RaceScreenTexts.h"
+#include "RaceSession.h"
+#include "TestKit.h"
+#include "frmCarreraVPT.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+using namespace vk;
+
+namespace {
+
+struct RecordingPanels : LanePanels {
+    std::map<int, LanePanelSeat> shown;
+    std::set<int> hidden;
+    void showSeat(int p, const LanePanelSeat& s) override
+    {
+        shown[p] = s;
+        hidden.erase(p);
+    }
+    void hidePanel(int p) override
+    {
+        hidden.insert(p);
+        shown.erase(p);
+    }
+};
+
+// A plan row: code, name, surname.
+void addSeat(Table2D& plan, int heat, const QString& code, const QString& name, const QString& surname)
+{
+    plan.appendRows();
+    const int r = plan.lastRow();
+    plan.set(r, 0, heat);
+    plan.set(r, 2, code);
+    plan.set(r, 3, name);
+    plan.set(r, 4, surname);
+}
+
+struct Screen {
+    test::TestApp t;
+    RaceSession session;
+    RaceScreenModel model{t.app, session};
+    RecordingPanels panels;
+    Screen()
+    {
+        t.app.Idioma = Arvendo::Castellano;
+        model.setLanguage(t.app.Idioma);
+        model.setLanePanels(&panels);
+        session.ArrayMangas.resize(0, 5);
+    }
+};
+
+}  // namespace
+
+TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
+{
+    Screen s;
+    Table2D& plan = s.session.ArrayMangas;
+    // Two heats of 2 lanes + 1 additional seat.
+    addSeat(plan, 1, "7", "Ana", "Zubiri");
+    addSeat(plan, 1, "3", "Bea", "Alonso");
+    addSeat(plan, 1, "", "", "");
+    addSeat(plan, 2, "7", "Ana", "Zubiri");  // the same pilot again: one general row
+    addSeat(plan, 2, "x9", "Team", "");     // no surname, a code that is no number
+    addSeat(plan, 2, "5", "Carla", "Mas");
+    s.session.definition.additionalSeats = 1;
+    s.t.app.run.OrdenCambioCarril = QStringLiteral("1,0,2,");
+    s.model.txtCambioCarril = QStringLiteral("1,3,2,");
+    s.t.app.run.AdicionalsManga = 1;
+    s.panels.showSeat(1, LanePanelSeat{9, 9, QStringLiteral("old"), 99});
+
+    ASSERT_TRUE(s.model.PreparaTrue(2, 1, 2).ok());
+    EXPECT_EQ(s.t.app.run.MangaEnCurso, 2);
+    const Table2D& entre = s.session.ArrayEntre;
+    EXPECT_EQ(entre.rowCount(), 9);
+    EXPECT_EQ(entre.columnCount(), 5);
+    EXPECT_EQ(entre.text(0, 1), "Zubiri, Ana (7)");
+    EXPECT_EQ(entre.text(3, 1), "Team (x9)");
+    EXPECT_EQ(entre.text(6, 1), "Mas, Carla (5)");
+    EXPECT_EQ(s.model.tables.GEntre.text(1, 1), "Zubiri, Ana (7)");
+    EXPECT_EQ(s.model.tables.GEntre.rows(), 10);
+    EXPECT_EQ(s.model.tables.GEntre.text(0, 3), "Carril 1");
+    EXPECT_EQ(s.model.tables.GEntre.text(0, 0), "Pos.");
+    // Every seat has a panel; a code that is no number shows no stale Dorsal.
+    ASSERT_EQ(s.panels.shown.size(), 3u);
+    EXPECT_EQ(s.panels.shown[0].Dorsal, 7);
+    EXPECT_EQ(s.panels.shown[1].Dorsal, 0);
+    EXPECT_EQ(s.panels.shown[1].Nombre, "Team (x9)");
+    EXPECT_EQ(s.panels.shown[2].Carril, 3);
+    // Rotation and starting lanes.
+    EXPECT_EQ(s.model.CarrilSiguiente(), (std::vector<uint8_t>{0, 3, 1, 2}));
+    EXPECT_EQ(s.session.ArrayClas.number(2, 1), 3);
+    EXPECT_EQ(entre.number(8, 2), 3);
+
+    // One general row per competitor, in name order, with entry order and code.
+    const Table2D& gen = s.session.ArrayGeneral;
+    ASSERT_EQ(gen.rowCount(), 4);
+    EXPECT_EQ(gen.columnCount(), 19);
+    EXPECT_EQ(gen.text(0, 1), "Alonso,Bea (3)");
+    EXPECT_EQ(gen.text(1, 1), "Mas,Carla (5)");
+    EXPECT_EQ(gen.text(3, 1), "Zubiri,Ana (7)");
+    EXPECT_EQ(gen.number(3, 11), 1);
+    EXPECT_EQ(gen.text(3, 13), "7");
+}
+
+TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
+{
+    EXPECT_EQ(heatFirstPlanRow(6, 6, 24, false), 6);
+    EXPECT_EQ(heatFirstPlanRow(2, 6, 24, false), 6);
+    EXPECT_EQ(heatFirstPlanRow(5, 4, 8, true), 16);
+    EXPECT_EQ(heatFirstPlanRow(3, 4, 0, false), 8);
+
+    Screen s;
+    s.t.app.run.OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
+    s.model.txtCambioCarril = QString();
+    ASSERT_TRUE(s.model.PreparaTrue(4, 0, 1).ok());
+    EXPECT_EQ(s.model.TDBEntreColumns.size(), 7);
+    EXPECT_EQ(s.session.ArrayClas.rowCount(), 4);
+    EXPECT_EQ(s.session.ArrayGeneral.rowCount(), 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(s.session.ArrayClas.number(k, 1), k + 1);
+    EXPECT_EQ(s.panels.hidden.size(), 4u);
+    EXPECT_EQ(s.model.CarrilSiguiente(), (std::vector<uint8_t>(5, 0)));
+    ASSERT_TRUE(s.model.PreparaTrue(4, 0, 2).ok());
+    EXPECT_EQ(s.model.TDBEntreColumns.size(), 7);
+    EXPECT_FALSE(s.model.PreparaTrue(250, 10, 1).ok());
+}
+
+TEST(PreparaTrue, UnconnectedPanelsAreReported)
+{
+    test::TestApp t;
+    RaceSession session;
+    RaceScreenModel model(t.app, session);
+    EXPECT_FALSE(model.PreparaTrue(2, 0, 1).ok());
+    EXPECT_EQ(session.ArrayClas.rowCount(), 2);  // the rest of the heat is prepared
+}
+
+TEST(RaceScreenTexts, BothLanguagesHaveTheSameKeys)
+{
+    const LanguageTable& t = raceScreenTexts();
+    QSet<QString> keys;
+    for (const TextEntry& e : t.entries()) {
+        EXPECT_FALSE(keys.contains(e.key)) << e.key.toStdString();
+        keys.insert(e.key);
+    }
+    const QStringList cast = t.mensajes(1, kRaceScreenMessages), eng = t.mensajes(2, kRaceScreenMessages);
+    for (int i = 0; i < kRaceScreenMessages; ++i)
+        EXPECT_EQ(cast.at(i).isEmpty(), eng.at(i).isEmpty()) << i;
+    EXPECT_EQ(eng.at(2), "Surname, Name (Number) \r\n Total race laps");
+    EXPECT_EQ(cast.at(3), "Nº Vuelta\r\nV.Rápida\r\nT.última \"");
+    EXPECT_EQ(cast.at(4), "Carril ");
+    EXPECT_TRUE(cast.at(17).isEmpty());
+}
+
+TEST(frmCarreraVPT, CaptionsFollowTheLanguageAtLoad)
+{
+    struct Case {
+        uint8_t idioma;
+        const char* title;
+        const char* exit;
+        const char* label1;
+        const char* general;
+        const char* generalTip;
+        const char* mensaje1;
+    };
+    for (const Case& c : {Case{1, "Carrera", "Opciones", "Tiempo", "Imprimir", "Clasificación", "Pos."},
+                          Case{2, "Race", "Options", "Time", "Print", "Clasification", "Pos."},
+                          Case{3, "Carrera", "Exit", "Tiempo:", "General", "Pantalla General", ""}}) {
+        test::TestApp t;
+        t.app.Idioma = c.idioma;
+        RaceSession session;
+        frmCarreraVPT w(t.app, session);
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(w.tool(QStringLiteral("exit"))->text(), QString::fromUtf8(c.exit));
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(c.label1));
+        EXPECT_EQ(w.tool(QStringLiteral("general"))->text(), QString::fromUtf8(c.general));
+        EXPECT_EQ(w.tool(QStringLiteral("general"))->toolTip(), QString::fromUtf8(c.generalTip));
+        EXPECT_EQ(w.model().mensaje(1), QString::fromUtf8(c.mensaje1));
+        // These keep their design texts in every language.
+        EXPECT_EQ(w.tool(QStringLiteral("Inter"))->text(), "Resumida");
+        EXPECT_EQ(w.tool(QStringLiteral("ModMan"))->toolTip(),
+                  "Introducir los datos del cambio de carril actual manualmente");
+        if (c.idioma == 1) {
+            QStringList missing = raceScreenTexts().apply(&w, 2);
+            missing.removeIf([](const QString& k) { return k.startsWith(QLatin1String("Mensajes:")); });
+            EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+        }
+    }
+}

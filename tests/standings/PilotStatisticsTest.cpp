@@ -1,0 +1,105 @@
+// Per-driver statistics of a team race over a race file with laps recorded
+// with their drivers.
+#include "Database.h"
+#include "RaceFiles.h"
+#include "Table2DModel.h"
+#include "TestKit.h"
+#include "Workbook.h"
+#include "frmEsPilots.h"
+
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+
+class PilotStats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Resistencia"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(made.ok());
+        path = made->path;
+        db = *Database::open(path);
+        run("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, NomEquip) VALUES (1, 'Ana', 'Ruiz', 'Azul'), "
+            "(2, 'Luis', 'Gil', 'Azul'), (3, 'Eva', 'Sol', 'Azul'), (4, 'Pau', 'Mas', 'Azules')");
+    }
+    void run(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
+    // Laps first..last of `pilot` (team 10 or 20) on a lane, segment and heat.
+    void laps(int team, int pilot, int heat, int lane, int segment, int first, int last, int time)
+    {
+        for (int v = first; v <= last; ++v)
+            run(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, tiempototal) "
+                               "VALUES (%1, %2, %3, %4, %5, %6, %7, 0)")
+                    .arg(team).arg(pilot).arg(lane).arg(heat).arg(segment).arg(v).arg(v == 1 ? 9999999 : time + v));
+    }
+    QStringList rowsOf(const frmEsPilots& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.ArrayEsPilots.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 7; ++c) cells << w.model()->data(w.model()->index(r, c)).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    test::TestApp t;
+    QString path;
+    std::shared_ptr<Database> db;
+};
+
+}  // namespace
+
+TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
+{
+    laps(10, 1, 1, 3, 0, 1, 40, 5000);   // Ana to lap 40
+    laps(10, 2, 1, 3, 0, 41, 95, 5100);  // Luis to lap 95: 55 laps
+    laps(10, 3, 1, 3, 0, 96, 100, 4900); // Eva: 5 laps
+    laps(10, 2, 1, 4, 1, 1, 30, 5200);   // Luis on lane 4: starts again
+    laps(20, 4, 1, 3, 0, 1, 1, 0);       // only the first pass: left out
+    laps(20, 4, 1, 4, 1, 1, 12, 101000);  // the next team never subtracts from Azul
+    run("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES (10, NULL, 3, 1, 0, 0, 9999999)");
+    frmEsPilots w(t.app, path);
+    // Best laps shown as lap times (lap 2 is each stint's fastest here).
+    EXPECT_EQ(rowsOf(w), (QStringList{"Azul|Ana|Ruiz|1|3|40|5.002", "Azul|Luis|Gil|1|3|55|5.141",
+                                       "Azul|Eva|Sol|1|3|5|4.996", "Azul|Luis|Gil|1|4|30|5.202",
+                                       "Azules|Pau|Mas|1|4|12|1.01.002"}));
+    EXPECT_EQ(w.TDBGEsPilots->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    QString opened;
+    w.exportFolder = t.path(QStringLiteral("export"));
+    w.openExport = [&](const QString& p) {
+        opened = p;
+        return true;
+    };
+    w.Command2_Click();
+    auto book = sheets::Workbook::open(opened);
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book->text(1, 1), QStringLiteral("Korvat-Velkor Professional Software"));
+    EXPECT_EQ(book->text(3, 6), QStringLiteral("Mejor tiempo"));
+    EXPECT_EQ(book->text(5, 2), QStringLiteral("Luis Gil"));
+    EXPECT_EQ(book->text(5, 5), QStringLiteral("55"));
+    EXPECT_EQ(book->text(5, 6), QStringLiteral("5.141"));
+    EXPECT_EQ(book->text(8, 6), QStringLiteral("1.01.002"));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+TEST_F(PilotStats, AnEmptyRaceShowsNothingAndExportsTheHeadersOnly)
+{
+    frmEsPilots w(t.app, path);
+    EXPECT_EQ(w.ArrayEsPilots.rowCount(), 0);
+    QString opened;
+    w.exportFolder = t.path(QStringLiteral("export"));
+    w.openExport = [&](const QString& p) {
+        opened = p;
+        return true;
+    };
+    w.Command2_Click();
+    auto book = sheets::Workbook::open(opened);
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book->text(3, 1), QStringLiteral("Nombre Equipo"));
+    EXPECT_EQ(book->lastRow(), 3);
+}
