@@ -132,6 +132,7 @@ TEST(RacePanelList, ChecksShowTheirMessagesAndSelectTheBadEntry)
     for (const auto& c : cases) {
         d.t.dialogs->clear();
         t.txtCambioCarril->setText(QString::fromUtf8(c.typed));
+        d.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(d.panel().ValidaCambioCarril()) << c.typed;
         EXPECT_EQ(t.txtCambioCarril->text(), QString::fromUtf8(c.shown));
         ASSERT_EQ(d.t.dialogs->shown().size(), 1) << c.typed;
@@ -179,9 +180,11 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
     d.t.dialogs->clear();
     t.txtCambioCarril->setText("1,2,3,4,5,6");
     t.txtAgrup->setText("4");
+    d.t.dialogs->answer(mb::OK);
     t.Command26->click();
     t.txtCambioCarril->setText("1,2,3,0,4,5,6");
     t.txtAgrup->setText("2");
+    d.t.dialogs->answer(mb::OK);
     t.Command26->click();
     EXPECT_EQ(d.shown(), QStringList({"No se pueden crear ese numero de agrupaciones con este nº de carriles",
                                       "No se pueden crear ese numero de agrupaciones con este nº de carriles y nº de "
@@ -231,6 +234,7 @@ TEST(RacePanelKind, TheRaceListSetsKindButtonsAndClearsOnAMove)
 
     // A race that cannot be shown whole leaves an empty header and a report.
     d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
     select("Rota");
     EXPECT_EQ(t.txtCursa[0]->text(), "");
     EXPECT_EQ(t.txtCursa[1]->text(), "");
@@ -289,6 +293,7 @@ TEST(RacePanelSave, ChecksStopTheSaveWithTheirMessages)
     for (const char* list : {"", ",,"}) {
         d.t.dialogs->clear();
         t.txtCambioCarril->setText(list);
+        d.t.dialogs->answer(mb::OK);
         t.cmdSaveCarrera->click();
         EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(4)}) << list;
     }
@@ -297,12 +302,14 @@ TEST(RacePanelSave, ChecksStopTheSaveWithTheirMessages)
     t.txtCambioCarril->setText("1,2,3,4");
     d.t.dialogs->clear();
     t.txtCarrilCrono->setText("");
+    d.t.dialogs->answer(mb::OK);
     t.cmdSaveCarrera->click();
     ASSERT_EQ(d.shown().size(), 1);
     EXPECT_TRUE(d.shown()[0].contains("CARRIL CRONOME."));
     for (const char* lane : {"0", "5"}) {
         d.t.dialogs->clear();
         t.txtCarrilCrono->setText(lane);
+        d.t.dialogs->answer(mb::OK);
         t.cmdSaveCarrera->click();
         EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(10)}) << lane;
     }
@@ -314,6 +321,7 @@ TEST(RacePanelSave, ChecksStopTheSaveWithTheirMessages)
     d.sql("CREATE TRIGGER refuse BEFORE INSERT ON EstadoCarrera BEGIN SELECT RAISE(ABORT, 'refused'); END");
     t.txtCarrilCrono->setText("4");
     d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
     t.cmdSaveCarrera->click();
     EXPECT_EQ(d.shown().size(), 1);
     EXPECT_TRUE(t.cmdSaveCarrera->isEnabled());
@@ -336,6 +344,7 @@ TEST(RacePanelPilots, AddRemoveCopyAndRank)
     d.mouseDblClick(t.TDBCursaPilots, 2);
     d.dblClick(t.TDBCursaPilots, 0);
     EXPECT_EQ(d.column("SELECT Codi || ':' || Cognoms FROM PilotsCursa ORDER BY Codi"), QStringList({"1:Sol", "3:O'Neill"}));
+    d.t.dialogs->answer(mb::OK);
     d.dblClick(t.TDBCursaPilots, 0);
     EXPECT_EQ(d.shown(), QStringList{"El piloto ya existe"});
     EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 2);
@@ -407,6 +416,7 @@ TEST(RacePanelTeams, TeamsByCodeWithAnApostropheAndTwoOfOneName)
     t.cmdCursaEquips->click();
     ASSERT_TRUE(t.PanEquips->isVisible());
     for (int row : {0, 1, 2}) d.dblClick(t.TDBGrid2, row);
+    d.t.dialogs->answer(mb::OK);
     d.dblClick(t.TDBGrid2, 0);
     EXPECT_EQ(d.shown(), QStringList{"El equipo ya existe"});
     EXPECT_EQ(d.column("SELECT Codi || ':' || NomEquip || ':' || CodiEquip FROM PilotsCursa ORDER BY Codi"),
@@ -486,6 +496,7 @@ TEST(RacePanelHeat, ChoosingAHeatOrTheTimedHeat)
     // The file refuses the heat: the box keeps naming the stored heat.
     d.sql("CREATE TRIGGER refuse BEFORE UPDATE ON Config BEGIN SELECT RAISE(ABORT, 'refused'); END");
     d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
     d.dblClick(t.TDBGrid4, 1);
     EXPECT_EQ(d.shown().size(), 1);
     EXPECT_EQ(t.txtMangaAct->text(), "0");
@@ -562,10 +573,12 @@ TEST(RacePanelList, EnglishMessagesComeFromTheTable)
 {
     RaceDesk d("0", 4, true, Arvendo::English);
     d.tab().txtCambioCarril->setText("1,2,3");
+    d.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(d.panel().ValidaCambioCarril());
     EXPECT_EQ(d.shown(), QStringList{"There are less lanes in the lane change. Modify the values."});
     d.t.dialogs->clear();
     d.tab().txtCambioCarril->setText("1,2,3,9");
+    d.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(d.panel().ValidaCambioCarril());
     EXPECT_EQ(d.shown(), QStringList{"El nº de carril '9' no es correcto."});
 }
@@ -604,6 +617,7 @@ TEST(RacePanelPilots, PracticeHidesTheRankingAndAddingByHandNeedsItsWindow)
     EXPECT_TRUE(t.TDBGrid1->isColumnHidden(3));
 
     // Without the add-pilot window the button says so instead of doing nothing.
+    d.t.dialogs->answer(mb::OK);
     t.Command27->click();
     EXPECT_EQ(d.shown().size(), 1);
     int shownWindows = 0;
