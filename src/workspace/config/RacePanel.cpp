@@ -14,6 +14,7 @@
 #include "Recordset.h"
 #include "TDBGrid.h"
 #include "TabGeneral.h"
+#include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -256,6 +257,9 @@ void RacePanel::wire()
 
 void RacePanel::wireOtherTabs()
 {
+    // The quick race's heats box: digits and Backspace, each marking the tab.
+    f.tabRapida->txtMangasR->installEventFilter(this);
+
     // "Ocultar publicidad": hides the main window's banner.
     connect(f.tabGeneral->Check1, &QCheckBox::toggled, this, [this](bool hide) {
         if (QWidget* banner = f.window()->findChild<QWidget*>(QStringLiteral("Picture1"))) banner->setVisible(!hide);
@@ -843,6 +847,12 @@ bool RacePanel::eventFilter(QObject* o, QEvent* e)
             t.cmdSaveCarrera->setEnabled(true);
             const int16_t ch = keyAsciiOf(k);
             if (ch >= 32 && !(ch >= '0' && ch <= '9')) return true;  // swallowed
+        } else if (o == f.tabRapida->txtMangasR) {
+            const int16_t ch = keyAsciiOf(k);
+            const bool accepted = (ch >= '0' && ch <= '9') || ch == kKeyBackspace;
+            if (keyCodeOf(k) == kKeyCodeDelete || (accepted && !(k->modifiers() & Qt::ControlModifier)))
+                f.markModified(frmConfig::TRapida);
+            if (ch >= 32 && !accepted) return true;  // swallowed
         } else if (o == t.TDBGrid3 && k->key() == Qt::Key_Delete) {
             TDBGrid3_DblClick();
             return true;

@@ -8,6 +8,7 @@
 #include "RacePanel.h"
 #include "TDBGrid.h"
 #include "TabGeneral.h"
+#include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "frmPrincipal.h"
 #include "Table2D.h"
@@ -553,6 +554,19 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     t.txtNumMangas->clear();
     d.type(t.txtNumMangas, "ab");
     EXPECT_EQ(t.txtNumMangas->text(), "ab");
+
+    // The quick race's heats box: Backspace marks the tab, a refused letter does not.
+    d.w->showTab(frmConfig::TRapida);
+    QLineEdit* heats = d.w->tabRapida->txtMangasR;
+    heats->setEnabled(true);
+    heats->setText("12");
+    d.type(heats, "x");
+    EXPECT_FALSE(d.w->Modificado[frmConfig::TRapida]);
+    EXPECT_EQ(heats->text(), "12");
+    QTest::keyClick(heats, Qt::Key_Backspace);
+    EXPECT_TRUE(d.w->Modificado[frmConfig::TRapida]);
+    EXPECT_EQ(d.w->Estado8, "332323");
+    d.w->showTab(frmConfig::TCurses);
 
     // Unsaved values: message 12, No keeps the panel.
     d.t.dialogs->answer(mb::No);
