@@ -38,7 +38,7 @@ struct RaceDefinition {
     int heats = 0;                // txtNumMangas
     int currentHeat = 0;          // txtMangaAct / Config.mangaactual
     int additionalSeats = 0;      // CarrilesAdicionales: "0" entries of the list
-    std::vector<int> additionalPositions;  // PosAdicionales: 0-based entry positions of the "0" entries
+    std::vector<int> additionalPositions;  // PosAdicionales: 1-based positions in the list of the "0" entries
     int laneChangeSeconds = 6;    // general parameters: lane-change time, 0 = on acknowledgement
     bool quickRace = false;       // a quick race ("#" name, its own tab)
 

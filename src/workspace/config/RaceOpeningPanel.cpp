@@ -4,7 +4,7 @@
 #include "Arvendo.h"
 #include "ConfigWidgets.h"
 #include "DataControl.h"
-#include "LaneChangeList.h"
+#include "RacePanel.h"
 #include "RaceOpening.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -25,43 +25,6 @@
 namespace vk {
 
 namespace {
-
-// The race panel's check of the lane-change list, as the opening uses it:
-// the list in its stored form and the additional seats it holds.
-void checkOpenedList(frmConfig& f, QLineEdit* box, int lanes)
-{
-    RaceDefinition& def = f.session().definition;
-    const QString list = normaliseLaneChangeList(box->text());
-    if (!box->text().trimmed().isEmpty())
-        box->setText(list);
-    def.additionalSeats = 0;
-    def.additionalPositions.clear();
-    int position = 0, laneEntries = 0;
-    QString bad;
-    for (const QString& entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int v = entry.trimmed().toInt(&ok);
-        if (ok && v == 0) {
-            ++def.additionalSeats;
-            def.additionalPositions.push_back(position);
-        } else {
-            ++laneEntries;
-            if ((!ok || v < 0 || v > lanes) && bad.isNull())
-                bad = entry;
-        }
-        ++position;
-    }
-    if (list.trimmed().isEmpty())
-        return;
-    Dialogs& d = f.app().dialogs();
-    if (!bad.isNull())
-        d.msgBox(QStringLiteral("El nº de carril '") + bad + QStringLiteral("' no es correcto."), mb::Critical,
-                 QStringLiteral("Atención!!"));
-    else if (laneEntries > lanes)
-        d.msgBox(f.mensaje(2), mb::Critical);
-    else if (laneEntries < lanes)
-        d.msgBox(f.mensaje(3), mb::Critical);
-}
 
 void deselect(QRadioButton* b)
 {
@@ -156,7 +119,7 @@ void TabRaces::cmdCursaTot_Click()
     app.run.NumRepeticiones = s.repeticion;
     txtCarrilCrono->setText(s.carrilCrono);
     txtCambioCarril->setText(s.cambioCarril);
-    checkOpenedList(f, txtCambioCarril, lanes);
+    racePanel->ValidaCambioCarril();
     chkAgrup->setChecked(s.agrupacions);
     txtAgrup->setText(s.numAgrupaciones);
     if (s.agrupacions)

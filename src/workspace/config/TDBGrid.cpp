@@ -287,6 +287,11 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
     const bool typed = k >= 32 || k == kKeyBackspace;
     if (typed && KeyPress && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         KeyPress(k);
+        // A grid whose cells take typing gets the keys its handler let through.
+        if (k != 0 && (editTriggers() & QAbstractItemView::AnyKeyPressed)) {
+            QTableView::keyPressEvent(e);
+            return;
+        }
         e->accept();
         return;
     }

@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "RacePanel.h"
 #include "RaceFiles.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
@@ -104,6 +105,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     connect(Command21, &QPushButton::clicked, this, &TabRaces::Command21_Click);
     connect(Command22, &QPushButton::clicked, this, &TabRaces::Command22_Click);
     connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
+    racePanel = new RacePanel(owner, *this);
 }
 
 void TabRaces::buildHeader()
@@ -323,10 +325,6 @@ void TabRaces::buildRacePanel(QWidget* page)
     txtCambioCarrilOculto = makeEdit(PanCarrera, QStringLiteral("txtCambioCarrilOculto"));
     txtCambioCarrilOculto->hide();
 
-    connect(Command11, &QPushButton::clicked, this, [this] {
-        PanCarrera->hide();
-        f.markBrowsing(index);
-    });
 }
 
 void TabRaces::buildPracticePanel(QWidget* page)
@@ -367,10 +365,6 @@ void TabRaces::buildPracticePanel(QWidget* page)
     bottom->addWidget(btnGO);
     v->addLayout(bottom);
 
-    connect(Command4, &QPushButton::clicked, this, [this] {
-        PanEntre->hide();
-        f.markBrowsing(index);
-    });
 }
 
 void TabRaces::buildPilotsPanel(QWidget* page)
@@ -475,19 +469,43 @@ void TabRaces::showRace()
         clearOptions(optEntreGroup);
         clearOptions(optCursaGroup);
     } else {
-        auto text = [this](const char* fieldName) {
+        // The race's fields are read first: a race that cannot be shown whole
+        // is reported and leaves the header empty, never half of two races.
+        Status failed;
+        auto text = [&](const char* fieldName) {
             auto v = dc::field(f.Curses, QString::fromLatin1(fieldName));
-            return v.ok() ? v->toString() : QString();
+            if (!v.ok() && failed.ok()) failed = v.status();
+            return v.ok() && !v->isNull() ? v->toString() : QString();
         };
-        txtCursa[0]->setText(text("NomCursa"));
-        DBCursa->setText(text("Pista"));
-        txtCursa[1]->setText(text("Carrils"));
-        txtCursa[2]->setText(text("NomCampeonat"));
-        bool ok = false;
-        const int kind = text("TipusCursa").toInt(&ok);
-        clearOptions(optCursaGroup);
-        if (ok && kind >= 0 && kind <= 8) optCursa[kind]->setChecked(true);
+        const QString name = text("NomCursa");
+        const QString track = text("Pista");
+        const QString lanes = text("Carrils");
+        const QString championship = text("NomCampeonat");
+        const QString kindText = text("TipusCursa");
         auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
+        bool ok = false;
+        const int kind = kindText.trimmed().toInt(&ok);
+        if (failed.ok() && (!ok || kind < 0 || kind > 8))
+            failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
+        if (failed.ok() && name.isEmpty())
+            failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
+        if (!failed.ok()) {
+            for (QLineEdit* e : txtCursa) e->clear();
+            DBCursa->setText(QString());
+            clearOptions(optEntreGroup);
+            clearOptions(optCursaGroup);
+            showing_ = false;
+            TrataError(f.app(), failed);
+            return;
+        }
+        txtCursa[0]->setText(name);
+        showing_ = false;
+        DBCursa->setText(track);  // the track's lanes, replaced below by the race's own
+        showing_ = true;
+        txtCursa[1]->setText(lanes);
+        txtCursa[2]->setText(championship);
+        clearOptions(optCursaGroup);
+        optCursa[kind]->setChecked(true);
         clearOptions(optEntreGroup);
         optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
     }

@@ -24,6 +24,8 @@ class SpreadsheetImport;
 
 namespace vk {
 
+class RacePanel;
+
 class TabRaces : public WorkspaceTab {
     Q_OBJECT
 public:
@@ -115,6 +117,10 @@ public:
     TDBGrid* TDBGrid7 = nullptr;       // pilots by team, hidden
     TDBGrid* TDBGrid2 = nullptr;       // available teams (Equips)
     TDBGrid* TDBGrid3 = nullptr;       // teams of the race
+
+    // The race definition: the race panel's values, the participants and the
+    // heat choice.
+    RacePanel* racePanel = nullptr;
 
     CoverPanel* cover() const override { return PCurses; }
     DataControl* dataControl() const override;

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "RacePanel.h"
 #include "TDBGrid.h"
 #include "TabChampionships.h"
 #include "TabCars.h"
@@ -72,6 +73,7 @@ frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal
     buildToolbar();
     lay->addWidget(ActiveBar1);
     buildTabs();
+    tabCurses->racePanel->wireOtherTabs();
     lay->addWidget(SSTab1, 1);
 
     mnuEsta = new QMenu(this);

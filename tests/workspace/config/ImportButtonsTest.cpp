@@ -140,7 +140,10 @@ TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
 
     // The teams panel of the same race.
     t.Command5->click();
-    ws.click(t.cmdCursaEquips);
+    // A race by pilots keeps "Equipos" disabled; its teams panel is opened
+    // by the button's own procedure.
+    EXPECT_FALSE(t.cmdCursaEquips->isEnabled());
+    t.cmdCursaEquips_Click();
     EXPECT_TRUE(t.PanEquips->isVisible());
     EXPECT_EQ(t.TDBGrid3->model()->rowCount(), 1);
     ws.titles.clear();
