@@ -38,7 +38,7 @@ int64_t num(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
 
 // A lap time that can stand as a record: a real time, neither 0 or below nor
 // the "no time" value.
-bool isRecordTime(int64_t t) { return t > 0 && t < laptime::NoTime; }
+bool isRecordTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
 
 }  // namespace
 
