@@ -8,6 +8,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -245,6 +248,30 @@ TEST(frmCarreraGen, PrintsEachGridAsShown)
     EXPECT_EQ(printed[1].second, (QStringList{"Pos", "Piloto", "T. vueltas"}));
     EXPECT_EQ(last.rowCount(), 4);
     EXPECT_EQ(last.text(0, 1), "Roca,Ana (10)");
+
+    // On paper: landscape, 600-twip margins, the grid as text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+    QMarginsF margins;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    w->printGrid = [&](const QString& title, const Table2D& table, const QStringList& headers) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const Status s = frmCarreraGen::printTable(printer, title, table, headers);
+        margins = printer.pageLayout().margins(QPageLayout::Point);
+        orientation = printer.pageLayout().orientation();
+        return s;
+    };
+    w->Command1_Click();
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    EXPECT_EQ(margins, QMarginsF(30, 30, 30, 30));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Roca,Ana (10)"))) << printedText.toStdString();
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Piloto / Equipo"))) << printedText.toStdString();
 
     w->printGrid = nullptr;
     st.t.dialogs->answer(mb::OK);
