@@ -3,6 +3,7 @@
 #include "Inter32LanePanels.h"
 #include "PanelLibraries.h"
 #include "VandrelPanels.h"
+#include "CarreraGenWindow.h"
 #include "frmCarreraGen.h"
 #include "frmInter32.h"
 
@@ -310,4 +311,45 @@ TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
     // Without the screen every panel reads empty and nothing is reached.
     EXPECT_EQ(panels.Dorsal(0), 0);
     panels.Ordena();
+}
+
+TEST(CarreraGenWindow, LoadedHiddenOnFirstUseShownByTheToolAndFreshAfterClosing)
+{
+    Standings st;
+    st.lap(10, 1, 1, 0, 3, 10000, 100);
+    st.lap(10, 2, 1, 1, 2, 10000, 200);
+    st.t.app.run.CambioCarrilEnCurso = 1;
+    std::vector<QString> opened;
+    CarreraGenWindow host(st.t.app, st.lc,
+                          {[&] { return st.repeatEnabled; },
+                           [&](const QString&, const QString& caption) { opened.push_back(caption); }, nullptr});
+    EXPECT_FALSE(host.isLoaded());
+
+    // The start of a heat loads the window hidden; at "Anterior" it stays.
+    host.Fase1();
+    ASSERT_TRUE(host.isLoaded());
+    EXPECT_FALSE(host.form().isVisible());
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_EQ(st.s.ArrayTotal.rowCount(), 0);
+
+    // Showing the previous lane change, then a start brings the current back.
+    host.form().Command2_Click();
+    EXPECT_EQ(st.num(10, gen::Laps), 3);
+    host.Fase1();
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_EQ(st.num(10, gen::Laps), 5);
+
+    host.show();
+    EXPECT_TRUE(host.form().isVisible());
+    QTest::keyClick(&host.form(), '+');
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("++++++++++")});
+
+    // Closed by the operator: the next use loads a fresh window.
+    host.form().Command2_Click();
+    EXPECT_EQ(host.form().toggleTag(), "Actual");
+    host.form().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(host.isLoaded());
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_FALSE(host.form().isVisible());
 }
