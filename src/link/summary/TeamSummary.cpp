@@ -71,6 +71,7 @@ Status TeamSummary::ensureLoaded()
     if (!db.ok()) return db.status();
     if (loadedPath_ == (*db)->path() && !loadedPath_.isEmpty()) return {};
     rows_.clear();
+    saved_.clear();
     dirty_.clear();
     auto q = (*db)->query(QStringLiteral("SELECT rowid, ") + kFields + QStringLiteral(" FROM Resum ORDER BY rowid"));
     if (!q.ok()) return q.status();
@@ -101,6 +102,7 @@ Status TeamSummary::ensureLoaded()
         r.ClasTotal = num(q->value(21));
         r.ClasParcial = num(q->value(22));
         rows_.insert(r.CodiEquip, r);
+        saved_.insert(r.CodiEquip, r);
     }
     loadedPath_ = (*db)->path();
     return {};
@@ -134,21 +136,33 @@ Result<ResumRow*> TeamSummary::rowFor(int64_t code)
         !s.ok())
         return s.error();
     r.rowid = (*db)->lastInsertRowId();
+    saved_.insert(code, r);
     return &rows_.insert(code, r).value();
 }
 
 Status TeamSummary::store(const ResumRow& r)
 {
+    // Only the fields that differ from the row as last read or written: a
+    // field changed in the file by anyone else is never written back stale.
+    static const QStringList fields = kFields.split(QStringLiteral(", "));
+    const auto was = saved_.constFind(r.CodiEquip);
+    const QVariantList now = values(r);
+    const QVariantList before = was == saved_.cend() ? QVariantList() : values(*was);
+    QStringList sets;
+    QVariantList v;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!before.isEmpty() && before[i] == now[i]) continue;
+        sets << fields[i] + QStringLiteral(" = ?");
+        v << now[i];
+    }
+    if (sets.isEmpty()) return {};
     auto db = database();
     if (!db.ok()) return db.status();
-    static const QString sql = [] {
-        QStringList sets;
-        for (const QString& f : kFields.split(QStringLiteral(", "))) sets << f + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
-    }();
-    QVariantList v = values(r);
     v << r.rowid;
-    return (*db)->exec(sql, v);
+    const Status s = (*db)->exec(
+        QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"), v);
+    if (s.ok()) saved_.insert(r.CodiEquip, r);
+    return s;
 }
 
 Status TeamSummary::changed(ResumRow& r)
