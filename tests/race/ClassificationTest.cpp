@@ -419,3 +419,23 @@ TEST(LapIndexes, ARaceFileWithoutThemGetsThemWhenBoundAndKeepsItsRows)
     EXPECT_EQ(names(), all);
     EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT count(*) FROM Historial WHERE Tiempo = 12000"))->toInt(), 1);
 }
+
+TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
+{
+    Classified c;
+    c.lc.CarregaGen(0);
+    c.t.app.run.CarreraRapida = 1;
+    const int r = c.row(40);
+    c.s.ArrayGeneral.set(r, gen::Laps, 4);
+    c.s.ArrayGeneral.set(r, gen::RaceLaps, 4);
+    c.s.ArrayGeneral.set(r, gen::Lane, 4);
+    c.s.ArrayGeneral.set(r, gen::LastLap, QStringLiteral("10.000"));
+    c.t.app.run.ClasificacionCambiada = true;
+    c.lc.Timer4_Timer();
+    EXPECT_EQ(c.generalOrder().front(), 40);
+    EXPECT_EQ(c.totalOrder().front(), 40);
+    EXPECT_EQ(c.panels.panels[3].posicion, 1);
+    EXPECT_EQ(c.resum("VoltesTotals", 40), 0);
+    EXPECT_EQ(c.resum("ClasTotal", 40), 4);  // as the recomputation before the quick race left it
+    EXPECT_EQ(c.resum("TempsUltimaVolta", 40), 0);
+}

@@ -209,4 +209,7 @@ TEST(TeamSummary, WritesOnlyTheFieldsItChangesSoNoneIsWrittenBackStale)
     EXPECT_EQ(stored(f, "VoltesTotals", 4).toInt(), 12);
     EXPECT_EQ(stored(f, "TempsRecordCursa", 4).toInt(), 10500);
     EXPECT_EQ(stored(f, "ClasTotal", 4).toInt(), 2);
+    // The summary's writes leave the file waiting for the disk at every
+    // commit, as the laps need (2 = FULL).
+    EXPECT_EQ(f.db().scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
 }

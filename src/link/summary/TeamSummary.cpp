@@ -40,6 +40,25 @@ int64_t num(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
 // the "no time" value.
 bool isRecordTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
 
+// The summary is derived from the laps and rewritten by every refresh, so
+// its writes are committed without waiting for the disk: the write-ahead log
+// keeps them through a killed program, and the next lap's commit (which does
+// wait) puts them on the disk with it.
+class LazySync {
+public:
+    explicit LazySync(Database& d) : d_(d), on_(!d.inTransaction() && d.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok()) {}
+    ~LazySync()
+    {
+        if (on_) (void)d_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    LazySync(const LazySync&) = delete;
+    LazySync& operator=(const LazySync&) = delete;
+
+private:
+    Database& d_;
+    bool on_;
+};
+
 }  // namespace
 
 TeamSummary::TeamSummary(RaceSession& session) : session_(session) {}
@@ -125,6 +144,7 @@ Result<ResumRow*> TeamSummary::rowFor(int64_t code)
     // it gets its row now.
     auto db = database();
     if (!db.ok()) return db.error();
+    LazySync lazy(**db);
     ResumRow r;
     r.CodiEquip = code;
     r.nomequip = planName(code);
@@ -158,6 +178,7 @@ Status TeamSummary::store(const ResumRow& r)
     if (sets.isEmpty()) return {};
     auto db = database();
     if (!db.ok()) return db.status();
+    LazySync lazy(**db);
     v << r.rowid;
     const Status s = (*db)->exec(
         QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"), v);
@@ -183,6 +204,7 @@ Status TeamSummary::flushDirty()
         return db.status();
     }
     const QSet<int64_t> codes = std::exchange(dirty_, {});
+    LazySync lazy(**db);
     auto work = [&]() -> Status {
         for (int64_t c : codes) {
             auto it = rows_.find(c);
