@@ -1,12 +1,16 @@
 #include "RaceFiles.h"
 #include "RaceOpening.h"
 #include "TDBGrid.h"
+#include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
 
 #include "DataControl.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,4 +99,66 @@ TEST(PantallaCarrera, AnOlderFileShowsItsMessageOnceAndOpensNothing)
     o.tab.cmdCursaTot->click();
     EXPECT_EQ(o.shown(), QStringList{kOlderRaceFileText});
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+}
+
+TEST(PantallaCarrera, StartsTheQuickRaceTabOverForEveryKind)
+{
+    // A hidden kind opens no panel, but the quick-race tab is reset all the same.
+    Opening o;
+    TabQuickRace& q = *o.w->tabRapida;
+    q.txtNomCarreraR->setText(QStringLiteral("Rapida"));
+    q.txtNomCarreraR->setReadOnly(true);
+    q.txtCarrilesR->setText(QStringLiteral("4"));
+    q.txtMangasR->setText(QStringLiteral("3"));
+    q.txtCambioCarrilR->setText(QStringLiteral("1,2,3,4,"));
+    q.lblMangaAct->setText(QStringLiteral("2"));
+    q.PRapida1->setEnabled(true);
+    q.Command17->setEnabled(true);
+    o.w->RegistroNuevo[frmConfig::TRapida] = true;
+    o.w->Modificado[frmConfig::TRapida] = true;
+    o.session.ArrayMangas.resize(3, 5);
+    o.tab.optCursa[1]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_FALSE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+    for (QLineEdit* e : {q.txtNomCarreraR, q.txtCarrilesR, q.txtMangasR, q.txtCambioCarrilR})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(q.lblMangaAct->text(), "0");
+    EXPECT_FALSE(q.txtNomCarreraR->isReadOnly());
+    EXPECT_FALSE(q.PRapida1->isEnabled());
+    EXPECT_FALSE(q.Command17->isEnabled());
+    EXPECT_FALSE(q.PRapida->isHidden()) << "no quick race saved: the cover shows";
+    EXPECT_FALSE(o.w->RegistroNuevo[frmConfig::TRapida]);
+    EXPECT_FALSE(o.w->Modificado[frmConfig::TRapida]);
+    EXPECT_EQ(o.session.ArrayMangas.rowCount(), 0);
+}
+
+TEST(PantallaCarrera, StoredGroupingsAreRebuiltAndTheRaceCountsAsSaved)
+{
+    Opening o;
+    o.sql(QStringLiteral("UPDATE Config SET MangaAuto = false, CambioCarril = '1,3,2,4,', agrupacions = true, "
+                         "NumAgrupacions = 2"));
+    o.tab.TDBCursaP->Tag = QStringLiteral("Nom");
+    o.tab.optCursa[0]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_TRUE(o.tab.chkAgrup->isChecked());
+    EXPECT_EQ(o.tab.txtAgrup->text(), "2");
+    ASSERT_EQ(o.tab.cmbAgrup->count(), 2);
+    EXPECT_EQ(o.tab.cmbAgrup->itemText(0), "1,3,");
+    EXPECT_EQ(o.tab.cmbAgrup->itemText(1), "2,4,");
+    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 2);
+    EXPECT_EQ(o.tab.TDBCursaP->Tag, "Codi");
+    EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
+    EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
+
+    // Opened again without groupings: the box is cleared and the count reads 0.
+    o.sql(QStringLiteral("UPDATE Config SET agrupacions = false"));
+    o.tab.cmdCursaTot->click();
+    EXPECT_FALSE(o.tab.chkAgrup->isChecked());
+    EXPECT_EQ(o.tab.txtAgrup->text(), "0");
+    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 0);
+    EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
 }
