@@ -255,3 +255,17 @@ TEST(CargaManga, TeamRaceShowsTheTeamsByName)
     EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
     EXPECT_EQ(f.session.ArrayGeneral.rowCount(), 2);
 }
+
+TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    ASSERT_TRUE(f.db()->Execute(QStringLiteral("DROP TABLE Historial")).ok());
+    EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Zubiri, Ana (11)");
+    EXPECT_EQ(f.session.ArrayEntre.number(0, 3), 0) << "nothing restored";
+    for (int lane = 1; lane <= 5; ++lane)
+        EXPECT_EQ(f.session.ArrayClas.number(lane - 1, 1), lane);
+    EXPECT_EQ(f.t.app.run.CambioCarrilEnCurso, 0);
+}
