@@ -58,6 +58,7 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_EQ(o.session.definition.additionalSeats, 1);
     EXPECT_EQ(o.session.ArrayMangas.rowCount(), 10);
     EXPECT_EQ(o.session.ArrayMangas.number(5, 0), 2);
+    EXPECT_TRUE(o.tab.TDBCursaM->FetchRowStyle);
     EXPECT_TRUE(o.tab.ChkRepeticion->isChecked());
     EXPECT_EQ(o.tab.txtRep->text(), "2");
     EXPECT_EQ(o.t.app.run.NumRepeticiones, 2);

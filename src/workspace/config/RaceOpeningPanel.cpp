@@ -147,6 +147,8 @@ void TabRaces::cmdCursaTot_Click()
     if (s.mangaAuto || s.mangaman) {
         optMangaC[s.mangaAuto ? 0 : 1]->setChecked(true);
         Result<bool> rebuilt = rebuildHeatTable(session, opened.value(), lanes, txtCarrilCrono->text());
+        if (rebuilt.ok() && rebuilt.value())
+            TDBCursaM->FetchRowStyle = true;  // the heats in their colours
         if (!rebuilt.ok()) {
             if (teams)
                 app.GravedadError = TrataError(app, rebuilt.error());
