@@ -155,6 +155,7 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     EXPECT_EQ(f.classified, std::vector<int>{0});
     EXPECT_EQ(f.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtcambio, "1,0,3,2,4,");
+    EXPECT_EQ(f.session.definition.heatLaneChangeList, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtCambioCarril, "1,5,3,2,4,");
     EXPECT_EQ(f.screen.lblManga, "Open Manga 1");
     EXPECT_EQ(f.screen.TDBEntreColumns.value(0), "Velkor 2002   -   Open");
