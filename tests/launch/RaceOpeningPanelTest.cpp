@@ -69,6 +69,13 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
     EXPECT_EQ(o.t.app.run.PantallaActiva, "frmCarreraVPT");
     EXPECT_EQ(o.session.Config->RecordSource(), "Select * from config");
+    EXPECT_FALSE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+
+    // An opened race counts as saved: closing the panel asks nothing.
+    o.tab.Command11->click();
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+    EXPECT_TRUE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
 }
 
 TEST(PantallaCarrera, KindSevenFillsAnEmptyList)
