@@ -4,11 +4,14 @@
 // port that does not exist.
 #include "MSComm.h"
 #include "TDBGrid.h"
+#include "TabCars.h"
 #include "TabChampionships.h"
+#include "TabClubs.h"
 #include "TabGeneral.h"
 #include "TabPilots.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
+#include "TabTeams.h"
 #include "TabTracks.h"
 #include "WorkspaceFixture.h"
 
@@ -203,6 +206,37 @@ TEST(EditingKeys, TheCodeOfASavedRecordCannotBeChanged)
     w.ActiveBar1_ToolClick("nuevo");
     w.ActiveBar1_ToolClick("cancelar");
     EXPECT_TRUE(code->isReadOnly());
+}
+
+// Every master tab locks the code of the record it shows.
+TEST(EditingKeys, EveryMasterTabLocksTheCodeOfASavedRecord)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (3, 'Jarama', 4)",
+                                       "INSERT INTO Clubs (Codi, NomClub) VALUES (3, 'Montseny')",
+                                       "INSERT INTO Equips (Codi, NomEquip) VALUES (3, 'Rojos')",
+                                       "INSERT INTO Cotxes (Codi, Model) VALUES (3, 'GT40')"});
+    activate(ws);
+    frmConfig& w = *ws.w;
+    const struct {
+        int tab;
+        TDBGrid* grid;
+        QLineEdit* code;
+    } tabs[] = {{frmConfig::TPistes, w.tabPistes->TDBPistes, w.tabPistes->txtPistes[0]},
+                {frmConfig::TClubs, w.tabClubs->TDBClubs, w.tabClubs->txtClub[0]},
+                {frmConfig::TEquips, w.tabEquips->TDBEquips, w.tabEquips->txtCodiEquip},
+                {frmConfig::TCotxes, w.tabCotxes->TDBCotxes, w.tabCotxes->txtCotxe[0]}};
+    for (const auto& t : tabs) {
+        const std::string name = t.code->objectName().toStdString();
+        w.showTab(t.tab);
+        clickRow(t.grid, 0, 0);
+        ASSERT_EQ(t.code->text(), "3") << name;
+        ws.type(t.code, "9");
+        EXPECT_EQ(t.code->text(), "3") << name;
+        w.ActiveBar1_ToolClick("nuevo");
+        EXPECT_FALSE(t.code->isReadOnly()) << name;
+        w.ActiveBar1_ToolClick("cancelar");
+        EXPECT_TRUE(t.code->isReadOnly()) << name;
+    }
 }
 
 // A championship's name is its key: once saved it is not typed over.
