@@ -46,7 +46,10 @@ bool isRecordTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
 // wait) puts them on the disk with it.
 class LazySync {
 public:
-    explicit LazySync(Database& d) : d_(d), on_(!d.inTransaction() && d.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok()) {}
+    explicit LazySync(Database& d)
+        : d_(d), on_(!d.inTransaction() && d.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok())
+    {
+    }
     ~LazySync()
     {
         if (on_) (void)d_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
