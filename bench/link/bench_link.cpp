@@ -72,8 +72,8 @@ void BM_FrameAssembly(benchmark::State& state)
     int64_t accepted = 0;
     for (auto _ : state) {
         FrameAssembler a;
-        int32_t read = 0;
-        a.run(c.bytes.data(), read, static_cast<int32_t>(c.bytes.size()) - 1, [&](const FrameBytes&) {
+        int64_t read = 0;
+        a.run(c.bytes.data(), read, static_cast<int64_t>(c.bytes.size()) - 1, [&](const FrameBytes&) {
             ++accepted;
             return true;
         });
@@ -91,8 +91,8 @@ void BM_DecoderStages(benchmark::State& state)
     for (auto _ : state) {
         EventDecoder d;
         host.identified = false;
-        int32_t read = 0;
-        d.tick(c.bytes.data(), read, static_cast<int32_t>(c.bytes.size()) - 1, host);
+        int64_t read = 0;
+        d.tick(c.bytes.data(), read, static_cast<int64_t>(c.bytes.size()) - 1, host);
         benchmark::DoNotOptimize(host.sum);
     }
     state.SetItemsProcessed(state.iterations() * c.frames);

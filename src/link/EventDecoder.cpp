@@ -11,16 +11,6 @@ void EventDecoder::clear()
     stats = Stats{};
 }
 
-bool EventDecoder::tick(const uint8_t* buffer, int32_t& readIndex, int32_t bound, DecoderHost& host)
-{
-    L = 0;
-    P = 0;
-    const bool ran = assembler.run(buffer, readIndex, bound,
-                                   [&](const FrameBytes& f) { return handleFrame(f, host); });
-    if (!ran) ++stats.earlyExits;
-    return ran;
-}
-
 bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
 {
     // Model identification, once per run.

@@ -122,10 +122,8 @@ QString LapCounterLink::captureFilePath() const { return link::captureFilePath(a
 void LapCounterLink::storeBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return;
-    const size_t start = static_cast<size_t>(escritura_ + 1);
-    buffer_.resize(start + static_cast<size_t>(bytes.size()));
-    std::copy(bytes.cbegin(), bytes.cend(), buffer_.begin() + static_cast<std::ptrdiff_t>(start));
-    escritura_ += static_cast<int32_t>(bytes.size());
+    buffer_.store(escritura_ + 1, bytes);
+    escritura_ += bytes.size();
 }
 
 void LapCounterLink::Timer1_Timer()
@@ -174,11 +172,11 @@ void LapCounterLink::Timer2_Timer()
     inDecoder_ = true;
     setTimerEnabled(LinkTimer::Timer2, false);
 
-    const int32_t bound = std::min<int64_t>(escritura_, static_cast<int64_t>(buffer_.size()) - 1);
+    const int64_t bound = std::min<int64_t>(escritura_, buffer_.size() - 1);
     const uint64_t resetsBefore = resets_;
-    int32_t read = lectura_;
+    int64_t read = lectura_;
     Host host(*this, resetsBefore);
-    decoder_.tick(buffer_.data(), read, bound, host);
+    decoder_.tick(buffer_, read, bound, host);
     if (resets_ == resetsBefore) lectura_ = read;
 
     inDecoder_ = false;

@@ -9,6 +9,7 @@
 #include "LinkPort.h"
 #include "LinkTexts.h"
 #include "RaceStore.h"
+#include "ReceiveBuffer.h"
 #include "RunScreen.h"
 
 #include <QHash>
@@ -87,9 +88,11 @@ public:
     void storeBytes(const QByteArray& bytes);
 
     // --- state --------------------------------------------------------------
-    const std::vector<uint8_t>& BufferCom() const { return buffer_; }
-    int32_t PunteroEscritura() const { return escritura_; }
-    int32_t PunteroLectura() const { return lectura_; }
+    // The receive buffer; its size is PunteroEscritura + 1 once a byte has
+    // been stored since the last reset.
+    const ReceiveBuffer& BufferCom() const { return buffer_; }
+    int64_t PunteroEscritura() const { return escritura_; }
+    int64_t PunteroLectura() const { return lectura_; }
     uint8_t ModeloContaVoltes() const { return decoder_.ModeloContaVoltes; }
     const EventDecoder& decoder() const { return decoder_; }
     EventDecoder& decoder() { return decoder_; }
@@ -116,9 +119,9 @@ private:
     QString quickLanes_;
     QHash<QString, RunScreen*> screens_;
 
-    std::vector<uint8_t> buffer_;
-    int32_t escritura_ = -1;
-    int32_t lectura_ = 0;
+    ReceiveBuffer buffer_;
+    int64_t escritura_ = -1;
+    int64_t lectura_ = 0;
     EventDecoder decoder_;
 
     bool timer1_ = false;

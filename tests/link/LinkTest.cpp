@@ -476,7 +476,7 @@ TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
     port.pending = b;
     link.Timer1_Timer();
     EXPECT_EQ(link.PunteroEscritura(), 6);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(link.BufferCom().data()), 7), a + b);
+    EXPECT_EQ(link.BufferCom().mid(0, 7), a + b);
     EXPECT_EQ(capture(), a + b);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
     EXPECT_EQ(link.captureFilePath(), t.path(QStringLiteral("capture/Copa.dat")));
@@ -490,7 +490,7 @@ TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
     port.pending = QByteArray::fromHex("77");
     link.Timer1_Timer();
     EXPECT_EQ(link.PunteroEscritura(), 0);
-    EXPECT_EQ(link.BufferCom().size(), 1u);
+    EXPECT_EQ(link.BufferCom().size(), 1);
     EXPECT_EQ(link.BufferCom()[0], 0x77);
     EXPECT_EQ(capture(), a + b + QByteArray::fromHex("77"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
