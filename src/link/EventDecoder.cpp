@@ -35,7 +35,7 @@ bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
     if (!isLapKind(f[TipoTrama])) return true;
 
     LapEvent lap{f, L, P, ModeloContaVoltes};
-    if (!decodeLane(ModeloContaVoltes, f[Canal], f[NumCarril], lap.lane, lap.port)) {
+    if (!decodeLane(laneRule(ModeloContaVoltes, host.configuredModel()), f[Canal], f[NumCarril], lap.lane, lap.port)) {
         // A lane byte that names no lane credits no lane at all; a valid
         // port byte still selects the port for the rest of the tick.
         P = lap.port;

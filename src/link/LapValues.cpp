@@ -37,8 +37,8 @@ bool modelMismatch(uint8_t code, const QString& configuredModel)
 }
 
 // The four-port and interface units report their lanes like the other units
-// of the family: a lane bit and a port. Until a model has been identified no
-// lane can be read, and such laps credit no lane.
+// of the family: a lane bit and a port. Code 0 (nothing identified since the
+// workspace loaded) has no rule of its own: see the overload below.
 LaneRule laneRule(uint8_t modeloContaVoltes)
 {
     switch (modeloContaVoltes) {
@@ -52,9 +52,22 @@ LaneRule laneRule(uint8_t modeloContaVoltes)
     }
 }
 
+LaneRule laneRule(uint8_t modeloContaVoltes, const QString& configuredModel)
+{
+    if (modeloContaVoltes != 0) return laneRule(modeloContaVoltes);
+    if (configuredModel == kKorvat200) return LaneRule::LaneNumber;
+    if (configuredModel == kKorvat300 || configuredModel == kKorvatInterface) return LaneRule::LaneBitAndPort;
+    return LaneRule::None;
+}
+
 bool decodeLane(uint8_t modeloContaVoltes, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)
 {
-    switch (laneRule(modeloContaVoltes)) {
+    return decodeLane(laneRule(modeloContaVoltes), canal, numCarril, L, P);
+}
+
+bool decodeLane(LaneRule rule, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)
+{
+    switch (rule) {
     case LaneRule::LaneNumber:
         if (numCarril == 0) return false;
         L = static_cast<uint8_t>(numCarril - 1);

@@ -372,17 +372,59 @@ TEST_F(LinkTest, UndecodableLaneCreditsNoLane)
     EXPECT_EQ(link.decoder().stats.droppedLane, 3u);
 }
 
-TEST_F(LinkTest, InterfaceUnitReadsLaneBitAndPortUnidentifiedModelCreditsNoLane)
+TEST_F(LinkTest, InterfaceUnitReadsLaneBitAndPort)
 {
     link.setConfiguredModelIndex(2);
     decode(ph(Phase::Fase1, 8) + lap(1, 1, 4000, 8) + lap(2, 1, 4000, 8));
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "lap 2 #1 t=4000"}));
     EXPECT_EQ(link.decoder().stats.droppedLane, 0u);
+}
 
-    // A code without a model of its own right after the load: no lane rule
-    // has been identified yet, so its laps credit no lane.
-    LapCounterLink fresh(t.app);
-    EXPECT_EQ(laneRule(fresh.ModeloContaVoltes()), LaneRule::None);
+// Codes that leave the model unchanged, with no model identified since the
+// workspace loaded: the lane is read as the configured model reads it, and
+// no lap of the run is lost.
+TEST(LinkLanes, UnchangedModelCodesBeforeAnyIdentificationReadTheConfiguredModel)
+{
+    struct Case {
+        int configured;      // index of the model list
+        uint8_t frameModel;  // how the frame names its lane (2: number, 3: bit and port)
+        int lane;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {0, 2, 3, true},    // "Korvat 200": lane number
+        {0, 2, 12, true},
+        {1, 3, 3, true},    // "Korvat 300": lane bit and port
+        {1, 3, 11, true},   // second port
+        {2, 3, 6, true},    // "Korvat INTERFACE": lane bit and port
+        {-1, 3, 2, false},  // no model selected: no rule
+    };
+    for (const uint8_t code : {uint8_t(6), uint8_t(7), uint8_t(16)}) {
+        for (const Case& c : cases) {
+            vk::test::TestApp t;
+            LapCounterLink link(t.app);
+            RecordingScreen race;
+            link.registerScreen(kRaceScreen, &race);
+            link.setConfiguredModelIndex(c.configured);
+            link.setRaceLaneCountText(QStringLiteral("16"));
+            t.app.run.PantallaActiva = kRaceScreen;
+            link.startRun();
+            auto f = lapFields(c.lane, 4, 4000, 1, c.frameModel);
+            f.model = code;
+            link.storeBytes(frame(f));
+            link.Timer2_Timer();
+            const QString what = QStringLiteral("code %1, model %2, lane %3").arg(code).arg(c.configured).arg(c.lane);
+            EXPECT_TRUE(t.app.run.ModeloIdentificado) << what.toStdString();
+            EXPECT_EQ(link.ModeloContaVoltes(), 0) << what.toStdString();
+            if (c.decoded) {
+                EXPECT_EQ(race.events, QStringList{QStringLiteral("lap %1 #4 t=4000").arg(c.lane)}) << what.toStdString();
+            } else {
+                EXPECT_TRUE(race.events.isEmpty()) << what.toStdString();
+                EXPECT_EQ(link.decoder().stats.droppedLane, 1u) << what.toStdString();
+            }
+            EXPECT_TRUE(t.dialogs->shown().isEmpty()) << what.toStdString();
+        }
+    }
 }
 
 TEST_F(LinkTest, UnreadableLapNumberIsDropped)
