@@ -55,13 +55,18 @@ public:
     int64_t phases = 0, laps = 0, sum = 0;
 };
 
-class CountingScreen : public RunScreen {
+class CountingScreen : public RunObject {
 public:
-    void onPhase(const PhaseEvent&) override { ++events; }
-    void onLap(const LapEvent& e) override
+    Status onPhase(const PhaseEvent&) override
+    {
+        ++events;
+        return {};
+    }
+    Status onLap(const LapEvent& e) override
     {
         ++events;
         sum += e.lane + e.lapNumber() + e.timeValue();
+        return {};
     }
     int64_t events = 0, sum = 0;
 };
@@ -110,7 +115,7 @@ void BM_LinkDecoderTick(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto link = std::make_unique<LapCounterLink>(app);
-        link->registerScreen(kRaceScreen, &screen);
+        link->registerRun(kRaceScreen, &screen);
         link->setConfiguredModelIndex(1);
         link->setRaceLaneCountText(QStringLiteral("8"));
         link->startRun();

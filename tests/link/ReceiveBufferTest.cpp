@@ -48,7 +48,7 @@ TEST(ReceiveBuffer, LinkDecodesFramesAcrossBlocksWithSixtyFourBitPositions)
     vk::test::TestApp t;
     LapCounterLink link(t.app);
     RecordingScreen race;
-    link.registerScreen(kRaceScreen, &race);
+    link.registerRun(kRaceScreen, &race);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     t.app.run.PantallaActiva = kRaceScreen;

@@ -29,7 +29,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     ws.w->tabCurses->txtCursa[0]->setText("Trofeo");
     ws.w->tabCurses->txtCursa[1]->setText("4");
     link::test::RecordingScreen screen;
-    ws.w->Link().registerScreen(kRaceScreen, &screen);
+    ws.w->Link().registerRun(kRaceScreen, &screen);
     ws.t.app.run.PantallaActiva = kRaceScreen;
     ws.t.app.run.CarreraRapida = 0;
 
@@ -54,7 +54,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" | ").toStdString();
     EXPECT_EQ(ws.w->Link().captureFilePath(), ws.t.path("capture/Trofeo.dat"));
 
-    ws.w->Link().unregisterScreen(kRaceScreen, &screen);
+    ws.w->Link().unregisterRun(kRaceScreen, &screen);
     ws.w->Link().stopTimers();
     EXPECT_FALSE(ws.w->Timer1->isActive());
 }
