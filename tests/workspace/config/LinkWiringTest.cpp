@@ -51,7 +51,10 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     for (const auto& it : items) laps += it.isLap ? 1 : 0;
     ASSERT_TRUE(link::test::waitUntil([&] { return int(screen.laps.size()) == laps; }, 10000))
         << screen.events.join(", ").toStdString();
-    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" | ").toStdString();
+    // No race file is open: the heat start and the lane segment cannot be
+    // written, and each is reported once.
+    EXPECT_EQ(ws.shown().size(), 2) << ws.shown().join(" | ").toStdString();
+    EXPECT_EQ(ws.w->Link().faultCount(), 3u);
     EXPECT_EQ(ws.w->Link().captureFilePath(), ws.t.path("capture/Trofeo.dat"));
 
     ws.w->Link().unregisterRun(kRaceScreen, &screen);
