@@ -181,4 +181,21 @@ QString lapTimeDigits(const FrameBytes& f)
     return s;
 }
 
+int32_t lapTimeDigitsValue(const FrameBytes& f)
+{
+    static constexpr int32_t kScale[4] = {10000000, 100000, 1000, 10};
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b = f[static_cast<size_t>(Horas + i)];
+        const bool blank = (i == 1 && b == kBlankMinutes) || (i == 2 && b == kBlankSeconds) || (i == 3 && b == kBlankHundredths);
+        if (blank) continue;
+        const int v = bcdValue(b);
+        if (v < 0) return kNoTime;
+        value += v * kScale[i];
+    }
+    const int m = f[Milesimas] >> 4;
+    if (m > 9) return kNoTime;
+    return value + m;
+}
+
 }  // namespace vk::link

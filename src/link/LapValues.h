@@ -69,5 +69,9 @@ LapTime lapTime(const FrameBytes& f);
 QString lapTimeText(const FrameBytes& f);
 // The nine characters of all five time fields (hhmmssccm), for traces.
 QString lapTimeDigits(const FrameBytes& f);
+// The number the lap time digits read, a blank field (0xAA, 0xAB) read as
+// zeros, so that it equals the value of the time text; kNoTime when a field
+// holds a digit that is not decimal. What a lap row stores as its time.
+int32_t lapTimeDigitsValue(const FrameBytes& f);
 
 }  // namespace vk::link
