@@ -118,6 +118,25 @@ Result<PlanSaveVerdict> savePlan(Database& race, const Table2D& plan, const Plan
     return PlanSaveVerdict::Saved;
 }
 
+Result<int> releaseUnplaced(Database& race, ParticipantTable table, const QSet<QString>& placedInMemory)
+{
+    const QString name = tableName(table);
+    auto q = race.query(QStringLiteral("SELECT Codi FROM %1 WHERE Enmanga <> 0").arg(name));
+    if (!q.ok()) return q.error();
+    QVariantList stale;
+    while (q->next())
+        if (!placedInMemory.contains(Table2D::toText(q->value(0)))) stale << q->value(0);
+    if (stale.isEmpty()) return 0;
+    const Status st = race.transaction([&]() -> Status {
+        const QString release = QStringLiteral("UPDATE %1 SET Enmanga = ? WHERE Codi = ?").arg(name);
+        for (const QVariant& code : stale)
+            if (Status s = race.exec(release, {false, code}); !s.ok()) return s;
+        return Status{};
+    });
+    if (!st.ok()) return st.error();
+    return int(stale.size());
+}
+
 QString planHtml(const Table2D& plan, const QString& title, const QStringList& captions, const std::vector<int>& columns)
 {
     QString html = QStringLiteral("<html><body>");

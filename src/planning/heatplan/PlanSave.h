@@ -9,6 +9,7 @@
 #include "ErrorInfo.h"
 #include "Table2D.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,6 +40,11 @@ enum class PlanSaveVerdict {
 Result<qint64> storedTime(const QVariant& cell);
 
 Result<PlanSaveVerdict> savePlan(Database& race, const Table2D& plan, const PlanSaveInput& in);
+
+// Participants flagged as placed whom the plan in memory no longer places
+// get their flag cleared at once (a flag is only ever set by a save, so an
+// unsaved close can hide nobody). Returns how many were released.
+Result<int> releaseUnplaced(Database& race, ParticipantTable table, const QSet<QString>& placedInMemory);
 
 // Page margins of the printed plan: 600 twips.
 constexpr double kPrintMarginPoints = 30.0;

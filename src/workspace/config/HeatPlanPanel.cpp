@@ -93,7 +93,12 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
 
     for (int i = 0; i < 2; ++i)
         connect(t.optMangaC[i], &QRadioButton::clicked, this, [this, i] { optMangaC_Click(i); });
-    t.racePanel->applyGenerationMode = [this](int index) { optMangaC_Click(index); };
+    // The heat choice reloads the saved plan right after: nobody is released then.
+    t.racePanel->applyGenerationMode = [this](int index) {
+        reloading_ = true;
+        optMangaC_Click(index);
+        reloading_ = false;
+    };
     connect(t.cmdTodosPilotos, &QPushButton::clicked, this, &HeatPlanPanel::cmdTodosPilotos_Click);
     connect(t.Command15, &QPushButton::clicked, this, &HeatPlanPanel::Command15_Click);
     connect(t.Command20, &QPushButton::clicked, this, &HeatPlanPanel::Command20_Click);
@@ -202,6 +207,21 @@ void HeatPlanPanel::refreshUnplaced()
         t.TDBCursaP->setRowHidden(r, placed.contains(m->index(r, 0).data().toString()));
 }
 
+void HeatPlanPanel::releaseUnplaced()
+{
+    auto db = session.PilotsCursa1->openDatabase();
+    if (!db.ok()) return TrataError(app, db.status()), void();
+    auto released = heatplan::releaseUnplaced(**db, teamRace() ? ParticipantTable::Teams : ParticipantTable::Pilots,
+                                              placedCodes(session.ArrayMangas));
+    if (!released.ok()) return TrataError(app, released.error()), void();
+    if (*released == 0) return;
+    for (DataControl* c : {session.PilotsCursa, session.PilotsCursa1}) {
+        TrataError(app, dc::refresh(c));
+        f.syncGrids(c);
+    }
+    refreshUnplaced();
+}
+
 void HeatPlanPanel::Rebind()
 {
     markDoneRows(session.ArrayMangas);
@@ -276,6 +296,7 @@ void HeatPlanPanel::optMangaC_Click(int index)
         Rebind();
         colours.reset();
     }
+    if (!reloading_) releaseUnplaced();
     if (plan.rowCount() > 0) t.TDBCursaM->setCurrentRowSilently(0);
 }
 
@@ -313,6 +334,7 @@ void HeatPlanPanel::Command20_Click()
     t.txtNumMangas->setText(QString::number(heats));
     t.cmdSaveMangas->setEnabled(true);
     Rebind();
+    releaseUnplaced();
     if (session.ArrayMangas.rowCount() > 0) t.TDBCursaM->setCurrentRowSilently(0);
     colours.reset();
 }
@@ -410,6 +432,7 @@ void HeatPlanPanel::TDBCursaM_KeyDown(int keyCode)
     t.cmdSaveMangas->setEnabled(true);
     const Removal r = removeSeat(session.ArrayMangas, row, timed, t.txtCarrilCrono->text());
     Rebind();
+    if (!r.released.isEmpty()) releaseUnplaced();
     t.TDBCursaM->setCurrentRowSilently(r.currentRow);
 }
 
@@ -465,6 +488,7 @@ void HeatPlanPanel::TDBCursaM_DragDrop(const QString& source, int row)
     }
     if (d.verdict != DropVerdict::Changed) return;
     Rebind();
+    if (!d.released.isEmpty()) releaseUnplaced();
     if (d.currentRow >= 0) t.TDBCursaM->setCurrentRowSilently(d.currentRow);
     t.cmdSaveMangas->setEnabled(true);
 }

@@ -90,6 +90,8 @@ private:
     QString firstEstado() const;
     std::vector<heatplan::Participant> participants(class DataControl* c) const;
     void refreshUnplaced();
+    // Clears the file's placed flag of those the plan no longer places.
+    void releaseUnplaced();
     void reportError(const QString& what);
     bool teamRace() const;
     void deselect(int index);
@@ -103,6 +105,7 @@ private:
     int scrollButton_ = -1;
     QPoint pressAt_;
     bool pressed_ = false;
+    bool reloading_ = false;
 };
 
 }  // namespace vk
