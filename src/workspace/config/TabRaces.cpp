@@ -408,14 +408,19 @@ void TabRaces::buildTeamsPanel(QWidget* page)
     v->addLayout(row, 1);
     TDBGrid2 = new TDBGrid(QStringLiteral("TDBGrid2"), PanEquips);
     TDBGrid2->setColumns(fieldColumns({"Codi", "NomEquip"}));
-    row->addLayout(titledGrid(PanEquips, makeLabel(PanEquips, QStringLiteral("Label4(0)")), TDBGrid2), 1);
+    QLabel* available = makeLabel(PanEquips, QStringLiteral("Label4(0)"));
+    row->addLayout(titledGrid(PanEquips, available, TDBGrid2), 1);
     TDBGrid3 = new TDBGrid(QStringLiteral("TDBGrid3"), PanEquips);
     TDBGrid3->setColumns(fieldColumns({"Codi", "Nom"}));
     row->addLayout(titledGrid(PanEquips, makeLabel(PanEquips, QStringLiteral("Label4(1)")), TDBGrid3), 1);
     TDBGrid7 = new TDBGrid(QStringLiteral("TDBGrid7"), PanEquips);
     TDBGrid7->setColumns(fieldColumns({"Codi", "Nom", "Cognoms", "NomEquip"}));
     TDBGrid7->hide();
-    row->addWidget(TDBGrid7, 1);
+    // No caption of its own: its top lines up with the captioned grids.
+    auto* byTeam = new QVBoxLayout;
+    byTeam->setContentsMargins(0, available->sizeHint().height() + 3, 0, 0);
+    byTeam->addWidget(TDBGrid7, 1);
+    row->addLayout(byTeam, 1);
     auto* buttons = new QHBoxLayout;
     Command12 = makeButton(PanEquips, QStringLiteral("Command12"));
     Command24 = makeButton(PanEquips, QStringLiteral("Command24"));
@@ -464,57 +469,59 @@ void TabRaces::showRace()
     showing_ = true;
     auto b = dc::bof(f.Curses);
     if (!b.ok() || *b) {
+        // No race: the header empties and everything else stays as it was.
         for (QLineEdit* e : txtCursa) e->clear();
         DBCursa->setText(QString());
         clearOptions(optEntreGroup);
         clearOptions(optCursaGroup);
-    } else {
-        // The race's fields are read first: a race that cannot be shown whole
-        // is reported and leaves the header empty, never half of two races.
-        Status failed;
-        auto text = [&](const char* fieldName) {
-            auto v = dc::field(f.Curses, QString::fromLatin1(fieldName));
-            if (!v.ok() && failed.ok()) failed = v.status();
-            return v.ok() && !v->isNull() ? v->toString() : QString();
-        };
-        const QString name = text("NomCursa");
-        const QString track = text("Pista");
-        const QString lanes = text("Carrils");
-        const QString championship = text("NomCampeonat");
-        const QString kindText = text("TipusCursa");
-        auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
-        bool ok = false;
-        const int kind = kindText.trimmed().toInt(&ok);
-        if (failed.ok() && (!ok || kind < 0 || kind > 8))
-            failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
-        if (failed.ok() && name.isEmpty())
-            failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
-        if (!failed.ok()) {
-            for (QLineEdit* e : txtCursa) e->clear();
-            DBCursa->setText(QString());
-            clearOptions(optEntreGroup);
-            clearOptions(optCursaGroup);
-            showing_ = false;
-            TrataError(f.app(), failed);
-            return;
-        }
-        txtCursa[0]->setText(name);
         showing_ = false;
-        DBCursa->setText(track);  // the track's lanes, replaced below by the race's own
-        showing_ = true;
-        txtCursa[1]->setText(lanes);
-        txtCursa[2]->setText(championship);
-        clearOptions(optCursaGroup);
-        optCursa[kind]->setChecked(true);
-        clearOptions(optEntreGroup);
-        optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
+        return;
     }
+    // The race's fields are read first: a race that cannot be shown whole
+    // is reported and leaves the header empty, never half of two races.
+    Status failed;
+    auto text = [&](const char* fieldName) {
+        auto v = dc::field(f.Curses, QString::fromLatin1(fieldName));
+        if (!v.ok() && failed.ok()) failed = v.status();
+        return v.ok() && !v->isNull() ? v->toString() : QString();
+    };
+    const QString name = text("NomCursa");
+    const QString track = text("Pista");
+    const QString lanes = text("Carrils");
+    const QString championship = text("NomCampeonat");
+    const QString kindText = text("TipusCursa");
+    auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
+    bool ok = false;
+    const int kind = kindText.trimmed().toInt(&ok);
+    if (failed.ok() && (!ok || kind < 0 || kind > 8))
+        failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
+    if (failed.ok() && name.isEmpty())
+        failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
+    if (!failed.ok()) {
+        for (QLineEdit* e : txtCursa) e->clear();
+        DBCursa->setText(QString());
+        clearOptions(optEntreGroup);
+        clearOptions(optCursaGroup);
+        showing_ = false;
+        TrataError(f.app(), failed);
+        return;
+    }
+    txtCursa[0]->setText(name);
+    showing_ = false;
+    DBCursa->setText(track);  // the track's lanes, replaced below by the race's own
+    showing_ = true;
+    txtCursa[1]->setText(lanes);
+    txtCursa[2]->setText(championship);
+    clearOptions(optCursaGroup);
+    optCursa[kind]->setChecked(true);
+    clearOptions(optEntreGroup);
+    optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(txtCursa[0]), static_cast<QWidget*>(mskCursa),
                        static_cast<QWidget*>(DBCursa), static_cast<QWidget*>(Frame1)})
         w->setEnabled(false);
     PanBotoCursa->setEnabled(true);
     showing_ = false;
-    if (b.ok() && !*b) f.markBrowsing(index);
+    f.markBrowsing(index);
 }
 
 void TabRaces::nuevo()
