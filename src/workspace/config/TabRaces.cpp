@@ -133,6 +133,7 @@ void TabRaces::buildHeader()
     addField(g, 1, 0, QStringLiteral("Label1(67)"), DBCursa, 3);
     txtCursa[1] = makeEdit(area, QStringLiteral("txtCursa(1)"), 2, Typing::Digits);
     txtCursa[1]->setReadOnly(true);
+    txtCursa[1]->setEnabled(false);  // the race's or the track's lanes, never typed
     txtCursa[1]->setMaximumWidth(60);
     addField(g, 2, 0, QStringLiteral("Label1(70)"), txtCursa[1]);
     mskCursa = makeEdit(area, QStringLiteral("mskCursa"));
@@ -142,6 +143,7 @@ void TabRaces::buildHeader()
     dateLabel->hide();
     txtCursa[2] = makeEdit(area, QStringLiteral("txtCursa(2)"));
     txtCursa[2]->setReadOnly(true);
+    txtCursa[2]->setEnabled(false);
     addField(g, 3, 0, QStringLiteral("Label1(71)"), txtCursa[2], 3);
     g->setColumnStretch(3, 1);
     row->addLayout(g, 3);
@@ -229,34 +231,41 @@ void TabRaces::buildRacePanel(QWidget* page)
     // Race values.
     auto* values = new QVBoxLayout;
     auto* g = new QGridLayout;
+    // The list above its box, which takes the column's whole width.
     txtCambioCarril = makeEdit(PanCarrera, QStringLiteral("txtCambioCarril"));
-    addField(g, 0, 0, QStringLiteral("Label7"), txtCambioCarril, 2);
+    QLabel* listLabel = addField(g, 0, 0, QStringLiteral("Label7"), txtCambioCarril, 2);
+    g->removeWidget(listLabel);
+    g->removeWidget(txtCambioCarril);
+    listLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    g->addWidget(listLabel, 0, 0, 1, 3);
+    g->addWidget(txtCambioCarril, 1, 0, 1, 3);
     auto* hint = makeLabel(PanCarrera, QStringLiteral("Label9"));
     hint->setStyleSheet(QStringLiteral("color: #555;"));
-    g->addWidget(hint, 1, 1, 1, 2);
+    hint->setWordWrap(true);
+    g->addWidget(hint, 2, 0, 1, 3);
     chkCrono = makeCheck(PanCarrera, QStringLiteral("chkCrono"));
-    g->addWidget(chkCrono, 2, 0, 1, 2);
+    g->addWidget(chkCrono, 3, 0, 1, 2);
     txtCarrilCrono = makeEdit(PanCarrera, QStringLiteral("txtCarrilCrono"), 2, Typing::Digits);
     txtCarrilCrono->setMaximumWidth(50);
-    addField(g, 3, 0, QStringLiteral("Label8"), txtCarrilCrono);
+    addField(g, 4, 0, QStringLiteral("Label8"), txtCarrilCrono);
     ChkRepeticion = makeCheck(PanCarrera, QStringLiteral("ChkRepeticion"));
     txtRep = makeEdit(PanCarrera, QStringLiteral("txtRep"), 2, Typing::Digits);
     txtRep->setMaximumWidth(50);
-    g->addWidget(ChkRepeticion, 4, 0);
-    g->addWidget(txtRep, 4, 1);
+    g->addWidget(ChkRepeticion, 5, 0);
+    g->addWidget(txtRep, 5, 1);
     chkAgrup = makeCheck(PanCarrera, QStringLiteral("chkAgrup"));
     txtAgrup = makeEdit(PanCarrera, QStringLiteral("txtAgrup"), 2, Typing::Digits);
     txtAgrup->setMaximumWidth(50);
-    g->addWidget(chkAgrup, 5, 0);
-    g->addWidget(txtAgrup, 5, 1);
+    g->addWidget(chkAgrup, 6, 0);
+    g->addWidget(txtAgrup, 6, 1);
     Command26 = makeButton(PanCarrera, QStringLiteral("Command26"));
     cmbAgrup = new QComboBox(PanCarrera);
     cmbAgrup->setObjectName(QStringLiteral("cmbAgrup"));
-    g->addWidget(Command26, 6, 0);
-    g->addWidget(cmbAgrup, 6, 1, 1, 2);
+    g->addWidget(Command26, 7, 0);
+    g->addWidget(cmbAgrup, 7, 1, 1, 2);
     cmdSaveCarrera = makeButton(PanCarrera, QStringLiteral("cmdSaveCarrera"));
     cmdSaveCarrera->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    g->addWidget(cmdSaveCarrera, 7, 0, 1, 3);
+    g->addWidget(cmdSaveCarrera, 8, 0, 1, 3);
     g->setColumnStretch(2, 1);
     values->addLayout(g);
 
@@ -282,7 +291,7 @@ void TabRaces::buildRacePanel(QWidget* page)
     TDBGrid4 = new TDBGrid(QStringLiteral("TDBGrid4"), PanCarrera);
     TDBGrid4->setColumns(fieldColumns({"Manga", "Estado"}));
     values->addLayout(titledGrid(PanCarrera, makeLabel(PanCarrera, QStringLiteral("Label6(0)")), TDBGrid4), 1);
-    row->addLayout(values, 3);
+    row->addLayout(values, 2);
 
     // Pilots still to place.
     auto* middle = new QVBoxLayout;
