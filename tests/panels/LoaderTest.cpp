@@ -162,6 +162,10 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
         EXPECT_TRUE(shown.contains(idioma == Arvendo::English ? "The screens will show no lane panels"
                                                               : "Las pantallas se mostrarán sin paneles de carril"))
             << shown.toStdString();
+        // The reason too is in the program's language.
+        EXPECT_TRUE(shown.contains(idioma == Arvendo::English ? "no library in" : "ninguna librería de"))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(vandrelControl().classId)) << shown.toStdString();
         // The other library still serves.
         const PanelClass* q = libs.require(t.app, quorvinControl());
         ASSERT_NE(q, nullptr);
@@ -176,6 +180,7 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
     PanelLibraries none(dir.filePath("nowhere"));
     EXPECT_EQ(none.require(t.app, quorvinControl()), nullptr);
     ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("the folder")) << t.dialogs->shown().at(0).text.toStdString();
     EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("nowhere"));
 }
 
