@@ -206,19 +206,24 @@ void LapCounterLink::Timer1_Timer()
 
     inReader_ = true;
     setTimerEnabled(LinkTimer::Timer1, false);
-    const Result<QByteArray> chunk = port_->Input();
-    if (!chunk.ok()) {
-        inReader_ = false;
+    const std::optional<Status> captured = readPort();
+    inReader_ = false;
+    if (!captured) {
         readerFailed();
         return;
     }
+    setTimerEnabled(LinkTimer::Timer1, true);
+    if (!captured->ok()) reportCaptureFailure(captured->error());
+}
+
+std::optional<Status> LapCounterLink::readPort()
+{
+    const Result<QByteArray> chunk = port_->Input();
+    if (!chunk.ok()) return std::nullopt;
     // The bytes go to the buffer first: a capture file that cannot be
     // written must not cost the race a lap.
     storeBytes(chunk.value());
-    const Status captured = chunk.value().isEmpty() ? Status() : appendCapture(captureFilePath(), chunk.value().constData(), chunk.value().size());
-    inReader_ = false;
-    setTimerEnabled(LinkTimer::Timer1, true);
-    if (!captured.ok()) reportCaptureFailure(captured.error());
+    return chunk.value().isEmpty() ? Status() : appendCapture(captureFilePath(), chunk.value().constData(), chunk.value().size());
 }
 
 void LapCounterLink::readerFailed() { testPort(); }
@@ -230,18 +235,25 @@ void LapCounterLink::reportCaptureFailure(const ErrorInfo& e)
     TrataError(app_, e);
 }
 
+bool LapCounterLink::decodeStored()
+{
+    const int64_t bound = std::min<int64_t>(escritura_, buffer_.size() - 1);
+    const uint64_t resetsBefore = resets_;
+    int64_t read = lectura_;
+    Host host(*this, resetsBefore);
+    const bool whole = decoder_.tick(buffer_, read, bound, host);
+    if (resets_ != resetsBefore) return true;
+    lectura_ = read;
+    return whole;
+}
+
 void LapCounterLink::Timer2_Timer()
 {
     if (inDecoder_) return;
     inDecoder_ = true;
     setTimerEnabled(LinkTimer::Timer2, false);
 
-    const int64_t bound = std::min<int64_t>(escritura_, buffer_.size() - 1);
-    const uint64_t resetsBefore = resets_;
-    int64_t read = lectura_;
-    Host host(*this, resetsBefore);
-    decoder_.tick(buffer_, read, bound, host);
-    if (resets_ == resetsBefore) lectura_ = read;
+    decodeStored();
 
     inDecoder_ = false;
     setTimerEnabled(LinkTimer::Timer2, true);
@@ -252,6 +264,39 @@ void LapCounterLink::Timer2_Timer()
         app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
     }
     reportFaults();
+}
+
+void LapCounterLink::drain()
+{
+    if (inDecoder_ || inReader_) return;
+    inReader_ = true;
+    std::optional<Status> captured;
+    if (port_ && port_->PortOpen()) {
+        const Result<int> waiting = port_->InBufferCount();
+        if (waiting.ok() && waiting.value() > 0) captured = readPort();
+    }
+    inReader_ = false;
+    if (captured && !captured->ok()) reportCaptureFailure(captured->error());
+    inDecoder_ = true;
+    // An early exit (a frame that ends the tick) leaves the rest for the
+    // next pass; passes go on while they make progress.
+    for (int pass = 0; pass < 100000; ++pass) {
+        const int64_t before = lectura_;
+        const uint64_t resetsBefore = resets_;
+        if (decodeStored() || resets_ != resetsBefore || lectura_ == before) break;
+    }
+    inDecoder_ = false;
+    if (mismatchPending_) {
+        mismatchPending_ = false;
+        app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
+    }
+    reportFaults();
+}
+
+void LapCounterLink::drainThenReset()
+{
+    drain();
+    reset();
 }
 
 void LapCounterLink::reset()

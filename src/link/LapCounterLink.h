@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -100,6 +101,15 @@ public:
     void resumeRun();
     // Both timers off (end-of-heat coma entry, unload of the run screens).
     void stopTimers();
+    // Reads what the port holds into BufferCom (and the capture file) and
+    // decodes every complete frame pending, as the ticks would, under the
+    // run state as it stands; the timers are left as they are. An
+    // incomplete frame stays in the buffer. Does nothing inside a tick.
+    void drain();
+    // drain(), then reset(): what a lane change, a repeated lane and the
+    // coma's close do before they empty the buffer, so that no lap already
+    // received is lost.
+    void drainThenReset();
     // Closes and reopens the port and switches the reader on; while that
     // fails, asks whether to try again.
     void testPort();
@@ -130,6 +140,12 @@ private:
     // Timer1 off, the port closed and opened again, Timer1 on when it opened.
     Status reconnect();
     void readerFailed();
+    // The port's pending bytes into the buffer and the capture file: the
+    // capture's write, nothing when the port could not be read.
+    std::optional<Status> readPort();
+    // One pass of the decoder over the stored bytes; true when it read to
+    // the end of them.
+    bool decodeStored();
     void reportCaptureFailure(const ErrorInfo& e);
     void heatStart();
     void writeLaneSegment(int value);

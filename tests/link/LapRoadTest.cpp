@@ -6,7 +6,9 @@
 #include "DataControl.h"
 #include "HeatScript.h"
 #include "HistorialWriter.h"
+#include "LaneChange.h"
 #include "LinkTestKit.h"
+#include "RaceScreenModel.h"
 #include "RaceHeatRun.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -268,4 +270,61 @@ TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
     EXPECT_EQ(session.ArrayEntre.text(0, 3), QStringLiteral("02"));
     EXPECT_EQ(session.ArrayEntre.text(0, 4), QStringLiteral("05.120"));
     EXPECT_TRUE(log.laps.empty()) << "the race run is not the active one";
+}
+
+TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
+{
+    // The race screen's rotation over the same tables: lane 1 -> 2 -> 3 -> 4 -> 1.
+    RaceScreenModel screen{t.app, session};
+    screen.rotation.CarrilSiguiente = {0, 2, 3, 4, 1};
+    screen.rotation.CarrilAnterior = {0, 4, 1, 2, 3};
+    for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, RaceTables::ClasLane, k + 1);
+    FakePort port;
+    link.setPort(&port);
+    LaneChangeFlow flow{t.app, session, screen};
+    std::vector<int> drainedAt;
+    flow.hooks.drainReceiveBuffer = [&](bool empty) {
+        drainedAt.push_back(t.app.run.CambioCarrilEnCurso);
+        empty ? link.drainThenReset() : link.drain();
+    };
+
+    // A whole segment arrives: part of it already in the receive buffer,
+    // the rest still in the port, and half of a frame at the very end.
+    sim::HeatOptions o;
+    o.model = 3;
+    o.lanes = 4;
+    o.laps = 4;
+    o.pause = false;
+    const QByteArray stream = sim::heatStream(sim::buildHeat(o), {});
+    const qsizetype half = stream.size() / 2;
+    link.storeBytes(stream.left(half));
+    port.pending = stream.mid(half) + stream.left(10);
+    EXPECT_EQ(log.laps.size(), 0u) << "no decoder tick yet";
+
+    ASSERT_TRUE(flow.Command3_Click());
+    EXPECT_EQ(drainedAt, std::vector<int>{0});
+    EXPECT_EQ(t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(link.PunteroEscritura(), -1);
+    EXPECT_TRUE(port.pending.isEmpty());
+
+    // Every lap of the three pilots is in Historial once, under segment 0 and
+    // the lane it was driven on.
+    std::vector<Row> rows = historial();
+    ASSERT_EQ(rows.size(), 12u);
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.cambioCarril, 0);
+        EXPECT_EQ(r.carril, r.codiPilot - 10);
+    }
+
+    // The next segment's laps land on the new lanes under segment 1: seat 0
+    // (pilot 11) now drives lane 2.
+    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasSeat), 0);
+    o.firstCounter = 100;
+    feed(sim::heatPieces(sim::buildHeat(o), {}));
+    rows = historial();
+    ASSERT_EQ(rows.size(), 24u);
+    for (size_t i = 12; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].cambioCarril, 1);
+        EXPECT_EQ(rows[i].carril, (rows[i].codiPilot - 10) % 4 + 1);
+    }
 }

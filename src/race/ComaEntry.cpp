@@ -1,0 +1,220 @@
+#include "ComaEntry.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "RaceSession.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace vk {
+
+Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seatsPerHeat, int lanes, bool quick,
+                 const StoredComa& stored)
+{
+    Q_UNUSED(quick);
+    const int seats = int(std::lround(entre.rowCount() / 3.0));
+    Table2D out(seats, coma::Columns);
+    const int planRows = plan.rowCount();
+    int64_t first = int64_t(manga - 1) * seatsPerHeat;
+    if (first < 0) first = 0;
+    if (planRows > 0) first %= planRows;
+    for (int k = 0; k < seats && k < seatsPerHeat; ++k) {
+        const int64_t i = first + k;
+        if (i >= planRows || plan.isEmptyCell(int(i), 2) || plan.text(int(i), 2).isEmpty()) continue;
+        const QString code = plan.text(int(i), 2);
+        out.set(k, coma::Code, code);
+        out.set(k, coma::Name, plan.text(int(i), 4) + QStringLiteral(", ") + plan.text(int(i), 3));
+        out.set(k, coma::Lane, entre.value(3 * k + 2, 2));
+        int64_t total = 0;
+        for (int j = 0; j < lanes; ++j)
+            if (!entre.isEmptyCell(3 * k, j + 3)) total += entre.number(3 * k, j + 3);
+        out.set(k, coma::TotalLaps, qlonglong(total));
+        const std::optional<QString> c = stored ? stored(code, manga) : std::nullopt;
+        out.set(k, coma::Coma, c ? *c : QStringLiteral("0"));
+    }
+    return out;
+}
+
+bool comaKeyAccepted(QChar key)
+{
+    return key == QChar(13) || key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
+Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int manga)
+{
+    LaneResult r;
+    auto q = db.query(QStringLiteral("SELECT Max(Vuelta), Min(Tiempo) FROM Historial "
+                                     "WHERE CodiPilot = ? AND Tiempo > 0 AND Carril = ? AND Manga = ?"),
+                      {code.toLongLong(), lane, manga});
+    if (!q.ok()) return q.status();
+    if (q->next() && !q->value(0).isNull()) {
+        r.laps = q->value(0).toLongLong();
+        if (!q->value(1).isNull()) r.best = q->value(1).toLongLong();
+    }
+    auto hand = db.query(QStringLiteral("SELECT "
+                                        "Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
+                                        "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
+                                        "WHERE CodiPilot = ? AND Tiempo > 0 AND Carril = ? AND Manga = ?"),
+                         {code.toLongLong(), lane, manga});
+    if (!hand.ok()) return hand.status();
+    if (hand->next()) r.laps += hand->value(0).toLongLong() - hand->value(1).toLongLong();
+    return r;
+}
+
+Status ensurePasadaColumn(Database& db)
+{
+    auto names = db.fieldNames(QStringLiteral("General"));
+    if (!names.ok()) return names.status();
+    if (names->contains(QStringLiteral("Pasada"), Qt::CaseInsensitive)) return {};
+    return db.addField(QStringLiteral("General"), QStringLiteral("Pasada"), FieldType::Integer);
+}
+
+Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes)
+{
+    const QString code = arrayComa.text(row, coma::Code);
+    if (code.isEmpty()) return {};
+    return db.transaction([&]() -> Status {
+        auto found = db.query(QStringLiteral("SELECT rowid FROM General WHERE CodiPilot = ? AND Pasada = ?"),
+                              {code.toLongLong(), manga});
+        if (!found.ok()) return found.status();
+        QVariant rowid;
+        if (found->next()) rowid = found->value(0);
+        if (!rowid.isValid()) {
+            if (Status s = db.exec(QStringLiteral("INSERT INTO General (CodiPilot, Pasada) VALUES (?, ?)"),
+                                   {code.toLongLong(), manga});
+                !s.ok())
+                return s;
+            rowid = db.lastInsertRowId();
+        }
+        QStringList sets{QStringLiteral("Coma = ?"), QStringLiteral("TotalVueltas = ?"), QStringLiteral("Pasada = ?")};
+        const QString comaText = arrayComa.text(row, coma::Coma).trimmed();
+        QVariantList values{comaText.isEmpty() ? QVariant(0) : QVariant(comaText.toDouble()),
+                            arrayComa.isEmptyCell(row, coma::TotalLaps) ? QVariant(0)
+                                                                        : QVariant(qlonglong(arrayComa.number(row, coma::TotalLaps))),
+                            manga};
+        for (int lane = 1; lane <= lanes; ++lane) {
+            auto r = laneResult(db, code, lane, manga);
+            if (!r.ok()) return r.status();
+            const bool laps = r->laps > 0;
+            sets << QStringLiteral("TVueltas%1 = ?").arg(lane) << QStringLiteral("Carril%1 = ?").arg(lane)
+                 << QStringLiteral("Tiempo%1 = ?").arg(lane);
+            values << (laps ? QVariant(qlonglong(r->laps)) : QVariant()) << lane
+                   << (laps && r->best ? QVariant(qlonglong(*r->best)) : QVariant());
+        }
+        values << rowid;
+        return db.exec(QStringLiteral("UPDATE General SET ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE rowid = ?"),
+                       values);
+    });
+}
+
+Result<std::shared_ptr<Database>> ComaEntry::database()
+{
+    if (!session_.General) return Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
+    return session_.General->openDatabase();
+}
+
+void ComaEntry::report(const Status& s)
+{
+    if (s.ok()) return;
+    if (hooks.report) hooks.report(s.error());
+}
+
+bool ComaEntry::Command6_Click()
+{
+    RunState& run = app_.run;
+    const int manga = run.MangaEnCurso;
+    Result<std::shared_ptr<Database>> db = database();
+    if (!db.ok()) {
+        report(db.status());
+        return false;
+    }
+    Database& d = **db;
+    auto started = d.scalar(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = ?"), {manga});
+    if (!started.ok()) {
+        report(started.status());
+        return false;
+    }
+    if (started->toInt() == 0) {
+        app_.dialogs().msgBox(mensaje ? mensaje(11) : QString(), mb::OKOnly | mb::Information);
+        return false;
+    }
+    // Laps already received belong to the heat before its rows are read.
+    if (hooks.drainLink) hooks.drainLink();
+    report(ensurePasadaColumn(d));
+    if (session_.General) (void)session_.General->Refresh();
+    report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
+
+    const bool quick = run.CarreraRapida == 1;
+    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    StoredComa stored = [&d](const QString& code, int m) -> std::optional<QString> {
+        auto q = d.query(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = ? AND Pasada = ?"), {code.toLongLong(), m});
+        if (!q.ok() || !q->next()) return std::nullopt;
+        const QVariant v = q->value(0);
+        if (v.isNull()) return QString();
+        return QString::number(v.toDouble(), 'g', 15);
+    };
+    session_.ArrayComa = comaRows(session_.ArrayMangas, session_.ArrayEntre, manga, perHeat, run.NumCarriles, quick, stored);
+    ComaModificada = false;
+    visible_ = true;
+    if (hooks.showPanel) hooks.showPanel(true);
+    if (hooks.stopLink) hooks.stopLink();
+    return true;
+}
+
+void ComaEntry::Command9_Click()
+{
+    if (hooks.busy) hooks.busy(true);
+    Result<std::shared_ptr<Database>> db = database();
+    if (!db.ok()) {
+        report(db.status());
+    } else {
+        const Table2D& rows = session_.ArrayComa;
+        for (int k = 0; k < rows.rowCount(); ++k) {
+            const Status s = saveComaRow(**db, rows, k, app_.run.MangaEnCurso, app_.run.NumCarriles);
+            if (!s.ok()) {
+                if (hooks.busy) hooks.busy(false);
+                report(s);
+            }
+        }
+    }
+    ComaModificada = false;
+    if (session_.General) (void)session_.General->Refresh();
+    if (hooks.busy) hooks.busy(false);
+    Command14_Click();
+}
+
+bool ComaEntry::Command14_Click()
+{
+    if (ComaModificada) {
+        const int a = app_.ask(mensaje ? mensaje(13) : QString(), mb::YesNoCancel | mb::Information);
+        if (a == mb::Cancel) return false;
+        if (a == mb::Yes) {
+            // Accepting saves and runs this close itself.
+            Command9_Click();
+            return true;
+        }
+    }
+    if (hooks.activa) hooks.activa();
+    visible_ = false;
+    if (hooks.showPanel) hooks.showPanel(false);
+    ComaModificada = false;
+    if (hooks.resumeLink) hooks.resumeLink();
+    return true;
+}
+
+bool ComaEntry::keyPress(QChar key)
+{
+    ComaModificada = true;
+    return comaKeyAccepted(key);
+}
+
+void ComaEntry::afterEdit(int row)
+{
+    Table2D& t = session_.ArrayComa;
+    if (t.contains(row, coma::Coma) && t.text(row, coma::Coma).trimmed().isEmpty()) t.set(row, coma::Coma, QStringLiteral("0"));
+}
+
+}  // namespace vk

@@ -1,0 +1,104 @@
+#pragma once
+// Finishing a heat and its coma entry, without widgets: the heat marked
+// "Terminada", the column General.Pasada added where the race file lacks it,
+// the coma table ArrayComa (one row per seat), its key rule, the heat's
+// rows of General written on accepting, and the panel's open and closed
+// states with the link stopped and resumed around them.
+#include "ErrorInfo.h"
+#include "Table2D.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vk {
+
+class Arvendo;
+class Database;
+class RaceSession;
+
+// ArrayComa columns.
+namespace coma {
+constexpr int Code = 0, Name = 1, TotalLaps = 2, Lane = 3, Coma = 4, Columns = 5;
+}
+
+// The coma stored in General for a pilot and a heat; none when the pilot
+// has no row for it. A stored Null reads as an empty text.
+using StoredComa = std::function<std::optional<QString>(const QString& code, int manga)>;
+
+// ArrayComa for heat `manga`: one row per seat of ArrayEntre (three rows
+// each); the seat's plan row gives code and name, ArrayEntre its total over
+// the real lanes and its final lane, `stored` its coma (0 when none). An
+// empty seat's row stays empty.
+Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seatsPerHeat, int lanes, bool quick,
+                 const StoredComa& stored);
+
+// The coma grid's key rule: Enter, Backspace and the digits pass.
+bool comaKeyAccepted(QChar key);
+
+// What Historial holds for a pilot on a lane of a heat: the highest lap
+// with a time plus the laps added by hand less the laps removed by hand,
+// and the best time.
+struct LaneResult {
+    int64_t laps = 0;
+    std::optional<int64_t> best;
+};
+Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int manga);
+
+// Adds General.Pasada (Integer, not required) when the file lacks it.
+Status ensurePasadaColumn(Database& db);
+
+// Writes pilot `row` of ArrayComa into General for heat `manga`: the row
+// (CodiPilot, Pasada) made when missing, Coma, TotalVueltas and per real
+// lane TVueltas, Carril and Tiempo (Null without laps). One transaction.
+Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes);
+
+struct ComaHooks {
+    // The workspace's reader and decoder off (the panel opens) ...
+    std::function<void()> stopLink;
+    // ... and, when it closes, every frame already received decoded, the
+    // buffer emptied, both on again.
+    std::function<void()> resumeLink;
+    // Decodes every complete frame already received (before the heat's
+    // rows are read).
+    std::function<void()> drainLink;
+    // Activa of the race screen.
+    std::function<void()> activa;
+    // The panel shown or hidden.
+    std::function<void(bool)> showPanel;
+    std::function<void(bool)> busy;
+    std::function<void(const ErrorInfo&)> report;
+};
+
+class ComaEntry {
+public:
+    ComaEntry(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
+    ComaHooks hooks;
+    // The race screen's message table (entries 11 and 13).
+    std::function<QString(int)> mensaje;
+
+    // Command6_Click: true when the panel opened.
+    bool Command6_Click();
+    // Command9_Click: saves every pilot's row and closes.
+    void Command9_Click();
+    // Command14_Click: asks about unsaved edits, closes; false when the
+    // operator cancelled.
+    bool Command14_Click();
+
+    bool visible() const { return visible_; }
+    // A key pressed in the grid: marks the panel modified; false discards it.
+    bool keyPress(QChar key);
+    // After a cell edit: a blank coma becomes 0.
+    void afterEdit(int row);
+    bool ComaModificada = false;
+
+private:
+    Result<std::shared_ptr<Database>> database();
+    void report(const Status& s);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    bool visible_ = false;
+};
+
+}  // namespace vk

@@ -1,0 +1,103 @@
+#include "HeatMoves.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "RaceSession.h"
+
+#include <algorithm>
+
+namespace vk {
+
+bool heatExists(int manga, int lanes, int additional, int passes, int planRows, bool quick)
+{
+    if (manga < 1) return false;
+    if (quick) return int64_t(manga) * lanes <= planRows;
+    return int64_t(manga) * (lanes + additional) <= int64_t(std::max(passes, 1)) * planRows;
+}
+
+Status setMangaActual(RaceSession& session, int manga)
+{
+    if (!session.Config) return Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
+    Result<std::shared_ptr<Database>> db = session.Config->openDatabase();
+    if (!db.ok()) return db.status();
+    if (Status s = (*db)->exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {manga}); !s.ok()) return s;
+    auto rows = (*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM Config WHERE mangaactual = ?"), {manga});
+    if (!rows.ok()) return rows.status();
+    if (rows->toInt() == 0)
+        return Status::fail(err::NoCurrentRecord, QStringLiteral("The race file has no Config row."));
+    // The data control shows the stored value from now on.
+    (void)session.Config->Refresh();
+    return {};
+}
+
+bool HeatMoves::moveTo(int manga)
+{
+    RunState& run = app_.run;
+    const Status stored = setMangaActual(session_, manga);
+    if (!stored.ok()) {
+        // The heat stays where the race file says it is: a launch reads
+        // mangaactual, so the screen must not run a heat the file does not name.
+        if (hooks.report) hooks.report(stored.error());
+        return false;
+    }
+    run.MangaEnCurso = manga;
+    if (hooks.loadHeat) {
+        const Status loaded = hooks.loadHeat(manga);
+        if (!loaded.ok() && hooks.report) hooks.report(loaded.error());
+    }
+    if (hooks.processEvents) hooks.processEvents();
+    if (hooks.ordena) hooks.ordena();
+    return true;
+}
+
+void HeatMoves::finish()
+{
+    if (hooks.classification) hooks.classification(app_.run.CambioCarrilEnCurso);
+    if (hooks.busy) hooks.busy(false);
+    if (hooks.showGrid) hooks.showGrid();
+    if (hooks.processEvents) hooks.processEvents();
+}
+
+bool HeatMoves::Command2_Click()
+{
+    if (running_) return false;
+    running_ = true;
+    if (hooks.processEvents) hooks.processEvents();
+    if (hooks.showGrid) hooks.showGrid();
+    if (hooks.busy) hooks.busy(true);
+    const RunState& run = app_.run;
+    const int next = run.MangaEnCurso + 1;
+    bool moved = false;
+    if (!heatExists(next, run.NumCarriles, session_.definition.additionalSeats, run.NumRepeticiones,
+                    session_.ArrayMangas.rowCount(), run.CarreraRapida == 1)) {
+        app_.dialogs().msgBox(mensaje ? mensaje(6) : QString(), mb::OKOnly | mb::Information);
+    } else {
+        moved = moveTo(next);
+    }
+    finish();
+    running_ = false;
+    return moved;
+}
+
+bool HeatMoves::Command5_Click()
+{
+    if (running_) return false;
+    running_ = true;
+    if (hooks.showGrid) hooks.showGrid();
+    if (hooks.processEvents) hooks.processEvents();
+    if (hooks.busy) hooks.busy(true);
+    const int previous = app_.run.MangaEnCurso - 1;
+    bool moved = false;
+    if (previous < 1) {
+        app_.run.MangaEnCurso = 1;
+        app_.dialogs().msgBox(mensaje ? mensaje(10) : QString(), mb::OKOnly | mb::Information);
+    } else {
+        moved = moveTo(previous);
+    }
+    finish();
+    running_ = false;
+    return moved;
+}
+
+}  // namespace vk

@@ -1,0 +1,60 @@
+#pragma once
+// Next and previous heat of the race screen (Command2 / Command5, tools
+// "sigmanga" / "antemanga"), without widgets: the heat-exists rule with
+// passes, the race file's Config.mangaactual and the heat's load, which
+// runs only once the race file holds the heat moved to.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <functional>
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+
+// Heat `manga` exists in a race whose plan has `planRows` rows: manga x
+// seats per heat within passes x planRows (a race); manga x lanes within
+// planRows (a quick race, which has no passes).
+bool heatExists(int manga, int lanes, int additional, int passes, int planRows, bool quick);
+
+// Config.mangaactual of the race file = `manga`, through a bound update.
+Status setMangaActual(RaceSession& session, int manga);
+
+struct HeatMoveHooks {
+    // CargaManga("frmCarreraVPT", manga).
+    std::function<Status(int manga)> loadHeat;
+    // Ordena of the 40-panel interface screen.
+    std::function<void()> ordena;
+    // CarregaGen(CambioCarrilEnCurso).
+    std::function<void(int cambioCarril)> classification;
+    std::function<void()> processEvents;
+    // Hourglass on (true) and off.
+    std::function<void(bool)> busy;
+    // Shows the lane grid.
+    std::function<void()> showGrid;
+    // Reports a failed step (TrataError).
+    std::function<void(const ErrorInfo&)> report;
+};
+
+class HeatMoves {
+public:
+    HeatMoves(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
+    HeatMoveHooks hooks;
+    // `mensajes`: the race screen's message table (entries 6 and 10).
+    std::function<QString(int)> mensaje;
+
+    // True when the heat moved.
+    bool Command2_Click();
+    bool Command5_Click();
+
+private:
+    bool moveTo(int manga);
+    void finish();
+
+    Arvendo& app_;
+    RaceSession& session_;
+    bool running_ = false;
+};
+
+}  // namespace vk

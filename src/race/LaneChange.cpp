@@ -1,0 +1,192 @@
+#include "LaneChange.h"
+
+#include "Arvendo.h"
+#include "RaceScreenModel.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "RepeatLane.h"
+#include "DataControl.h"
+#include "Database.h"
+
+namespace vk {
+
+LaneRotationIndex::Step LaneRotationIndex::advance(int index, int limit)
+{
+    if (limit <= 0) return {index, false, false};
+    if (index >= limit) return {0, false, false};        // parked before the first segment: back to it
+    if (index < 0) return {0, true, false};              // after the last segment: round to the first lanes
+    if (index + 1 >= limit) return {-1, false, true};    // the last segment is over
+    return {index + 1, true, false};
+}
+
+LaneRotationIndex::Step LaneRotationIndex::retreat(int index, int limit)
+{
+    if (limit <= 0) return {index, false, false};
+    if (index < 0) return {limit - 1, false, false};     // after the last segment: back onto it
+    if (index >= limit) return {limit - 1, true, false}; // before the first: round to the last lanes
+    if (index == 0) return {limit, false, true};         // nothing before the first segment
+    return {index - 1, true, false};
+}
+
+void applyPaint(LaneGrid& g, const PaintPlan& plan)
+{
+    for (const GridPaint& p : plan)
+        for (int r = p.r0; r <= p.r1; ++r)
+            for (int c = p.c0; c <= p.c1; ++c) {
+                if (!g.contains(r, c)) continue;
+                GridCell& cell = g.cell(r, c);
+                if (p.back) cell.back = *p.back;
+                if (p.fore) cell.fore = *p.fore;
+                if (p.bold) cell.bold = *p.bold;
+            }
+}
+
+PaintPlan seatPaint(int seat, int lane, int lanes, int lastColumn)
+{
+    const int k = 3 * seat;
+    PaintPlan plan;
+    if (lane >= 1 && lane <= lanes) {
+        const int c = lane + 2;
+        plan.push_back({k + 1, 2, k + 1, lastColumn, rgb::Yellow, {}, {}});
+        plan.push_back({k + 1, c, k + 1, c, {}, {}, true});
+        plan.push_back({k + 2, c, k + 2, c, rgb::Blue, rgb::White, true});
+        plan.push_back({k + 3, c, k + 3, c, rgb::Green, {}, true});
+    } else if (lane > lanes) {
+        plan.push_back({k + 1, 2, k + 3, lastColumn, rgb::LightGrey, {}, {}});
+    }
+    return plan;
+}
+
+PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes)
+{
+    Table2D& entre = t.ArrayEntre();
+    Table2D& clas = t.ArrayClas();
+    const int seats = entre.rowCount() / 3;
+    clas.sort({{RaceTables::ClasSeat, Table2D::Order::Ascending, Table2D::Compare::Long}});
+    const int lastColumn = t.GEntre.columns() - 1;
+    PaintPlan plan;
+    plan.push_back({1, 3, t.GEntre.rows() - 1, lastColumn, rgb::White, rgb::Black, false});
+    for (int s = 0; s < seats; ++s) {
+        const int k = 3 * s;
+        const bool hasLane = !entre.isEmptyCell(k + 2, 2);
+        int lane = 0;
+        if (hasLane) {
+            const int64_t from = entre.number(k + 2, 2);
+            lane = (from >= 0 && from < int64_t(table.size())) ? table[size_t(from)] : 0;
+            t.setEntre(k + 2, 2, lane);
+        }
+        t.setEntre(k + 1, 0, QString());
+        t.setEntre(k + 2, 0, QString());
+        const PaintPlan seatPlan = seatPaint(s, lane, lanes, lastColumn);
+        plan.insert(plan.end(), seatPlan.begin(), seatPlan.end());
+        if (s < clas.rowCount()) clas.set(s, RaceTables::ClasLane, hasLane ? lane : 0);
+        int64_t carried = 0;
+        for (int n = 1; n <= lanes; ++n)
+            if (!entre.isEmptyCell(k, n + 2)) carried += entre.number(k, n + 2);
+        t.setEntre(k, 2, qlonglong(carried));
+    }
+    t.sortClasBy(RaceTables::ClasLane);
+    return plan;
+}
+
+QString LaneChangeFlow::noLaneChangeText()
+{
+    return QStringLiteral("En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
+}
+
+bool LaneChangeFlow::Command3_Click() { return change(true); }
+bool LaneChangeFlow::Command17_Click() { return change(false); }
+
+bool LaneChangeFlow::Command4_Click()
+{
+    if (running_) return false;
+    running_ = true;
+    struct Release {
+        bool& f;
+        ~Release() { f = false; }
+    } release{running_};
+
+    if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
+    // Laps already received are recorded before the lane is erased, so that
+    // the erase takes them too.
+    if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
+    RunState& run = app_.run;
+    RepeatLaneInput in;
+    in.manga = run.MangaEnCurso;
+    in.lanes = run.NumCarriles;
+    in.quick = run.CarreraRapida == 1;
+    in.perHeat = in.quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
+    Status st;
+    if (!session_.Carrera) {
+        st = Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
+    } else if (auto db = session_.Carrera->openDatabase(); !db.ok()) {
+        st = db.status();
+    } else {
+        st = repeatLaneRows(**db, screen_.tables, session_.ArrayMangas, in);
+    }
+    if (!st.ok() && report) report(st.error());
+    run.ClasificacionCambiada = true;
+    screen_.notifyChanged();
+    if (hooks.classification) hooks.classification(run.CambioCarrilEnCurso);
+    return true;
+}
+
+bool LaneChangeFlow::change(bool forward)
+{
+    if (running_) return false;
+    running_ = true;
+    struct Release {
+        bool& f;
+        ~Release() { f = false; }
+    } release{running_};
+
+    const RaceDefinition& def = session_.definition;
+    if (def.kind == 7) {
+        app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
+        return false;
+    }
+    RunState& run = app_.run;
+    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
+    const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit)
+                                                 : LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit);
+    const bool teams = def.kind == 2 || def.kind == 8;
+    if (!step.move) {
+        // Laps already received belong to the segment that is ending.
+        if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(false);
+        run.CambioCarrilEnCurso = step.index;
+        if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
+        return false;
+    }
+    if (hooks.busy) hooks.busy(true);
+    // Every complete frame received so far is recorded under the old
+    // segment before the buffer is emptied.
+    if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
+    run.CambioCarrilEnCurso = step.index;
+
+    const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
+    RaceTables& t = screen_.tables;
+    if (!forward) {
+        // Message 7 at most once: a seat goes back to a lane where it has laps.
+        const Table2D& entre = t.ArrayEntre();
+        for (int s = 0; s < entre.rowCount() / 3; ++s) {
+            const int k = 3 * s;
+            if (entre.isEmptyCell(k + 2, 2)) continue;
+            const int64_t lane = entre.number(k + 2, 2);
+            const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
+            if (p >= 1 && p <= run.NumCarriles && !entre.isEmptyCell(k, p + 2) && entre.number(k, p + 2) != 0) {
+                app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
+                break;
+            }
+        }
+    }
+    if (hooks.movePanels) hooks.movePanels(seats, table);
+    applyPaint(t.GEntre, moveSeats(t, table, run.NumCarriles));
+    screen_.notifyChanged();
+    if (hooks.classification) hooks.classification(run.CambioCarrilEnCurso);
+    if (hooks.busy) hooks.busy(false);
+    return true;
+}
+
+}  // namespace vk

@@ -1,0 +1,119 @@
+#pragma once
+// The lane change between two segments of a heat and its undo, without
+// widgets: the lane-change index's rotation, the seats' moves over the
+// next-lane or previous-lane table (lanes, hand-correction counts, carried
+// laps, ArrayClas) and the lane grid's paint as data.
+//
+// The index runs 0 .. limit - 1 over the segments of a heat. The rotation's
+// rest has two spellings that each say where the seats are: -1 once the
+// last segment is over (reached going forward; the seats stay on the last
+// segment's lanes) and `limit` before the first segment (reached going
+// back from 0; the seats stay on the first segment's lanes). From either
+// rest both directions lead back into 0 .. limit - 1 and the seats always
+// sit on the lanes of the segment the index names, so every lap is stamped
+// with the segment it was driven in. The index never leaves [-1, limit].
+#include "ErrorInfo.h"
+#include "LaneGrid.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vk {
+
+class Arvendo;
+class RaceScreenModel;
+class RaceSession;
+class RaceTables;
+
+class LaneRotationIndex {
+public:
+    // Segments of one rotation: the seats per grouping with groupings on,
+    // else every seat of the heat.
+    static int limitFor(bool groupings, int posicionesGrupo, int seats) { return groupings ? posicionesGrupo : seats; }
+
+    struct Step {
+        int index = 0;               // the new CambioCarrilEnCurso
+        bool move = false;           // the seats move one lane
+        bool rotationEnds = false;   // the step reached the rest (team stints close)
+        bool operator==(const Step&) const = default;
+    };
+    // One lane change forward from `index`.
+    static Step advance(int index, int limit);
+    // One lane change back from `index`.
+    static Step retreat(int index, int limit);
+    static bool atRest(int index, int limit) { return index < 0 || index >= limit; }
+};
+
+// One paint of a range of the lane grid: rows r0..r1, columns c0..c1; the
+// fields that are set are applied to every cell of the range.
+struct GridPaint {
+    int r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+    std::optional<uint32_t> back;
+    std::optional<uint32_t> fore;
+    std::optional<bool> bold;
+    bool operator==(const GridPaint&) const = default;
+};
+using PaintPlan = std::vector<GridPaint>;
+void applyPaint(LaneGrid& g, const PaintPlan& plan);
+
+// Moves every seat of the heat to the `table` entry of its lane: the lane
+// cell, the hand-correction counts of the segment emptied, ArrayClas's lane
+// and the carried laps (the laps of every real lane so far). ArrayClas ends
+// in lane order. Returns the grid's paint: the lane columns reset, then each
+// seat's block as the seat's new lane asks (a real lane yellow with its
+// column highlighted; an additional seat grey).
+PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes);
+
+// The paint of one seat's block for its lane (grid rows of seat s begin at
+// 3s + 1). `lastColumn` is the grid's last column.
+PaintPlan seatPaint(int seat, int lane, int lanes, int lastColumn);
+
+// What the lane change asks of the world around the race screen.
+struct LaneChangeHooks {
+    // Decode every complete frame still pending (port and receive buffer)
+    // under the current segment; with `empty` then empty the buffer.
+    std::function<void(bool empty)> drainReceiveBuffer;
+    // GravaOK(True) of the team pilot window: the teams' open stints close.
+    std::function<void()> closeTeamStints;
+    // Each lane panel of the 40-panel screen takes the entry of its lane.
+    std::function<void(int seats, const std::vector<uint8_t>& table)> movePanels;
+    // CarregaGen of the race screen with the new index.
+    std::function<void(int cambioCarril)> classification;
+    // Hourglass on (true) and off.
+    std::function<void(bool)> busy;
+};
+
+// Command3_Click (lane change) and Command17_Click (previous lane change).
+// A call made while one runs (a timer tick under its message box, a click
+// through processed events) does nothing.
+class LaneChangeFlow {
+public:
+    LaneChangeFlow(Arvendo& app, RaceSession& session, RaceScreenModel& screen)
+        : app_(app), session_(session), screen_(screen) {}
+    LaneChangeHooks hooks;
+
+    // The race kind without lane changes' message.
+    static QString noLaneChangeText();
+
+    // True when the seats moved.
+    bool Command3_Click();
+    bool Command17_Click();
+    // Command4_Click (repeat lane), after its question: true when the lane
+    // was erased. Failed steps go to `report`.
+    bool Command4_Click();
+    std::function<void(const ErrorInfo&)> report;
+    bool running() const { return running_; }
+
+private:
+    bool change(bool forward);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    RaceScreenModel& screen_;
+    bool running_ = false;
+};
+
+}  // namespace vk

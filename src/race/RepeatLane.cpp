@@ -1,0 +1,111 @@
+#include "RepeatLane.h"
+
+#include "Database.h"
+#include "RaceTables.h"
+
+#include <QSqlQuery>
+
+namespace vk {
+
+namespace {
+
+// Laps of a pilot on a lane of a heat stored by hand: Vuelta 0 (added) or
+// below 0 (removed).
+Result<int64_t> handLaps(Database& db, qlonglong code, int lane, int manga, bool added)
+{
+    const QString sql = added ? QStringLiteral("SELECT COUNT(Vuelta) FROM Historial WHERE CodiPilot = ? AND Carril = ? "
+                                               "AND Manga = ? AND Vuelta = 0")
+                              : QStringLiteral("SELECT COUNT(Vuelta) FROM Historial WHERE CodiPilot = ? AND Carril = ? "
+                                               "AND Manga = ? AND Vuelta < 0");
+    auto v = db.scalar(sql, {code, lane, manga});
+    if (!v.ok()) return v.status();
+    return v->toLongLong();
+}
+
+}  // namespace
+
+Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const RepeatLaneInput& in)
+{
+    Status first;
+    auto note = [&first](const Status& s) {
+        if (!s.ok() && first.ok()) first = s;
+    };
+    Table2D& entre = t.ArrayEntre();
+    Table2D& clas = t.ArrayClas();
+    LaneGrid& g = t.GEntre;
+    const int planRows = plan.rowCount();
+    int64_t from = int64_t(in.manga - 1) * in.perHeat;
+    if (from < 0) from = 0;
+    if (planRows > 0) from %= planRows;
+    for (int s = 0; s < in.perHeat; ++s) {
+        const int64_t r = from + s;
+        const int k = 3 * s;
+        if (k + 2 >= entre.rowCount()) continue;  // trailing seats the heat does not show
+        const QString code = r < planRows ? plan.text(int(r), 2).trimmed() : QString();
+        const int lane = int(entre.number(k + 2, 2));
+        const int c = lane + 2;
+        if (code.isEmpty()) {
+            if (lane >= 1 && lane <= in.lanes)
+                for (int dr = 0; dr < 3; ++dr) t.setEntre(k + dr, c, QString());
+            t.setEntre(k, 2, 0);
+            t.setEntre(k + 1, 2, 0);
+            t.setEntre(k + 1, 1, QString());
+            continue;
+        }
+        if (lane < 1 || lane > in.lanes) continue;  // a pilot waiting on an additional seat keeps everything
+        const qlonglong pilot = code.toLongLong();
+        for (int dr = 0; dr < 3; ++dr) t.setEntre(k + dr, c, QString());
+        entre.set(k + 1, 0, QString());
+        entre.set(k + 2, 0, QString());
+        // The grid's hand-correction counts lose the lane's hand laps of this heat.
+        if (auto added = handLaps(db, pilot, lane, in.manga, true); !added.ok()) {
+            note(added.status());
+        } else if (!g.text(k + 2, 0).isEmpty()) {
+            g.setText(k + 2, 0, QString::number(g.text(k + 2, 0).toLongLong() - *added));
+        }
+        if (auto removed = handLaps(db, pilot, lane, in.manga, false); !removed.ok()) {
+            note(removed.status());
+        } else if (!g.text(k + 3, 0).isEmpty()) {
+            g.setText(k + 3, 0, QString::number(g.text(k + 3, 0).toLongLong() + *removed));
+        }
+        note(db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
+                     {pilot, lane, in.manga}));
+        // What is still stored for the lane (nothing after a good delete).
+        auto q = db.query(QStringLiteral("SELECT Min(Tiempo), Max(Vuelta) FROM Historial WHERE Tiempo > 0 AND "
+                                         "CodiPilot = ? AND Carril = ? AND Manga = ?"),
+                          {pilot, lane, in.manga});
+        if (!q.ok()) {
+            note(q.status());
+        } else if (q->next() && !q->value(1).isNull()) {
+            const int64_t laps = q->value(1).toLongLong();
+            if (laps > 0) {
+                t.setEntre(k, c, qlonglong(laps));
+                if (!q->value(0).isNull()) t.setEntre(k + 1, c, q->value(0).toLongLong());
+            }
+        }
+        int64_t total = 0;
+        for (int n = 1; n <= in.lanes; ++n)
+            if (!entre.isEmptyCell(k, n + 2)) total += entre.number(k, n + 2);
+        t.setEntre(k, 2, qlonglong(total));
+        t.setEntre(k + 1, 1, total > 0 ? RaceTables::totalLapsText(in.totalWord, total) : QString());
+        // The seat's lap-time sum: its real times of this heat.
+        auto sum = db.scalar(QStringLiteral("SELECT Sum(Tiempo) FROM Historial WHERE CodiPilot = ? AND Manga = ? "
+                                            "AND Tiempo > 0 AND Tiempo < 9999999"),
+                             {pilot, in.manga});
+        if (!sum.ok()) {
+            note(sum.status());
+        } else {
+            const qlonglong v = sum->isNull() ? 0 : sum->toLongLong();
+            t.setEntre(k + 1, 2, v > 0 ? QVariant(QString::number(v)) : QVariant(0));
+        }
+        // The heat ranking shows the new total now, not at the seat's next lap.
+        const int row = clas.find(0, RaceTables::ClasSeat, s, Table2D::Compare::Long);
+        if (row >= 0) {
+            clas.set(row, RaceTables::ClasLaps, qlonglong(total));
+            clas.set(row, RaceTables::ClasSegmentLaps, 0);
+        }
+    }
+    return first;
+}
+
+}  // namespace vk

@@ -1,0 +1,282 @@
+// The lane change and its undo without a window: the index's rotation, the
+// seats' moves, carried laps, the paint of the lane grid, the team stints,
+// the race kind without lane changes and the warning of the undo.
+#include "Arvendo.h"
+#include "LaneChange.h"
+#include "RaceScreenModel.h"
+#include "RaceSession.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace vk;
+
+namespace {
+
+struct NoPanels : LanePanels {
+    void showSeat(int, const LanePanelSeat&) override {}
+    void hidePanel(int) override {}
+};
+
+// A heat of `lanes` real lanes and `additional` additional seats, every
+// seat with a pilot, laid out by the screen's preparation.
+struct Heat {
+    test::TestApp t;
+    RaceSession session;
+    RaceScreenModel model{t.app, session};
+    NoPanels panels;
+    LaneChangeFlow flow{t.app, session, model};
+    std::vector<int> drains;          // CambioCarrilEnCurso at each drain, negative when not emptied
+    int stints = 0;
+    std::vector<int> classified;
+    std::map<int, int> panelLane;     // panel -> Carril
+
+    Heat(int lanes, int additional, const QString& list)
+    {
+        t.app.Idioma = Arvendo::Castellano;
+        model.setLanguage(t.app.Idioma);
+        model.setLanePanels(&panels);
+        Table2D& plan = session.ArrayMangas;
+        plan.resize(lanes + additional, 5);
+        for (int r = 0; r < lanes + additional; ++r) {
+            plan.set(r, 0, 1);
+            plan.set(r, 2, QString::number(101 + r));
+            plan.set(r, 3, QStringLiteral("P%1").arg(r));
+            plan.set(r, 4, QStringLiteral("S%1").arg(r));
+        }
+        session.definition.lanes = lanes;
+        session.definition.additionalSeats = additional;
+        session.definition.kind = 0;
+        t.app.run.NumCarriles = lanes;
+        t.app.run.AdicionalsManga = additional;
+        t.app.run.OrdenCambioCarril = list;
+        model.txtCambioCarril = list;
+        EXPECT_TRUE(model.PreparaTrue(lanes, additional, 1).ok());
+        t.app.run.CambioCarrilEnCurso = 0;
+        for (int i = 0; i < lanes + additional; ++i) panelLane[i] = i + 1;
+        flow.hooks.drainReceiveBuffer = [this](bool empty) {
+            drains.push_back(empty ? t.app.run.CambioCarrilEnCurso : -100 - t.app.run.CambioCarrilEnCurso);
+        };
+        flow.hooks.closeTeamStints = [this] { ++stints; };
+        flow.hooks.classification = [this](int c) { classified.push_back(c); };
+        flow.hooks.movePanels = [this](int seats, const std::vector<uint8_t>& table) {
+            for (int i = 0; i < seats; ++i) panelLane[i] = table[size_t(panelLane[i])];
+        };
+    }
+    int laneOf(int seat) const { return int(session.ArrayEntre.number(3 * seat + 2, 2)); }
+    int index() const { return t.app.run.CambioCarrilEnCurso; }
+    // ArrayClas row L - 1 holds the seat on lane L, for every real lane.
+    void expectLaneOrder() const
+    {
+        for (int s = 0; s < session.ArrayClas.rowCount(); ++s) {
+            const int lane = int(session.ArrayClas.number(s, 1));
+            const int seat = int(session.ArrayClas.number(s, 0));
+            EXPECT_EQ(lane, s + 1);
+            EXPECT_EQ(laneOf(seat), lane);
+        }
+    }
+    std::vector<int> lanes() const
+    {
+        std::vector<int> out;
+        for (int s = 0; s < session.ArrayEntre.rowCount() / 3; ++s) out.push_back(laneOf(s));
+        return out;
+    }
+};
+
+const QString kEight = QStringLiteral("1,3,5,7,2,4,6,8,");
+
+}  // namespace
+
+TEST(LaneRotationIndex, StepsStayWithinTheRotationAndTheRestsMeet)
+{
+    struct Case {
+        int from;
+        bool forward;
+        LaneRotationIndex::Step want;
+    };
+    const int limit = 8;
+    const Case cases[] = {
+        {0, true, {1, true, false}},
+        {6, true, {7, true, false}},
+        {7, true, {-1, false, true}},   // the last segment is over
+        {-1, true, {0, true, false}},   // round to the starting lanes
+        {8, true, {0, false, false}},   // parked before the first segment: back onto it
+        {5, false, {4, true, false}},
+        {1, false, {0, true, false}},
+        {0, false, {8, false, true}},   // nothing before the first segment
+        {8, false, {7, true, false}},   // round back to the last segment's lanes
+        {-1, false, {7, false, false}}, // after the last segment: back onto it
+    };
+    for (const Case& c : cases) {
+        const auto got = c.forward ? LaneRotationIndex::advance(c.from, limit) : LaneRotationIndex::retreat(c.from, limit);
+        EXPECT_EQ(got, c.want) << "from " << c.from << (c.forward ? " forward" : " back");
+    }
+    // Any walk keeps the index within [-1, limit].
+    int i = 0;
+    for (int n = 0; n < 40; ++n) {
+        i = (n % 3 == 2 ? LaneRotationIndex::retreat(i, limit) : LaneRotationIndex::advance(i, limit)).index;
+        EXPECT_GE(i, -1);
+        EXPECT_LE(i, limit);
+    }
+    EXPECT_EQ(LaneRotationIndex::limitFor(true, 4, 8), 4);
+    EXPECT_EQ(LaneRotationIndex::limitFor(false, 4, 8), 8);
+}
+
+TEST(LaneChange, EightSeatsForwardToTheEndAndOn)
+{
+    Heat h(8, 0, kEight);
+    const std::vector<int> start = h.lanes();
+    EXPECT_EQ(start, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    std::vector<int> seat0;
+    for (int n = 1; n <= 7; ++n) {
+        ASSERT_TRUE(h.flow.Command3_Click());
+        EXPECT_EQ(h.index(), n);
+        h.expectLaneOrder();
+        seat0.push_back(h.laneOf(0));
+    }
+    EXPECT_EQ(seat0, (std::vector<int>{3, 5, 7, 2, 4, 6, 8}));
+    const std::vector<int> last = h.lanes();
+    // The eighth change ends the rotation: nobody moves, nothing is emptied.
+    EXPECT_FALSE(h.flow.Command3_Click());
+    EXPECT_EQ(h.index(), -1);
+    EXPECT_EQ(h.lanes(), last);
+    EXPECT_EQ(h.classified.size(), 7u);
+    // The ninth brings every seat back to its starting lane.
+    ASSERT_TRUE(h.flow.Command3_Click());
+    EXPECT_EQ(h.index(), 0);
+    EXPECT_EQ(h.lanes(), start);
+    h.expectLaneOrder();
+    // Each change drained the buffer under the segment that was ending; the
+    // end of the rotation decoded without emptying.
+    EXPECT_EQ(h.drains, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -107, -1}));
+    EXPECT_EQ(h.stints, 0) << "no team race";
+    // Panels follow the seats.
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(h.panelLane[s], h.laneOf(s));
+    EXPECT_TRUE(h.t.dialogs->shown().isEmpty());
+}
+
+TEST(LaneChange, BackFromTheStartParksThenRoundsToTheLastSegment)
+{
+    Heat h(6, 0, QStringLiteral("1,3,5,2,4,6,"));
+    const std::vector<int> start = h.lanes();
+    EXPECT_FALSE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 6);
+    EXPECT_EQ(h.lanes(), start);
+    ASSERT_TRUE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 5);
+    EXPECT_EQ(h.laneOf(0), 6) << "the lane of the last segment";
+    h.expectLaneOrder();
+    // Forward from 5 ends the rotation at -1, back from -1 returns to 5
+    // without moving, and forward from the parked limit returns to 0.
+    const std::vector<int> last = h.lanes();
+    EXPECT_FALSE(h.flow.Command3_Click());
+    EXPECT_EQ(h.index(), -1);
+    EXPECT_FALSE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 5);
+    EXPECT_EQ(h.lanes(), last);
+    h.t.app.run.CambioCarrilEnCurso = 6;
+    EXPECT_FALSE(h.flow.Command3_Click());
+    EXPECT_EQ(h.index(), 0);
+}
+
+TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
+{
+    Heat h(4, 0, QStringLiteral("1,2,3,4,"));
+    // Every seat has laps on its starting lane.
+    for (int s = 0; s < 4; ++s) h.model.tables.setEntre(3 * s, 2 + h.laneOf(s), 5 + s);
+    ASSERT_TRUE(h.flow.Command3_Click());
+    EXPECT_EQ(h.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+    ASSERT_TRUE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 0);
+    EXPECT_EQ(h.lanes(), (std::vector<int>{1, 2, 3, 4}));
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(h.panelLane[s], s + 1);
+    ASSERT_EQ(h.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(h.t.dialogs->shown()[0].text, "Ya hay tiempos en el próximo carril!!!");
+    EXPECT_EQ(h.t.dialogs->shown()[0].icon(), mb::Information);
+}
+
+TEST(LaneChange, GroupingsEndTheRotationAtTheGroupSize)
+{
+    Heat h(8, 0, kEight);
+    h.session.definition.groupings = true;
+    h.t.app.run.PosicionesGrupo = 4;
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(h.flow.Command3_Click());
+    EXPECT_FALSE(h.flow.Command3_Click());
+    EXPECT_EQ(h.index(), -1);
+}
+
+TEST(LaneChange, AdditionalSeatsWaitGreyAndKeepTheirLaps)
+{
+    // 2 lanes and 2 additional seats numbered 3 and 4: 1 -> 3 -> 2 -> 4 -> 1.
+    Heat h(2, 2, QStringLiteral("1,3,2,4,"));
+    h.model.tables.setEntre(0, 3, 7);  // seat 0: 7 laps on lane 1
+    ASSERT_TRUE(h.flow.Command3_Click());
+    EXPECT_EQ(h.lanes(), (std::vector<int>{3, 4, 2, 1}));
+    const LaneGrid& g = h.model.tables.GEntre;
+    const int lastCol = g.columns() - 1;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 2; c <= lastCol; ++c) EXPECT_EQ(g.cell(r, c).back, rgb::LightGrey) << r << "," << c;
+    EXPECT_EQ(h.session.ArrayEntre.number(0, 2), 7);
+    // Seat 3 came back from an additional seat onto lane 1: yellow row, its
+    // lane column highlighted.
+    const int k = 9;
+    EXPECT_EQ(g.cell(k + 1, 2).back, rgb::Yellow);
+    EXPECT_TRUE(g.cell(k + 1, 3).bold);
+    EXPECT_EQ(g.cell(k + 2, 3).back, rgb::Blue);
+    EXPECT_EQ(g.cell(k + 2, 3).fore, rgb::White);
+    EXPECT_EQ(g.cell(k + 3, 3).back, rgb::Green);
+    EXPECT_EQ(g.cell(k + 3, 4).back, rgb::White) << "the other lane columns are reset";
+    // Only the real lanes are in lane order: rows 0 and 1 hold lanes 1 and 2.
+    EXPECT_EQ(h.session.ArrayClas.number(0, 1), 1);
+    EXPECT_EQ(h.session.ArrayClas.number(0, 0), 3);
+    EXPECT_EQ(h.session.ArrayClas.number(1, 0), 2);
+}
+
+TEST(LaneChange, PaintPlanOfASeat)
+{
+    const PaintPlan real = seatPaint(1, 2, 4, 6);
+    ASSERT_EQ(real.size(), 4u);
+    EXPECT_EQ(real[0], (GridPaint{4, 2, 4, 6, rgb::Yellow, {}, {}}));
+    EXPECT_EQ(real[2], (GridPaint{5, 4, 5, 4, rgb::Blue, rgb::White, true}));
+    EXPECT_EQ(seatPaint(0, 5, 4, 6), (PaintPlan{GridPaint{1, 2, 3, 6, rgb::LightGrey, {}, {}}}));
+    EXPECT_TRUE(seatPaint(0, 0, 4, 6).empty()) << "a seat without a lane is not painted";
+}
+
+TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
+{
+    Heat h(4, 0, QStringLiteral("1,2,3,4,"));
+    h.session.definition.kind = 7;
+    EXPECT_FALSE(h.flow.Command3_Click());
+    EXPECT_FALSE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 0);
+    EXPECT_TRUE(h.drains.empty());
+    ASSERT_EQ(h.t.dialogs->shown().size(), 2);
+    EXPECT_EQ(h.t.dialogs->shown()[0].text, "En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
+
+    h.session.definition.kind = 2;
+    for (int n = 0; n < 3; ++n) h.flow.Command3_Click();
+    EXPECT_EQ(h.stints, 0);
+    h.flow.Command3_Click();
+    EXPECT_EQ(h.stints, 1) << "the end of the rotation closes the stints";
+    h.flow.Command3_Click();
+    EXPECT_EQ(h.stints, 1);
+    h.flow.Command17_Click();  // -> 0 back to... from 0: parks at the limit
+    EXPECT_EQ(h.index(), 4);
+    EXPECT_EQ(h.stints, 2);
+}
+
+TEST(LaneChange, ASecondCallWhileOneRunsDoesNothing)
+{
+    Heat h(4, 0, QStringLiteral("1,2,3,4,"));
+    int inner = 0;
+    h.flow.hooks.classification = [&](int) {
+        // A timer tick or a click through processed events.
+        if (!h.flow.Command3_Click()) ++inner;
+        if (!h.flow.Command4_Click()) ++inner;
+    };
+    ASSERT_TRUE(h.flow.Command3_Click());
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(h.index(), 1);
+    EXPECT_TRUE(h.t.dialogs->shown().isEmpty()) << "the repeat's question was never asked";
+}
