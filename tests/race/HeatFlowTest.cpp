@@ -1,0 +1,352 @@
+// The heat's flow over a real race file: the heat-exists rule with passes,
+// next and previous heat with Config.mangaactual, repeating a lane, and
+// finishing a heat with its coma rows in General.
+#include "ComaEntry.h"
+#include "HeatMoves.h"
+#include "LaneChange.h"
+#include "RaceFileKit.h"
+#include "RaceScreenModel.h"
+
+#include <QSqlQuery>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+struct NoPanels : LanePanels {
+    void showSeat(int, const LanePanelSeat&) override {}
+    void hidePanel(int) override {}
+};
+
+// A race of 2 lanes, list "1,2,", over a race file whose General table has
+// the per-lane columns; the plan and the screen's heat laid out.
+struct Race : RaceFile {
+    RaceScreenModel model{t.app, s};
+    NoPanels panels;
+
+    explicit Race(const std::vector<Seat>& seats, int lanes = 2, int manga = 1)
+    {
+        for (int k = 1; k <= lanes; ++k) {
+            EXPECT_TRUE(db().addField(QStringLiteral("General"), QStringLiteral("TVueltas%1").arg(k), FieldType::Long).ok());
+            EXPECT_TRUE(db().addField(QStringLiteral("General"), QStringLiteral("Carril%1").arg(k), FieldType::Byte).ok());
+            EXPECT_TRUE(db().addField(QStringLiteral("General"), QStringLiteral("Tiempo%1").arg(k), FieldType::Long).ok());
+        }
+        plan(seats, lanes);
+        t.app.Idioma = Arvendo::Castellano;
+        t.app.run.NumRepeticiones = 1;
+        model.setLanguage(t.app.Idioma);
+        model.setLanePanels(&panels);
+        QString list;
+        for (int k = 1; k <= lanes; ++k) list += QString::number(k) + QLatin1Char(',');
+        t.app.run.OrdenCambioCarril = list;
+        model.txtCambioCarril = list;
+        EXPECT_TRUE(model.PreparaTrue(lanes, 0, manga).ok());
+    }
+    QVariant scalar(const QString& sql, const QVariantList& params = {})
+    {
+        auto v = db().scalar(sql, params);
+        EXPECT_TRUE(v.ok()) << v.error().description.toStdString();
+        return v.ok() ? *v : QVariant();
+    }
+};
+
+}  // namespace
+
+TEST(HeatMoves, HeatExistsWithPassesAndInAQuickRace)
+{
+    struct Case {
+        int manga, lanes, additional, passes, planRows;
+        bool quick, exists;
+    };
+    const Case cases[] = {
+        {3, 4, 0, 1, 12, false, true},   // three heats of 4 seats
+        {4, 4, 0, 1, 12, false, false},
+        {6, 4, 0, 2, 12, false, true},   // two passes: heats 4 to 6 reuse the plan
+        {7, 4, 0, 2, 12, false, false},
+        {3, 3, 1, 1, 12, false, true},   // 3 lanes and 1 additional seat
+        {4, 3, 1, 1, 12, false, false},
+        {3, 4, 0, 5, 12, true, true},    // a quick race has no passes
+        {4, 4, 0, 5, 12, true, false},
+        {0, 4, 0, 1, 12, false, false},
+        {1, 4, 0, 1, 0, false, false},   // no plan
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(heatExists(c.manga, c.lanes, c.additional, c.passes, c.planRows, c.quick), c.exists)
+            << "heat " << c.manga << " passes " << c.passes << (c.quick ? " quick" : "");
+}
+
+TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
+{
+    Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
+    r.t.app.run.NumRepeticiones = 2;  // heats 3 and 4 are the second pass
+    r.t.app.run.MangaEnCurso = 1;
+    HeatMoves moves(r.t.app, r.s);
+    moves.mensaje = [&](int i) { return r.model.mensaje(i); };
+    std::vector<int> loaded, classified;
+    moves.hooks.loadHeat = [&](int m) {
+        loaded.push_back(m);
+        return Status();
+    };
+    moves.hooks.classification = [&](int c) { classified.push_back(c); };
+    std::vector<ErrorInfo> reported;
+    moves.hooks.report = [&](const ErrorInfo& e) { reported.push_back(e); };
+    auto mangaactual = [&] { return r.scalar(QStringLiteral("SELECT mangaactual FROM Config")).toInt(); };
+
+    for (int m = 2; m <= 4; ++m) {
+        ASSERT_TRUE(moves.Command2_Click());
+        EXPECT_EQ(r.t.app.run.MangaEnCurso, m);
+        EXPECT_EQ(mangaactual(), m);
+    }
+    EXPECT_FALSE(moves.Command2_Click());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 4);
+    EXPECT_EQ(mangaactual(), 4);
+    ASSERT_EQ(r.t.dialogs->texts(), QStringList{QStringLiteral("Se encuentra en la última manga")});
+    EXPECT_EQ(loaded, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(classified.size(), 4u) << "a refused move still recomputes the classification";
+
+    r.t.app.run.MangaEnCurso = 1;
+    EXPECT_FALSE(moves.Command5_Click());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.t.dialogs->texts().last(), "Se encuentra en la primera manga");
+
+    // A Config that cannot be written: the heat is not loaded and the
+    // screen stays on the heat the race file names.
+    r.t.app.run.MangaEnCurso = 3;
+    ASSERT_TRUE(r.db().exec(QStringLiteral("DROP TABLE Config")).ok());
+    EXPECT_FALSE(moves.Command5_Click());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
+    EXPECT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported.empty() || !reported[0].description.isEmpty());
+    EXPECT_TRUE(r.t.dialogs->texts().size() == 2);
+}
+
+TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
+{
+    // Heat 1: pilot 11 on lane 1, pilot 12 on lane 2. After one lane change
+    // pilot 11 drives lane 2 and pilot 12 lane 1.
+    Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
+    r.t.app.run.MangaEnCurso = 1;
+    r.t.app.Idioma = Arvendo::English;
+    r.model.setLanguage(r.t.app.Idioma);
+    r.laps(11, 1, 1, 0, 4, 1000, 10000);  // segment 0 on lane 1: 4 laps (the first without a time)
+    r.laps(11, 2, 1, 1, 3, 9000, 12000);  // segment 1 on lane 2: 3 laps, to be repeated
+    r.lap(11, 2, 1, 1, 0, 9999999, 0);    // a lap added by hand on lane 2
+    r.laps(11, 2, 2, 0, 5, 1000, 11000);  // heat 2 on lane 2: stays
+    r.laps(12, 1, 1, 1, 2, 9000, 13000);
+    // The screen as the lap road left it.
+    RaceTables& t = r.model.tables;
+    t.setEntre(0, 3, 4);
+    t.setEntre(0, 4, 4);
+    t.setEntre(0, 2, 4);
+    t.setEntre(1, 0, 1);
+    t.setEntre(2, 2, 2);
+    t.setEntre(3, 3, 2);
+    t.setEntre(5, 2, 1);
+    r.s.ArrayClas.set(0, 0, 1);
+    r.s.ArrayClas.set(0, 1, 1);
+    r.s.ArrayClas.set(0, 2, 2);
+    r.s.ArrayClas.set(1, 0, 0);
+    r.s.ArrayClas.set(1, 1, 2);
+    r.s.ArrayClas.set(1, 2, 8);
+
+    LaneChangeFlow flow(r.t.app, r.s, r.model);
+    int drained = 0, classified = 0;
+    flow.hooks.drainReceiveBuffer = [&](bool empty) { drained += empty; };
+    flow.hooks.classification = [&](int) { ++classified; };
+    auto rows = [&](int code, int lane, int heat) {
+        return r.scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
+                        {code, lane, heat}).toInt();
+    };
+
+    r.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(flow.Command4_Click());
+    EXPECT_EQ(rows(11, 2, 1), 4);
+    EXPECT_EQ(drained, 0);
+
+    r.t.app.run.ClasificacionCambiada = false;
+    r.t.dialogs->answer(mb::Yes);
+    ASSERT_TRUE(flow.Command4_Click());
+    EXPECT_EQ(r.t.dialogs->shown().last().text, "Are you sure you want to erase the lane data?");
+    EXPECT_EQ(r.t.dialogs->shown().last().icon(), mb::Question);
+    EXPECT_EQ(drained, 1);
+    EXPECT_EQ(classified, 1);
+    EXPECT_EQ(rows(11, 2, 1), 0);
+    EXPECT_EQ(rows(11, 1, 1), 4) << "the first segment stays";
+    EXPECT_EQ(rows(11, 2, 2), 5) << "another heat stays";
+    EXPECT_EQ(rows(12, 1, 1), 0);
+    const Table2D& e = r.s.ArrayEntre;
+    EXPECT_EQ(e.text(0, 4), "");
+    EXPECT_EQ(e.number(0, 2), 4) << "the laps of the lanes that remain";
+    EXPECT_EQ(e.text(1, 1), RaceTables::totalLapsText(QStringLiteral("Total laps:"), 4));
+    EXPECT_EQ(e.text(1, 2), "30000") << "the heat's real times only";
+    EXPECT_EQ(e.text(4, 1), "") << "no laps left: no total text";
+    EXPECT_EQ(e.number(3, 2), 0);
+    // The heat ranking follows at once.
+    EXPECT_EQ(r.s.ArrayClas.number(0, 2), 0);
+    EXPECT_EQ(r.s.ArrayClas.number(1, 2), 4);
+    EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
+    EXPECT_EQ(t.GEntre.text(1, 2), "4") << "the grid shows the new total";
+}
+
+TEST(ComaEntry, FinishingAHeatTheDeviceNeverStartedChangesNothing)
+{
+    Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
+    r.t.app.run.MangaEnCurso = 1;
+    ComaEntry coma(r.t.app, r.s);
+    coma.mensaje = [&](int i) { return r.model.mensaje(i); };
+    int stops = 0;
+    coma.hooks.stopLink = [&] { ++stops; };
+    EXPECT_FALSE(coma.Command6_Click());
+    EXPECT_EQ(r.t.dialogs->texts(), QStringList{QStringLiteral("La manga no ha empezado todavia.")});
+    EXPECT_EQ(stops, 0);
+    EXPECT_FALSE(coma.visible());
+    auto names = r.db().fieldNames(QStringLiteral("General"));
+    ASSERT_TRUE(names.ok());
+    EXPECT_FALSE(names->contains(QStringLiteral("Pasada")));
+}
+
+TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
+{
+    // 3 lanes; seat 2 empty. Pilot 11 drove lanes 1 and 2, pilot 12 lane 2 only.
+    Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}, {1, 0, "", ""}}, 3);
+    RunState& run = r.t.app.run;
+    run.MangaEnCurso = 1;
+    ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
+    r.laps(11, 1, 1, 0, 5, 1000, 10500);   // max lap 5, best 10500 (first lap has no time)
+    r.lap(11, 1, 1, 0, 0, 9999999, 0);     // + 1 by hand
+    r.lap(11, 1, 1, 0, -1, 9999999, 0);    // - 1 by hand
+    r.lap(11, 1, 1, 0, 0, 9999999, 0);     // + 1 by hand: 6 on lane 1
+    r.laps(11, 2, 1, 1, 3, 9000, 9800);
+    r.laps(11, 2, 2, 0, 9, 9000, 9000);    // another heat: not counted
+    r.lap(12, 2, 1, 0, 1, 9999999, 100);
+    r.lap(12, 2, 1, 0, -1, 9999999, 0);    // removed by hand: lane 2 ends at 0 -> Null
+    RaceTables& t = r.model.tables;
+    t.setEntre(0, 3, 6);
+    t.setEntre(0, 4, 3);
+    t.setEntre(2, 2, 2);
+    t.setEntre(3, 4, 0);
+    t.setEntre(5, 2, 3);
+
+    ComaEntry coma(r.t.app, r.s);
+    coma.mensaje = [&](int i) { return r.model.mensaje(i); };
+    std::vector<QString> steps;
+    coma.hooks.drainLink = [&] { steps.push_back("drain"); };
+    coma.hooks.stopLink = [&] { steps.push_back("stop"); };
+    coma.hooks.resumeLink = [&] { steps.push_back("resume"); };
+    coma.hooks.activa = [&] { steps.push_back("activa"); };
+    coma.hooks.showPanel = [&](bool on) { steps.push_back(on ? "show" : "hide"); };
+    std::vector<ErrorInfo> reported;
+    coma.hooks.report = [&](const ErrorInfo& e) { reported.push_back(e); };
+
+    ASSERT_TRUE(coma.Command6_Click());
+    EXPECT_EQ(steps, (std::vector<QString>{"drain", "show", "stop"}));
+    EXPECT_TRUE(coma.visible());
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
+    auto names = r.db().fieldNames(QStringLiteral("General"));
+    ASSERT_TRUE(names.ok());
+    EXPECT_TRUE(names->contains(QStringLiteral("Pasada")));
+    const Table2D& a = r.s.ArrayComa;
+    ASSERT_EQ(a.rowCount(), 3);
+    EXPECT_EQ(a.text(0, coma::Code), "11");
+    EXPECT_EQ(a.text(0, coma::Name), "Uno, Ana");
+    EXPECT_EQ(a.number(0, coma::TotalLaps), 9);
+    EXPECT_EQ(a.text(0, coma::Lane), "2");
+    EXPECT_EQ(a.text(0, coma::Coma), "0");
+    for (int c = 0; c < coma::Columns; ++c) EXPECT_TRUE(a.isEmptyCell(2, c)) << "empty seat, column " << c;
+
+    // Keys: digits pass, anything else is dropped but marks the panel.
+    EXPECT_FALSE(coma.keyPress(QLatin1Char('a')));
+    EXPECT_TRUE(coma.ComaModificada);
+    EXPECT_TRUE(coma.keyPress(QLatin1Char('7')));
+    EXPECT_TRUE(coma.keyPress(QChar(8)));
+    EXPECT_TRUE(coma.keyPress(QChar(13)));
+    EXPECT_FALSE(coma.keyPress(QLatin1Char('-')));
+    r.s.ArrayComa.set(0, coma::Coma, QStringLiteral("17"));
+    r.s.ArrayComa.set(1, coma::Coma, QStringLiteral("  "));
+    coma.afterEdit(1);
+    EXPECT_EQ(r.s.ArrayComa.text(1, coma::Coma), "0");
+
+    steps.clear();
+    coma.Command9_Click();
+    EXPECT_TRUE(reported.empty()) << reported[0].description.toStdString();
+    EXPECT_EQ(steps, (std::vector<QString>{"activa", "hide", "resume"}));
+    EXPECT_FALSE(coma.visible());
+    EXPECT_FALSE(coma.ComaModificada);
+    EXPECT_TRUE(r.t.dialogs->shown().isEmpty());
+
+    auto q = r.db().query(QStringLiteral("SELECT CodiPilot, Pasada, Coma, TotalVueltas, TVueltas1, Carril1, Tiempo1, "
+                                         "TVueltas2, Carril2, Tiempo2, TVueltas3, Carril3, Tiempo3 FROM General ORDER BY CodiPilot"));
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toInt(), 11);
+    EXPECT_EQ(q->value(1).toInt(), 1);
+    EXPECT_EQ(q->value(2).toInt(), 17);
+    EXPECT_EQ(q->value(3).toInt(), 9);
+    EXPECT_EQ(q->value(4).toInt(), 6) << "5 laps, 2 added and 1 removed by hand";
+    EXPECT_EQ(q->value(5).toInt(), 1);
+    EXPECT_EQ(q->value(6).toInt(), 10500);
+    EXPECT_EQ(q->value(7).toInt(), 3);
+    EXPECT_EQ(q->value(9).toInt(), 9800);
+    EXPECT_TRUE(q->value(10).isNull()) << "an unused lane";
+    EXPECT_EQ(q->value(11).toInt(), 3) << "its lane number is written all the same";
+    EXPECT_TRUE(q->value(12).isNull());
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toInt(), 12);
+    EXPECT_EQ(q->value(2).toInt(), 0);
+    EXPECT_TRUE(q->value(7).isNull()) << "a lane whose count ends at 0";
+    EXPECT_TRUE(q->value(9).isNull());
+    EXPECT_FALSE(q->next()) << "no row for the empty seat";
+
+    // Finishing twice: the stored comas come back and accepting overwrites.
+    ASSERT_TRUE(coma.Command6_Click());
+    EXPECT_EQ(r.s.ArrayComa.text(0, coma::Coma), "17");
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
+    r.s.ArrayComa.set(0, coma::Coma, QStringLiteral("4"));
+    coma.Command9_Click();
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 2);
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = 11")).toInt(), 4);
+
+    // The second pass (heat 2 folds onto the plan's heat 1): its own rows,
+    // without the first pass's coma.
+    run.MangaEnCurso = 2;
+    ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (2, 'Empezada')")).ok());
+    ASSERT_TRUE(coma.Command6_Click());
+    EXPECT_EQ(r.s.ArrayComa.text(0, coma::Code), "11");
+    EXPECT_EQ(r.s.ArrayComa.text(0, coma::Coma), "0");
+    coma.Command9_Click();
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 4);
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT TVueltas2 FROM General WHERE CodiPilot = 11 AND Pasada = 2")).toInt(), 9);
+}
+
+TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
+{
+    Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}});
+    r.t.app.run.MangaEnCurso = 1;
+    ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
+    ComaEntry coma(r.t.app, r.s);
+    coma.mensaje = [&](int i) { return r.model.mensaje(i); };
+    int resumed = 0;
+    coma.hooks.resumeLink = [&] { ++resumed; };
+    ASSERT_TRUE(coma.Command6_Click());
+    coma.keyPress(QLatin1Char('3'));
+    r.t.dialogs->answer(mb::Cancel);
+    EXPECT_FALSE(coma.Command14_Click());
+    EXPECT_TRUE(coma.visible());
+    EXPECT_EQ(resumed, 0);
+    EXPECT_EQ(r.t.dialogs->shown().last().text, "Hay datos sin grabar en la COMA.\r\nQuiere guardar los cambios?");
+    EXPECT_EQ(r.t.dialogs->shown().last().buttons(), mb::YesNoCancel);
+    r.t.dialogs->answer(mb::No);
+    EXPECT_TRUE(coma.Command14_Click());
+    EXPECT_FALSE(coma.visible());
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 0) << "No saves nothing";
+
+    ASSERT_TRUE(coma.Command6_Click());
+    coma.keyPress(QLatin1Char('3'));
+    r.t.dialogs->answer(mb::Yes);
+    EXPECT_TRUE(coma.Command14_Click());
+    EXPECT_EQ(resumed, 2);
+    EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 2) << "Yes saves";
+}
