@@ -59,7 +59,11 @@ struct RaceDesk : Workspace {
     explicit RaceDesk(const QString& kind = "0", int lanes = 4, bool pilot = true, uint8_t idioma = Arvendo::Castellano)
         : Workspace(idioma, seed(kind, lanes, pilot))
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Carrera"), RaceTemplate::CarreraVPT);
+        // The race file of the kind's own template.
+        const RaceTemplate fromKind = RaceFiles::templateForKind(kind);
+        auto made = RaceFiles(t.app.DirInicial)
+                        .createRaceDatabase(QStringLiteral("Carrera"),
+                                            fromKind == RaceTemplate::None ? RaceTemplate::CarreraVPT : fromKind);
         EXPECT_TRUE(made.ok());
         path = made->path;
         EXPECT_TRUE(session.bindRaceFile(path).ok());
@@ -591,6 +595,16 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Information);
     EXPECT_EQ(d.t.dialogs->shown()[0].title, "");
     EXPECT_TRUE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.t.app.Respuesta, mb::No);
+    // Unsaved heats, answered Yes: the panel closes.
+    t.cmdSaveCarrera->setEnabled(false);
+    t.cmdSaveMangas->setEnabled(true);
+    d.t.dialogs->answer(mb::Yes);
+    t.Command11->click();
+    EXPECT_EQ(d.t.app.Respuesta, mb::Yes);
+    EXPECT_FALSE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.state(), "233232");
+    t.PanCarrera->show();
     t.cmdSaveCarrera->setEnabled(false);
     t.cmdSaveMangas->setEnabled(false);
     d.t.dialogs->clear();
