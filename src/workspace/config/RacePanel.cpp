@@ -846,14 +846,14 @@ bool RacePanel::eventFilter(QObject* o, QEvent* e)
             t.cmdSaveCarrera->setEnabled(true);
         } else if (o == t.txtRep) {
             t.cmdSaveCarrera->setEnabled(true);
-            const int16_t ch = keyAsciiOf(k);
-            if (ch >= 32 && !(ch >= '0' && ch <= '9')) return true;  // swallowed
+            // Typed characters other than digits are swallowed; editing keys
+            // and shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, ...) pass.
+            if (const int16_t typed = typedCharOf(k); typed != 0 && !(typed >= '0' && typed <= '9')) return true;
         } else if (o == f.tabRapida->txtMangasR) {
             const int16_t ch = keyAsciiOf(k);
             const bool accepted = (ch >= '0' && ch <= '9') || ch == kKeyBackspace;
-            if (keyCodeOf(k) == kKeyCodeDelete || (accepted && !(k->modifiers() & Qt::ControlModifier)))
-                f.markModified(frmConfig::TRapida);
-            if (ch >= 32 && !accepted) return true;  // swallowed
+            if (keyCodeOf(k) == kKeyCodeDelete || (accepted && !isShortcut(k))) f.markModified(frmConfig::TRapida);
+            if (const int16_t typed = typedCharOf(k); typed != 0 && !(typed >= '0' && typed <= '9')) return true;
         } else if (o == t.TDBGrid3 && k->key() == Qt::Key_Delete) {
             TDBGrid3_DblClick();
             return true;

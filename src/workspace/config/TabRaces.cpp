@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "HeatPlanPanel.h"
 #include "RacePanel.h"
 #include "RaceFiles.h"
 #include "TDBGrid.h"
@@ -106,6 +107,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     connect(Command22, &QPushButton::clicked, this, &TabRaces::Command22_Click);
     connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
     racePanel = new RacePanel(owner, *this);
+    heatPlan = new HeatPlanPanel(owner, *this);
 }
 
 void TabRaces::buildHeader()
