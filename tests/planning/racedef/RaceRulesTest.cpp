@@ -259,6 +259,20 @@ TEST(Participants, ATeamWhosePilotsCannotBeWrittenIsNotAdded)
     EXPECT_EQ(f.value("SELECT COUNT(*) FROM EquipsCursa").toInt(), 0);
 }
 
+TEST(Participants, TeamBandsAlternatePerRunOfOneTeam)
+{
+    const struct {
+        QStringList teams;
+        std::vector<int> bands;
+    } cases[] = {
+        {{}, {}},
+        {{"A", "A", "B", "C", "C"}, {0, 0, 1, 0, 0}},
+        {{"", "A", "", "A", "B"}, {-1, 0, -1, 0, 1}},  // a row without a team neither takes nor ends a band
+        {{"A", "B", "A"}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teamBands(c.teams), c.bands) << c.teams.join('|').toStdString();
+}
+
 TEST(HeatSelection, PlanLayoutCompletesTheLastHeat)
 {
     // 9 seats, 3 lanes and 1 additional seat: 12 rows in three heats of 4.

@@ -432,6 +432,16 @@ TEST(RacePanelTeams, TeamsByCodeWithAnApostropheAndTwoOfOneName)
     t.Command12->click();
     EXPECT_TRUE(t.TDBGrid7->isVisible());
     EXPECT_EQ(t.Command12->text(), d.w->mensaje(13));
+    QApplication::processEvents();
+    const QImage shown = t.TDBGrid7->viewport()->grab().toImage();
+    auto background = [&](int row) {
+        const QRect cell = t.TDBGrid7->visualRect(t.TDBGrid7->model()->index(row, 3));
+        return shown.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    // Ordered by team: L'Escuderia twice, then the two teams called Rojos (row 0 is the current one).
+    EXPECT_EQ(background(1), RacePanel::teamBand(0));
+    EXPECT_EQ(background(2), RacePanel::teamBand(1));
+    EXPECT_EQ(background(3), RacePanel::teamBand(1));
     QString printed;
     d.panel().printGrid = [&](const QString&, const QString& html) { printed = html; };
     t.btnEquipsPrint->click();
