@@ -39,10 +39,12 @@ namespace {
 // A race of four lanes and the list 1,2,3,4,0 (one additional seat), its
 // values saved, six pilots, opened into the race panel by "PANTALLA CARRERA".
 struct PlanDesk : test::Workspace {
-    explicit PlanDesk(uint8_t idioma = Arvendo::Castellano, const QString& estado = QStringLiteral("NO"), bool crono = false)
+    explicit PlanDesk(uint8_t idioma = Arvendo::Castellano, const QString& estado = QStringLiteral("NO"), bool crono = false,
+                      bool teams = false)
         : Workspace(idioma)
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Copa"), RaceTemplate::CarreraVPT);
+        auto made = RaceFiles(t.app.DirInicial)
+                        .createRaceDatabase(QStringLiteral("Copa"), teams ? RaceTemplate::CarreraVET : RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
         path = made->path;
         const char* names[] = {"Ana", "Bea", "Carl", "Dani", "Eva", "Fede"};
@@ -50,13 +52,14 @@ struct PlanDesk : test::Workspace {
             sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking) VALUES (%1, '%2', 'S%1', %1)")
                     .arg(c)
                     .arg(QString::fromLatin1(names[c - 1])));
+        if (teams) sql("INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (1, 'Rojos', ' '), (2, 'Azules', ' ')");
         sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, '%1')").arg(estado));
         sql(QStringLiteral("UPDATE Config SET CambioCarril = '1,2,3,4,0', MangaAuto = 0, mangaman = 0, crono = %1, "
                            "CarrilCrono = 2")
                 .arg(crono ? -1 : 0));
         tab().txtCursa[0]->setText(QStringLiteral("Copa"));
         tab().txtCursa[1]->setText(QStringLiteral("4"));
-        tab().optCursa[0]->setChecked(true);
+        tab().optCursa[teams ? 2 : 0]->setChecked(true);
         w->showTab(frmConfig::TCurses);
         t.dialogs->clear();  // the load's port message
         tab().cmdCursaTot->click();
@@ -293,6 +296,20 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(11)});
     EXPECT_FALSE(t.optMangaC[0]->isChecked());
     EXPECT_EQ(d.rows("SELECT COUNT(*) FROM Manga"), QStringList{"5"});
+}
+
+TEST(HeatPlanPanel, ATeamRacePlansAndMarksItsTeams)
+{
+    PlanDesk d(Arvendo::Castellano, QStringLiteral("NO"), false, true);
+    TabRaces& t = d.tab();
+    EXPECT_EQ(d.unplaced(), (QStringList{"1", "2"}));
+    test::clickOption(t.optMangaC[0]);
+    EXPECT_EQ(d.codes(), (QStringList{"1", "2", "", "", ""}));
+    EXPECT_EQ(d.table().text(0, 3), "Rojos");
+    EXPECT_TRUE(d.unplaced().isEmpty());
+    QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);
+    EXPECT_EQ(d.rows("SELECT Codi FROM EquipsCursa WHERE Enmanga <> 0 ORDER BY Codi"), (QStringList{"1", "2"}));
+    EXPECT_TRUE(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0").isEmpty());
 }
 
 TEST(HeatPlanPanel, AFailedSaveLeavesTheFileAndTheButton)
