@@ -175,7 +175,7 @@ bool HeatPlanPanel::timedListShown() const
 
 PlanShape HeatPlanPanel::shape() const
 {
-    return {wholeNumber(t.txtCursa[1]->text()), session.definition.additionalPositions};
+    return {wholeNumber(t.txtCursa[1]->text()), session.definition.additionalSeats};
 }
 
 bool HeatPlanPanel::teamRace() const

@@ -253,6 +253,11 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     d.plan().Rebind();
     QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);
 
+    // Delete with no current row asks nothing.
+    t.TDBCursaM->setCurrentRowSilently(-1);
+    QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
+    EXPECT_TRUE(d.shown().isEmpty());
+
     // Delete, answered No: nothing changes.
     t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(1, 2));
     d.t.dialogs->answer(mb::No);
@@ -464,6 +469,13 @@ TEST(HeatPlanPanel, ThePrintedPlanHoldsThePilotsAsText)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     for (const char* s : {"Copa", "Manga", "Apellidos", "Ana", "Fede", "S6"})
         EXPECT_TRUE(out.contains(QString::fromLatin1(s))) << s << "\n" << out.toStdString();
+    // The page as set for the print: portrait, 600-twip margins.
+    QPrinter direct;
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(d.t.path(QStringLiteral("direct.pdf")));
+    d.plan().printPlan(direct);
+    EXPECT_EQ(direct.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(direct.pageLayout().margins(QPageLayout::Point), QMarginsF(30, 30, 30, 30));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));
