@@ -360,6 +360,8 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     t.TDBCursaM->FetchRowStyle = true;
     EXPECT_EQ(d.plan().planBackground(3, 2).value<QColor>(), QColor(255, 255, 0));
     EXPECT_TRUE(d.plan().planBackground(0, 2).isNull());
+    if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
+        t.TDBCursaM->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + "/heatplan-timed.png");
 
     // Delete on the first row: the timed lane moves to the new first row.
     t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(0, 2));
