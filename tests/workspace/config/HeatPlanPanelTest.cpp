@@ -227,9 +227,16 @@ TEST(HeatPlanPanel, MouseDragsFromTheListAndBetweenSeatsThenSave)
     EXPECT_EQ(d.rows("SELECT nummangas, MangaAuto, mangaman FROM Config"), QStringList{"2|0|-1"});
     EXPECT_EQ(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0 ORDER BY Codi"), (QStringList{"2", "5"}));
 
+    // Ana dropped on Bea's seat: Bea is back in the list at once, her flag cleared.
+    EXPECT_EQ(d.unplaced(), (QStringList{"1", "3", "4", "6"}));
+    d.drag(t.TDBCursaP, 0, t.TDBCursaM, 6);
+    EXPECT_EQ(d.table().text(6, 2), "1");
+    EXPECT_EQ(d.unplaced(), (QStringList{"2", "3", "4", "6"}));
+    EXPECT_EQ(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0 ORDER BY Codi"), QStringList{"5"});
+
     // "Todos los Pilotos" seats the others in the empty seats, in order.
     QTest::mouseClick(t.cmdTodosPilotos, Qt::LeftButton);
-    EXPECT_EQ(d.codes(), (QStringList{"1", "3", "4", "6", "", "5", "2", "", "", ""}));
+    EXPECT_EQ(d.codes(), (QStringList{"2", "3", "4", "6", "", "5", "1", "", "", ""}));
     EXPECT_TRUE(d.unplaced().isEmpty());
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
 }
