@@ -149,7 +149,7 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     w_.setHeatGridRowStyle();
     w_.startLink();
     // The timed heat writes its times through Carrera, on the race file.
-    session_.Carrera->setDatabaseName(session_.fileName());
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + session_.definition.name + QStringLiteral(".mdb")));
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     report(w_.showTimedHeatScreen(lanes));

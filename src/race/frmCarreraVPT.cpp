@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "RaceFiles.h"
 #include "LiveClassification.h"
 #include "RaceScreenHost.h"
 #include "RaceScreenTexts.h"
@@ -531,7 +532,8 @@ void frmCarreraVPT::Command1_Click()
         if (r < plan.rowCount()) codes << plan.text(r, 2);
     // Every record of the heat goes in one transaction, or none does; a
     // failed delete restarts nothing.
-    Result<std::shared_ptr<Database>> db = Database::open(session_.fileName());
+    Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(session_.definition.name);
+    Result<std::shared_ptr<Database>> db = file.ok() ? Database::open(*file) : Result<std::shared_ptr<Database>>(file.error());
     Status deleted = db.ok() ? deleteHeatRecords(**db, manga, codes) : db.status();
     if (!deleted.ok()) {
         app_.GravedadError = TrataError(app_, deleted);

@@ -8,6 +8,7 @@
 #include "frmInterface.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -209,4 +210,115 @@ TEST(RaceLaunch, TwelveLanesOpenTheFortyPanelScreenAndTheInterfaceModelTheEightL
         EXPECT_EQ(r.t.app.run.ModeloInterface, 0);
         EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
     }
+}
+
+TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTearsDownAgain)
+{
+    RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
+    ASSERT_TRUE(eight);
+    r.screen()->ActiveBar1_ToolClick(QStringLiteral("carreragen"));
+    QPointer<QWidget> standings = reinterpret_cast<QWidget*>(r.run->standings());
+    ASSERT_TRUE(standings);
+    QPointer<QWidget> inter32 = reinterpret_cast<QWidget*>(r.run->inter32());
+    ASSERT_TRUE(inter32);  // loaded hidden for the seats' panels
+
+    // A heat runs: the close box does nothing.
+    r.screen()->phase(0xA1);
+    EXPECT_FALSE(r.screen()->close());
+    r.t.dialogs->clear();
+    // "Salir carrera", Yes; the 8-lane screen asks its own question, Yes, and
+    // its unload tears down again from inside the first teardown.
+    r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::Yes);
+    r.screen()->mnuSalir->trigger();
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.screen(), nullptr);
+    EXPECT_TRUE(eight.isNull());
+    EXPECT_TRUE(standings.isNull());
+    EXPECT_TRUE(inter32.isNull());
+    EXPECT_TRUE(r.w->isVisible());
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+
+    // With only the workspace left the teardown changes nothing.
+    r.t.dialogs->clear();
+    r.run->CerrarCarrera();
+    EXPECT_TRUE(r.shown().isEmpty());
+    EXPECT_TRUE(r.w->isVisible());
+}
+
+namespace {
+void seedHeatRecords(RaceRun& r)
+{
+    for (int heat : {1, 2})
+        for (int lap = 1; lap <= 3; ++lap)
+            r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, tiempototal) "
+                                 "VALUES (%1, 1, %2, 0, %3, 5000, %4)")
+                      .arg(heat == 1 ? 1 : 5)
+                      .arg(heat)
+                      .arg(lap)
+                      .arg(1000 * lap));
+    r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Terminada')"));
+    r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (1, 3, 0, 1)"));
+    r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (5, 3, 0, 2)"));
+}
+}  // namespace
+
+TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
+{
+    RaceRun r;
+    seedHeatRecords(r);
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    // Answer No: nothing changes.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::No);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+    EXPECT_EQ(r.t.dialogs->shown().last().title, "Atención!!");
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_EQ(r.screen(), first.data());
+
+    // Yes: the heat's laps and results go, its state is "Empezada" and a new
+    // screen runs the heat from the start; heat 2 keeps its records.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.screen()->isVisible());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 2")).toInt(), 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Empezada");
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 1")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 2")).toInt(), 1);
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+}
+
+TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)
+{
+    RaceRun r;
+    seedHeatRecords(r);
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    // General cannot be written: nothing of the heat may go.
+    r.sql(QStringLiteral("CREATE TRIGGER keepGeneral BEFORE DELETE ON General BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();  // the question and the failure
+    EXPECT_EQ(r.screen(), first.data());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
 }
