@@ -127,6 +127,7 @@ bool frmConfig::GuardaCampeonato()
     nameBox->setText(name);
     RegistroNuevo[TCampeonats] = false;
     Modificado[TCampeonats] = false;
+    t.lockName();
     Estado0 = estado::Browsing;
     BarChk(Estado0);
     t.refreshRaceLists();

@@ -205,6 +205,7 @@ void TabChampionships::loadChampionship()
         f.syncGrids(f.PilotsCampeon);
         cmdPuntos->setEnabled(false);
         releasePoints();
+        lockName();
         return;
     }
     auto name = dc::field(f.Campeon, QStringLiteral("NomCampeonat"));
@@ -235,8 +236,18 @@ void TabChampionships::loadChampionship()
     cmdPuntos->setEnabled(true);
     f.RegistroNuevo[index] = false;
     f.Modificado[index] = false;
+    lockName();
     f.Estado0 = estado::Browsing;
     if (f.currentTab() == index) f.BarChk(f.Estado0);
+}
+
+void TabChampionships::lockName()
+{
+    QLineEdit* name = txtCampeon[0];
+    // A locked name looks like a caption, as a locked code does.
+    if (name->styleSheet().isEmpty())
+        name->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
+    name->setReadOnly(!f.RegistroNuevo[index]);
 }
 
 void TabChampionships::hidePanels()
@@ -249,6 +260,7 @@ void TabChampionships::nuevo()
 {
     PCampeonats->hide();
     f.RegistroNuevo[index] = true;
+    lockName();
     txtCampeon[0]->clear();
     txtCampeon[0]->setFocus();
     for (DBCombo* c : DBCurses) c->setText(QString());
