@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QTimer>
 #ifdef VELKOR_HAVE_WORKSPACE
+#include "PanelLibraries.h"
+#include "RaceRunWindows.h"
 #include "RaceSession.h"
 #include "StatisticsCommands.h"
+#include "VandrelPanels.h"
 #include "frmConfig.h"
 #else
 #include <QLabel>
@@ -26,11 +29,16 @@ int main(int argc, char** argv)
 
 #ifdef VELKOR_HAVE_WORKSPACE
     vk::RaceSession session;
+    // The lane panels of the 40-panel screen come from the library Vandrel.
+    vk::panels::PanelLibraries panelLibraries;
+    vk::iface::VandrelPanels vandrel(app, panelLibraries);
 #endif
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
 #ifdef VELKOR_HAVE_WORKSPACE
         auto* w = new vk::frmConfig(app, session, &p);
         new vk::StatisticsCommands(app, session, *w);
+        // The race panel's and the practice panel's starts and the run windows.
+        new vk::RaceRunWindows(*w, vandrel);
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

@@ -328,3 +328,21 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
         EXPECT_EQ(rows[i].carril, (rows[i].codiPilot - 10) % 4 + 1);
     }
 }
+
+TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
+{
+    QString text;
+    RaceTrace trace(t.app, [&](const QString& s) { text += s; });
+    run.addObserver(&trace);
+    feed({frame(lapFields(1, 1, 5000, 1))});
+    EXPECT_TRUE(text.isEmpty()) << "the window is closed";
+    t.app.run.ModoDepuracion = true;
+    feed({frame(lapFields(1, 2, 5120, 2)), frame(lapFields(1, 3, 5200, 3)), frame(lapFields(1, 4, 5010, 4))});
+    EXPECT_EQ(text, QString::fromUtf8("\r\n\r\nNº Carril 1 Nº Volta 2 Temps V. Actual 05.120 -  Temps V. Rapida "
+                                      "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"
+                                      "\r\n\r\nNº Carril 1 Nº Volta 3 Temps V. Actual 05.200 -  Temps V. Rapida 05.120"
+                                      "\r\n\r\nNº Carril 1 Nº Volta 4 Temps V. Actual 05.010 -  Temps V. Rapida 05.120"
+                                      "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"));
+    EXPECT_EQ(session.ArrayEntre.text(1, 3), QStringLiteral("05.010"));
+    run.removeObserver(&trace);
+}

@@ -36,6 +36,27 @@ void clearEmptyText(Table2D& t, int r, int c)
 
 }  // namespace
 
+RaceTrace::RaceTrace(const Arvendo& app, std::function<void(const QString&)> append)
+    : app_(app), append_(std::move(append))
+{
+}
+
+QString RaceTrace::lines(const RaceLap& lap)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString lane = QString::number(lap.event.laneNumber());
+    QString s = crlf + crlf + QStringLiteral("Nº Carril ") + lane + QStringLiteral(" Nº Volta ") +
+                QString::number(lap.laneLaps) + QStringLiteral(" Temps V. Actual ") + lap.lastLap +
+                QStringLiteral(" -  Temps V. Rapida ") + lap.bestBefore;
+    if (lap.newBest) s += crlf + QStringLiteral("Nº Carril ") + lane + QStringLiteral(" Ha pasado por el bucle de vuelta rapida");
+    return s;
+}
+
+void RaceTrace::raceLap(const RaceLap& lap)
+{
+    if (app_.run.ModoDepuracion && append_) append_(lines(lap));
+}
+
 RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer)
     : app_(app), session_(session), tables_(tables), writer_(writer)
 {
@@ -134,6 +155,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // 9, 10. The last lap: from the lane's second lap on, when the frame
     // carries a time.
     if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(r0 + 2, c, e.timeText());
+    lap.lastLap = entre.text(r0 + 2, c);
     if (r >= 0) general.set(r, 7, entre.value(r0 + 2, c));
 
     // 12. The lane's best lap: a lower value, or the lane's first timed lap

@@ -1,0 +1,402 @@
+#include "RaceRunWindows.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "HeatLoading.h"
+#include "Inter32LanePanels.h"
+#include "Inter32SeatPanels.h"
+#include "LapCounterLink.h"
+#include "LiveClassification.h"
+#include "RacePanel.h"
+#include "RaceSession.h"
+#include "TDBGrid.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "TeamSummary.h"
+#include "TrataError.h"
+#include "frmCarreraGen.h"
+#include "frmCarreraVPT.h"
+#include "frmDebug.h"
+#include "frmGeneral.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace vk {
+
+namespace {
+const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+}
+
+RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
+    : QObject(&workspace),
+      w_(workspace),
+      app_(workspace.app()),
+      session_(workspace.session()),
+      panelSource_(panels),
+      summary_(std::make_unique<TeamSummary>(workspace.session())),
+      classification_(std::make_unique<LiveClassification>(workspace.app(), workspace.session(), *summary_)),
+      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app()))
+{
+    launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
+    interfaces_->setPort(nullptr);
+    interfaces_->setRaceScreen(this);
+    interfaces_->setRunWindows(this);
+    w_.setRaceHooks(this);
+    connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
+}
+
+RaceRunWindows::~RaceRunWindows()
+{
+    if (w_.raceHooks() == this) w_.setRaceHooks(nullptr);
+    // The windows go before the tables and the classification they show.
+    for (const QPointer<QWidget>& p : tracked_)
+        delete p.data();
+    loader_.reset();
+}
+
+frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
+iface::frmInter32* RaceRunWindows::inter32() const { return inter32_; }
+frmCarreraGen* RaceRunWindows::standings() const { return standings_; }
+
+void RaceRunWindows::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void RaceRunWindows::missing(const QString& what)
+{
+    report(Status::fail(err::InvalidProcedure, what + QStringLiteral(" is not available in this version")));
+}
+
+QWidget* RaceRunWindows::parentForWindow() const { return windowParent_ ? windowParent_() : nullptr; }
+
+void RaceRunWindows::track(QWidget* w)
+{
+    tracked_.removeAll(nullptr);
+    tracked_ << w;
+}
+
+// ---------------------------------------------------------------------------
+// The workspace's procedures
+
+void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
+
+void RaceRunWindows::Command17_Click() { missing(QStringLiteral("Command17_Click")); }
+
+void RaceRunWindows::CargaManga(QWidget* Formulario, int Manga)
+{
+    const QString name = Formulario ? Formulario->objectName() : QString();
+    if (name == kRaceScreen) {
+        (void)cargaManga(Manga);
+        return;
+    }
+    app_.run.MangaEnCurso = Manga;
+}
+
+void RaceRunWindows::btnGO_Click()
+{
+    // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
+    w_.Link().startRun();
+    TabRaces& t = *w_.tabCurses;
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.txtCursa[0]->text() + QStringLiteral(".mdb")));
+    session_.Carrera->setRecordSource(QStringLiteral("historial"));
+    report(session_.Carrera->Refresh());
+    bool ok = false;
+    const int lanes = t.txtCursa[1]->text().trimmed().toInt(&ok);
+    if (!ok || lanes < 0 || lanes > 255)
+        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.txtCursa[1]->text() + QLatin1Char('\'')));
+    else if (showPracticeScreen)
+        report(showPracticeScreen(lanes));
+    else
+        missing(QStringLiteral("frmEntrena"));
+    // 6. The 8-lane interface screen for the interface model, whatever the lanes.
+    if (w_.modelIndex() == 2) {
+        showInterface();
+        app_.run.ModeloInterface = 0;
+    }
+}
+
+void RaceRunWindows::CerrarCarrera()
+{
+    // Pending events and link ticks run first.
+    QCoreApplication::processEvents();
+    // Every window loaded now is visited once, whatever closing them does to
+    // the list; a window already closing (the caller, or one whose close
+    // started this teardown) is left to finish.
+    QList<QPointer<QWidget>> windows;
+    auto consider = [&](QWidget* w) {
+        if (!w || w == &w_ || w->isAncestorOf(&w_)) return;
+        const QString name = w->objectName();
+        if (!name.startsWith(QLatin1String("frm")) || name == QLatin1String("frmConfig") ||
+            name == QLatin1String("frmPrincipal"))
+            return;
+        for (const QPointer<QWidget>& p : windows)
+            if (p == w) return;
+        windows << w;
+    };
+    for (const QPointer<QWidget>& p : tracked_)
+        consider(p);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        consider(w);
+    for (const QPointer<QWidget>& p : windows) {
+        QWidget* w = p.data();
+        if (!w || closing_.contains(w)) continue;
+        if (auto* race = qobject_cast<frmCarreraVPT*>(w); race && race->unloading()) continue;
+        closing_.insert(w);
+        const bool closed = w->close();
+        if (p && closed && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
+        closing_.remove(w);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LaunchWindows
+
+LaunchPanel RaceRunWindows::panel() const
+{
+    const TabRaces& t = *w_.tabCurses;
+    LaunchPanel p;
+    p.heatModeChosen = t.optMangaC[0]->isChecked() || t.optMangaC[1]->isChecked();
+    p.planUnsaved = t.cmdSaveMangas->isEnabled();
+    p.chkCrono = t.chkCrono->isChecked();
+    p.txtMangaAct = t.txtMangaAct->text();
+    p.lanesText = t.txtCursa[1]->text();
+    p.laneChangeList = t.txtCambioCarril->text();
+    p.chkAgrup = t.chkAgrup->isChecked();
+    p.txtAgrup = t.txtAgrup->text();
+    p.repeatPasses = t.ChkRepeticion->isChecked();
+    p.txtRep = t.txtRep->text();
+    p.modelIndex = w_.modelIndex();
+    return p;
+}
+
+QString RaceRunWindows::mensaje(int n) const { return w_.mensaje(n); }
+
+void RaceRunWindows::setBusy(bool busy)
+{
+    static bool shown = false;
+    if (busy && !shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busy && shown) QApplication::restoreOverrideCursor();
+    shown = busy;
+}
+
+void RaceRunWindows::validaCambioCarril() { w_.tabCurses->racePanel->ValidaCambioCarril(); }
+
+void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->txtAgrup->setText(text); }
+
+void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->Command26_Click(); }
+
+void RaceRunWindows::startLink() { w_.Link().startRun(); }
+
+Status RaceRunWindows::loadRaceScreen()
+{
+    if (raceScreen_) {
+        // A screen left from an earlier run goes first.
+        app_.run.CerrandoCarrera = true;
+        raceScreen_->close();
+    }
+    auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
+    raceScreen_ = screen;
+    track(screen);
+    screen->setHost(this);
+    screen->setClassification(classification_.get());
+    screen->setInterfaceModel(w_.modelIndex() == 2);
+    // The heat's seats go to the 40-panel screen's panels, which is loaded
+    // hidden for them.
+    iface::frmInter32* inter = loadInter32();
+    seatPanels_ = std::make_unique<Inter32SeatPanels>(inter);
+    screen->model().setLanePanels(seatPanels_.get());
+    loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
+                                           HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
+    loader_->setClassification([this](int segment) { classification_->CarregaGen(segment); });
+    connect(screen, &QObject::destroyed, this, [this] { loader_.reset(); });
+    return {};
+}
+
+Status RaceRunWindows::cargaManga(int manga)
+{
+    if (!loader_) return Status::fail(err::InvalidProcedure, QStringLiteral("CargaManga: the race screen is not loaded"));
+    return loader_->CargaManga(kRaceScreen, manga);
+}
+
+void RaceRunWindows::showRaceScreen()
+{
+    if (!raceScreen_) return;
+    raceScreen_->show();
+    raceScreen_->raise();
+    raceScreen_->activateWindow();
+}
+
+Status RaceRunWindows::showTimedHeatScreen(int lanes)
+{
+    if (!showCronoScreen) {
+        const Status s = Status::fail(err::InvalidProcedure, QStringLiteral("frmCrono is not available in this version"));
+        return s;
+    }
+    return showCronoScreen(lanes);
+}
+
+iface::frmInter32* RaceRunWindows::loadInter32()
+{
+    if (inter32_) return inter32_;
+    auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
+    inter32_ = screen;
+    track(screen);
+    screen->setRaceScreen(this);
+    screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
+    screen->Form_Load();
+    lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
+    classification_->setLanePanels(lanePanels_.get());
+    return screen;
+}
+
+void RaceRunWindows::showInter32()
+{
+    iface::frmInter32* s = loadInter32();
+    s->show();
+    s->raise();
+}
+
+void RaceRunWindows::showInterface()
+{
+    if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {
+        track(s);
+        s->show();
+        s->raise();
+    }
+}
+
+void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->TDBCursaM->FetchRowStyle = true; }
+
+void RaceRunWindows::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
+
+void RaceRunWindows::commonEnd()
+{
+    w_.tabCurses->txtMangaAct->clear();
+    w_.setTabEnabled(frmConfig::TRapida, false);
+}
+
+// ---------------------------------------------------------------------------
+// RaceScreenHost
+
+QString RaceRunWindows::laneChangeTimeText() const { return w_.laneChangeTimeText(); }
+
+bool RaceRunWindows::quickRaceRunning() const { return !w_.SSTab1->isTabEnabled(frmConfig::TCurses); }
+
+bool RaceRunWindows::raceStartedFromPanel() const { return !w_.SSTab1->isTabEnabled(frmConfig::TRapida); }
+
+QString RaceRunWindows::quickRaceName() const { return w_.tabRapida->txtNomCarreraR->text(); }
+
+QString RaceRunWindows::quickRaceLanesText() const { return w_.tabRapida->txtCarrilesR->text(); }
+
+QString RaceRunWindows::raceLanesText() const { return w_.tabCurses->txtCursa[1]->text(); }
+
+QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
+
+void RaceRunWindows::raceScreenUnloaded(bool quickRace)
+{
+    w_.tabCurses->enableRaceControls(true);
+    w_.Link().stopTimers();
+    w_.setTabEnabled(frmConfig::TCurses, true);
+    if (quickRace) {
+        w_.Estado8 = QStringLiteral("332323");
+        w_.BarChk(w_.Estado8);
+    }
+}
+
+Status RaceRunWindows::resetPort(bool readerOn)
+{
+    const Status s = w_.Link().reopenPort();
+    if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
+    return s;
+}
+
+void RaceRunWindows::showDiagnostics()
+{
+    if (!debug_) {
+        debug_ = new link::frmDebug(app_, w_.Link(), session_, parentForWindow());
+        debug_->setAttribute(Qt::WA_DeleteOnClose);
+        track(debug_);
+    }
+    debug_->show();
+    debug_->raise();
+}
+
+frmCarreraGen* RaceRunWindows::loadStandings()
+{
+    if (!standings_) {
+        standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
+        track(standings_);
+    }
+    return standings_;
+}
+
+void RaceRunWindows::showStandings()
+{
+    frmCarreraGen* s = loadStandings();
+    s->show();
+    s->raise();
+}
+
+void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+{
+    if (lapCorrection)
+        lapCorrection(prompt, caption, laneBox);
+    else
+        missing(QStringLiteral("frmMasMenos"));
+}
+
+void RaceRunWindows::showManualEntry()
+{
+    if (manualEntry)
+        manualEntry();
+    else
+        missing(QStringLiteral("frmModMan"));
+}
+
+void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
+{
+    if (!general_) {
+        general_ = new frmGeneral(app_, session_, parentForWindow());
+        general_->setAttribute(Qt::WA_DeleteOnClose);
+        track(general_);
+    }
+    general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
+    general_->show();
+    general_->raise();
+}
+
+void RaceRunWindows::restartHeat(bool quickRace, int manga)
+{
+    if (quickRace) {
+        w_.tabRapida->lblMangaAct->setText(QString::number(manga));
+        w_.Command17_Click();
+    } else {
+        w_.btnGOC_Click();
+    }
+}
+
+void RaceRunWindows::heatCommand(const QString& button)
+{
+    if (heatOperation && raceScreen_)
+        heatOperation(*raceScreen_, button);
+    else
+        missing(button + QStringLiteral("_Click"));
+}
+
+bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }
+
+void RaceRunWindows::setRaceClockText(const QString& text)
+{
+    if (raceScreen_) raceScreen_->setClockText(text);
+}
+
+}  // namespace vk
