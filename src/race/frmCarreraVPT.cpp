@@ -27,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -648,6 +649,8 @@ void frmCarreraVPT::Timer1_Timer()
 void frmCarreraVPT::Timer2_Timer()
 {
     Timer2->stop();
+    if (laneTickRunning_) return;
+    const QScopedValueRollback<bool> running(laneTickRunning_, true);
     Activa();
     if (Timer2->interval() == 1)
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
@@ -658,8 +661,10 @@ void frmCarreraVPT::Timer2_Timer()
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
+    if (abortTickRunning_) return;
+    const QScopedValueRollback<bool> running(abortTickRunning_, true);
     Activa();
-    app_.ask(model_.mensaje(12), mb::YesNo | mb::Information);
+    app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
     buttons_.value(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"))->click();
 }
 

@@ -35,6 +35,8 @@ namespace vk {
 class Arvendo;
 class LiveClassification;
 class RaceScreenHost;
+class RaceHeatServices;
+class ComaEntry;
 class RaceSession;
 class Table2DModel;
 
@@ -46,6 +48,23 @@ public:
 
     RaceScreenModel& model() { return model_; }
     void setHost(RaceScreenHost* host) { host_ = host; }
+
+    // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
+    void setHeatServices(RaceHeatServices* services) { heatServices_ = services; }
+    // Runs the operation of the hidden button `name` ("Command2", "Command3",
+    // "Command4", "Command5", "Command6", "Command17"); others do nothing.
+    void heatCommand(const QString& name);
+    void Command2_Click();   // next heat
+    void Command3_Click();   // lane change
+    void Command4_Click();   // repeat lane
+    void Command5_Click();   // previous heat
+    void Command6_Click();   // finish the heat: the coma panel
+    void Command9_Click();   // accept the coma
+    void Command14_Click();  // close the coma panel
+    void Command17_Click();  // previous lane change
+    QTableWidget* TDBComa() const;
+    // The coma entry's state (ComaModificada, visible).
+    ComaEntry& comaEntry();
 
     // Captions and message table in each language.
     void IdiomaCast();
@@ -169,6 +188,17 @@ private:
     bool hostMissingShown_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
+
+    // The heat operations' flows and the coma panel's binding.
+    class HeatOps;
+    friend class HeatOps;
+    HeatOps& heat();
+    HeatOps* heat_ = nullptr;
+    RaceHeatServices* heatServices_ = nullptr;
+    // A tick of Timer2 or Timer3 waits for the operator: another tick of the
+    // same timer does nothing.
+    bool laneTickRunning_ = false;
+    bool abortTickRunning_ = false;
 };
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HeatLoading.h"
+#include "RaceHeatLink.h"
 #include "Inter32LanePanels.h"
 #include "Inter32SeatPanels.h"
 #include "LapCounterLink.h"
@@ -51,6 +52,8 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     interfaces_->setRunWindows(this);
     w_.setRaceHooks(this);
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
+    heatLink_ = std::make_unique<RaceHeatLink>(w_, *this);
+    heatOperation = [](frmCarreraVPT& screen, const QString& button) { screen.heatCommand(button); };
 }
 
 RaceRunWindows::~RaceRunWindows()
@@ -207,6 +210,7 @@ Status RaceRunWindows::loadRaceScreen()
     raceScreen_ = screen;
     track(screen);
     screen->setHost(this);
+    screen->setHeatServices(heatLink_.get());
     screen->setClassification(classification_.get());
     screen->setInterfaceModel(w_.modelIndex() == 2);
     // The heat's seats go to the 40-panel screen's panels, which is loaded

@@ -36,6 +36,7 @@ class HeatLoader;
 class Inter32LanePanels;
 class Inter32SeatPanels;
 class LiveClassification;
+class RaceHeatLink;
 class TeamSummary;
 
 class RaceRunWindows : public QObject,
@@ -68,6 +69,9 @@ public:
     std::function<void()> manualEntry;
     // The heat operations of the lane rotation and the coma, by button name.
     std::function<void(frmCarreraVPT& screen, const QString& button)> heatOperation;
+    // What those operations ask of the link, the heat loader and the
+    // 40-panel screen.
+    RaceHeatLink& heatLink() { return *heatLink_; }
 
     // ---- the windows ------------------------------------------------------
     frmCarreraVPT* raceScreen() const;
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<RaceLaunch> launch_;
     std::unique_ptr<iface::InterfaceScreens> interfaces_;
     std::unique_ptr<HeatLoader> loader_;
+    std::unique_ptr<RaceHeatLink> heatLink_;
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;

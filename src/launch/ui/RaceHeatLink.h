@@ -1,0 +1,34 @@
+#pragma once
+// The race screen's heat operations joined to the workspace's link, the
+// heat loader of the run windows and the 40-panel interface screen.
+#include "RaceHeatServices.h"
+
+#include <functional>
+
+namespace vk {
+
+class frmConfig;
+class RaceRunWindows;
+
+class RaceHeatLink : public RaceHeatServices {
+public:
+    RaceHeatLink(frmConfig& workspace, RaceRunWindows& windows) : w_(workspace), windows_(windows) {}
+
+    // GravaOK(True) of the team pilot window, set once that window exists;
+    // unset, the end of a team rotation reports it missing.
+    std::function<void()> gravaOK;
+
+    void drainLink(bool empty) override;
+    void stopLink() override;
+    void resumeLink() override;
+    Status loadHeat(int manga) override;
+    void ordena() override;
+    void moveLanePanels(int seats, const std::vector<uint8_t>& table) override;
+    void closeTeamStints() override;
+
+private:
+    frmConfig& w_;
+    RaceRunWindows& windows_;
+};
+
+}  // namespace vk

@@ -1,0 +1,281 @@
+// The race screen's heat operations: the lane change and its undo, the
+// repeat of a lane, next and previous heat, finishing a heat and the coma
+// panel. The rules are the plain flows (LaneChangeFlow, HeatMoves,
+// ComaEntry); this file binds them to the screen's controls and to the
+// services of the link, the heat loader and the 40-panel screen.
+#include "frmCarreraVPT.h"
+
+#include "Arvendo.h"
+#include "ComaEntry.h"
+#include "HeatMoves.h"
+#include "LaneChange.h"
+#include "LiveClassification.h"
+#include "RaceHeatServices.h"
+#include "RaceSession.h"
+#include "TrataError.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace vk {
+
+namespace {
+
+// The coma grid's editors pass their keys through the screen's rule.
+class ComaDelegate : public QStyledItemDelegate {
+public:
+    ComaDelegate(QObject* keyFilter, QObject* parent) : QStyledItemDelegate(parent), filter_(keyFilter) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) editor->installEventFilter(filter_);
+        return editor;
+    }
+
+private:
+    QObject* filter_;
+};
+
+}  // namespace
+
+class frmCarreraVPT::HeatOps : public QObject {
+public:
+    explicit HeatOps(frmCarreraVPT& w)
+        : QObject(&w), w_(w), lane(w.app_, w.session_, w.model_), moves(w.app_, w.session_), coma(w.app_, w.session_)
+    {
+        auto report = [this](const ErrorInfo& e) { w_.app_.GravedadError = TrataError(w_.app_, e); };
+        auto busy = [](bool on) {
+            if (on)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else if (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+        };
+        auto classification = [this](int c) {
+            if (w_.classification_) w_.classification_->CarregaGen(c);
+        };
+        auto mensaje = [this](int i) { return w_.model_.mensaje(i); };
+
+        lane.hooks.drainReceiveBuffer = [this](bool empty) {
+            if (RaceHeatServices* s = services()) s->drainLink(empty);
+        };
+        lane.hooks.closeTeamStints = [this] {
+            if (RaceHeatServices* s = services()) s->closeTeamStints();
+        };
+        lane.hooks.movePanels = [this](int seats, const std::vector<uint8_t>& table) {
+            if (RaceHeatServices* s = services()) s->moveLanePanels(seats, table);
+        };
+        lane.hooks.classification = classification;
+        lane.hooks.busy = [busy](bool on) {
+            // The pending window events run once before the seats move.
+            if (on) QCoreApplication::processEvents();
+            busy(on);
+        };
+        lane.report = report;
+
+        moves.mensaje = mensaje;
+        moves.hooks.loadHeat = [this](int manga) -> Status {
+            if (RaceHeatServices* s = services()) return s->loadHeat(manga);
+            return Status::fail(err::InvalidProcedure, QStringLiteral("The heat loader is not connected."));
+        };
+        moves.hooks.ordena = [this] {
+            if (RaceHeatServices* s = services()) s->ordena();
+        };
+        moves.hooks.classification = classification;
+        moves.hooks.processEvents = [] { QCoreApplication::processEvents(); };
+        moves.hooks.busy = busy;
+        moves.hooks.showGrid = [this] { w_.GEntre_->setVisible(true); };
+        moves.hooks.report = report;
+
+        coma.mensaje = mensaje;
+        coma.hooks.drainLink = [this] {
+            if (RaceHeatServices* s = services()) s->drainLink(false);
+        };
+        coma.hooks.stopLink = [this] {
+            if (RaceHeatServices* s = services()) s->stopLink();
+        };
+        coma.hooks.resumeLink = [this] {
+            if (RaceHeatServices* s = services()) s->resumeLink();
+        };
+        coma.hooks.activa = [this] { w_.Activa(); };
+        coma.hooks.showPanel = [this](bool on) { showComaPanel(on); };
+        coma.hooks.busy = busy;
+        coma.hooks.report = report;
+
+        bindComaPanel();
+    }
+
+    RaceHeatServices* services()
+    {
+        if (w_.heatServices_) return w_.heatServices_;
+        if (!missingShown_) {
+            missingShown_ = true;
+            w_.app_.GravedadError = TrataError(
+                w_.app_, Status::fail(err::InvalidProcedure, QStringLiteral("The race screen's link and heat loader are not connected.")));
+        }
+        return nullptr;
+    }
+
+    QTableWidget* grid() const { return w_.PanComa_->findChild<QTableWidget*>(QStringLiteral("TDBComa")); }
+
+    // The accept button, the hidden close button, the grid's edit rules.
+    void bindComaPanel()
+    {
+        QFrame* panel = w_.PanComa_;
+        auto* accept = new QPushButton(panel);
+        accept->setObjectName(QStringLiteral("Command9"));
+        accept->setIcon(panel->style()->standardIcon(QStyle::SP_DialogApplyButton));
+        accept->setAccessibleName(QStringLiteral("Command9"));
+        accept->setToolTip(QStringLiteral("OK"));
+        if (QLayout* l = panel->layout()) l->addWidget(accept);
+        connect(accept, &QPushButton::clicked, &w_, &frmCarreraVPT::Command9_Click);
+        if (auto* close = panel->findChild<QPushButton*>(QStringLiteral("Command14"))) {
+            close->hide();
+            connect(close, &QPushButton::clicked, &w_, &frmCarreraVPT::Command14_Click);
+        }
+        QTableWidget* g = grid();
+        if (!g) return;
+        g->setAccessibleName(QStringLiteral("TDBComa"));
+        g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        g->setItemDelegate(new ComaDelegate(this, g));
+        g->installEventFilter(this);
+        connect(g, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+            if (filling_ || item->column() != coma::Coma) return;
+            Table2D& t = w_.session_.ArrayComa;
+            t.set(item->row(), coma::Coma, item->text());
+            coma.afterEdit(item->row());
+            const QString shown = t.text(item->row(), coma::Coma);
+            if (item->text() != shown) {
+                filling_ = true;
+                item->setText(shown);
+                filling_ = false;
+            }
+        });
+    }
+
+    void showComaPanel(bool on)
+    {
+        if (on) fillComaGrid();
+        w_.PanComa_->setVisible(on);
+        if (on) {
+            w_.PanComa_->raise();
+            if (QTableWidget* g = grid()) {
+                g->setCurrentCell(0, coma::Coma);
+                g->setFocus();
+            }
+        }
+    }
+
+    // ArrayComa into the grid; only the coma column can be edited.
+    void fillComaGrid()
+    {
+        QTableWidget* g = grid();
+        if (!g) return;
+        const Table2D& t = w_.session_.ArrayComa;
+        filling_ = true;
+        g->setRowCount(t.rowCount());
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < coma::Columns; ++c) {
+                auto* item = new QTableWidgetItem(t.text(r, c));
+                Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+                if (c == coma::Coma && !t.text(r, coma::Code).isEmpty()) f |= Qt::ItemIsEditable;
+                item->setFlags(f);
+                if (c == coma::TotalLaps || c == coma::Lane || c == coma::Coma)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                g->setItem(r, c, item);
+            }
+        g->resizeColumnsToContents();
+        filling_ = false;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(e)->text();
+            if (!text.isEmpty() && !coma.keyPress(text.at(0))) return true;  // discarded
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+    frmCarreraVPT& w_;
+    LaneChangeFlow lane;
+    HeatMoves moves;
+    ComaEntry coma;
+    bool missingShown_ = false;
+    bool filling_ = false;
+};
+
+frmCarreraVPT::HeatOps& frmCarreraVPT::heat()
+{
+    if (!heat_) heat_ = new HeatOps(*this);
+    return *heat_;
+}
+
+QTableWidget* frmCarreraVPT::TDBComa() const { return PanComa_->findChild<QTableWidget*>(QStringLiteral("TDBComa")); }
+
+ComaEntry& frmCarreraVPT::comaEntry() { return heat().coma; }
+
+void frmCarreraVPT::heatCommand(const QString& name)
+{
+    if (name == QLatin1String("Command2"))
+        Command2_Click();
+    else if (name == QLatin1String("Command3"))
+        Command3_Click();
+    else if (name == QLatin1String("Command4"))
+        Command4_Click();
+    else if (name == QLatin1String("Command5"))
+        Command5_Click();
+    else if (name == QLatin1String("Command6"))
+        Command6_Click();
+    else if (name == QLatin1String("Command17"))
+        Command17_Click();
+}
+
+void frmCarreraVPT::Command2_Click() { heat().moves.Command2_Click(); }
+
+void frmCarreraVPT::Command5_Click() { heat().moves.Command5_Click(); }
+
+void frmCarreraVPT::Command3_Click()
+{
+    // The automatic lane change is armed for this segment only.
+    Timer2->stop();
+    heat().lane.Command3_Click();
+    refresh();
+}
+
+void frmCarreraVPT::Command17_Click()
+{
+    heat().lane.Command17_Click();
+    refresh();
+}
+
+void frmCarreraVPT::Command4_Click()
+{
+    heat().lane.Command4_Click();
+    refresh();
+}
+
+void frmCarreraVPT::Command6_Click() { heat().coma.Command6_Click(); }
+
+void frmCarreraVPT::Command9_Click()
+{
+    // The edit in progress goes into the table first.
+    if (QTableWidget* g = TDBComa()) {
+        if (QWidget* editor = g->focusWidget(); editor && editor != g) editor->clearFocus();
+        g->setFocus();
+    }
+    heat().coma.Command9_Click();
+}
+
+void frmCarreraVPT::Command14_Click() { heat().coma.Command14_Click(); }
+
+}  // namespace vk
