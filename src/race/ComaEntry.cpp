@@ -63,12 +63,23 @@ Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int m
     return r;
 }
 
-Status ensurePasadaColumn(Database& db)
+Status ensurePasadaColumn(Database& db, int lanes)
 {
     auto names = db.fieldNames(QStringLiteral("General"));
     if (!names.ok()) return names.status();
-    if (names->contains(QStringLiteral("Pasada"), Qt::CaseInsensitive)) return {};
-    return db.addField(QStringLiteral("General"), QStringLiteral("Pasada"), FieldType::Integer);
+    std::vector<std::pair<QString, FieldType>> wanted{{QStringLiteral("Pasada"), FieldType::Integer}};
+    // The lanes' columns come with the race's first save; a file that never
+    // had them gets them here rather than losing the heat's results.
+    for (int k = 1; k <= lanes; ++k) {
+        wanted.emplace_back(QStringLiteral("TVueltas%1").arg(k), FieldType::Long);
+        wanted.emplace_back(QStringLiteral("Carril%1").arg(k), FieldType::Byte);
+        wanted.emplace_back(QStringLiteral("Tiempo%1").arg(k), FieldType::Long);
+    }
+    for (const auto& [name, type] : wanted) {
+        if (names->contains(name, Qt::CaseInsensitive)) continue;
+        if (Status s = db.addField(QStringLiteral("General"), name, type); !s.ok()) return s;
+    }
+    return {};
 }
 
 Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes)
@@ -143,7 +154,7 @@ bool ComaEntry::Command6_Click()
     }
     // Laps already received belong to the heat before its rows are read.
     if (hooks.drainLink) hooks.drainLink();
-    report(ensurePasadaColumn(d));
+    report(ensurePasadaColumn(d, run.NumCarriles));
     if (session_.General) (void)session_.General->Refresh();
     report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
 

@@ -45,8 +45,9 @@ struct LaneResult {
 };
 Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int manga);
 
-// Adds General.Pasada (Integer, not required) when the file lacks it.
-Status ensurePasadaColumn(Database& db);
+// Adds General.Pasada (Integer, not required) when the file lacks it, and
+// the lanes' columns TVueltas, Carril and Tiempo 1 .. lanes likewise.
+Status ensurePasadaColumn(Database& db, int lanes);
 
 // Writes pilot `row` of ArrayComa into General for heat `manga`: the row
 // (CodiPilot, Pasada) made when missing, Coma, TotalVueltas and per real

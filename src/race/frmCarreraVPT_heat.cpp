@@ -15,9 +15,11 @@
 #include "TrataError.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -75,11 +77,10 @@ public:
             if (RaceHeatServices* s = services()) s->moveLanePanels(seats, table);
         };
         lane.hooks.classification = classification;
-        lane.hooks.busy = [busy](bool on) {
-            // The pending window events run once before the seats move.
-            if (on) QCoreApplication::processEvents();
-            busy(on);
-        };
+        // No pending events are processed inside the heat operations: a timer
+        // tick or a click run from there would re-enter them halfway (laps
+        // received meanwhile are decoded by the drain instead).
+        lane.hooks.busy = busy;
         lane.report = report;
 
         moves.mensaje = mensaje;
@@ -91,7 +92,7 @@ public:
             if (RaceHeatServices* s = services()) s->ordena();
         };
         moves.hooks.classification = classification;
-        moves.hooks.processEvents = [] { QCoreApplication::processEvents(); };
+        moves.hooks.processEvents = [this] { w_.GEntre_->repaint(); };
         moves.hooks.busy = busy;
         moves.hooks.showGrid = [this] { w_.GEntre_->setVisible(true); };
         moves.hooks.report = report;
@@ -164,15 +165,45 @@ public:
 
     void showComaPanel(bool on)
     {
-        if (on) fillComaGrid();
+        if (on) {
+            fillComaGrid();
+            // No lap corrections over the coma panel.
+            for (const char* name : {"mas", "menos"})
+                if (QAction* a = w_.tools_.value(QString::fromLatin1(name))) a->setEnabled(false);
+        }
         w_.PanComa_->setVisible(on);
         if (on) {
+            placeComaPanel();
             w_.PanComa_->raise();
             if (QTableWidget* g = grid()) {
                 g->setCurrentCell(0, coma::Coma);
                 g->setFocus();
             }
         }
+    }
+
+    // The panel over the lane grid, as wide as its columns and as high as
+    // its rows, within the window.
+    void placeComaPanel()
+    {
+        QFrame* panel = w_.PanComa_;
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Raised);
+        panel->setAutoFillBackground(true);
+        QTableWidget* g = grid();
+        int width = 360, height = 200;
+        if (g) {
+            width = g->verticalHeader()->width() + 2 * g->frameWidth() + 4;
+            for (int c = 0; c < g->columnCount(); ++c) width += g->columnWidth(c);
+            height = g->horizontalHeader()->height() + 2 * g->frameWidth() + 4;
+            for (int r = 0; r < g->rowCount(); ++r) height += g->rowHeight(r);
+            g->setMinimumSize(width, std::min(height, w_.height() / 2));
+        }
+        panel->adjustSize();
+        const QRect area = w_.GEntre_->geometry();
+        const int pw = std::min(panel->sizeHint().width(), w_.width() - 20);
+        const int ph = std::min(panel->sizeHint().height(), w_.height() - area.top() - 10);
+        panel->setGeometry(area.left() + std::max(0, (area.width() - pw) / 2), area.top() + 10, pw, ph);
     }
 
     // ArrayComa into the grid; only the coma column can be edited.

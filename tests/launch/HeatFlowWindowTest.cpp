@@ -1,0 +1,199 @@
+// The heat's flow through the race screen's toolbar, as the operator runs
+// it: lane change and its undo, next and previous heat, finishing a heat
+// with the coma panel, the automatic lane change and the abort question.
+#include "ComaEntry.h"
+#include "RunFixture.h"
+#include "frmInter32.h"
+#include "Inter32Board.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::test::RaceRun;
+
+namespace {
+
+// The screen as a picture, when VELKOR_SHOT_DIR names a folder.
+void shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELKOR_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+struct HeatRun : RaceRun {
+    explicit HeatRun(uint8_t idioma = Arvendo::Castellano) : RaceRun(4, 2, QStringLiteral("1,2,3,4"), idioma)
+    {
+        tab.btnGOC->click();
+        EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+        EXPECT_NE(screen(), nullptr);
+        t.dialogs->clear();
+    }
+    void tool(const char* name)
+    {
+        QAction* a = screen()->tool(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    int laneOf(int seat) const { return int(session.ArrayEntre.number(3 * seat + 2, 2)); }
+};
+
+}  // namespace
+
+TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
+{
+    HeatRun r;
+    r.screen()->resize(1024, 600);
+    // Laps of segment 0 on the screen.
+    r.screen()->model().tables.setEntre(0, 3, 5);
+    r.screen()->model().tables.setEntre(3, 4, 4);
+    r.link().storeBytes(QByteArray(7, '\x11'));  // half a frame: dropped at the change
+    r.tool("cambiocarril");
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(r.laneOf(0), 2);
+    EXPECT_EQ(r.laneOf(3), 1);
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+    // The grid shows the seat's new lane highlighted.
+    QTableWidget* g = r.screen()->GEntre();
+    EXPECT_EQ(g->item(2, 4)->background().color(), QColor(0, 0, 255));
+    EXPECT_EQ(g->item(1, 3)->background().color(), QColor(255, 255, 0));
+    if (iface::frmInter32* s = r.run->inter32()) {
+        ASSERT_TRUE(s->ZelqiInterface1(0));
+        EXPECT_EQ(s->ZelqiInterface1(0)->Carril(), 2);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    shot(r.screen(), QStringLiteral("lane-change-es"));
+
+    // Undo: seats 0 and 1 go back to lanes with laps: one warning.
+    r.tool("cambioant");
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(r.laneOf(0), 1);
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Ya hay tiempos en el próximo carril!!!")});
+}
+
+TEST(HeatFlowWindow, NextAndPreviousHeat)
+{
+    HeatRun r;
+    r.tool("cambiocarril");
+    r.tool("sigmanga");
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 2);
+    EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
+    EXPECT_EQ(r.session.ArrayEntre.text(0, 1), "S5, Pilot5 (5)");
+    r.tool("sigmanga");
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se encuentra en la última manga")});
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    r.tool("antemanga");
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
+    r.tool("antemanga");
+    EXPECT_EQ(r.shown().last(), "Se encuentra en la primera manga");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        HeatRun r(idioma);
+        r.tool("finmanga");
+        ASSERT_EQ(r.shown().size(), 1);
+        EXPECT_EQ(r.shown()[0], idioma == Arvendo::English ? "The heat have not been started yet." : "La manga no ha empezado todavia.");
+        EXPECT_TRUE(r.screen()->PanComa()->isHidden());
+        EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+        r.screen()->model().tables.setEntre(0, 3, 12);
+        r.t.dialogs->clear();
+        r.tool("finmanga");
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_FALSE(r.screen()->PanComa()->isHidden());
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
+        QTableWidget* g = r.screen()->TDBComa();
+        ASSERT_EQ(g->rowCount(), 4);
+        EXPECT_EQ(g->item(0, 0)->text(), "1");
+        EXPECT_EQ(g->item(0, 1)->text(), "S1, Pilot1");
+        EXPECT_EQ(g->item(0, 2)->text(), "12");
+        // Only the coma can be edited.
+        for (int c = 0; c < 4; ++c) EXPECT_FALSE(g->item(0, c)->flags() & Qt::ItemIsEditable) << c;
+        EXPECT_TRUE(g->item(0, 4)->flags() & Qt::ItemIsEditable);
+        // The operator types a coma: letters are dropped.
+        r.screen()->show();
+        g->setCurrentCell(0, 4);
+        g->editItem(g->item(0, 4));
+        auto* line = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        QWidget* editor = line;
+        line->clear();
+        QTest::keyClicks(editor, QStringLiteral("1x2-"));
+        EXPECT_EQ(line->text(), "12");
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid commits the edit through a queued call.
+        QCoreApplication::sendPostedEvents(g->itemDelegate(), QEvent::MetaCall);
+        EXPECT_EQ(g->item(0, 4)->text(), "12");
+        EXPECT_EQ(r.session.ArrayComa.text(0, coma::Coma), "12");
+        EXPECT_TRUE(r.screen()->comaEntry().ComaModificada);
+        shot(r.screen(), idioma == Arvendo::English ? QStringLiteral("coma-en") : QStringLiteral("coma-es"));
+
+        auto* accept = r.screen()->PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"));
+        ASSERT_TRUE(accept);
+        accept->click();
+        EXPECT_TRUE(r.screen()->PanComa()->isHidden());
+        EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+        EXPECT_EQ(r.link().PunteroEscritura(), -1);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 1")).toInt(), 4);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = 1")).toInt(), 12);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT TotalVueltas FROM General WHERE CodiPilot = 1")).toInt(), 12);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_TRUE(r.screen()->tool(QStringLiteral("sigmanga"))->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
+{
+    HeatRun r;
+    // Lane-change time 0: the operator acknowledges first.
+    r.screen()->Timer2->setInterval(1);
+    r.screen()->phase(0xA1);
+    r.screen()->phase(0xA4);
+    EXPECT_TRUE(r.screen()->Timer2->isActive());
+    r.screen()->Timer2_Timer();
+    EXPECT_FALSE(r.screen()->Timer2->isActive());
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril")});
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_TRUE(r.screen()->tool(QStringLiteral("cambiocarril"))->isEnabled()) << "between segments";
+
+    // The operator's abort; the question defaults to No: the next lane.
+    r.t.dialogs->clear();
+    r.screen()->mnuAbort_Click();
+    EXPECT_TRUE(r.t.app.run.CarreraAbortada);
+    EXPECT_TRUE(r.screen()->Timer3->isActive());
+    r.screen()->Timer3_Timer();
+    ASSERT_EQ(r.t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(r.t.dialogs->shown()[0].secondIsDefault());
+    EXPECT_EQ(r.shown()[0], "Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
+
+    // Answered Yes: the lane is repeated after its own question.
+    r.t.dialogs->clear();
+    r.screen()->mnuAbort_Click();
+    r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::Yes);
+    r.screen()->Timer3_Timer();
+    EXPECT_EQ(r.shown(), (QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente."),
+                                      QStringLiteral("Seguro que quiere eliminar los datos del carril?")}));
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
+}
