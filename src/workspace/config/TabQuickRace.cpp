@@ -3,7 +3,9 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "LaneChangeList.h"
+#include "RaceSession.h"
 #include "TDBGrid.h"
+#include "Table2DModel.h"
 #include "TrataError.h"
 #include "frmConfig.h"
 
@@ -82,14 +84,27 @@ TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TR
     v->addWidget(TDBRapida, 1);
 
     PRapida = new CoverPanel(QStringLiteral("PRapida"), holder);
+
+    connect(Command16, &QPushButton::clicked, this, &TabQuickRace::Command16_Click);
+    connect(Command18, &QPushButton::clicked, this, &TabQuickRace::Command18_Click);
+    connect(Command19, &QPushButton::clicked, this, &TabQuickRace::Command19_Click);
+    resetHeats();
 }
 
 DataControl* TabQuickRace::dataControl() const { return f.CursesRapid; }
 
 void TabQuickRace::resetHeats()
 {
-    if (f.raceHooks()) f.raceHooks()->resetQuickRaceHeats(*this);
-    else TDBRapida->setDataSource(nullptr);
+    Table2D& heats = f.session().ArrayMangas;
+    heats.clear();
+    auto* model = TDBRapida->findChild<Table2DModel*>(QStringLiteral("ArrayMangasModel"));
+    if (!model) {
+        model = new Table2DModel(&heats, TDBRapida);
+        model->setObjectName(QStringLiteral("ArrayMangasModel"));
+        model->setEditable([](int, int) { return true; });  // the operator renames the pilots
+        TDBRapida->setDataSource(model);
+    }
+    model->Rebind();
 }
 
 bool TabQuickRace::ValidaCambioCarrilR()

@@ -617,10 +617,7 @@ void frmConfig::Command17_Click()
     if (race_) race_->Command17_Click();
 }
 
-void frmConfig::DBList1_Click()
-{
-    if (race_) race_->DBList1_Click();
-}
+void frmConfig::DBList1_Click() { tabRapida->DBList1_Click(); }
 
 void frmConfig::CargaManga(QWidget* Formulario, int Manga)
 {

@@ -65,9 +65,6 @@ public:
     virtual void Command17_Click() {}
     virtual void CerrarCarrera() {}
     virtual void CargaManga(QWidget* Formulario, int Manga) {}
-    virtual void DBList1_Click() {}
-    // The quick race's heat table is started again empty and bound to its grid.
-    virtual void resetQuickRaceHeats(TabQuickRace& tab) {}
 };
 
 class frmConfig : public QWidget {
