@@ -1,3 +1,4 @@
+#include "OpenWindows.h"
 #include "TestKit.h"
 #include "frmPrincipal.h"
 
@@ -87,6 +88,27 @@ TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
     p.w->ActiveBar1_ToolClick("salir");
     EXPECT_FALSE(p.w->isVisible());
     EXPECT_TRUE(released);
+}
+
+TEST(frmPrincipal, CloseUnloadsTheWindowsInsideAndOutside)
+{
+    Principal p(1);
+    p.w->show();
+    auto* inside = new QWidget;
+    inside->setObjectName("frmCarreraVPT");
+    registerWindow(p.t.app.windows(), inside);
+    p.w->mdiArea()->addSubWindow(inside)->show();
+    QWidget outside;
+    outside.setObjectName("frmInter32");
+    registerWindow(p.t.app.windows(), &outside);
+    outside.show();
+
+    p.t.dialogs->answer(mb::Yes);
+    p.w->ActiveBar1_ToolClick("salir");
+    EXPECT_FALSE(p.w->isVisible());
+    EXPECT_FALSE(inside->isVisible());
+    EXPECT_FALSE(outside.isVisible());
+    EXPECT_TRUE(p.t.app.windows().windows().isEmpty());
 }
 
 TEST(frmSplash, VersionText)

@@ -127,8 +127,8 @@ bool frmConfig::GuardaCampeonato()
     nameBox->setText(name);
     RegistroNuevo[TCampeonats] = false;
     Modificado[TCampeonats] = false;
-    Estado0 = estado::Browsing;
-    BarChk(Estado0);
+    Estados[TCampeonats] = estado::Browsing;
+    BarChk(Estados[TCampeonats]);
     t.refreshRaceLists();
     return true;
 }

@@ -233,10 +233,9 @@ void TabChampionships::loadChampionship()
                                             QStringLiteral(" order by ranking, codi")));
     f.syncGrids(f.PilotsCampeon);
     cmdPuntos->setEnabled(true);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
-    f.Estado0 = estado::Browsing;
-    if (f.currentTab() == index) f.BarChk(f.Estado0);
+    f.clearFlags(index);
+    f.setEstado(frmConfig::TCampeonats, estado::Browsing);
+    if (f.currentTab() == index) f.BarChk(f.estado(frmConfig::TCampeonats));
 }
 
 void TabChampionships::hidePanels()
@@ -248,14 +247,13 @@ void TabChampionships::hidePanels()
 void TabChampionships::nuevo()
 {
     PCampeonats->hide();
-    f.RegistroNuevo[index] = true;
+    f.setRegistroNuevo(index, true);
     txtCampeon[0]->clear();
     txtCampeon[0]->setFocus();
     for (DBCombo* c : DBCurses) c->setText(QString());
     fillPoints({});
     hidePanels();
-    f.Estado0 = estado::Editing;
-    f.BarChk(f.Estado0);
+    f.applyEstado(frmConfig::TCampeonats, estado::Editing);
 }
 
 void TabChampionships::borrar()
@@ -286,13 +284,12 @@ void TabChampionships::borrar()
     }
     TrataError(app, dc::refresh(f.Campeon));
     f.syncGrids(f.Campeon);
-    f.Modificado[index] = false;
-    f.RegistroNuevo[index] = false;
+    f.clearFlags(index);
     hidePanels();
     if (dc::isEmpty(f.Campeon)) PCampeonats->show();
-    const QString keep = f.Estado0;
+    const QString keep = f.estado(frmConfig::TCampeonats);
     loadChampionship();
-    f.Estado0 = keep;
+    f.setEstado(frmConfig::TCampeonats, keep);
     f.BarChk(keep);
     refreshRaceLists();
 }
@@ -316,10 +313,8 @@ void TabChampionships::cancelar()
         TrataError(app, dc::moveTo(f.Campeon, std::min(row, dc::rowCount(f.Campeon) - 1)));
     f.syncGrids(f.Campeon);
     hidePanels();
-    f.Estado0 = estado::Browsing;
-    f.BarChk(f.Estado0);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(frmConfig::TCampeonats, estado::Browsing);
+    f.clearFlags(index);
     if (dc::isEmpty(f.Campeon)) PCampeonats->show();
     loadChampionship();
 }

@@ -561,11 +561,11 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     heats->setEnabled(true);
     heats->setText("12");
     d.type(heats, "x");
-    EXPECT_FALSE(d.w->Modificado[frmConfig::TRapida]);
+    EXPECT_FALSE(d.w->modificado(frmConfig::TRapida));
     EXPECT_EQ(heats->text(), "12");
     QTest::keyClick(heats, Qt::Key_Backspace);
-    EXPECT_TRUE(d.w->Modificado[frmConfig::TRapida]);
-    EXPECT_EQ(d.w->Estado8, "332323");
+    EXPECT_TRUE(d.w->modificado(frmConfig::TRapida));
+    EXPECT_EQ(d.w->estado(frmConfig::TRapida), "332323");
     d.w->showTab(frmConfig::TCurses);
 
     // Unsaved values: message 12, No keeps the panel.
