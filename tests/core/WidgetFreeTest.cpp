@@ -1,10 +1,11 @@
 // The libraries under the windows, linked and run without QtWidgets: the
 // shell's core (context, registry of open windows, typed services, error
-// reporter, language tables), the shared tables, the data layer and the race
-// session. The executable links no widget library; the first test fails if
+// reporter, language tables), the shared tables, the data layer, the race
+// session and the lane panels' rules. The executable links no widget library; the first test fails if
 // QtWidgets is loaded into it all the same.
 #include "Arvendo.h"
 #include "Database.h"
+#include "PanelRules.h"
 #include "RaceServices.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
@@ -155,6 +156,8 @@ TEST(WidgetFree, TablesDataAndSessionWorkWithoutWidgets)
     t.set(2, 0, 2);
     t.sort({{0, Table2D::Order::Ascending, Table2D::Compare::Long}});
     EXPECT_EQ(t.integer(0, 0), 1);
+
+    EXPECT_EQ(panels::timeText(123456), "01.23.456");
 
     LanguageTable texts{{"Mensajes:1", "Uno", "One"}};
     EXPECT_EQ(texts.mensajes(2, 2), (QStringList{QString(), "One"}));
