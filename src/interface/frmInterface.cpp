@@ -241,7 +241,7 @@ void frmInterface::closeEvent(QCloseEvent* e)
     clock_.stopAll();
     for (int k = 0; k < 8; ++k) panel_.setTimer(LaneSwitch + k, false);
     e->accept();
-    if (runWindows_) runWindows_->CerrarCarrera();
+    (runWindows_ ? *runWindows_ : app_.services().runWindows()).CerrarCarrera();
 }
 
 frmInterface* InterfaceScreens::PantallasInterface(int p)
