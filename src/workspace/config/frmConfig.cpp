@@ -24,7 +24,6 @@
 #include "frmPrincipal.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
