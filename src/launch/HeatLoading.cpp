@@ -102,7 +102,6 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
     Table2D& entre = t.ArrayEntre();
     Table2D& clas = t.ArrayClas();
     LaneGrid& g = t.GEntre;
-    const QString blanks(18, QLatin1Char(' '));
     for (const LaneRecord& rec : records.lanes) {
         if (rec.lane < 1 || rec.lane > lanes)
             continue;
@@ -135,7 +134,7 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
                 const qint64 shown = Table2D::toNumber(g.text(r + 3, 0));
                 g.setText(r + 3, 0, QString::number(shown + removed));
             }
-            entre.set(r + 1, 1, totalWord + blanks + QString::number(total));
+            entre.set(r + 1, 1, RaceTables::totalLapsText(totalWord, total));
             t.mirror(r, c);
             t.mirror(r, 2);
             t.mirror(r + 1, 1);
@@ -282,6 +281,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run.OrdenCambioCarril, d) : run.OrdenCambioCarril;
     screen_.txtCambioCarril = list;
     screen_.setCambioCarrilOculto(list);
+    session_.definition.heatLaneChangeList = list;
     if (a > 0)
         screen_.txtCambioCarril = numberAdditionalEntries(list, n, a);
 

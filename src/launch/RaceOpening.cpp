@@ -6,6 +6,7 @@
 #include "RaceFiles.h"
 #include "TrataError.h"
 #include "Database.h"
+#include "HeatSelection.h"
 #include "LapTime.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -132,36 +133,12 @@ Result<Table2D> rebuildHeatPlan(Recordset& manga, int lanes, int additional)
     const int seats = lanes + additional;
     if (lanes < 0 || additional < 0 || seats > 255)
         return ErrorInfo{err::Overflow, QStringLiteral("lanes and additional seats above 255")};
+    std::vector<PlanSeat> rows;
+    for (Status s = manga.MoveFirst(); s.ok() && !manga.eof(); s = manga.MoveNext())
+        rows.push_back({manga.value(QStringLiteral("Codi")), manga.value(QStringLiteral("Nom")),
+                        manga.value(QStringLiteral("cognoms"))});
     Table2D plan;
-    if (seats == 0 || manga.RecordCount() == 0)
-        return plan;
-    plan.resize(0, 5);
-    manga.MoveFirst();
-    int h = 0;
-    while (!manga.eof()) {
-        ++h;
-        int p = 0;
-        for (int k = 1; k <= seats; ++k) {
-            plan.appendRows();
-            const int i = plan.lastRow();
-            plan.set(i, 0, h);
-            if (manga.eof())
-                continue;
-            if (k <= lanes)
-                plan.set(i, 1, QString::number(++p));
-            const qint64 codi = manga.value(QStringLiteral("Codi")).toLongLong();
-            if (codi == 0) {
-                plan.set(i, 2, QString());
-                plan.set(i, 3, QString());
-                plan.set(i, 4, QString());
-            } else {
-                plan.set(i, 2, QString::number(codi));
-                plan.set(i, 3, textOf(manga.value(QStringLiteral("Nom"))));
-                plan.set(i, 4, textOf(manga.value(QStringLiteral("cognoms"))));
-            }
-            manga.MoveNext();
-        }
-    }
+    buildPlanLayout(plan, rows, lanes, additional);
     return plan;
 }
 
@@ -169,27 +146,14 @@ QString timedTimeText(const QVariant& stored) { return laptime::formatOrEmpty(st
 
 Table2D rebuildTimedList(Recordset& mangaCrono, const QString& timedLane)
 {
+    std::vector<TimedPilot> pilots;
+    for (Status s = mangaCrono.MoveFirst(); s.ok() && !mangaCrono.eof(); s = mangaCrono.MoveNext())
+        pilots.push_back({mangaCrono.value(QStringLiteral("Ordre")), mangaCrono.value(QStringLiteral("Codi")),
+                          mangaCrono.value(QStringLiteral("Nom")), mangaCrono.value(QStringLiteral("cognoms")),
+                          mangaCrono.value(QStringLiteral("Temps1")), mangaCrono.value(QStringLiteral("Temps2")),
+                          mangaCrono.value(QStringLiteral("NVoltes"))});
     Table2D list;
-    const int n = mangaCrono.RecordCount();
-    if (n == 0)
-        return list;
-    list.resize(n, 8);
-    for (mangaCrono.MoveFirst(); !mangaCrono.eof(); mangaCrono.MoveNext()) {
-        const qint64 r = mangaCrono.value(QStringLiteral("Ordre")).toLongLong();
-        if (r < 0 || r >= n)
-            continue;
-        const int row = int(r);
-        const qint64 laps = mangaCrono.value(QStringLiteral("NVoltes")).toLongLong();
-        list.set(row, 0, laps > 0 ? QVariant(QStringLiteral("X")) : QVariant(0));
-        if (row == 0)
-            list.set(row, 1, timedLane);
-        list.set(row, 2, textOf(mangaCrono.value(QStringLiteral("Codi"))));
-        list.set(row, 3, textOf(mangaCrono.value(QStringLiteral("Nom"))));
-        list.set(row, 4, textOf(mangaCrono.value(QStringLiteral("cognoms"))));
-        list.set(row, 5, timedTimeText(mangaCrono.value(QStringLiteral("Temps1"))));
-        list.set(row, 6, timedTimeText(mangaCrono.value(QStringLiteral("Temps2"))));
-        list.set(row, 7, QString::number(laps));
-    }
+    buildTimedLayout(list, pilots, timedLane);
     return list;
 }
 

@@ -53,6 +53,13 @@ public:
     const Table2D& ArrayClas() const { return clas_; }
     LaneGrid GEntre;
 
+    // The total-laps text of a seat (ArrayEntre(3k + 1, 1)): the word
+    // ("Total vueltas:" / "Total laps:"), 18 blanks and the total.
+    static QString totalLapsText(const QString& word, qint64 total)
+    {
+        return word + QString(18, QLatin1Char(' ')) + QString::number(total);
+    }
+
     // Sorts ArrayClas by one column, ascending, as whole numbers.
     void sortClasBy(int column);
 

@@ -80,7 +80,12 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     GEntre_->horizontalHeader()->hide();
     GEntre_->verticalHeader()->hide();
     GEntre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GEntre_->setSelectionMode(QAbstractItemView::NoSelection);
+    GEntre_->setFocusPolicy(Qt::NoFocus);
     GEntre_->setWordWrap(true);
+    // Rows one line high, so that a heat of many seats fits on the screen.
+    GEntre_->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+    GEntre_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     v->addWidget(GEntre_, 1);
 
     // The printable race table, hidden.

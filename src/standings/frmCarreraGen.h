@@ -17,6 +17,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QPrinter;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -53,9 +54,13 @@ public:
     std::function<bool()> repeatHeatEnabled;
     // Opens the lap correction box modally: its prompt and caption.
     std::function<void(const QString& prompt, const QString& caption)> openLapCorrection;
-    // Prints a grid: landscape, all four margins 600 twips.
+    // Prints a grid: landscape, all four margins 600 twips. By default the
+    // operator picks the printer and the grid goes to it (printTable).
     using GridPrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers)>;
     GridPrinter printGrid;
+    // Prints `table` under its headers on `printer`, landscape with all four
+    // margins 600 twips, as a text table.
+    static Status printTable(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers);
 
     // Controls, by their names.
     QLabel* SSPanel1 = nullptr;

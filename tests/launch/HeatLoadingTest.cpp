@@ -155,6 +155,7 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     EXPECT_EQ(f.classified, std::vector<int>{0});
     EXPECT_EQ(f.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtcambio, "1,0,3,2,4,");
+    EXPECT_EQ(f.session.definition.heatLaneChangeList, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtCambioCarril, "1,5,3,2,4,");
     EXPECT_EQ(f.screen.lblManga, "Open Manga 1");
     EXPECT_EQ(f.screen.TDBEntreColumns.value(0), "Velkor 2002   -   Open");
@@ -254,4 +255,40 @@ TEST(CargaManga, TeamRaceShowsTheTeamsByName)
     EXPECT_EQ(f.panels.shown.size(), 2u);
     EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
     EXPECT_EQ(f.session.ArrayGeneral.rowCount(), 2);
+}
+
+TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
+{
+    RaceFixture f;
+    twoHeatRace(f);
+    ASSERT_TRUE(f.db()->Execute(QStringLiteral("DROP TABLE Historial")).ok());
+    EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Zubiri, Ana (11)");
+    EXPECT_EQ(f.session.ArrayEntre.number(0, 3), 0) << "nothing restored";
+    for (int lane = 1; lane <= 5; ++lane)
+        EXPECT_EQ(f.session.ArrayClas.number(lane - 1, 1), lane);
+    EXPECT_EQ(f.t.app.run.CambioCarrilEnCurso, 0);
+}
+
+TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
+{
+    // The race panel's additional seat does not reach a quick race.
+    RaceFixture f(QStringLiteral("Rapida#"));
+    f.race(2, QStringLiteral("2,1,"), 1);
+    f.t.app.run.CarreraRapida = 1;
+    for (int heat = 1; heat <= 3; ++heat) {
+        f.seat(heat, QString::number(10 * heat + 1), QStringLiteral("A"), QStringLiteral("Uno"));
+        f.seat(heat, QString::number(10 * heat + 2), QStringLiteral("B"), QStringLiteral("Dos"));
+    }
+    f.lap(32, 2, 3, 1, 9999999);
+    f.lap(32, 2, 3, 2, 9500);
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 3).ok());
+    EXPECT_EQ(f.t.app.run.AdicionalsManga, 0);
+    EXPECT_EQ(f.screen.txtCambioCarril, "2,1,");
+    EXPECT_EQ(f.session.ArrayClas.rowCount(), 2);
+    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Uno, A (31)");
+    EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(f.screen.lblManga, "Rapida# Manga 3");
+    EXPECT_EQ(f.screen.CarrilSiguiente(), (std::vector<uint8_t>{0, 2, 1}));
 }

@@ -1,12 +1,19 @@
+#include "HeatLoading.h"
+#include "LaunchFixture.h"
 #include "RaceFiles.h"
+#include "RaceScreenModel.h"
 #include "RaceOpening.h"
 #include "TDBGrid.h"
+#include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
 
 #include "DataControl.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +58,7 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_EQ(o.session.definition.additionalSeats, 1);
     EXPECT_EQ(o.session.ArrayMangas.rowCount(), 10);
     EXPECT_EQ(o.session.ArrayMangas.number(5, 0), 2);
+    EXPECT_TRUE(o.tab.TDBCursaM->FetchRowStyle);
     EXPECT_TRUE(o.tab.ChkRepeticion->isChecked());
     EXPECT_EQ(o.tab.txtRep->text(), "2");
     EXPECT_EQ(o.t.app.run.NumRepeticiones, 2);
@@ -61,6 +69,13 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
     EXPECT_EQ(o.t.app.run.PantallaActiva, "frmCarreraVPT");
     EXPECT_EQ(o.session.Config->RecordSource(), "Select * from config");
+    EXPECT_FALSE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+
+    // An opened race counts as saved: closing the panel asks nothing.
+    o.tab.Command11->click();
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+    EXPECT_TRUE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
 }
 
 TEST(PantallaCarrera, KindSevenFillsAnEmptyList)
@@ -95,4 +110,204 @@ TEST(PantallaCarrera, AnOlderFileShowsItsMessageOnceAndOpensNothing)
     o.tab.cmdCursaTot->click();
     EXPECT_EQ(o.shown(), QStringList{kOlderRaceFileText});
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+}
+
+TEST(PantallaCarrera, StartsTheQuickRaceTabOverForEveryKind)
+{
+    // A hidden kind opens no panel, but the quick-race tab is reset all the same.
+    Opening o;
+    TabQuickRace& q = *o.w->tabRapida;
+    q.txtNomCarreraR->setText(QStringLiteral("Rapida"));
+    q.txtNomCarreraR->setReadOnly(true);
+    q.txtCarrilesR->setText(QStringLiteral("4"));
+    q.txtMangasR->setText(QStringLiteral("3"));
+    q.txtCambioCarrilR->setText(QStringLiteral("1,2,3,4,"));
+    q.lblMangaAct->setText(QStringLiteral("2"));
+    q.PRapida1->setEnabled(true);
+    q.Command17->setEnabled(true);
+    o.w->setRegistroNuevo(frmConfig::TRapida, true);
+    o.w->setModificado(frmConfig::TRapida, true);
+    o.session.ArrayMangas.resize(3, 5);
+    o.tab.optCursa[1]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_FALSE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+    for (QLineEdit* e : {q.txtNomCarreraR, q.txtCarrilesR, q.txtMangasR, q.txtCambioCarrilR})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(q.lblMangaAct->text(), "0");
+    EXPECT_FALSE(q.txtNomCarreraR->isReadOnly());
+    EXPECT_FALSE(q.PRapida1->isEnabled());
+    EXPECT_FALSE(q.Command17->isEnabled());
+    EXPECT_FALSE(q.PRapida->isHidden()) << "no quick race saved: the cover shows";
+    EXPECT_FALSE(o.w->registroNuevo(frmConfig::TRapida));
+    EXPECT_FALSE(o.w->modificado(frmConfig::TRapida));
+    EXPECT_EQ(o.session.ArrayMangas.rowCount(), 0);
+}
+
+TEST(PantallaCarrera, StoredGroupingsAreRebuiltAndTheRaceCountsAsSaved)
+{
+    Opening o;
+    o.sql(QStringLiteral("UPDATE Config SET MangaAuto = false, CambioCarril = '1,3,2,4,', agrupacions = true, "
+                         "NumAgrupacions = 2"));
+    o.tab.TDBCursaP->Tag = QStringLiteral("Nom");
+    o.tab.optCursa[0]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_TRUE(o.tab.chkAgrup->isChecked());
+    EXPECT_EQ(o.tab.txtAgrup->text(), "2");
+    ASSERT_EQ(o.tab.cmbAgrup->count(), 2);
+    EXPECT_EQ(o.tab.cmbAgrup->itemText(0), "1,3,");
+    EXPECT_EQ(o.tab.cmbAgrup->itemText(1), "2,4,");
+    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 2);
+    EXPECT_EQ(o.tab.TDBCursaP->Tag, "Codi");
+    EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
+    EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
+
+    // Opened again without groupings: the box is cleared and the count reads 0.
+    o.sql(QStringLiteral("UPDATE Config SET agrupacions = false"));
+    o.tab.cmdCursaTot->click();
+    EXPECT_FALSE(o.tab.chkAgrup->isChecked());
+    EXPECT_EQ(o.tab.txtAgrup->text(), "0");
+    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 0);
+    EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
+}
+
+namespace {
+// The race screen's rules over the workspace's session, as the launch sets them up.
+struct RaceScreen {
+    test::RecordingPanels panels;
+    RaceScreenModel screen;
+    HeatLoader loader;
+    std::vector<int> classified;
+    explicit RaceScreen(Opening& o)
+        : screen(o.t.app, o.session),
+          loader(o.t.app, o.session, screen, {o.w->mensaje(1), o.w->mensaje(93)})
+    {
+        screen.setLanguage(o.t.app.Idioma);
+        screen.setLanePanels(&panels);
+        loader.setClassification([this](int segment) { classified.push_back(segment); });
+        RunState& run = o.t.app.run;
+        run.NumCarriles = o.session.definition.lanes;
+        run.OrdenCambioCarril = o.session.definition.laneChangeList;
+        run.CarreraRapida = 0;
+    }
+};
+
+void historial(Opening& o, int pilot, int lane, int heat, int vuelta, int tiempo)
+{
+    o.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, "
+                         "tiempototal) VALUES (%1, '%1', %2, %3, 0, %4, %5, 0)")
+              .arg(pilot)
+              .arg(lane)
+              .arg(heat)
+              .arg(vuelta)
+              .arg(tiempo));
+}
+}  // namespace
+
+TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
+{
+    // 4 lanes and one additional seat, a plan of two heats saved in the file;
+    // heat 2 leaves its additional seat empty.
+    Opening o;
+    const int codes[10] = {11, 12, 13, 14, 15, 15, 14, 13, 12, 0};
+    const char* names[][2] = {{"Ana", "Zubiri"}, {"Bea", "Alonso"}, {"Carla", "Mas"}, {"Dora", "Puig"}, {"Eva", "Roca"}};
+    for (int i = 0; i < 10; ++i) {
+        const int c = codes[i];
+        o.sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, '%4', '%5')")
+                  .arg(i)
+                  .arg(i / 5 + 1)
+                  .arg(c)
+                  .arg(c ? QString::fromLatin1(names[c - 11][0]) : QString())
+                  .arg(c ? QString::fromLatin1(names[c - 11][1]) : QString()));
+    }
+    o.sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '1,0,3,2,4,', mangaactual = 1"));
+    o.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    // Heat 1: Ana on lane 1 with three passes (the first untimed), a lap added and a lap removed by hand;
+    // Eva, now waiting, drove lane 3 in an earlier segment. Bea has laps in heat 2 only.
+    historial(o, 11, 1, 1, 1, 9999999);
+    historial(o, 11, 1, 1, 2, 11500);
+    historial(o, 11, 1, 1, 3, 11200);
+    historial(o, 11, 1, 1, 0, 9999999);
+    historial(o, 11, 1, 1, 0, 9999999);
+    historial(o, 11, 1, 1, -1, 9999999);
+    historial(o, 15, 3, 1, 1, 9999999);
+    historial(o, 15, 3, 1, 2, 12100);
+    historial(o, 12, 2, 2, 1, 9999999);
+    historial(o, 12, 2, 2, 2, 10400);
+
+    o.tab.optCursa[0]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+    ASSERT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    ASSERT_EQ(o.session.definition.additionalSeats, 1);
+    ASSERT_EQ(o.session.ArrayMangas.rowCount(), 10);
+
+    RaceScreen s(o);
+    ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    EXPECT_EQ(s.classified, std::vector<int>{0});
+    EXPECT_EQ(o.t.app.run.AdicionalsManga, 1);
+    EXPECT_EQ(s.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
+    EXPECT_EQ(s.screen.txtCambioCarril, "1,5,3,2,4,");
+    EXPECT_EQ(s.screen.lblManga, "Open Manga 1");
+    EXPECT_EQ(o.session.Carrera->RecordSource(), "historial");
+    const Table2D& entre = o.session.ArrayEntre;
+    const Table2D& clas = o.session.ArrayClas;
+    const LaneGrid& g = s.screen.tables.GEntre;
+    EXPECT_EQ(entre.text(0, 1), "Zubiri, Ana (11)");
+    EXPECT_EQ(entre.number(0, 3), 4) << "three passes, two added, one removed";
+    EXPECT_EQ(clas.number(0, 2), 4);
+    EXPECT_EQ(clas.number(0, 3), 11500 + 11200);
+    EXPECT_EQ(g.text(2, 0), "+2");
+    EXPECT_EQ(g.text(3, 0), "-1");
+    EXPECT_EQ(g.text(2, 3), "11.200");
+    EXPECT_EQ(g.text(3, 1), "(01) 11.200");
+    EXPECT_EQ(entre.text(1, 1), "Total vueltas:" + QString(18, ' ') + "4");
+    EXPECT_EQ(entre.number(12, 2), 2) << "Eva carries her laps of lane 3";
+    EXPECT_EQ(g.cell(13, 3).back, rgb::LightGrey);
+    for (int lane = 1; lane <= 5; ++lane)
+        EXPECT_EQ(clas.number(lane - 1, 1), lane);
+    EXPECT_EQ(s.panels.shown.size(), 5u);
+
+    // Loading the same heat again gives the same screen.
+    const Table2D entre1 = entre, clas1 = clas;
+    const LaneGrid grid1 = g;
+    ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_TRUE(entre == entre1);
+    EXPECT_TRUE(clas == clas1);
+    EXPECT_TRUE(g == grid1);
+
+    // Heat 2: four seats, the list without its additional entry.
+    ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 2).ok());
+    EXPECT_EQ(o.t.app.run.AdicionalsManga, 0);
+    EXPECT_EQ(s.screen.txtCambioCarril, "1,3,2,4,");
+    EXPECT_EQ(clas.rowCount(), 4);
+    EXPECT_EQ(entre.text(9, 1), "Alonso, Bea (12)");
+    EXPECT_EQ(entre.number(9, 4), 2) << "Bea's laps on lane 2, seat 3 being on lane 4";
+    EXPECT_EQ(s.screen.lblManga, "Open Manga 2");
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+}
+
+TEST(PantallaCarrera, AnOpenedTeamRaceLoadsItsTeams)
+{
+    Opening o(QStringLiteral("Equipos"), RaceTemplate::CarreraVET);
+    o.tab.txtCursa[1]->setText(QStringLiteral("2"));
+    o.sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom) VALUES (0, 1, 1, 'Rojos')"));
+    o.sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom) VALUES (1, 1, 2, 'Azules')"));
+    o.sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '1,2,'"));
+    historial(o, 2, 2, 1, 1, 9999999);
+    historial(o, 2, 2, 1, 2, 21000);
+    o.tab.optCursa[2]->setChecked(true);
+    o.tab.cmdCursaTot->click();
+    ASSERT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    RaceScreen s(o);
+    ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    EXPECT_EQ(o.session.ArrayEntre.text(0, 1), "Rojos (1)");
+    EXPECT_EQ(o.session.ArrayEntre.text(3, 1), "Azules (2)");
+    EXPECT_EQ(o.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(s.panels.shown.size(), 2u) << "teams have no surname and still get their panels";
+    EXPECT_EQ(o.session.ArrayGeneral.rowCount(), 2);
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
 }

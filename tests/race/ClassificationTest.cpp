@@ -169,6 +169,25 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
     EXPECT_EQ(c.resum("VoltesTotals", 10), 0);
 }
 
+TEST(CarregaGen, BestLapTextByDigitCountKeepsTheEarlierSegmentsWhenItHasNone)
+{
+    Classified c;
+    // Segment 0's best 9.500 s; segment 1's best time in the table below.
+    struct Case { qint64 segment1Best; const char* shown; };
+    for (const Case& k : std::vector<Case>{{950, "950"},
+                                           {12345, "12.345"},
+                                           {1234567, "12.34.567"},
+                                           {123456789, "12.34.56.789"},
+                                           {50, "9.500"},           // 2 digits: no text, the earlier one stays
+                                           {1234567890, "9.500"}}) {  // 10 digits: the same
+        ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+        c.lap(10, 1, 1, 0, 1, 9500, 1000);
+        c.lap(10, 2, 1, 1, 1, k.segment1Best, 2000);
+        c.lc.CarregaGen(1);
+        EXPECT_EQ(c.cell(10, gen::BestLap), k.shown) << k.segment1Best;
+    }
+}
+
 TEST(CarregaGen, HandCorrectionsCountOnceEachAndTheRaceLapsNeverFallBelowZero)
 {
     Classified c;
@@ -217,6 +236,20 @@ TEST(CarregaGen, RepeatedPassCountsEveryHeatAndShowsTheLaterHeatsInTheSegment)
     EXPECT_EQ(c.num(10, gen::Laps), 5);
     EXPECT_EQ(c.num(10, gen::SegmentLaps), 5);
     EXPECT_EQ(c.num(10, gen::RaceLaps), 7);
+
+    // Up to segment 1 in the second pass, where heat 2 has not reached it:
+    // both have 10 laps; 20 reached them at 240000, 10 at 520000 (its heat 2
+    // pass of segment 0), so 20 ranks first. The latest pass is the latest
+    // of every row counted, not the one of the last segment read.
+    c.laps(10, 2, 1, 1, 3, 100000);
+    c.laps(20, 1, 1, 1, 4, 200000);
+    c.t.app.run.MangaEnCurso = 2;
+    c.lc.CarregaGen(1);
+    EXPECT_EQ(c.num(10, gen::Laps), 10);
+    EXPECT_EQ(c.num(20, gen::Laps), 10);
+    EXPECT_EQ(c.num(10, gen::LastPass), 520000);
+    EXPECT_EQ(c.num(20, gen::LastPass), 240000);
+    EXPECT_EQ(c.generalOrder(), (std::vector<int>{20, 10}));
 }
 
 TEST(CarregaGen, LeavesTheLapControlAsItWasAndReportsMissingPanels)
@@ -385,4 +418,24 @@ TEST(LapIndexes, ARaceFileWithoutThemGetsThemWhenBoundAndKeepsItsRows)
     ASSERT_TRUE(f.s.bindRaceFile(f.path).ok());
     EXPECT_EQ(names(), all);
     EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT count(*) FROM Historial WHERE Tiempo = 12000"))->toInt(), 1);
+}
+
+TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
+{
+    Classified c;
+    c.lc.CarregaGen(0);
+    c.t.app.run.CarreraRapida = 1;
+    const int r = c.row(40);
+    c.s.ArrayGeneral.set(r, gen::Laps, 4);
+    c.s.ArrayGeneral.set(r, gen::RaceLaps, 4);
+    c.s.ArrayGeneral.set(r, gen::Lane, 4);
+    c.s.ArrayGeneral.set(r, gen::LastLap, QStringLiteral("10.000"));
+    c.t.app.run.ClasificacionCambiada = true;
+    c.lc.Timer4_Timer();
+    EXPECT_EQ(c.generalOrder().front(), 40);
+    EXPECT_EQ(c.totalOrder().front(), 40);
+    EXPECT_EQ(c.panels.panels[3].posicion, 1);
+    EXPECT_EQ(c.resum("VoltesTotals", 40), 0);
+    EXPECT_EQ(c.resum("ClasTotal", 40), 4);  // as the recomputation before the quick race left it
+    EXPECT_EQ(c.resum("TempsUltimaVolta", 40), 0);
 }

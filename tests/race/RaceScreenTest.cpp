@@ -1,4 +1,8 @@
 #include "Arvendo.h"
+#include "Inter32SeatPanels.h"
+#include "PanelLibraries.h"
+#include "VandrelPanels.h"
+#include "frmInter32.h"
 #include "RaceScreenModel.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
@@ -8,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
@@ -193,4 +198,54 @@ TEST(frmCarreraVPT, CaptionsFollowTheLanguageAtLoad)
             EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
         }
     }
+}
+
+TEST(PreparaTrue, FillsThePanelsOfTheFortyPanelScreen)
+{
+    test::TestApp t;
+    t.app.Idioma = Arvendo::Castellano;
+    panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    iface::VandrelPanels factory(t.app, libraries);
+    QPointer<iface::frmInter32> inter = new iface::frmInter32(t.app, factory);
+    inter->Form_Load();
+    // What the previous heat left on the panels.
+    for (int i = 0; i < 4; ++i) {
+        iface::InterfacePanel* p = inter->ZelqiInterface1(i);
+        ASSERT_NE(p, nullptr);
+        p->setVueltas(9);
+        p->setTiempo(12345);
+        p->setDorsal(77);
+        p->setVisible(true);
+    }
+    RaceSession session;
+    RaceScreenModel model(t.app, session);
+    model.setLanguage(t.app.Idioma);
+    Inter32SeatPanels seats(inter);
+    model.setLanePanels(&seats);
+    Table2D& plan = session.ArrayMangas;
+    plan.resize(0, 5);
+    addSeat(plan, 1, "7", "Ana", "Zubiri");
+    addSeat(plan, 1, "", "", "");
+    addSeat(plan, 1, "5", "Carla", "Mas");
+    t.app.run.OrdenCambioCarril = QStringLiteral("1,2,3,");
+    model.txtCambioCarril = QStringLiteral("1,2,3,");
+    ASSERT_TRUE(model.PreparaTrue(3, 0, 1).ok());
+
+    iface::InterfacePanel* first = inter->ZelqiInterface1(0);
+    EXPECT_EQ(first->Carril(), 1);
+    EXPECT_EQ(first->Dorsal(), 7);
+    EXPECT_EQ(first->Posicion(), 1);
+    EXPECT_EQ(first->Vueltas(), 0);
+    EXPECT_EQ(first->Tiempo(), 0);
+    EXPECT_EQ(first->Nombre(), "Zubiri, Ana (7)");
+    EXPECT_FALSE(inter->panelWidget(0)->isHidden());
+    EXPECT_EQ(inter->ZelqiInterface1(1)->Dorsal(), 0) << "an empty seat's panel is emptied";
+    EXPECT_EQ(inter->ZelqiInterface1(1)->Vueltas(), 0);
+    EXPECT_TRUE(inter->panelWidget(1)->isHidden());
+    EXPECT_EQ(inter->ZelqiInterface1(2)->Posicion(), 3);
+    EXPECT_EQ(inter->ZelqiInterface1(3)->Dorsal(), 77) << "panels beyond the heat's seats are left alone";
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join('|').toStdString();
+
+    delete inter.data();
+    EXPECT_TRUE(model.PreparaTrue(3, 0, 1).ok()) << "without the screen the panels are simply not there";
 }

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         addLap(rs, 109, 3, 2, 10987);
     }
     const char* names[][2] = {{"Ana", "Zubiri Echevarria"}, {"Bea", "Alonso"}, {"Carla", "Mas"}, {"Dora", "Puig"},
-                              {"Eva", "Roca"}, {"Fina", "Soler"}, {"Gala", "Vidal"}, {"Hugo", "Ferrer"}, {"Ivo", "Llull"}};
+                              {"Eva", "Roca"}, {"Fina", "Soler"}, {"Gala", "Vidal"}, {"Hugo", "Ferrer"}, {"Ivo", "Llull"},
+                              {"Joan", "Serra"}};
     for (uint8_t idioma : {uint8_t(1), uint8_t(2)}) {
         Arvendo app(std::make_shared<QtDialogs>(), std::make_shared<SystemClock>());
         app.DirInicial = tmp.path();
@@ -78,11 +79,11 @@ int main(int argc, char** argv)
         RaceSession session;
         session.definition.name = QStringLiteral("Open Primavera");
         session.definition.lanes = 8;
-        session.definition.additionalSeats = 1;
+        session.definition.additionalSeats = 2;
         app.run.NumCarriles = 8;
-        app.run.OrdenCambioCarril = QStringLiteral("1,3,5,7,0,2,4,6,8,");
-        session.ArrayMangas.resize(9, 5);
-        for (int r = 0; r < 9; ++r) {
+        app.run.OrdenCambioCarril = QStringLiteral("1,3,5,7,0,2,4,6,8,0,");
+        session.ArrayMangas.resize(10, 5);
+        for (int r = 0; r < 10; ++r) {
             session.ArrayMangas.set(r, 0, 1);
             session.ArrayMangas.set(r, 2, QString::number(101 + r));
             session.ArrayMangas.set(r, 3, QString::fromUtf8(names[r][0]));

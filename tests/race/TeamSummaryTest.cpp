@@ -184,3 +184,32 @@ TEST(TeamSummary, EmptyStoredValuesCountAsZero)
     EXPECT_EQ(stored(f, "TempsRecordCarril", 4).toInt(), 15000);
     EXPECT_EQ(stored(f, "TempsRecordCursa", 4).toInt(), 15000);
 }
+
+TEST(TeamSummary, WritesOnlyTheFieldsItChangesSoNoneIsWrittenBackStale)
+{
+    RaceFile f;
+    f.plan({{1, 4, "Ana", "Roca"}}, 2);
+    setMangaActual(f, 1);
+    TeamSummary laps(f.s), standings(f.s);
+    ASSERT_TRUE(laps.ResumInicia().ok());
+    ASSERT_NE(standings.row(4), nullptr);  // read before the lap below
+    ResumArgs lap;
+    lap.Codi = 4;
+    lap.VoltesTotals = 12;
+    lap.TempsVolta = 10500;
+    ASSERT_TRUE(laps.ResumAfegirDades(lap).ok());
+    ResumArgs place;
+    place.Codi = 4;
+    place.ClasTotal = 2;
+    {
+        TeamSummary::Batch batch(standings);
+        ASSERT_TRUE(standings.ResumAfegirDades(place).ok());
+        ASSERT_TRUE(batch.finish().ok());
+    }
+    EXPECT_EQ(stored(f, "VoltesTotals", 4).toInt(), 12);
+    EXPECT_EQ(stored(f, "TempsRecordCursa", 4).toInt(), 10500);
+    EXPECT_EQ(stored(f, "ClasTotal", 4).toInt(), 2);
+    // The summary's writes leave the file waiting for the disk at every
+    // commit, as the laps need (2 = FULL).
+    EXPECT_EQ(f.db().scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
+}

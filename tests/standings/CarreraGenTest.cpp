@@ -3,11 +3,15 @@
 #include "Inter32LanePanels.h"
 #include "PanelLibraries.h"
 #include "VandrelPanels.h"
+#include "CarreraGenWindow.h"
 #include "frmCarreraGen.h"
 #include "frmInter32.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -246,6 +250,30 @@ TEST(frmCarreraGen, PrintsEachGridAsShown)
     EXPECT_EQ(last.rowCount(), 4);
     EXPECT_EQ(last.text(0, 1), "Roca,Ana (10)");
 
+    // On paper: landscape, 600-twip margins, the grid as text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+    QMarginsF margins;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    w->printGrid = [&](const QString& title, const Table2D& table, const QStringList& headers) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const Status s = frmCarreraGen::printTable(printer, title, table, headers);
+        margins = printer.pageLayout().margins(QPageLayout::Point);
+        orientation = printer.pageLayout().orientation();
+        return s;
+    };
+    w->Command1_Click();
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    EXPECT_EQ(margins, QMarginsF(30, 30, 30, 30));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Roca,Ana (10)"))) << printedText.toStdString();
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Piloto / Equipo"))) << printedText.toStdString();
+
     w->printGrid = nullptr;
     st.t.dialogs->answer(mb::OK);
     w->Command3_Click();
@@ -283,4 +311,45 @@ TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
     // Without the screen every panel reads empty and nothing is reached.
     EXPECT_EQ(panels.Dorsal(0), 0);
     panels.Ordena();
+}
+
+TEST(CarreraGenWindow, LoadedHiddenOnFirstUseShownByTheToolAndFreshAfterClosing)
+{
+    Standings st;
+    st.lap(10, 1, 1, 0, 3, 10000, 100);
+    st.lap(10, 2, 1, 1, 2, 10000, 200);
+    st.t.app.run.CambioCarrilEnCurso = 1;
+    std::vector<QString> opened;
+    CarreraGenWindow host(st.t.app, st.lc,
+                          {[&] { return st.repeatEnabled; },
+                           [&](const QString&, const QString& caption) { opened.push_back(caption); }, nullptr});
+    EXPECT_FALSE(host.isLoaded());
+
+    // The start of a heat loads the window hidden; at "Anterior" it stays.
+    host.Fase1();
+    ASSERT_TRUE(host.isLoaded());
+    EXPECT_FALSE(host.form().isVisible());
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_EQ(st.s.ArrayTotal.rowCount(), 0);
+
+    // Showing the previous lane change, then a start brings the current back.
+    host.form().Command2_Click();
+    EXPECT_EQ(st.num(10, gen::Laps), 3);
+    host.Fase1();
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_EQ(st.num(10, gen::Laps), 5);
+
+    host.show();
+    EXPECT_TRUE(host.form().isVisible());
+    QTest::keyClick(&host.form(), '+');
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("++++++++++")});
+
+    // Closed by the operator: the next use loads a fresh window.
+    host.form().Command2_Click();
+    EXPECT_EQ(host.form().toggleTag(), "Actual");
+    host.form().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(host.isLoaded());
+    EXPECT_EQ(host.form().toggleTag(), "Anterior");
+    EXPECT_FALSE(host.form().isVisible());
 }

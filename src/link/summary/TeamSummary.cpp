@@ -38,7 +38,29 @@ int64_t num(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
 
 // A lap time that can stand as a record: a real time, neither 0 or below nor
 // the "no time" value.
-bool isRecordTime(int64_t t) { return t > 0 && t < laptime::NoTime; }
+bool isRecordTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
+
+// The summary is derived from the laps and rewritten by every refresh, so
+// its writes are committed without waiting for the disk: the write-ahead log
+// keeps them through a killed program, and the next lap's commit (which does
+// wait) puts them on the disk with it.
+class LazySync {
+public:
+    explicit LazySync(Database& d)
+        : d_(d), on_(!d.inTransaction() && d.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok())
+    {
+    }
+    ~LazySync()
+    {
+        if (on_) (void)d_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    LazySync(const LazySync&) = delete;
+    LazySync& operator=(const LazySync&) = delete;
+
+private:
+    Database& d_;
+    bool on_;
+};
 
 }  // namespace
 
@@ -71,6 +93,7 @@ Status TeamSummary::ensureLoaded()
     if (!db.ok()) return db.status();
     if (loadedPath_ == (*db)->path() && !loadedPath_.isEmpty()) return {};
     rows_.clear();
+    saved_.clear();
     dirty_.clear();
     auto q = (*db)->query(QStringLiteral("SELECT rowid, ") + kFields + QStringLiteral(" FROM Resum ORDER BY rowid"));
     if (!q.ok()) return q.status();
@@ -101,6 +124,7 @@ Status TeamSummary::ensureLoaded()
         r.ClasTotal = num(q->value(21));
         r.ClasParcial = num(q->value(22));
         rows_.insert(r.CodiEquip, r);
+        saved_.insert(r.CodiEquip, r);
     }
     loadedPath_ = (*db)->path();
     return {};
@@ -123,6 +147,7 @@ Result<ResumRow*> TeamSummary::rowFor(int64_t code)
     // it gets its row now.
     auto db = database();
     if (!db.ok()) return db.error();
+    LazySync lazy(**db);
     ResumRow r;
     r.CodiEquip = code;
     r.nomequip = planName(code);
@@ -134,21 +159,34 @@ Result<ResumRow*> TeamSummary::rowFor(int64_t code)
         !s.ok())
         return s.error();
     r.rowid = (*db)->lastInsertRowId();
+    saved_.insert(code, r);
     return &rows_.insert(code, r).value();
 }
 
 Status TeamSummary::store(const ResumRow& r)
 {
+    // Only the fields that differ from the row as last read or written: a
+    // field changed in the file by anyone else is never written back stale.
+    static const QStringList fields = kFields.split(QStringLiteral(", "));
+    const auto was = saved_.constFind(r.CodiEquip);
+    const QVariantList now = values(r);
+    const QVariantList before = was == saved_.cend() ? QVariantList() : values(*was);
+    QStringList sets;
+    QVariantList v;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!before.isEmpty() && before[i] == now[i]) continue;
+        sets << fields[i] + QStringLiteral(" = ?");
+        v << now[i];
+    }
+    if (sets.isEmpty()) return {};
     auto db = database();
     if (!db.ok()) return db.status();
-    static const QString sql = [] {
-        QStringList sets;
-        for (const QString& f : kFields.split(QStringLiteral(", "))) sets << f + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
-    }();
-    QVariantList v = values(r);
+    LazySync lazy(**db);
     v << r.rowid;
-    return (*db)->exec(sql, v);
+    const Status s = (*db)->exec(
+        QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"), v);
+    if (s.ok()) saved_.insert(r.CodiEquip, r);
+    return s;
 }
 
 Status TeamSummary::changed(ResumRow& r)
@@ -169,6 +207,7 @@ Status TeamSummary::flushDirty()
         return db.status();
     }
     const QSet<int64_t> codes = std::exchange(dirty_, {});
+    LazySync lazy(**db);
     auto work = [&]() -> Status {
         for (int64_t c : codes) {
             auto it = rows_.find(c);

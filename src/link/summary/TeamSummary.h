@@ -5,7 +5,7 @@
 //
 // The rows are read once from the file and kept here; every change is
 // written back at once with bound values (inside a Batch, once at its end,
-// in one transaction). Stored empty values count as 0. A code that has no
+// in one transaction), and only the fields that changed. Stored empty values count as 0. A code that has no
 // row gets one (with its name from the heat plan) instead of stopping the
 // lap that named it.
 #include "ErrorInfo.h"
@@ -134,6 +134,7 @@ private:
     RaceSession& session_;
     QString loadedPath_;
     QHash<int64_t, ResumRow> rows_;
+    QHash<int64_t, ResumRow> saved_;  // each row as last read from or written to the file
     QSet<int64_t> dirty_;
     int batchDepth_ = 0;
 };

@@ -42,7 +42,7 @@ const QString& sql(int which)
         q << lookUp("SELECT Vuelta", {p, m, k, v, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
         q << lookUp("SELECT Tiempo", {p, m, k, t},
-                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND Tiempo < 9999999 "
+                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND Tiempo <> 9999999 "
                     "ORDER BY Tiempo LIMIT 1");
         q << lookUp("SELECT tiempototal", {p, m, k, tt, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND tiempototal IS NOT NULL "
@@ -51,7 +51,7 @@ const QString& sql(int which)
         q << lookUp("SELECT Vuelta", {p, m, l, v, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND Carril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
         q << lookUp("SELECT Tiempo", {p, t},
-                    "WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo < 9999999 ORDER BY Tiempo LIMIT 1");
+                    "WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo <> 9999999 ORDER BY Tiempo LIMIT 1");
         q << lookUp("SELECT CodiPilot, CambioCarril, Vuelta", {v}, "WHERE Vuelta <= 0 AND Tiempo > 0");
         return q;
     }();

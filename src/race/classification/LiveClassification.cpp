@@ -129,6 +129,9 @@ Status LiveClassification::recompute(int CambioCarril)
                     it = known.insert(code, std::move(laps.value()));
                 }
                 const CompetitorLaps& c = *it;
+                // The latest pass is the largest pass time of every row
+                // counted so far, whatever the order of heats and segments.
+                int64_t latestCounted = -1;
                 for (int k = 0; k <= CambioCarril; ++k) {
                     const auto& heats = c.segments[static_cast<size_t>(k)];
                     const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
@@ -138,9 +141,13 @@ Status LiveClassification::recompute(int CambioCarril)
                         g.set(r, gen::BestLap, QString());
                         continue;
                     }
-                    int64_t latest = -1;
-                    for (const SegmentHeat& h : heats) latest = std::max(latest, h.latestPass);
-                    if (latest > 0) g.set(r, gen::LastPass, qint64(latest));
+                    // A first pass counts the competitor's earliest heat in
+                    // the segment, a repeated pass every heat.
+                    for (const SegmentHeat& h : heats) {
+                        latestCounted = std::max(latestCounted, h.latestPass);
+                        if (!repeated) break;
+                    }
+                    if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
                     int64_t best = -1;
                     if (!repeated) {
                         const int64_t laps = heats.front().maxLap + hand;

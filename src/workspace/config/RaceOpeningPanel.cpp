@@ -3,6 +3,7 @@
 // table) are the launch library's; this binds them to the panel's boxes.
 #include "Arvendo.h"
 #include "ConfigWidgets.h"
+#include "DataAccess.h"
 #include "DataControl.h"
 #include "RacePanel.h"
 #include "RaceOpening.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,11 +49,24 @@ void TabRaces::cmdCursaTot_Click()
     f.setTabEnabled(frmConfig::TRapida, false);
 
     // The quick-race tab starts over; the heat table is a new empty one.
-    if (DataControl* rapid = f.tabRapida ? f.tabRapida->dataControl() : nullptr)
+    TabQuickRace* rapida = f.tabRapida;
+    DataControl* rapid = rapida ? rapida->dataControl() : nullptr;
+    if (rapid)
         rapid->Refresh();
     f.applyEstado(frmConfig::TRapida, QStringLiteral("233232"));
     f.clearFlags(frmConfig::TRapida);
     session.ArrayMangas.clear();
+    if (rapida) {
+        if (dc::isEmpty(rapid))
+            rapida->PRapida->show();
+        rapida->resetHeats();
+        for (QLineEdit* e : {rapida->txtCarrilesR, rapida->txtMangasR, rapida->txtCambioCarrilR, rapida->txtNomCarreraR})
+            e->clear();
+        rapida->lblMangaAct->setText(QStringLiteral("0"));
+        rapida->txtNomCarreraR->setReadOnly(false);
+        rapida->PRapida1->setEnabled(false);
+        rapida->Command17->setEnabled(false);
+    }
 
     const int kind = optCursaGroup->checkedId();
     bool teams = false;
@@ -93,6 +108,8 @@ void TabRaces::cmdCursaTot_Click()
     TDBCursaP->setColumnWidth(1, teams ? 3000 / 15 : 1935 / 15);
     TDBCursaM->setColumnWidth(3, teams ? 3000 / 15 : 2055 / 15);
     Command28->setVisible(!teams);
+    // The type-ahead search of the unplaced list starts on the code again.
+    TDBCursaP->Tag = QStringLiteral("Codi");
     txtMangaAct->clear();
     frmMangas->setEnabled(opened->estadoHasRows);
     PanCarrera->show();
@@ -118,13 +135,15 @@ void TabRaces::cmdCursaTot_Click()
     chkAgrup->setChecked(s.agrupacions);
     txtAgrup->setText(s.numAgrupaciones);
     if (s.agrupacions)
-        Command26->click();
+        racePanel->Command26_Click();
     if (kind == 7 && txtCambioCarril->text().isEmpty())
         txtCambioCarril->setText(sequentialLaneList(lanes));
 
     if (s.mangaAuto || s.mangaman) {
         optMangaC[s.mangaAuto ? 0 : 1]->setChecked(true);
         Result<bool> rebuilt = rebuildHeatTable(session, opened.value(), lanes, txtCarrilCrono->text());
+        if (rebuilt.ok() && rebuilt.value())
+            TDBCursaM->FetchRowStyle = true;  // the heats in their colours
         if (!rebuilt.ok()) {
             if (teams)
                 app.GravedadError = TrataError(app, rebuilt.error());

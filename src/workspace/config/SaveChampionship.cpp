@@ -127,6 +127,7 @@ bool frmConfig::GuardaCampeonato()
     nameBox->setText(name);
     RegistroNuevo[TCampeonats] = false;
     Modificado[TCampeonats] = false;
+    t.lockName();
     Estados[TCampeonats] = estado::Browsing;
     BarChk(Estados[TCampeonats]);
     t.refreshRaceLists();

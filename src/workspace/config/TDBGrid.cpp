@@ -7,11 +7,54 @@
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace vk {
+
+namespace {
+
+bool isDecimal(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
+
+// A cell holding a decimal number is edited as the grid shows it and as the
+// boxes take it ("12,5"), not in a spin box of the system's own format.
+class DecimalCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!isDecimal(index.data(Qt::EditRole))) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[,.]?[0-9]*")), e));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QVariant v = index.data(Qt::EditRole);
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (e && isDecimal(v)) e->setText(saverules::decimalText(v.toDouble()));
+        else QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (!e || !isDecimal(index.data(Qt::EditRole))) return QStyledItemDelegate::setModelData(editor, model, index);
+        const QString text = e->text().trimmed();
+        if (text.isEmpty()) {
+            model->setData(index, QVariant());
+            return;
+        }
+        // A lone separator is no number: the cell keeps its value.
+        if (const auto d = saverules::parseDecimal(text)) model->setData(index, *d);
+    }
+};
+
+}  // namespace
 
 GridColumnsModel::GridColumnsModel(QObject* parent) : QAbstractProxyModel(parent) {}
 
@@ -199,6 +242,7 @@ TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent), col
     setObjectName(name);
     setAccessibleName(name);
     setModel(columns_);
+    setItemDelegate(new DecimalCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

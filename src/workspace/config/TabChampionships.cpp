@@ -205,6 +205,7 @@ void TabChampionships::loadChampionship()
         f.syncGrids(f.PilotsCampeon);
         cmdPuntos->setEnabled(false);
         releasePoints();
+        lockName();
         return;
     }
     auto name = dc::field(f.Campeon, QStringLiteral("NomCampeonat"));
@@ -234,8 +235,18 @@ void TabChampionships::loadChampionship()
     f.syncGrids(f.PilotsCampeon);
     cmdPuntos->setEnabled(true);
     f.clearFlags(index);
+    lockName();
     f.setEstado(frmConfig::TCampeonats, estado::Browsing);
     if (f.currentTab() == index) f.BarChk(f.estado(frmConfig::TCampeonats));
+}
+
+void TabChampionships::lockName()
+{
+    QLineEdit* name = txtCampeon[0];
+    // A locked name looks like a caption, as a locked code does.
+    if (name->styleSheet().isEmpty())
+        name->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
+    name->setReadOnly(!f.registroNuevo(index));
 }
 
 void TabChampionships::hidePanels()
@@ -248,6 +259,7 @@ void TabChampionships::nuevo()
 {
     PCampeonats->hide();
     f.setRegistroNuevo(index, true);
+    lockName();
     txtCampeon[0]->clear();
     txtCampeon[0]->setFocus();
     for (DBCombo* c : DBCurses) c->setText(QString());

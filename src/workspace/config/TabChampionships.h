@@ -48,6 +48,9 @@ public:
     // championship, and the race list re-reads its marks, staying on its race.
     void refreshRaceLists();
     void markChanged() override;
+    // A saved championship keeps its name (it is the championship's key):
+    // the name box takes typing only while a new championship is entered.
+    void lockName();
 
 private:
     void hidePanels();

@@ -4,11 +4,14 @@
 // port that does not exist.
 #include "MSComm.h"
 #include "TDBGrid.h"
+#include "TabCars.h"
 #include "TabChampionships.h"
+#include "TabClubs.h"
 #include "TabGeneral.h"
 #include "TabPilots.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
+#include "TabTeams.h"
 #include "TabTracks.h"
 #include "WorkspaceFixture.h"
 
@@ -70,21 +73,27 @@ TEST(EditingKeys, EditingShortcutsPassEveryFilteredBox)
     Workspace ws(Arvendo::Castellano, {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 4)"});
     activate(ws);
     frmConfig& w = *ws.w;
+    // Boxes of a record take "nuevo" first; the general tab's box and the
+    // race panel's passes box are typed into as they are.
     const struct {
         int tab;
         QLineEdit* box;
         bool letters;
-    } boxes[] = {{frmConfig::TCurses, w.tabCurses->txtCursa[0], true},
-                 {frmConfig::TPistes, w.tabPistes->txtPistes[3], false},
-                 {frmConfig::TPistes, w.tabPistes->txtPistes[2], false},
-                 {frmConfig::TGeneral, w.tabGeneral->Text2, false},
-                 {frmConfig::TRapida, w.tabRapida->txtNomCarreraR, true},
-                 {frmConfig::TRapida, w.tabRapida->txtCarrilesR, false}};
+        bool asIs;
+    } boxes[] = {{frmConfig::TCurses, w.tabCurses->txtCursa[0], true, false},
+                 {frmConfig::TPistes, w.tabPistes->txtPistes[3], false, false},
+                 {frmConfig::TPistes, w.tabPistes->txtPistes[2], false, false},
+                 {frmConfig::TGeneral, w.tabGeneral->Text2, false, true},
+                 {frmConfig::TRapida, w.tabRapida->txtNomCarreraR, true, false},
+                 {frmConfig::TRapida, w.tabRapida->txtCarrilesR, false, false},
+                 {frmConfig::TRapida, w.tabRapida->txtMangasR, false, false},
+                 {frmConfig::TCurses, w.tabCurses->txtRep, false, true}};
     for (const auto& b : boxes) {
         QLineEdit* box = b.box;
         const std::string name = box->objectName().toStdString();
         w.showTab(b.tab);
-        if (b.tab != frmConfig::TGeneral) w.ActiveBar1_ToolClick("nuevo");
+        if (box == w.tabCurses->txtRep) w.tabCurses->PanCarrera->show();
+        if (!b.asIs) w.ActiveBar1_ToolClick("nuevo");
         ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << name;
         box->setText(QStringLiteral("12"));
         box->setFocus();
@@ -101,8 +110,9 @@ TEST(EditingKeys, EditingShortcutsPassEveryFilteredBox)
         // Typed characters are still judged.
         QTest::keyClicks(box, QStringLiteral("x."));
         EXPECT_EQ(box->text(), b.letters ? "x" : "") << name;
-        if (b.tab != frmConfig::TGeneral) w.ActiveBar1_ToolClick("cancelar");
+        if (!b.asIs) w.ActiveBar1_ToolClick("cancelar");
     }
+    w.tabCurses->PanCarrera->hide();
     // Copying changes nothing, so the tab stays browsing; cutting marks it.
     w.showTab(frmConfig::TPistes);
     auto* width = w.tabPistes->txtPistes[3];
@@ -198,6 +208,65 @@ TEST(EditingKeys, TheCodeOfASavedRecordCannotBeChanged)
     EXPECT_TRUE(code->isReadOnly());
 }
 
+// Every master tab locks the code of the record it shows.
+TEST(EditingKeys, EveryMasterTabLocksTheCodeOfASavedRecord)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (3, 'Jarama', 4)",
+                                       "INSERT INTO Clubs (Codi, NomClub) VALUES (3, 'Montseny')",
+                                       "INSERT INTO Equips (Codi, NomEquip) VALUES (3, 'Rojos')",
+                                       "INSERT INTO Cotxes (Codi, Model) VALUES (3, 'GT40')"});
+    activate(ws);
+    frmConfig& w = *ws.w;
+    const struct {
+        int tab;
+        TDBGrid* grid;
+        QLineEdit* code;
+    } tabs[] = {{frmConfig::TPistes, w.tabPistes->TDBPistes, w.tabPistes->txtPistes[0]},
+                {frmConfig::TClubs, w.tabClubs->TDBClubs, w.tabClubs->txtClub[0]},
+                {frmConfig::TEquips, w.tabEquips->TDBEquips, w.tabEquips->txtCodiEquip},
+                {frmConfig::TCotxes, w.tabCotxes->TDBCotxes, w.tabCotxes->txtCotxe[0]}};
+    for (const auto& t : tabs) {
+        const std::string name = t.code->objectName().toStdString();
+        w.showTab(t.tab);
+        clickRow(t.grid, 0, 0);
+        ASSERT_EQ(t.code->text(), "3") << name;
+        ws.type(t.code, "9");
+        EXPECT_EQ(t.code->text(), "3") << name;
+        w.ActiveBar1_ToolClick("nuevo");
+        EXPECT_FALSE(t.code->isReadOnly()) << name;
+        w.ActiveBar1_ToolClick("cancelar");
+        EXPECT_TRUE(t.code->isReadOnly()) << name;
+    }
+}
+
+// A championship's name is its key: once saved it is not typed over.
+TEST(EditingKeys, TheNameOfASavedChampionshipCannotBeChanged)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Campeonats (NomCampeonat) VALUES ('Liga')"});
+    activate(ws);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    QLineEdit* name = t.txtCampeon[0];
+    w.showTab(frmConfig::TCampeonats);
+    clickRow(t.TDBCampeon, 0, 0);
+    ASSERT_EQ(name->text(), "Liga");
+    ws.type(name, "s");
+    EXPECT_EQ(name->text(), "Liga");
+    EXPECT_TRUE(name->isReadOnly());
+
+    // A new championship takes its name; once saved, the name is locked too.
+    w.ActiveBar1_ToolClick("nuevo");
+    EXPECT_FALSE(name->isReadOnly());
+    ws.type(name, "Copa");
+    ws.t.dialogs->clear();
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats)) << ws.shown().join(" / ").toStdString();
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats WHERE NomCampeonat = 'Copa'").toInt(), 1);
+    EXPECT_TRUE(name->isReadOnly());
+    w.ActiveBar1_ToolClick("nuevo");
+    w.ActiveBar1_ToolClick("cancelar");
+    EXPECT_TRUE(name->isReadOnly());
+}
+
 TEST(EditingKeys, DecimalNumbersReadTheSameInTheGridAndInTheBox)
 {
     Workspace ws(Arvendo::English,
@@ -214,6 +283,49 @@ TEST(EditingKeys, DecimalNumbersReadTheSameInTheGridAndInTheBox)
     EXPECT_DOUBLE_EQ(ws.scalar("SELECT Recorregut FROM Pistes").toDouble(), 12.5);
     EXPECT_EQ(t.txtPistes[2]->text(), "12,5");
     EXPECT_EQ(t.TDBPistes->model()->index(0, 2).data().toString(), "12,5");
+}
+
+// The points of a championship's initial classification are edited in the
+// grid itself: the cell's editor shows the number as the cell does.
+TEST(EditingKeys, ADecimalCellIsEditedAsItIsShown)
+{
+    Workspace ws(Arvendo::English,
+                 {"INSERT INTO Campeonats (NomCampeonat) VALUES ('Liga')",
+                  "INSERT INTO PilotsCampeonat (NomCampeonat, Ranking, Codi, Nom, Cognoms, Punts) "
+                  "VALUES ('Liga', 1, 1, 'Ana', 'Sol', 12.5)"});
+    activate(ws);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    clickRow(t.TDBCampeon, 0, 0);
+    QTest::mouseClick(t.btnClasPilots, Qt::LeftButton);
+    ASSERT_TRUE(t.PanClasIni->isVisible());
+    TDBGrid* grid = t.TDBClasIni;
+    auto cell = [&] { return grid->model()->index(0, 4).data().toString(); };
+    EXPECT_EQ(cell(), "12,5");
+    auto points = [&] { return ws.scalar("SELECT Punts FROM PilotsCampeonat"); };
+
+    const struct {
+        const char* typed;
+        const char* shown;
+        double stored;
+    } cases[] = {{"7,25", "7,25", 7.25}, {"3.5", "3,5", 3.5}, {"8x", "8", 8}};
+    for (const auto& c : cases) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 4));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = grid->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << c.typed;
+        EXPECT_EQ(editor->text(), cell()) << c.typed;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(cell(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_DOUBLE_EQ(points().toDouble(), c.stored) << c.typed;
+        EXPECT_EQ(points().typeId(), QMetaType::Double) << c.typed;
+    }
 }
 
 TEST(PortMessage, AMissingPortNamesTheDeviceTriedInTheRunningLanguage)

@@ -12,7 +12,9 @@
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +235,22 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
     EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(ws.t.path("..")).filePath("slot.mdb")));
 
+    // A name pasted with Ctrl+V goes into the box whole and is held to the
+    // same characters by the save.
+    w.ActiveBar1_ToolClick("cancelar");
+    enterRace(ws, "Copa", "Jarama", 0, true);
+    QLineEdit* name = w.tabCurses->txtCursa[0];
+    name->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Copa.2"));
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), "Copa.2");
+    EXPECT_FALSE(save(ws));
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_TRUE(ws.shown()[0].startsWith("The race name holds the character \".\"")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(races(ws), 0);
+    w.ActiveBar1_ToolClick("cancelar");
+
     // The message speaks the running language.
     w.tabGeneral->Combo1->setCurrentIndex(1);
     enterRace(ws, "a.b", "Jarama", 0, true);
@@ -435,6 +453,56 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     EXPECT_EQ(races(ws), 4);
     EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Abierta.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
+}
+
+// The operator's own road to an old file: a race saved, given its pilots,
+// deleted from the race list (its file stays in data) and entered again
+// under the same name.
+TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
+{
+    Workspace ws(Arvendo::Castellano, kTracks);
+    frmConfig& w = *ws.w;
+    enterRace(ws, "Copa", "Jarama", 0, true);
+    ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+    {
+        auto db = openFile(dataFile(ws, "Copa"));
+        ASSERT_TRUE(db);
+        for (const char* sql : {"INSERT INTO PilotsCursa (Codi, Nom) VALUES (1, 'Ana')",
+                                "INSERT INTO PilotsCursa (Codi, Nom) VALUES (2, 'Luis')",
+                                "INSERT INTO PilotsCursa (Codi, Nom) VALUES (3, 'Eva')"})
+            ASSERT_TRUE(db->exec(QString::fromLatin1(sql)).ok()) << sql;
+    }
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("borrar");
+    ASSERT_EQ(ws.shown(), QStringList{w.mensaje(72)});
+    ASSERT_EQ(races(ws), 0);
+    ASSERT_TRUE(QFileInfo::exists(dataFile(ws, "Copa")));
+
+    // No: nothing is stored and the old file is left as it was.
+    enterRace(ws, "Copa", "Jarama", 0, true);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::No);
+    w.ActiveBar1_ToolClick("guardar");
+    ASSERT_EQ(ws.shown().size(), 1);
+    EXPECT_EQ(ws.shown()[0],
+              "Ya existe el fichero de carrera Copa.mdb y contiene datos (participantes, mangas, vueltas o "
+              "resultados).\r\nSi continúa, el fichero antiguo se guardará como copia de seguridad y se creará uno "
+              "nuevo.\r\nQuiere continuar?");
+    EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
+    EXPECT_EQ(races(ws), 0);
+    EXPECT_EQ(valueIn(dataFile(ws, "Copa"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
+    EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Copa.mdb.bak")));
+
+    // Yes: the new race gets a fresh file and the old one is kept beside it.
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    w.ActiveBar1_ToolClick("guardar");
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses)) << ws.shown().join(" / ").toStdString();
+    EXPECT_EQ(races(ws), 1);
+    EXPECT_EQ(valueIn(dataFile(ws, "Copa"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
+    EXPECT_EQ(valueIn(ws.t.path("data/Copa.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
 }
 
 // ---------------------------------------------------------------------------

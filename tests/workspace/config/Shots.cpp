@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "RaceSaving.h"
 #include "TabChampionships.h"
 #include "TabGeneral.h"
 #include "TabRaces.h"
@@ -91,6 +92,17 @@ int main(int argc, char** argv)
     principal.Form_Load(1);
     if (!shown.wait(5000) || !ws) return 1;
     for (const auto& m : dialogs->shown()) std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
+    // The boxes shown at the load (the port of this folder leads nowhere), as
+    // the operator sees them.
+    for (qsizetype i = 0; i < dialogs->shown().size(); ++i) {
+        const vk::MessageBoxRequest& r = dialogs->shown()[i];
+        QMessageBox box(r.icon() == vk::mb::Critical ? QMessageBox::Critical : QMessageBox::Information,
+                        r.shownTitle(), QString(r.text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")),
+                        QMessageBox::Ok, &principal);
+        box.show();
+        QApplication::processEvents();
+        box.grab().save(QStringLiteral("%1/load-box%2.png").arg(out).arg(i));
+    }
     for (int lang : {0, 1}) {
         ws->tabGeneral->Combo1->setCurrentIndex(lang == 0 ? 1 : 0);
         for (int t = 0; t < vk::frmConfig::NumTabs; ++t) {
@@ -124,6 +136,16 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         box.grab().save(QStringLiteral("%1/question-%2.png").arg(out, suffix));
         box.hide();
+        // The question before a race file holding data is replaced.
+        const uint8_t idioma = lang == 0 ? 1 : 2;
+        const auto& texts = vk::racesave::texts();
+        QMessageBox replace(QMessageBox::Warning, texts.text(QStringLiteral("Titulo"), idioma),
+                            texts.text(QStringLiteral("Pregunta:Datos"), idioma).arg(QStringLiteral("Copa.mdb")),
+                            QMessageBox::Yes | QMessageBox::No, &principal);
+        replace.show();
+        QApplication::processEvents();
+        replace.grab().save(QStringLiteral("%1/replace-%2.png").arg(out, suffix));
+        replace.hide();
         QFileDialog files(&principal, QStringLiteral("Seleccione el fichero"), work, QStringLiteral("*.xls"));
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.resize(760, 460);

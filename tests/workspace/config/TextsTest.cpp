@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -34,6 +35,15 @@ QString caption(const frmConfig& w, const QString& name)
     if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
     if (auto* a = qobject_cast<QAction*>(o)) return a->text();
     return QStringLiteral("<no control>");
+}
+
+// The buttons of a question box, as Qt names them in the running language.
+QString yesNo()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')) + QLatin1Char('/') +
+           box.button(QMessageBox::No)->text().remove(QLatin1Char('&'));
 }
 
 }  // namespace
@@ -155,6 +165,7 @@ TEST(ConfigTexts, StartInEnglishThenSwitchToCastilianAtRunTime)
     EXPECT_EQ(header(w, "TDBCursaM", 0), "Heats");
     EXPECT_EQ(w.tabGeneral->Combo1->currentText(), "English");
     EXPECT_EQ(w.mensaje(73), "Are you sure you want to erase the Track?");
+    EXPECT_EQ(yesNo(), "Yes/No");
     // Other code changed two captions meanwhile; the switch puts them back.
     w.tabCurses->Command12->setText(w.mensaje(13));
     w.tabCurses->lblTitoEntre->setText(w.mensaje(16));
@@ -170,10 +181,15 @@ TEST(ConfigTexts, StartInEnglishThenSwitchToCastilianAtRunTime)
     EXPECT_EQ(w.mensaje(73), "Seguro que quiere eliminar la Pista?");
     EXPECT_EQ(w.mensaje(0), "");
     EXPECT_EQ(w.mensaje(92), "");
+    // Qt's own texts (the buttons of every box) switch with the language.
+    EXPECT_EQ(yesNo(), "Sí/No");
     // The language file follows the choice.
     QFile f(ws.t.path("Velkor2002.dat"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains('1'));
+    f.close();
+    w.tabGeneral->Combo1->setCurrentIndex(0);
+    EXPECT_EQ(yesNo(), "Yes/No");
 }
 
 TEST(ConfigTexts, SwitchReCaptionsTheMainWindowAndSurvivesAnUnwritableLanguageFile)
