@@ -311,3 +311,31 @@ TEST(PantallaCarrera, AnOpenedTeamRaceLoadsItsTeams)
     EXPECT_EQ(o.session.ArrayGeneral.rowCount(), 2);
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
 }
+
+namespace {
+struct PracticeOpening : RunLauncher {
+    int practices = 0;
+    void startRace() override {}
+    void startQuickRace() override {}
+    void openPractice() override { ++practices; }
+};
+}  // namespace
+
+TEST(PantallaCarrera, APracticeGoesToThePracticeOpeningOrIsReportedMissing)
+{
+    Opening o(QStringLiteral("Entreno"), RaceTemplate::Entrena);
+    o.t.app.Idioma = Arvendo::English;
+    o.tab.optCursa[6]->setChecked(true);
+    o.t.dialogs->answer(mb::OK);
+    o.tab.cmdCursaTot->click();
+    EXPECT_EQ(o.shown(), QStringList{"CargaEntrenos: not available (service not wired)"});
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+
+    PracticeOpening practice;
+    o.t.app.services().setLauncher(&practice);
+    o.t.dialogs->clear();
+    o.tab.cmdCursaTot->click();
+    EXPECT_EQ(practice.practices, 1);
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    o.t.app.services().setLauncher(nullptr);
+}

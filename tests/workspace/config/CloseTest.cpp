@@ -217,6 +217,7 @@ TEST(RaceServices, UnwiredServicesAreReportedAndWiredOnesCalled)
     Workspace ws(Arvendo::English);
     frmConfig& w = *ws.w;
     ws.t.dialogs->clear();
+    for (int k = 0; k < 4; ++k) ws.t.dialogs->answer(mb::OK);
     w.btnGOC_Click();
     w.Command17_Click();
     EXPECT_FALSE(w.CargaManga("frmCarreraVPT", 2));
