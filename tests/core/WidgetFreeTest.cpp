@@ -4,6 +4,7 @@
 // session and the lane panels' rules. The executable links no widget library; the first test fails if
 // QtWidgets is loaded into it all the same.
 #include "Arvendo.h"
+#include "ConfigTexts.h"
 #include "Database.h"
 #include "PanelRules.h"
 #include "RaceServices.h"
@@ -161,6 +162,7 @@ TEST(WidgetFree, TablesDataAndSessionWorkWithoutWidgets)
 
     LanguageTable texts{{"Mensajes:1", "Uno", "One"}};
     EXPECT_EQ(texts.mensajes(2, 2), (QStringList{QString(), "One"}));
+    EXPECT_EQ(workspaceTexts().mensajes(2, 101).size(), 101);
     EXPECT_EQ(buildErrorReport(2, ErrorInfo{err::InvalidProcedure, "x"}).text, "x");
 
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "frmConfig.h"
 
 #include "Arvendo.h"
+#include "ConfigTexts.h"
 #include "DataAccess.h"
 #include "RacePanel.h"
 #include "TDBGrid.h"
@@ -644,6 +645,10 @@ void frmConfig::setTabEnabled(int t, bool on) { SSTab1->setTabEnabled(t, on); }
 int frmConfig::modelIndex() const { return tabGeneral->cmbContaV[0]->currentIndex(); }
 
 QString frmConfig::laneChangeTimeText() const { return tabGeneral->Text2->text(); }
+
+const LanguageTable& frmConfig::texts() { return workspaceTexts(); }
+
+const LanguageTable& frmConfig::designTexts() { return workspaceDesignTexts(); }
 
 void frmConfig::Timer3_Timer()
 {
