@@ -115,3 +115,18 @@ TEST(frmSplash, VersionText)
 {
     EXPECT_EQ(frmSplash::versionText(), "Versión Beta 1.9.26");
 }
+
+TEST(OpenWindows, AClosedWindowShownAgainIsOpenAgain)
+{
+    test::TestApp t;
+    QWidget w;
+    w.setObjectName("frmGeneral");
+    registerWindow(t.app.windows(), &w);
+    w.show();
+    EXPECT_TRUE(t.app.windows().close(&w));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(t.app.windows().find("frmGeneral"), nullptr);
+    w.show();
+    EXPECT_EQ(t.app.windows().find("frmGeneral"), &w);
+    EXPECT_TRUE(t.app.windows().isVisible(&w));
+}
