@@ -16,16 +16,17 @@ using namespace vk::link;
 
 namespace {
 
-class Screen : public RunScreen {
+class Screen : public RunObject {
 public:
     Screen(Arvendo& app, bool abortOnLap, int lanes) : app_(app), abortOnLap_(abortOnLap), lanes_(lanes) {}
-    void onPhase(const PhaseEvent& e) override
+    Status onPhase(const PhaseEvent& e) override
     {
         const auto code = static_cast<uint8_t>(e.phase);
         if (code < 0xA1 || code > 0xA7 || e.port > 3) std::abort();
         sink_ += phaseStatusText(e.phase, ScreenKind::Race, 1).size();
+        return {};
     }
-    void onLap(const LapEvent& e) override
+    Status onLap(const LapEvent& e) override
     {
         if (e.lane + 1 > lanes_ || e.port > 3) std::abort();  // the lane filter held
         const int lap = e.lapNumber();
@@ -36,6 +37,7 @@ public:
         if (!t.valid() && t.value != kNoTime) std::abort();
         sink_ += e.lapNumberText().size() + e.timeDigits().size() + e.vueltasAltaText().size();
         if (abortOnLap_) app_.run.CarreraAbortada = true;  // the operator aborts
+        return {};
     }
     size_t sink_ = 0;
 
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LapCounterLink link(app);
     Screen screen(app, flags & 16, lanes);
-    for (const QString& s : {kRaceScreen, kCronoScreen, kEntrenaScreen}) link.registerScreen(s, &screen);
+    for (const QString& s : {kRaceScreen, kCronoScreen, kEntrenaScreen}) link.registerRun(s, &screen);
     link.setConfiguredModelIndex(model);
     const QString laneText = QString::number(lanes);
     link.setRaceLaneCountText(laneText);

@@ -55,13 +55,18 @@ public:
     int64_t phases = 0, laps = 0, sum = 0;
 };
 
-class CountingScreen : public RunScreen {
+class CountingScreen : public RunObject {
 public:
-    void onPhase(const PhaseEvent&) override { ++events; }
-    void onLap(const LapEvent& e) override
+    Status onPhase(const PhaseEvent&) override
+    {
+        ++events;
+        return {};
+    }
+    Status onLap(const LapEvent& e) override
     {
         ++events;
         sum += e.lane + e.lapNumber() + e.timeValue();
+        return {};
     }
     int64_t events = 0, sum = 0;
 };
@@ -72,8 +77,8 @@ void BM_FrameAssembly(benchmark::State& state)
     int64_t accepted = 0;
     for (auto _ : state) {
         FrameAssembler a;
-        int32_t read = 0;
-        a.run(c.bytes.data(), read, static_cast<int32_t>(c.bytes.size()) - 1, [&](const FrameBytes&) {
+        int64_t read = 0;
+        a.run(c.bytes.data(), read, static_cast<int64_t>(c.bytes.size()) - 1, [&](const FrameBytes&) {
             ++accepted;
             return true;
         });
@@ -91,8 +96,8 @@ void BM_DecoderStages(benchmark::State& state)
     for (auto _ : state) {
         EventDecoder d;
         host.identified = false;
-        int32_t read = 0;
-        d.tick(c.bytes.data(), read, static_cast<int32_t>(c.bytes.size()) - 1, host);
+        int64_t read = 0;
+        d.tick(c.bytes.data(), read, static_cast<int64_t>(c.bytes.size()) - 1, host);
         benchmark::DoNotOptimize(host.sum);
     }
     state.SetItemsProcessed(state.iterations() * c.frames);
@@ -110,7 +115,7 @@ void BM_LinkDecoderTick(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto link = std::make_unique<LapCounterLink>(app);
-        link->registerScreen(kRaceScreen, &screen);
+        link->registerRun(kRaceScreen, &screen);
         link->setConfiguredModelIndex(1);
         link->setRaceLaneCountText(QStringLiteral("8"));
         link->startRun();

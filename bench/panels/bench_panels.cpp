@@ -1,8 +1,9 @@
 // One lap reaching the 40 interface panels: each lap update writes Vueltas,
 // Tiempo (with best-lap tracking) and calls Add and lights the flash, as the
 // 40-panel screen does on every pass. The panels come from the real library,
-// found by class identifier. Reported per lap update; the "Painted" case also
-// lets the screen repaint after every 40 updates and counts that time too.
+// found by class identifier. Reported per lap update; the "LateBound" case
+// goes through the dispatch identifiers as the screen does, the "Painted" case
+// also lets the screen repaint after every 40 updates and counts that time too.
 #include "LanePanel.h"
 #include "PanelLibraries.h"
 #include "PanelRules.h"
@@ -18,6 +19,7 @@ namespace {
 struct Screen {
     QWidget window;
     std::vector<LanePanel*> panels;
+    const PanelClass* cls = nullptr;
 };
 
 Screen& screen()
@@ -28,6 +30,7 @@ Screen& screen()
     auto c = libs.find(vandrelControl());
     if (!c.ok()) qFatal("%s", qPrintable(c.error().description));
     s = std::make_unique<Screen>();
+    s->cls = *c;
     s->window.resize(twips(19260), twips(10800));
     for (int i = 0; i < 40; ++i) {
         LanePanel* p = (*c)->create(&s->window);
@@ -62,6 +65,33 @@ void BM_LapUpdate(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * 40, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LapUpdate)->Unit(benchmark::kMicrosecond);
+
+// The same lap through the dispatch identifiers of the library's member
+// table, as the 40-panel screen reaches its panels.
+void BM_LapUpdateLateBound(benchmark::State& state)
+{
+    Screen& s = screen();
+    const PanelClass& c = *s.cls;
+    const uint32_t vueltas = c.member(QStringLiteral("Vueltas"))->dispId;
+    const uint32_t tiempo = c.member(QStringLiteral("Tiempo"))->dispId;
+    const uint32_t activado = c.member(QStringLiteral("Activado"))->dispId;
+    const uint32_t add = c.member(QStringLiteral("Add"))->dispId;
+    int lap = 0;
+    for (auto _ : state) {
+        for (LanePanel* p : s.panels) {
+            int32_t time = 4000 + (lap * 37) % 1500;
+            c.write(*p, vueltas, lap);
+            c.write(*p, tiempo, time);
+            c.call(*p, add, &time);
+            c.write(*p, activado, true);
+        }
+        ++lap;
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+    state.counters["us_per_lap"] =
+        benchmark::Counter(double(state.iterations()) * 40, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LapUpdateLateBound)->Unit(benchmark::kMicrosecond);
 
 void BM_LapUpdatePainted(benchmark::State& state)
 {

@@ -11,16 +11,6 @@ void EventDecoder::clear()
     stats = Stats{};
 }
 
-bool EventDecoder::tick(const uint8_t* buffer, int32_t& readIndex, int32_t bound, DecoderHost& host)
-{
-    L = 0;
-    P = 0;
-    const bool ran = assembler.run(buffer, readIndex, bound,
-                                   [&](const FrameBytes& f) { return handleFrame(f, host); });
-    if (!ran) ++stats.earlyExits;
-    return ran;
-}
-
 bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
 {
     // Model identification, once per run.
@@ -45,7 +35,7 @@ bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
     if (!isLapKind(f[TipoTrama])) return true;
 
     LapEvent lap{f, L, P, ModeloContaVoltes};
-    if (!decodeLane(ModeloContaVoltes, f[Canal], f[NumCarril], lap.lane, lap.port)) {
+    if (!decodeLane(laneRule(ModeloContaVoltes, host.configuredModel()), f[Canal], f[NumCarril], lap.lane, lap.port)) {
         // A lane byte that names no lane credits no lane at all; a valid
         // port byte still selects the port for the rest of the tick.
         P = lap.port;

@@ -85,9 +85,18 @@ public:
         uint64_t earlyExits = 0;
     };
 
-    // One decoder tick over buffer[readIndex .. bound]. L and P start at 0.
-    // Returns false when a stage took the early exit.
-    bool tick(const uint8_t* buffer, int32_t& readIndex, int32_t bound, DecoderHost& host);
+    // One decoder tick over buffer[readIndex .. bound] (see
+    // FrameAssembler::run for `buffer`). L and P start at 0. Returns false
+    // when a stage took the early exit.
+    template <class Bytes>
+    bool tick(const Bytes& buffer, int64_t& readIndex, int64_t bound, DecoderHost& host)
+    {
+        L = 0;
+        P = 0;
+        const bool ran = assembler.run(buffer, readIndex, bound, [&](const FrameBytes& f) { return handleFrame(f, host); });
+        if (!ran) ++stats.earlyExits;
+        return ran;
+    }
     // The stages for one accepted frame; false for the early exit.
     bool handleFrame(const FrameBytes& f, DecoderHost& host);
 

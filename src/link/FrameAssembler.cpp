@@ -39,9 +39,8 @@ void FrameAssembler::clear()
     stats = Stats{};
 }
 
-bool FrameAssembler::step(const uint8_t* buffer, int32_t index)
+bool FrameAssembler::store(uint8_t b)
 {
-    const uint8_t b = buffer[index];
     if (PosTrama < INT16_MAX) ++PosTrama;  // stays at the top while bytes are ignored
     if (b == kStartMarker) {
         PosTrama = 0;
@@ -53,23 +52,12 @@ bool FrameAssembler::step(const uint8_t* buffer, int32_t index)
     Trama[static_cast<size_t>(PosTrama)] = b;
     if (PosTrama >= NumContador && PosTrama <= Milesimas) SumaTrama += b;
     if (PosTrama != MarcaFin) return false;
-    if (evaluate(buffer, index)) return true;
-    SumaTrama = 0;
-    return false;
+    ++stats.completed;
+    return true;
 }
 
-bool FrameAssembler::evaluate(const uint8_t* buffer, int32_t index)
+bool FrameAssembler::evaluate()
 {
-    ++stats.completed;
-    if (Trama[CheckSum] == 0 || SumaTrama == 0) {
-        // Rebuild offsets 1 to 19 from the 19 bytes before the end marker.
-        ++stats.resynced;
-        for (int k = NumContador; k <= SumaBytes; ++k) {
-            const int32_t at = index - MarcaFin + k;
-            if (at >= 0) Trama[static_cast<size_t>(k)] = buffer[at];
-        }
-        for (int k = NumContador; k <= Milesimas; ++k) SumaTrama += Trama[static_cast<size_t>(k)];
-    }
     const CheckResult check = checkFrame(SumaTrama, Trama[CheckSum], Trama[SumaBytes]);
     SumaTrama = check.sum;
     if (!check.valid) {

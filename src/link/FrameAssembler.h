@@ -33,12 +33,14 @@ public:
     };
 
     // Reads buffer[readIndex .. bound] (inclusive), advancing readIndex.
-    // `onFrame(const FrameBytes&)` is called for every accepted frame and
-    // returns false to take the early exit: the tick then ends at that
-    // frame's last byte, readIndex stays on it and the running sum is kept.
-    // Returns false after an early exit, true when the range was read.
-    template <class OnFrame>
-    bool run(const uint8_t* buffer, int32_t& readIndex, int32_t bound, OnFrame&& onFrame)
+    // `buffer` is anything indexed by a 64-bit position (the receive buffer,
+    // or a plain byte pointer). `onFrame(const FrameBytes&)` is called for
+    // every accepted frame and returns false to take the early exit: the
+    // tick then ends at that frame's last byte, readIndex stays on it and the
+    // running sum is kept. Returns false after an early exit, true when the
+    // range was read.
+    template <class Bytes, class OnFrame>
+    bool run(const Bytes& buffer, int64_t& readIndex, int64_t bound, OnFrame&& onFrame)
     {
         for (; readIndex <= bound; ++readIndex) {
             if (!step(buffer, readIndex)) continue;
@@ -51,7 +53,23 @@ public:
     // One byte at buffer[index]. True when it completed a frame that passed
     // the check and the duplicate filter (the caller then clears SumaTrama
     // unless it takes the early exit); frames that fail clear it here.
-    bool step(const uint8_t* buffer, int32_t index);
+    template <class Bytes>
+    bool step(const Bytes& buffer, int64_t index)
+    {
+        if (!store(buffer[index])) return false;
+        if (Trama[CheckSum] == 0 || SumaTrama == 0) {
+            // Rebuild offsets 1 to 19 from the 19 bytes before the end marker.
+            ++stats.resynced;
+            for (int k = NumContador; k <= SumaBytes; ++k) {
+                const int64_t at = index - MarcaFin + k;
+                if (at >= 0) Trama[static_cast<size_t>(k)] = buffer[at];
+            }
+            for (int k = NumContador; k <= Milesimas; ++k) SumaTrama += Trama[static_cast<size_t>(k)];
+        }
+        if (evaluate()) return true;
+        SumaTrama = 0;
+        return false;
+    }
 
     // Back to the state of a freshly loaded workspace.
     void clear();
@@ -63,7 +81,11 @@ public:
     Stats stats;
 
 private:
-    bool evaluate(const uint8_t* buffer, int32_t index);
+    // Stores the byte in the frame; true when it completed one (the end
+    // marker or offset 20 reached).
+    bool store(uint8_t b);
+    // The check and the duplicate filter of the completed frame.
+    bool evaluate();
 };
 
 }  // namespace vk::link

@@ -4,24 +4,38 @@
 #include "CaptureFile.h"
 #include "TrataError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace vk::link {
 
 namespace {
+const QString kStepPhase = QStringLiteral("phase");
+const QString kStepLap = QStringLiteral("lap");
+const QString kStepObserver = QStringLiteral("observer");
+const QString kStepHeatStart = QStringLiteral("heat start");
+const QString kStepLaneSegment = QStringLiteral("lane segment");
+}  // namespace
 
-// A screen or a store that fails must not stop the decoder.
 template <class F>
-void guarded(F&& f)
+void LapCounterLink::guarded(const QString& step, F&& f)
 {
     try {
-        f();
+        if constexpr (std::is_same_v<std::invoke_result_t<F>, Status>) {
+            const Status st = f();
+            if (!st.ok()) fault(step, st.error());
+        } else {
+            f();
+        }
+    } catch (const std::exception& e) {
+        fault(step, ErrorInfo{err::InvalidProcedure, QString::fromLocal8Bit(e.what())});
     } catch (...) {
+        fault(step, ErrorInfo{err::InvalidProcedure, QStringLiteral("unknown failure")});
     }
 }
-
-}  // namespace
 
 // What the decoding stages see of the run, and where their events go.
 class LapCounterLink::Host : public DecoderHost {
@@ -55,13 +69,16 @@ public:
             run_.CarreraAbortada = false;
             link_.heatStart();
         }
-        if (RunScreen* s = link_.screens_.value(run_.PantallaActiva, nullptr)) guarded([&] { s->onPhase(e); });
+        if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
+            link_.guarded(run_.PantallaActiva + QLatin1Char(' ') + kStepPhase, [&] { return r->onPhase(e); });
         if (kind == ScreenKind::Race) {
             if (e.phase == Phase::Fase1)
                 link_.writeLaneSegment(run_.CambioCarrilEnCurso + 1);
             else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada)
                 link_.writeLaneSegment(-1);
         }
+        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
+            link_.guarded(kStepObserver, [&] { o->linkPhase(e); });
     }
 
     std::optional<double> laneCount() const override
@@ -76,7 +93,16 @@ public:
     void lap(const LapEvent& e) override
     {
         if (screenKind(run_.PantallaActiva) == ScreenKind::None) return;
-        if (RunScreen* s = link_.screens_.value(run_.PantallaActiva, nullptr)) guarded([&] { s->onLap(e); });
+        if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
+            link_.guarded(run_.PantallaActiva + QLatin1Char(' ') + kStepLap, [&] { return r->onLap(e); });
+        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
+            link_.guarded(kStepObserver, [&] { o->linkLap(e); });
+    }
+
+    void lapDropped(const LapEvent& e, LapDrop why) override
+    {
+        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
+            link_.guarded(kStepObserver, [&] { o->linkLapDropped(e, why); });
     }
 
     bool stopRequested() const override { return link_.resets_ != resets_; }
@@ -97,17 +123,55 @@ void LapCounterLink::setConfiguredModelIndex(int index)
     configuredModel_ = (index >= 0 && index < items.size()) ? items[index] : QString();
 }
 
-void LapCounterLink::registerScreen(const QString& name, RunScreen* screen)
+void LapCounterLink::registerRun(const QString& name, RunObject* run)
 {
-    if (screen)
-        screens_.insert(name, screen);
+    if (run)
+        runs_.insert(name, run);
     else
-        screens_.remove(name);
+        runs_.remove(name);
 }
 
-void LapCounterLink::unregisterScreen(const QString& name, RunScreen* screen)
+void LapCounterLink::unregisterRun(const QString& name, RunObject* run)
 {
-    if (!screen || screens_.value(name, nullptr) == screen) screens_.remove(name);
+    if (!run || runs_.value(name, nullptr) == run) runs_.remove(name);
+}
+
+void LapCounterLink::addObserver(LinkObserver* observer)
+{
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void LapCounterLink::removeObserver(LinkObserver* observer)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void LapCounterLink::fault(const QString& step, const ErrorInfo& error)
+{
+    ++faults_;
+    if (reportedSteps_.contains(step)) return;
+    for (const Fault& f : pendingFaults_)
+        if (f.step == step) return;
+    pendingFaults_.push_back(Fault{step, error});
+}
+
+void LapCounterLink::reportFaults()
+{
+    // A report shown while another is open waits for it; the decoder keeps
+    // running meanwhile, its timer is on.
+    if (reporting_) return;
+    reporting_ = true;
+    while (!pendingFaults_.empty()) {
+        const Fault f = pendingFaults_.front();
+        pendingFaults_.erase(pendingFaults_.begin());
+        reportedSteps_ << f.step;
+        if (faultReporter_)
+            faultReporter_(f);
+        else
+            TrataError(app_, f.error);
+    }
+    reporting_ = false;
 }
 
 void LapCounterLink::setTimerEnabled(LinkTimer t, bool on)
@@ -122,10 +186,8 @@ QString LapCounterLink::captureFilePath() const { return link::captureFilePath(a
 void LapCounterLink::storeBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return;
-    const size_t start = static_cast<size_t>(escritura_ + 1);
-    buffer_.resize(start + static_cast<size_t>(bytes.size()));
-    std::copy(bytes.cbegin(), bytes.cend(), buffer_.begin() + static_cast<std::ptrdiff_t>(start));
-    escritura_ += static_cast<int32_t>(bytes.size());
+    buffer_.store(escritura_ + 1, bytes);
+    escritura_ += bytes.size();
 }
 
 void LapCounterLink::Timer1_Timer()
@@ -174,11 +236,11 @@ void LapCounterLink::Timer2_Timer()
     inDecoder_ = true;
     setTimerEnabled(LinkTimer::Timer2, false);
 
-    const int32_t bound = std::min<int64_t>(escritura_, static_cast<int64_t>(buffer_.size()) - 1);
+    const int64_t bound = std::min<int64_t>(escritura_, buffer_.size() - 1);
     const uint64_t resetsBefore = resets_;
-    int32_t read = lectura_;
+    int64_t read = lectura_;
     Host host(*this, resetsBefore);
-    decoder_.tick(buffer_.data(), read, bound, host);
+    decoder_.tick(buffer_, read, bound, host);
     if (resets_ == resetsBefore) lectura_ = read;
 
     inDecoder_ = false;
@@ -189,6 +251,7 @@ void LapCounterLink::Timer2_Timer()
         mismatchPending_ = false;
         app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
     }
+    reportFaults();
 }
 
 void LapCounterLink::reset()
@@ -203,6 +266,7 @@ void LapCounterLink::reset()
 void LapCounterLink::startRun()
 {
     reset();
+    reportedSteps_.clear();
     app_.run.ModeloIdentificado = false;
     setTimerEnabled(LinkTimer::Timer1, true);
     setTimerEnabled(LinkTimer::Timer2, true);
@@ -254,18 +318,21 @@ void LapCounterLink::heatStart()
 {
     if (!store_) return;
     const auto manga = static_cast<int16_t>(app_.run.MangaEnCurso);
-    guarded([&] {
+    guarded(kStepHeatStart, [&]() -> Status {
         const Result<bool> exists = store_->heatRowExists(manga);
-        if (!exists.ok() || exists.value()) return;
-        store_->setMangaActual(manga);
-        store_->addHeatRow(manga, QStringLiteral("Empezada"));
+        if (!exists.ok()) return exists.status();
+        if (exists.value()) return {};
+        // The heat's row is added even when mangaactual could not be set.
+        const Status actual = store_->setMangaActual(manga);
+        const Status added = store_->addHeatRow(manga, QStringLiteral("Empezada"));
+        return actual.ok() ? added : actual;
     });
 }
 
 void LapCounterLink::writeLaneSegment(int value)
 {
     if (!store_) return;
-    guarded([&] { store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
+    guarded(kStepLaneSegment, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
 }
 
 }  // namespace vk::link

@@ -1,17 +1,24 @@
 #pragma once
 // The lap-counter link of the workspace: the reader tick (Timer1) moves
 // received bytes into BufferCom and the raw capture file, the decoder tick
-// (Timer2) turns them into phases and laps and hands them to the run screen
-// named by PantallaActiva. No widgets and no timers here: the workspace's
-// timers call the ticks (see LinkTimers), and the link switches them on and
-// off through the timer listener.
+// (Timer2) turns them into phases and laps and hands them to the run object
+// named by PantallaActiva, then to every observer. No widgets and no timers
+// here: the workspace's timers call the ticks (see LinkTimers), and the link
+// switches them on and off through the timer listener.
+//
+// A step that fails inside the decoder tick (a run object's lap or phase, a
+// race file write, an observer that throws) never stops the tick and is
+// never dropped in silence: it is counted, and reported once per run and
+// step through the fault reporter after the tick, with the timers on again.
 #include "EventDecoder.h"
 #include "LinkPort.h"
 #include "LinkTexts.h"
 #include "RaceStore.h"
-#include "RunScreen.h"
+#include "ReceiveBuffer.h"
+#include "RunObject.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -46,11 +53,29 @@ public:
     // (CarreraRapida chooses).
     void setRaceLaneCountText(const QString& text) { raceLanes_ = text; }
     void setQuickRaceLaneCountText(const QString& text) { quickLanes_ = text; }
-    // Run screens by the name PantallaActiva gives them ("frmCarreraVPT",
-    // "Crono", "frmEntrena"). A screen unregisters itself before it goes.
-    void registerScreen(const QString& name, RunScreen* screen);
-    void unregisterScreen(const QString& name, RunScreen* screen = nullptr);
-    RunScreen* screen(const QString& name) const { return screens_.value(name, nullptr); }
+    // Run objects by the name PantallaActiva gives them ("frmCarreraVPT",
+    // "Crono", "frmEntrena"). A run object unregisters itself before it goes.
+    void registerRun(const QString& name, RunObject* run);
+    void unregisterRun(const QString& name, RunObject* run = nullptr);
+    RunObject* run(const QString& name) const { return runs_.value(name, nullptr); }
+    // Observers of every phase and lap, told after the run object, in the
+    // order they were added. An observer removes itself before it goes.
+    void addObserver(LinkObserver* observer);
+    void removeObserver(LinkObserver* observer);
+
+    // --- faults -------------------------------------------------------------
+    // A failed step of the tick, as the reporter receives it.
+    struct Fault {
+        QString step;  // "race lap", "heat start", ...
+        ErrorInfo error;
+    };
+    // Shows a fault; by default the common error reporter. Called after the
+    // tick, never inside it.
+    void setFaultReporter(std::function<void(const Fault&)> reporter) { faultReporter_ = std::move(reporter); }
+    // Failed steps since the link was made, reported or not.
+    uint64_t faultCount() const { return faults_; }
+    // Records a failed step; reported after the tick, once per run and step.
+    void fault(const QString& step, const ErrorInfo& error);
     // Where the race screen's phases are written; none: not written.
     void setRaceStore(RaceStore* store) { store_ = store; }
 
@@ -87,9 +112,11 @@ public:
     void storeBytes(const QByteArray& bytes);
 
     // --- state --------------------------------------------------------------
-    const std::vector<uint8_t>& BufferCom() const { return buffer_; }
-    int32_t PunteroEscritura() const { return escritura_; }
-    int32_t PunteroLectura() const { return lectura_; }
+    // The receive buffer; its size is PunteroEscritura + 1 once a byte has
+    // been stored since the last reset.
+    const ReceiveBuffer& BufferCom() const { return buffer_; }
+    int64_t PunteroEscritura() const { return escritura_; }
+    int64_t PunteroLectura() const { return lectura_; }
     uint8_t ModeloContaVoltes() const { return decoder_.ModeloContaVoltes; }
     const EventDecoder& decoder() const { return decoder_; }
     EventDecoder& decoder() { return decoder_; }
@@ -106,6 +133,11 @@ private:
     void reportCaptureFailure(const ErrorInfo& e);
     void heatStart();
     void writeLaneSegment(int value);
+    // Runs a run object's or observer's call: a failure it returns or throws
+    // becomes a fault of `step`.
+    template <class F>
+    void guarded(const QString& step, F&& f);
+    void reportFaults();
 
     Arvendo& app_;
     LinkPort* port_;
@@ -114,11 +146,17 @@ private:
     QString raceName_;
     QString raceLanes_;
     QString quickLanes_;
-    QHash<QString, RunScreen*> screens_;
+    QHash<QString, RunObject*> runs_;
+    std::vector<LinkObserver*> observers_;
+    std::function<void(const Fault&)> faultReporter_;
+    std::vector<Fault> pendingFaults_;
+    QStringList reportedSteps_;  // steps reported in this run
+    uint64_t faults_ = 0;
+    bool reporting_ = false;
 
-    std::vector<uint8_t> buffer_;
-    int32_t escritura_ = -1;
-    int32_t lectura_ = 0;
+    ReceiveBuffer buffer_;
+    int64_t escritura_ = -1;
+    int64_t lectura_ = 0;
     EventDecoder decoder_;
 
     bool timer1_ = false;

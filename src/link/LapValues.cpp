@@ -37,8 +37,8 @@ bool modelMismatch(uint8_t code, const QString& configuredModel)
 }
 
 // The four-port and interface units report their lanes like the other units
-// of the family: a lane bit and a port. Until a model has been identified no
-// lane can be read, and such laps credit no lane.
+// of the family: a lane bit and a port. Code 0 (nothing identified since the
+// workspace loaded) has no rule of its own: see the overload below.
 LaneRule laneRule(uint8_t modeloContaVoltes)
 {
     switch (modeloContaVoltes) {
@@ -52,9 +52,22 @@ LaneRule laneRule(uint8_t modeloContaVoltes)
     }
 }
 
+LaneRule laneRule(uint8_t modeloContaVoltes, const QString& configuredModel)
+{
+    if (modeloContaVoltes != 0) return laneRule(modeloContaVoltes);
+    if (configuredModel == kKorvat200) return LaneRule::LaneNumber;
+    if (configuredModel == kKorvat300 || configuredModel == kKorvatInterface) return LaneRule::LaneBitAndPort;
+    return LaneRule::None;
+}
+
 bool decodeLane(uint8_t modeloContaVoltes, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)
 {
-    switch (laneRule(modeloContaVoltes)) {
+    return decodeLane(laneRule(modeloContaVoltes), canal, numCarril, L, P);
+}
+
+bool decodeLane(LaneRule rule, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)
+{
+    switch (rule) {
     case LaneRule::LaneNumber:
         if (numCarril == 0) return false;
         L = static_cast<uint8_t>(numCarril - 1);
@@ -166,6 +179,23 @@ QString lapTimeDigits(const FrameBytes& f)
     for (int i = Horas; i <= Centesimas; ++i) s += twoDigitGroup(f[static_cast<size_t>(i)]);
     s += hexDigit(f[Milesimas] >> 4);
     return s;
+}
+
+int32_t lapTimeDigitsValue(const FrameBytes& f)
+{
+    static constexpr int32_t kScale[4] = {10000000, 100000, 1000, 10};
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b = f[static_cast<size_t>(Horas + i)];
+        const bool blank = (i == 1 && b == kBlankMinutes) || (i == 2 && b == kBlankSeconds) || (i == 3 && b == kBlankHundredths);
+        if (blank) continue;
+        const int v = bcdValue(b);
+        if (v < 0) return kNoTime;
+        value += v * kScale[i];
+    }
+    const int m = f[Milesimas] >> 4;
+    if (m > 9) return kNoTime;
+    return value + m;
 }
 
 }  // namespace vk::link

@@ -25,12 +25,19 @@ bool modelMismatch(uint8_t code, const QString& configuredModel);
 
 enum class LaneRule { None, LaneNumber, LaneBitAndPort };
 LaneRule laneRule(uint8_t modeloContaVoltes);
+// The rule of the identified model; while no model has been identified since
+// the workspace loaded (ModeloContaVoltes 0: the run's frames carry codes
+// that leave the model unchanged), the rule of the configured model:
+// "Korvat 200" the lane number, "Korvat 300" and "Korvat INTERFACE" the lane
+// bit and port.
+LaneRule laneRule(uint8_t modeloContaVoltes, const QString& configuredModel);
 
 // Lane decoding of a lap frame. L (lane index, 0 for lane 1) and P (port
 // index 0..3) are the decoder tick's variables; a byte that names no lane
 // leaves L as it was and the result is false. For lane bit and port, a valid
 // port byte sets P even when the lane byte is not a lane bit.
 bool decodeLane(uint8_t modeloContaVoltes, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P);
+bool decodeLane(LaneRule rule, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P);
 
 // Two-digit group: the byte's hexadecimal text, upper case, padded to two.
 QString twoDigitGroup(uint8_t b);
@@ -62,5 +69,9 @@ LapTime lapTime(const FrameBytes& f);
 QString lapTimeText(const FrameBytes& f);
 // The nine characters of all five time fields (hhmmssccm), for traces.
 QString lapTimeDigits(const FrameBytes& f);
+// The number the lap time digits read, a blank field (0xAA, 0xAB) read as
+// zeros, so that it equals the value of the time text; kNoTime when a field
+// holds a digit that is not decimal. What a lap row stores as its time.
+int32_t lapTimeDigitsValue(const FrameBytes& f);
 
 }  // namespace vk::link

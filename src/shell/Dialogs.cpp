@@ -25,6 +25,15 @@ int QtDialogs::msgBox(const MessageBoxRequest& r)
     case mb::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    if (r.secondIsDefault()) {
+        switch (r.buttons()) {
+        case mb::OKCancel:
+        case mb::RetryCancel: box.setDefaultButton(QMessageBox::Cancel); break;
+        case mb::YesNo:
+        case mb::YesNoCancel: box.setDefaultButton(QMessageBox::No); break;
+        default: break;
+        }
+    }
     switch (box.exec()) {
     case QMessageBox::Yes: return mb::Yes;
     case QMessageBox::No: return mb::No;
@@ -45,8 +54,9 @@ int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
     if (default_ != 0) return default_;
     switch (r.buttons()) {
     case mb::YesNo:
-    case mb::YesNoCancel: return mb::Yes;
-    case mb::RetryCancel: return mb::Retry;
+    case mb::YesNoCancel: return r.secondIsDefault() ? mb::No : mb::Yes;
+    case mb::RetryCancel: return r.secondIsDefault() ? mb::Cancel : mb::Retry;
+    case mb::OKCancel: return r.secondIsDefault() ? mb::Cancel : mb::OK;
     default: return mb::OK;
     }
 }

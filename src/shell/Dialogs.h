@@ -21,6 +21,7 @@ constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;  // the second button (No of Yes/No) is the default
 constexpr int ButtonsMask = 7;
 constexpr int IconMask = 112;
 
@@ -40,6 +41,7 @@ struct MessageBoxRequest {
     QString title;           // empty: the application title
     int buttons() const { return flags & mb::ButtonsMask; }
     int icon() const { return flags & mb::IconMask; }
+    bool secondIsDefault() const { return (flags & mb::DefaultButton2) != 0; }
     QString shownTitle() const { return title.isEmpty() ? kAppTitle : title; }
 };
 
@@ -67,7 +69,8 @@ private:
 };
 
 // Answers from a script; records every box shown. With no scripted answer
-// left it gives the box's default (OK, or Yes for a question).
+// left it gives the box's default (OK, or Yes for a question unless its
+// second button is the default).
 class ScriptedDialogs : public Dialogs {
 public:
     using Dialogs::msgBox;

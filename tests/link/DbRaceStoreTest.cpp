@@ -73,7 +73,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     FakePort port;
     LapCounterLink link(t.app, &port);
     RecordingScreen race;
-    link.registerScreen(kRaceScreen, &race);
+    link.registerRun(kRaceScreen, &race);
     link.setRaceStore(&store);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));

@@ -122,7 +122,7 @@ class DebugWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.registerScreen(kRaceScreen, &screen);
+        link.registerRun(kRaceScreen, &screen);
         link.setConfiguredModelIndex(1);
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setRaceName(QStringLiteral("Copa"));

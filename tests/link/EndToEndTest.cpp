@@ -82,7 +82,7 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
 
     LapCounterLink link(t.app, &comm);
     RecordingScreen screen;
-    link.registerScreen(kRaceScreen, &screen);
+    link.registerRun(kRaceScreen, &screen);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     link.setRaceName(QStringLiteral("Trofeo e2e"));
@@ -200,7 +200,7 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     ASSERT_TRUE(comm.setSettings(QStringLiteral("56000,N,8,1")).ok());
     LapCounterLink link(t.app, &comm);
     RecordingScreen screen;
-    link.registerScreen(kRaceScreen, &screen);
+    link.registerRun(kRaceScreen, &screen);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     t.app.run.PantallaActiva = kRaceScreen;

@@ -14,13 +14,13 @@ namespace {
 struct Feed {
     FrameAssembler a;
     std::vector<uint8_t> buf;
-    int32_t read = 0;
+    int64_t read = 0;
 
     std::vector<FrameBytes> push(const QByteArray& bytes)
     {
         buf.insert(buf.end(), bytes.begin(), bytes.end());
         std::vector<FrameBytes> got;
-        a.run(buf.data(), read, static_cast<int32_t>(buf.size()) - 1, [&](const FrameBytes& f) {
+        a.run(buf.data(), read, static_cast<int64_t>(buf.size()) - 1, [&](const FrameBytes& f) {
             got.push_back(f);
             return true;
         });
@@ -242,7 +242,7 @@ TEST(FrameAssembly, EarlyExitRereadsTheSameFrameAndDropsIt)
     Feed feed;
     const QByteArray stream = frame(lapFields(1, 1, 4000, 1)) + frame(lapFields(2, 1, 4100, 2));
     feed.buf.assign(stream.begin(), stream.end());
-    const int32_t bound = static_cast<int32_t>(feed.buf.size()) - 1;
+    const int64_t bound = static_cast<int64_t>(feed.buf.size()) - 1;
     int calls = 0;
     EXPECT_FALSE(feed.a.run(feed.buf.data(), feed.read, bound, [&](const FrameBytes&) { return ++calls > 1; }));
     EXPECT_EQ(feed.read, 20) << "the tick ends on the first frame's end marker";

@@ -19,9 +19,9 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.registerScreen(kRaceScreen, &race);
-        link.registerScreen(kCronoScreen, &crono);
-        link.registerScreen(kEntrenaScreen, &entrena);
+        link.registerRun(kRaceScreen, &race);
+        link.registerRun(kCronoScreen, &crono);
+        link.registerRun(kEntrenaScreen, &entrena);
         link.setRaceStore(&store);
         link.setConfiguredModelIndex(1);  // "Korvat 300"
         link.setRaceLaneCountText(QStringLiteral("4"));
@@ -181,16 +181,24 @@ TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
     EXPECT_EQ(entrena.events.size(), 3);
 }
 
-TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForce)
+TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnce)
 {
     store.failFind = true;
     store.failWrites = true;
     decode(ph(Phase::Fase1) + lap(1, 1, 4000) + ph(Phase::FaseFinCarrera));
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "A4 P0"}));
     EXPECT_EQ(store.log, (QStringList{"find manga =1", "CambioCarrilActual=0", "CambioCarrilActual=-1"}));
+    // The heat start and the lane segment failed (the segment twice): each
+    // step is reported once, after the tick.
+    EXPECT_EQ(link.faultCount(), 3u);
+    ASSERT_EQ(t.dialogs->shown().size(), 2);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
+    decode(ph(Phase::Fase1) + ph(Phase::FaseFinCarrera));
+    EXPECT_EQ(link.faultCount(), 6u);
+    EXPECT_EQ(t.dialogs->shown().size(), 2) << "reported once per run";
     link.setRaceStore(nullptr);
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(race.events.size(), 4);
+    EXPECT_EQ(race.events.size(), 6);
 }
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
@@ -372,17 +380,59 @@ TEST_F(LinkTest, UndecodableLaneCreditsNoLane)
     EXPECT_EQ(link.decoder().stats.droppedLane, 3u);
 }
 
-TEST_F(LinkTest, InterfaceUnitReadsLaneBitAndPortUnidentifiedModelCreditsNoLane)
+TEST_F(LinkTest, InterfaceUnitReadsLaneBitAndPort)
 {
     link.setConfiguredModelIndex(2);
     decode(ph(Phase::Fase1, 8) + lap(1, 1, 4000, 8) + lap(2, 1, 4000, 8));
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "lap 2 #1 t=4000"}));
     EXPECT_EQ(link.decoder().stats.droppedLane, 0u);
+}
 
-    // A code without a model of its own right after the load: no lane rule
-    // has been identified yet, so its laps credit no lane.
-    LapCounterLink fresh(t.app);
-    EXPECT_EQ(laneRule(fresh.ModeloContaVoltes()), LaneRule::None);
+// Codes that leave the model unchanged, with no model identified since the
+// workspace loaded: the lane is read as the configured model reads it, and
+// no lap of the run is lost.
+TEST(LinkLanes, UnchangedModelCodesBeforeAnyIdentificationReadTheConfiguredModel)
+{
+    struct Case {
+        int configured;      // index of the model list
+        uint8_t frameModel;  // how the frame names its lane (2: number, 3: bit and port)
+        int lane;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {0, 2, 3, true},    // "Korvat 200": lane number
+        {0, 2, 12, true},
+        {1, 3, 3, true},    // "Korvat 300": lane bit and port
+        {1, 3, 11, true},   // second port
+        {2, 3, 6, true},    // "Korvat INTERFACE": lane bit and port
+        {-1, 3, 2, false},  // no model selected: no rule
+    };
+    for (const uint8_t code : {uint8_t(6), uint8_t(7), uint8_t(16)}) {
+        for (const Case& c : cases) {
+            vk::test::TestApp t;
+            LapCounterLink link(t.app);
+            RecordingScreen race;
+            link.registerRun(kRaceScreen, &race);
+            link.setConfiguredModelIndex(c.configured);
+            link.setRaceLaneCountText(QStringLiteral("16"));
+            t.app.run.PantallaActiva = kRaceScreen;
+            link.startRun();
+            auto f = lapFields(c.lane, 4, 4000, 1, c.frameModel);
+            f.model = code;
+            link.storeBytes(frame(f));
+            link.Timer2_Timer();
+            const QString what = QStringLiteral("code %1, model %2, lane %3").arg(code).arg(c.configured).arg(c.lane);
+            EXPECT_TRUE(t.app.run.ModeloIdentificado) << what.toStdString();
+            EXPECT_EQ(link.ModeloContaVoltes(), 0) << what.toStdString();
+            if (c.decoded) {
+                EXPECT_EQ(race.events, QStringList{QStringLiteral("lap %1 #4 t=4000").arg(c.lane)}) << what.toStdString();
+            } else {
+                EXPECT_TRUE(race.events.isEmpty()) << what.toStdString();
+                EXPECT_EQ(link.decoder().stats.droppedLane, 1u) << what.toStdString();
+            }
+            EXPECT_TRUE(t.dialogs->shown().isEmpty()) << what.toStdString();
+        }
+    }
 }
 
 TEST_F(LinkTest, UnreadableLapNumberIsDropped)
@@ -440,13 +490,66 @@ TEST_F(LinkTest, ResetInsideAHandlerEndsTheTick)
     EXPECT_EQ(link.PunteroEscritura(), -1);
 }
 
-TEST_F(LinkTest, AThrowingScreenDoesNotStopTheDecoder)
+TEST_F(LinkTest, AFailingOrThrowingRunObjectIsReportedOnceAndTheDecoderGoesOn)
 {
+    std::vector<LapCounterLink::Fault> reported;
+    link.setFaultReporter([&](const LapCounterLink::Fault& f) {
+        // The tick is over when the report is shown.
+        EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
+        reported.push_back(f);
+    });
     race.onLapHook = [&](const LapEvent& e) {
-        if (e.lapNumber() == 1) throw std::runtime_error("screen failed");
+        if (e.lapNumber() == 1 || e.lapNumber() == 3) throw std::runtime_error("screen failed");
     };
-    decode(lap(1, 1, 4000) + lap(1, 2, 4000) + ph(Phase::FaseFinCarrera));
-    EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 1 #2 t=4000", "A4 P0"}));
+    decode(lap(1, 1, 4000) + lap(1, 2, 4000) + lap(1, 3, 4000) + ph(Phase::FaseFinCarrera));
+    EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 1 #2 t=4000", "lap 1 #3 t=4000", "A4 P0"}));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].error.description, QStringLiteral("screen failed"));
+    EXPECT_EQ(link.faultCount(), 2u);
+
+    // A failure returned by the run object: one report for the run, every
+    // lap still delivered; the next run reports again.
+    race.onLapHook = nullptr;
+    race.lapResult = Status::fail(err::ReadOnlyDb, QStringLiteral("read only"));
+    decode(lap(2, 1, 4000) + lap(2, 2, 4000));
+    EXPECT_EQ(race.laps.size(), 5u);
+    EXPECT_EQ(reported.size(), 1u) << "the same step was reported in this run";
+    link.startRun();
+    decode(lap(2, 3, 4000));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1].error.number, err::ReadOnlyDb);
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << "the reporter replaces the error box";
+}
+
+TEST_F(LinkTest, ObserversFollowEveryEventAfterTheRunObject)
+{
+    struct Observer : LinkObserver {
+        QStringList* log;
+        void linkPhase(const PhaseEvent& e) override { *log << QStringLiteral("obs A%1").arg(int(e.phase) - 0xA0); }
+        void linkLap(const LapEvent& e) override { *log << QStringLiteral("obs lap %1").arg(e.laneNumber()); }
+        void linkLapDropped(const LapEvent&, LapDrop) override { *log << QStringLiteral("obs dropped"); }
+    };
+    QStringList log;
+    Observer a, b;
+    a.log = b.log = &log;
+    link.addObserver(&a);
+    link.addObserver(&b);
+    link.addObserver(&a);  // once only
+    race.onPhaseHook = [&](const PhaseEvent&) { log << QStringLiteral("run phase"); };
+    race.onLapHook = [&](const LapEvent&) { log << QStringLiteral("run lap"); };
+    auto bad = lapFields(2, 4, 4000, next());
+    bad.numCarril = 0x81;
+    decode(ph(Phase::Fase3) + lap(2, 1, 4000) + frame(bad));
+    EXPECT_EQ(log, (QStringList{"run phase", "obs A3", "obs A3", "run lap", "obs lap 2", "obs lap 2", "obs dropped",
+                                "obs dropped"}));
+    link.removeObserver(&a);
+    log.clear();
+    // Observers see laps of every screen, also while no run object is
+    // registered under the active name.
+    t.app.run.PantallaActiva = kEntrenaScreen;
+    link.unregisterRun(kEntrenaScreen);
+    decode(lap(3, 1, 4000));
+    EXPECT_EQ(log, QStringList{"obs lap 3"});
 }
 
 TEST_F(LinkTest, DuplicateFilterSpansRuns)
@@ -476,7 +579,7 @@ TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
     port.pending = b;
     link.Timer1_Timer();
     EXPECT_EQ(link.PunteroEscritura(), 6);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(link.BufferCom().data()), 7), a + b);
+    EXPECT_EQ(link.BufferCom().mid(0, 7), a + b);
     EXPECT_EQ(capture(), a + b);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
     EXPECT_EQ(link.captureFilePath(), t.path(QStringLiteral("capture/Copa.dat")));
@@ -490,7 +593,7 @@ TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
     port.pending = QByteArray::fromHex("77");
     link.Timer1_Timer();
     EXPECT_EQ(link.PunteroEscritura(), 0);
-    EXPECT_EQ(link.BufferCom().size(), 1u);
+    EXPECT_EQ(link.BufferCom().size(), 1);
     EXPECT_EQ(link.BufferCom()[0], 0x77);
     EXPECT_EQ(capture(), a + b + QByteArray::fromHex("77"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());

@@ -22,10 +22,10 @@ namespace vk::link::test {
 
 // Records every phase and lap as a line of text, e.g. "A1 P0" or
 // "lap 3 #12 t=5123 text=05.123 P0".
-class RecordingScreen : public RunScreen {
+class RecordingScreen : public RunObject {
 public:
     explicit RecordingScreen(Arvendo* app = nullptr) : app_(app) {}
-    void onPhase(const PhaseEvent& e) override
+    Status onPhase(const PhaseEvent& e) override
     {
         phases.push_back(e);
         QString line = QStringLiteral("A%1 P%2").arg(static_cast<int>(e.phase) - 0xA0).arg(e.port);
@@ -33,12 +33,14 @@ public:
         events << line;
         if (app_) seen << QStringLiteral("abort=%1").arg(app_->run.CarreraAbortada);
         if (onPhaseHook) onPhaseHook(e);
+        return {};
     }
-    void onLap(const LapEvent& e) override
+    Status onLap(const LapEvent& e) override
     {
         laps.push_back(e);
         events << lapLine(e);
         if (onLapHook) onLapHook(e);
+        return lapResult;
     }
     static QString lapLine(const LapEvent& e)
     {
@@ -51,6 +53,7 @@ public:
     std::vector<LapEvent> laps;
     std::function<void(const PhaseEvent&)> onPhaseHook;
     std::function<void(const LapEvent&)> onLapHook;
+    Status lapResult;  // what every lap returns
 
 private:
     Arvendo* app_;

@@ -68,6 +68,10 @@ TEST(ZelqiCarril, SizePresets)
         if (r.places.size()) expectPlaces(*p, r.places);
         EXPECT_EQ(p->size(), own);
     }
+    // Preset 2 runs the name under the lap count: the count is drawn over it.
+    const QObjectList stack = p->children();
+    EXPECT_GT(stack.indexOf(el(*p, "lblVueltas")), stack.indexOf(el(*p, "lblNombre")));
+    EXPECT_GT(stack.indexOf(el(*p, "lblTiempo")), stack.indexOf(el(*p, "lblOculto")));
     // Back at preset 1 the hidden value keeps the size of the last preset.
     set(*p, "Tamaño", 1);
     EXPECT_EQ(el(*p, "lblOculto")->font().pixelSize(), 13);

@@ -59,6 +59,7 @@ TEST(LanePanelCore, BestLapOnEveryTiempoWrite)
     struct Case {
         const char* name;
         std::vector<Step> steps;
+        int fastWritten = 0;  // a best the host writes first
     };
     const Case cases[] = {
         {"first lap is the best", {{5000, 5000, Inverse}}},
@@ -70,6 +71,8 @@ TEST(LanePanelCore, BestLapOnEveryTiempoWrite)
         // the colours as they were.
         {"negative is not a best", {{3000, 3000, Inverse}, {-5, 3000, Same}}},
         {"negative on a new panel", {{-5, 0, Same}, {4000, 4000, Inverse}}},
+        // A negative best written by the host does not block the real ones.
+        {"negative best is none", {{4000, 4000, Inverse}, {4500, 4000, Normal}}, -5},
     };
     for (const QString& id : {kInterfaceId, kEntrenosId}) {
         for (const Case& c : cases) {
@@ -78,6 +81,7 @@ TEST(LanePanelCore, BestLapOnEveryTiempoWrite)
             QWidget* t = el(*p, "lblTiempo");
             // Highlight yellow on black in both panels by default.
             const uint32_t h = Bgr::Yellow, n = Bgr::Black;
+            if (c.fastWritten) set(*p, "Fast", c.fastWritten);
             for (const Step& s : c.steps) {
                 const uint32_t foreBefore = foreColor(t), backBefore = backColor(t);
                 set(*p, "Tiempo", s.tiempo);

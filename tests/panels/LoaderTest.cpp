@@ -23,15 +23,24 @@ TEST(PanelLibraries, EveryLibraryDeclaresItsClassInMetadataReadWithoutLoading)
 
     struct Row {
         QString id, library, className, progId, typeLib, tlVersion, fileVersion, numeric;
-        int properties;
+        QStringList properties;  // from 0x68030000 upward
         QStringList methods;
     };
     const Row rows[] = {
-        {kInterfaceId, "Vandrel", "ZelqiInterface", "Vandrel.ZelqiInterface", "Vandrel", "37.0", "1.01.0002", "1.1.0.2", 19,
+        {kInterfaceId, "Vandrel", "ZelqiInterface", "Vandrel.ZelqiInterface", "Vandrel", "37.0", "1.01.0002", "1.1.0.2",
+         {"Tamaño", "Oculto", "Posicion", "Menos", "Mas", "Fast", "Tiempo", "VueltasPasada", "Vueltas", "Piloto", "Nombre",
+          "ColorDesActivado", "ColorActivado", "TiempoActivado", "Activado", "CodigoPiloto", "Dorsal", "Carril",
+          "ColorFondoPiloto"},
          {"Add", "Clear"}},
-        {kEntrenosId, "Quorvin", "ZelqiEntrenos", "Quorvin.ZelqiEntrenos", "Quorvin", "28.0", "1.00", "1.0.0.0", 20,
+        {kEntrenosId, "Quorvin", "ZelqiEntrenos", "Quorvin.ZelqiEntrenos", "Quorvin", "28.0", "1.00", "1.0.0.0",
+         {"Ample", "Alt", "BackColor", "Colorlista", "ColorPosicion", "ColorFast", "ColorTiempo", "ColorVueltas",
+          "ColorNombre", "ListaComleta", "Posicion", "Fast", "Tiempo", "Vueltas", "Nombre", "Carril", "ColorDesActivado",
+          "ColorActivado", "TiempoActivado", "Activado"},
          {"Add", "Clear"}},
-        {kCarrilId, "Tescal", "ZelqiCarril", "Carril.ZelqiCarril", "Carril", "7.0", "1.00", "1.0.0.0", 14, {}},
+        {kCarrilId, "Tescal", "ZelqiCarril", "Carril.ZelqiCarril", "Carril", "7.0", "1.00", "1.0.0.0",
+         {"Tamaño", "Oculto", "Posicion", "Menos", "Mas", "Fast", "Tiempo", "Vueltas", "Nombre", "ColorDesActivado",
+          "ColorActivado", "TiempoActivado", "Activado", "Carril"},
+         {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.library.toStdString());
@@ -51,16 +60,19 @@ TEST(PanelLibraries, EveryLibraryDeclaresItsClassInMetadataReadWithoutLoading)
         EXPECT_EQ(ev.value("Name").toString(), "__" + r.className);
         EXPECT_EQ(ev.value("Events").toArray().at(0).toObject().value("DispId").toInt(), 1);
 
+        const QJsonObject reg = c.metaData().value("Registration").toObject();
+        EXPECT_EQ(reg.value("ThreadingModel").toString(), "Apartment");
+        EXPECT_EQ(reg.value("MiscStatus").toInt(), 131473);
+
         // Property numbers run upward from 0x68030000 from the last declared.
-        int props = 0;
-        QStringList methods;
+        QStringList props, methods;
         for (const PanelMember& m : c.members()) {
             if (m.method) {
                 methods << m.name;
                 continue;
             }
-            EXPECT_EQ(m.dispId, 0x68030000u + uint32_t(props)) << m.name.toStdString();
-            ++props;
+            EXPECT_EQ(m.dispId, 0x68030000u + uint32_t(props.size())) << m.name.toStdString();
+            props << m.name;
         }
         EXPECT_EQ(props, r.properties);
         EXPECT_EQ(methods, r.methods);
@@ -150,6 +162,10 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
         EXPECT_TRUE(shown.contains(idioma == Arvendo::English ? "The screens will show no lane panels"
                                                               : "Las pantallas se mostrarán sin paneles de carril"))
             << shown.toStdString();
+        // The reason too is in the program's language.
+        EXPECT_TRUE(shown.contains(idioma == Arvendo::English ? "no library in" : "ninguna librería de"))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(vandrelControl().classId)) << shown.toStdString();
         // The other library still serves.
         const PanelClass* q = libs.require(t.app, quorvinControl());
         ASSERT_NE(q, nullptr);
@@ -164,6 +180,7 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
     PanelLibraries none(dir.filePath("nowhere"));
     EXPECT_EQ(none.require(t.app, quorvinControl()), nullptr);
     ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("the folder")) << t.dialogs->shown().at(0).text.toStdString();
     EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("nowhere"));
 }
 

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
         p->move(twips(x), twips(60 + (preset - 1) * 2550));
         p->write("Tamaño", preset);
         p->write("Carril", preset * 4);
-        p->write("Nombre", QString::fromUtf8(kNames[preset]));
+        p->write("Nombre", QString::fromUtf8(kNames[preset == 2 ? 0 : preset]));
         p->write("Vueltas", 57);
         p->write("Tiempo", 5321);
         p->write("Fast", 4987);

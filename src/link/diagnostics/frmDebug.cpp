@@ -150,9 +150,8 @@ diag::ByteAt frmDebug::byteAt() const
     const LapCounterLink* link = &link_;
     return [link](int64_t i) -> int {
         const auto& buffer = link->BufferCom();
-        if (i < 0 || i > static_cast<int64_t>(link->PunteroEscritura()) || i >= static_cast<int64_t>(buffer.size()))
-            return -1;
-        return buffer[static_cast<size_t>(i)];
+        if (i < 0 || i > link->PunteroEscritura() || i >= buffer.size()) return -1;
+        return buffer[i];
     };
 }
 

@@ -66,7 +66,9 @@ ZelqiCarril::ZelqiCarril(QWidget* parent) : CorePanel(parent)
     lblVueltas = makeLabel(this, kLblVueltas);
     lblNombre = makeLabel(this, kLblNombre);
     lblOculto = makeLabel(this, kLblOculto);
-    // The hidden value lies under the times where the presets overlap them.
+    // Where the presets overlap elements, the name lies under the lap count
+    // (preset 2 runs it under the count) and the hidden value under all.
+    lblNombre->lower();
     lblOculto->lower();
     connect(carrilButton, &QPushButton::clicked, this, &LanePanel::Click);
 

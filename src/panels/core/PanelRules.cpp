@@ -82,7 +82,9 @@ BestLapStep bestLapStep(int64_t v, int64_t fast)
 {
     if (v == 0) return {LapColours::Normal, std::nullopt};
     if (v < 0) return {LapColours::Unchanged, std::nullopt};
-    if (fast != 0 && v >= fast) return {LapColours::Normal, std::nullopt};
+    // A best below zero (written by the host) is no lap either: the next
+    // real lap replaces it.
+    if (fast > 0 && v >= fast) return {LapColours::Normal, std::nullopt};
     return {LapColours::Inverse, v};
 }
 

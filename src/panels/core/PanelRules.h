@@ -51,7 +51,8 @@ struct BestLapStep {
 };
 // v the lap written, fast the current best (0: none yet). A lap equal to the
 // best is not a new one; a negative value (no real lap) is kept as the last
-// lap but never becomes the best and leaves the colours as they were.
+// lap but never becomes the best and leaves the colours as they were, and a
+// negative best counts as none.
 BestLapStep bestLapStep(int64_t v, int64_t fast);
 
 // Colours are 0x00BBGGRR, red in the low byte.

@@ -19,8 +19,6 @@ QJsonObject userData(const QJsonObject& pluginMeta) { return pluginMeta.value(QS
 
 QString normalisedId(const QString& id) { return id.trimmed().toUpper(); }
 
-ErrorInfo failure(const QString& text) { return ErrorInfo{perr::ComponentMissing, text}; }
-
 }  // namespace
 
 const ExternalControl& vandrelControl()
@@ -155,17 +153,18 @@ Result<const PanelClass*> PanelLibraries::find(const QString& classId)
 {
     const QString key = normalisedId(classId);
     if (auto it = loaded_.find(key); it != loaded_.end()) return static_cast<const PanelClass*>(it->second.get());
-    if (!QDir(folder_).exists()) return failure(QStringLiteral("folder %1 does not exist").arg(QDir::toNativeSeparators(folder_)));
+    const QString folder = QDir::toNativeSeparators(folder_);
+    if (!QDir(folder_).exists()) return fail({Failure::NoFolder, folder, {}});
     auto c = locate(classId);
-    if (!c) return failure(QStringLiteral("no library in %1 declares the class %2").arg(QDir::toNativeSeparators(folder_), classId));
+    if (!c) return fail({Failure::NotDeclared, folder, classId});
     auto loader = std::make_unique<QPluginLoader>(c->fileName);
     QObject* instance = loader->instance();
-    if (!instance) return failure(loader->errorString());  // names the file and the reason
+    const QString file = QDir::toNativeSeparators(c->fileName);
+    if (!instance) return fail({Failure::CannotLoad, file, loader->errorString()});  // names the file and the reason
     auto* factory = qobject_cast<LanePanelFactory*>(instance);
-    if (!factory) return failure(QStringLiteral("%1 has no lane panel factory").arg(QDir::toNativeSeparators(c->fileName)));
+    if (!factory) return fail({Failure::NoFactory, file, {}});
     if (factory->className() != c->metaData.value(QStringLiteral("ClassName")).toString())
-        return failure(QStringLiteral("%1 makes %2, not the class its metadata declares")
-                           .arg(QDir::toNativeSeparators(c->fileName), factory->className()));
+        return fail({Failure::OtherClass, file, factory->className()});
     auto pc = std::make_unique<PanelClass>(c->fileName, c->metaData, factory);
     const PanelClass* result = pc.get();
     loaded_.emplace(key, std::move(pc));
@@ -183,8 +182,7 @@ Result<const PanelClass*> PanelLibraries::find(const ExternalControl& control)
     if (normalisedId(def) != normalisedId(control.defaultInterfaceId) ||
         normalisedId(ev) != normalisedId(control.eventInterfaceId) || (*r)->progId() != control.progId ||
         (*r)->className() != control.className)
-        return failure(QStringLiteral("%1 is not the version of %2 this program was built for")
-                           .arg(QDir::toNativeSeparators((*r)->fileName()), control.progId));
+        return fail({Failure::OtherVersion, QDir::toNativeSeparators((*r)->fileName()), control.progId});
     return r;
 }
 
@@ -195,9 +193,44 @@ const PanelClass* PanelLibraries::require(Arvendo& app, const ExternalControl& c
     const QString key = normalisedId(control.classId);
     if (!reported_.contains(key)) {
         reported_.insert(key);
-        TrataError(app, ErrorInfo{perr::ComponentMissing, missingLibraryText(app.Idioma, control, r.error().description)});
+        const QString reason = lastFailure_ ? failureText(app.Idioma, *lastFailure_) : r.error().description;
+        TrataError(app, ErrorInfo{perr::ComponentMissing, missingLibraryText(app.Idioma, control, reason)});
     }
     return nullptr;
+}
+
+ErrorInfo PanelLibraries::fail(Failure f)
+{
+    lastFailure_ = f;
+    return ErrorInfo{perr::ComponentMissing, failureText(Arvendo::English, f)};
+}
+
+QString PanelLibraries::failureText(uint8_t idioma, const Failure& f)
+{
+    const bool en = idioma == Arvendo::English;
+    switch (f.kind) {
+    case Failure::NoFolder:
+        return (en ? QStringLiteral("the folder %1 does not exist") : QStringLiteral("no existe la carpeta %1")).arg(f.subject);
+    case Failure::NotDeclared:
+        return (en ? QStringLiteral("no library in %1 declares the class %2")
+                   : QStringLiteral("ninguna librería de %1 declara la clase %2"))
+            .arg(f.subject, f.detail);
+    case Failure::CannotLoad:
+        return (en ? QStringLiteral("%1 cannot be loaded (%2)") : QStringLiteral("no se puede cargar %1 (%2)"))
+            .arg(f.subject, f.detail);
+    case Failure::NoFactory:
+        return (en ? QStringLiteral("%1 has no lane panel factory") : QStringLiteral("%1 no crea paneles de carril"))
+            .arg(f.subject);
+    case Failure::OtherClass:
+        return (en ? QStringLiteral("%1 makes %2, not the class its metadata declares")
+                   : QStringLiteral("%1 crea %2, no la clase que declara"))
+            .arg(f.subject, f.detail);
+    case Failure::OtherVersion:
+        return (en ? QStringLiteral("%1 is not the version of %2 this program was built for")
+                   : QStringLiteral("%1 no es la versión de %2 para la que se hizo este programa"))
+            .arg(f.subject, f.detail);
+    }
+    return {};
 }
 
 QString missingLibraryText(uint8_t idioma, const ExternalControl& control, const QString& reason)

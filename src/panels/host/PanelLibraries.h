@@ -111,21 +111,31 @@ public:
     // their metadata without loading them).
     QStringList availableClassIds() const;
 
+    // Why the last find failed, for a report in the program's language.
+    struct Failure {
+        enum Kind { NoFolder, NotDeclared, CannotLoad, NoFactory, OtherClass, OtherVersion } kind;
+        QString subject;  // the folder or the library file
+        QString detail;   // the class identifier, the loader's reason or the class made
+    };
+    static QString failureText(uint8_t idioma, const Failure& f);
+
 private:
     struct Candidate {
         QString fileName;
         QJsonObject metaData;
     };
     std::optional<Candidate> locate(const QString& classId) const;
+    ErrorInfo fail(Failure f);
 
     QString folder_;
     std::map<QString, std::unique_ptr<PanelClass>> loaded_;
     std::vector<std::unique_ptr<QPluginLoader>> loaders_;
     QSet<QString> reported_;
+    std::optional<Failure> lastFailure_;
 };
 
 // The text that reports a failed library, in language `idioma` (1 Castilian,
-// 2 English).
+// 2 English); `reason` in the same language.
 QString missingLibraryText(uint8_t idioma, const ExternalControl& control, const QString& reason);
 
 }  // namespace vk::panels

@@ -634,8 +634,9 @@ void RacePanel::Command9_Click()
 
 void RacePanel::Command12_Click()
 {
-    t.TDBGrid7->setVisible(!t.TDBGrid7->isVisible());
-    t.Command12->setText(f.mensaje(t.TDBGrid7->isVisible() ? 13 : 14));
+    // Its own flag, not whether it is on screen: the panel may be covered.
+    t.TDBGrid7->setHidden(!t.TDBGrid7->isHidden());
+    t.Command12->setText(f.mensaje(t.TDBGrid7->isHidden() ? 14 : 13));
 }
 
 void RacePanel::Command27_Click()
@@ -684,14 +685,14 @@ void RacePanel::btnPilotsPrint_Click()
 
 void RacePanel::btnEquipsPrint_Click()
 {
-    TDBGrid* grid = t.TDBGrid7->isVisible() ? t.TDBGrid7 : t.TDBGrid3;
+    TDBGrid* grid = t.TDBGrid7->isHidden() ? t.TDBGrid3 : t.TDBGrid7;
     if (printGrid) printGrid(t.txtCursa[0]->text(), gridHtml(grid));
 }
 
 void RacePanel::Command11_Click()
 {
     if (t.cmdSaveMangas->isEnabled() || t.cmdSaveCarrera->isEnabled()) {
-        if (app.ask(f.mensaje(12), mb::YesNo | mb::Information) != mb::Yes) return;
+        if (app.ask(f.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2) != mb::Yes) return;
     }
     t.PanCarrera->hide();
     f.markBrowsing(t.index);

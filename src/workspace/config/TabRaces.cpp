@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "HeatPlanPanel.h"
 #include "RacePanel.h"
 #include "RaceFiles.h"
 #include "TDBGrid.h"
@@ -106,6 +107,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     connect(Command22, &QPushButton::clicked, this, &TabRaces::Command22_Click);
     connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
     racePanel = new RacePanel(owner, *this);
+    heatPlan = new HeatPlanPanel(owner, *this);
 }
 
 void TabRaces::buildHeader()
@@ -133,6 +135,7 @@ void TabRaces::buildHeader()
     addField(g, 1, 0, QStringLiteral("Label1(67)"), DBCursa, 3);
     txtCursa[1] = makeEdit(area, QStringLiteral("txtCursa(1)"), 2, Typing::Digits);
     txtCursa[1]->setReadOnly(true);
+    txtCursa[1]->setEnabled(false);  // the race's or the track's lanes, never typed
     txtCursa[1]->setMaximumWidth(60);
     addField(g, 2, 0, QStringLiteral("Label1(70)"), txtCursa[1]);
     mskCursa = makeEdit(area, QStringLiteral("mskCursa"));
@@ -142,6 +145,7 @@ void TabRaces::buildHeader()
     dateLabel->hide();
     txtCursa[2] = makeEdit(area, QStringLiteral("txtCursa(2)"));
     txtCursa[2]->setReadOnly(true);
+    txtCursa[2]->setEnabled(false);
     addField(g, 3, 0, QStringLiteral("Label1(71)"), txtCursa[2], 3);
     g->setColumnStretch(3, 1);
     row->addLayout(g, 3);
@@ -229,34 +233,41 @@ void TabRaces::buildRacePanel(QWidget* page)
     // Race values.
     auto* values = new QVBoxLayout;
     auto* g = new QGridLayout;
+    // The list above its box, which takes the column's whole width.
     txtCambioCarril = makeEdit(PanCarrera, QStringLiteral("txtCambioCarril"));
-    addField(g, 0, 0, QStringLiteral("Label7"), txtCambioCarril, 2);
+    QLabel* listLabel = addField(g, 0, 0, QStringLiteral("Label7"), txtCambioCarril, 2);
+    g->removeWidget(listLabel);
+    g->removeWidget(txtCambioCarril);
+    listLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    g->addWidget(listLabel, 0, 0, 1, 3);
+    g->addWidget(txtCambioCarril, 1, 0, 1, 3);
     auto* hint = makeLabel(PanCarrera, QStringLiteral("Label9"));
     hint->setStyleSheet(QStringLiteral("color: #555;"));
-    g->addWidget(hint, 1, 1, 1, 2);
+    hint->setWordWrap(true);
+    g->addWidget(hint, 2, 0, 1, 3);
     chkCrono = makeCheck(PanCarrera, QStringLiteral("chkCrono"));
-    g->addWidget(chkCrono, 2, 0, 1, 2);
+    g->addWidget(chkCrono, 3, 0, 1, 2);
     txtCarrilCrono = makeEdit(PanCarrera, QStringLiteral("txtCarrilCrono"), 2, Typing::Digits);
     txtCarrilCrono->setMaximumWidth(50);
-    addField(g, 3, 0, QStringLiteral("Label8"), txtCarrilCrono);
+    addField(g, 4, 0, QStringLiteral("Label8"), txtCarrilCrono);
     ChkRepeticion = makeCheck(PanCarrera, QStringLiteral("ChkRepeticion"));
     txtRep = makeEdit(PanCarrera, QStringLiteral("txtRep"), 2, Typing::Digits);
     txtRep->setMaximumWidth(50);
-    g->addWidget(ChkRepeticion, 4, 0);
-    g->addWidget(txtRep, 4, 1);
+    g->addWidget(ChkRepeticion, 5, 0);
+    g->addWidget(txtRep, 5, 1);
     chkAgrup = makeCheck(PanCarrera, QStringLiteral("chkAgrup"));
     txtAgrup = makeEdit(PanCarrera, QStringLiteral("txtAgrup"), 2, Typing::Digits);
     txtAgrup->setMaximumWidth(50);
-    g->addWidget(chkAgrup, 5, 0);
-    g->addWidget(txtAgrup, 5, 1);
+    g->addWidget(chkAgrup, 6, 0);
+    g->addWidget(txtAgrup, 6, 1);
     Command26 = makeButton(PanCarrera, QStringLiteral("Command26"));
     cmbAgrup = new QComboBox(PanCarrera);
     cmbAgrup->setObjectName(QStringLiteral("cmbAgrup"));
-    g->addWidget(Command26, 6, 0);
-    g->addWidget(cmbAgrup, 6, 1, 1, 2);
+    g->addWidget(Command26, 7, 0);
+    g->addWidget(cmbAgrup, 7, 1, 1, 2);
     cmdSaveCarrera = makeButton(PanCarrera, QStringLiteral("cmdSaveCarrera"));
     cmdSaveCarrera->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    g->addWidget(cmdSaveCarrera, 7, 0, 1, 3);
+    g->addWidget(cmdSaveCarrera, 8, 0, 1, 3);
     g->setColumnStretch(2, 1);
     values->addLayout(g);
 
@@ -282,7 +293,7 @@ void TabRaces::buildRacePanel(QWidget* page)
     TDBGrid4 = new TDBGrid(QStringLiteral("TDBGrid4"), PanCarrera);
     TDBGrid4->setColumns(fieldColumns({"Manga", "Estado"}));
     values->addLayout(titledGrid(PanCarrera, makeLabel(PanCarrera, QStringLiteral("Label6(0)")), TDBGrid4), 1);
-    row->addLayout(values, 3);
+    row->addLayout(values, 2);
 
     // Pilots still to place.
     auto* middle = new QVBoxLayout;
@@ -408,14 +419,19 @@ void TabRaces::buildTeamsPanel(QWidget* page)
     v->addLayout(row, 1);
     TDBGrid2 = new TDBGrid(QStringLiteral("TDBGrid2"), PanEquips);
     TDBGrid2->setColumns(fieldColumns({"Codi", "NomEquip"}));
-    row->addLayout(titledGrid(PanEquips, makeLabel(PanEquips, QStringLiteral("Label4(0)")), TDBGrid2), 1);
+    QLabel* available = makeLabel(PanEquips, QStringLiteral("Label4(0)"));
+    row->addLayout(titledGrid(PanEquips, available, TDBGrid2), 1);
     TDBGrid3 = new TDBGrid(QStringLiteral("TDBGrid3"), PanEquips);
     TDBGrid3->setColumns(fieldColumns({"Codi", "Nom"}));
     row->addLayout(titledGrid(PanEquips, makeLabel(PanEquips, QStringLiteral("Label4(1)")), TDBGrid3), 1);
     TDBGrid7 = new TDBGrid(QStringLiteral("TDBGrid7"), PanEquips);
     TDBGrid7->setColumns(fieldColumns({"Codi", "Nom", "Cognoms", "NomEquip"}));
     TDBGrid7->hide();
-    row->addWidget(TDBGrid7, 1);
+    // No caption of its own: its top lines up with the captioned grids.
+    auto* byTeam = new QVBoxLayout;
+    byTeam->setContentsMargins(0, available->sizeHint().height() + 3, 0, 0);
+    byTeam->addWidget(TDBGrid7, 1);
+    row->addLayout(byTeam, 1);
     auto* buttons = new QHBoxLayout;
     Command12 = makeButton(PanEquips, QStringLiteral("Command12"));
     Command24 = makeButton(PanEquips, QStringLiteral("Command24"));
@@ -464,57 +480,59 @@ void TabRaces::showRace()
     showing_ = true;
     auto b = dc::bof(f.Curses);
     if (!b.ok() || *b) {
+        // No race: the header empties and everything else stays as it was.
         for (QLineEdit* e : txtCursa) e->clear();
         DBCursa->setText(QString());
         clearOptions(optEntreGroup);
         clearOptions(optCursaGroup);
-    } else {
-        // The race's fields are read first: a race that cannot be shown whole
-        // is reported and leaves the header empty, never half of two races.
-        Status failed;
-        auto text = [&](const char* fieldName) {
-            auto v = dc::field(f.Curses, QString::fromLatin1(fieldName));
-            if (!v.ok() && failed.ok()) failed = v.status();
-            return v.ok() && !v->isNull() ? v->toString() : QString();
-        };
-        const QString name = text("NomCursa");
-        const QString track = text("Pista");
-        const QString lanes = text("Carrils");
-        const QString championship = text("NomCampeonat");
-        const QString kindText = text("TipusCursa");
-        auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
-        bool ok = false;
-        const int kind = kindText.trimmed().toInt(&ok);
-        if (failed.ok() && (!ok || kind < 0 || kind > 8))
-            failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
-        if (failed.ok() && name.isEmpty())
-            failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
-        if (!failed.ok()) {
-            for (QLineEdit* e : txtCursa) e->clear();
-            DBCursa->setText(QString());
-            clearOptions(optEntreGroup);
-            clearOptions(optCursaGroup);
-            showing_ = false;
-            TrataError(f.app(), failed);
-            return;
-        }
-        txtCursa[0]->setText(name);
         showing_ = false;
-        DBCursa->setText(track);  // the track's lanes, replaced below by the race's own
-        showing_ = true;
-        txtCursa[1]->setText(lanes);
-        txtCursa[2]->setText(championship);
-        clearOptions(optCursaGroup);
-        optCursa[kind]->setChecked(true);
-        clearOptions(optEntreGroup);
-        optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
+        return;
     }
+    // The race's fields are read first: a race that cannot be shown whole
+    // is reported and leaves the header empty, never half of two races.
+    Status failed;
+    auto text = [&](const char* fieldName) {
+        auto v = dc::field(f.Curses, QString::fromLatin1(fieldName));
+        if (!v.ok() && failed.ok()) failed = v.status();
+        return v.ok() && !v->isNull() ? v->toString() : QString();
+    };
+    const QString name = text("NomCursa");
+    const QString track = text("Pista");
+    const QString lanes = text("Carrils");
+    const QString championship = text("NomCampeonat");
+    const QString kindText = text("TipusCursa");
+    auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
+    bool ok = false;
+    const int kind = kindText.trimmed().toInt(&ok);
+    if (failed.ok() && (!ok || kind < 0 || kind > 8))
+        failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
+    if (failed.ok() && name.isEmpty())
+        failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
+    if (!failed.ok()) {
+        for (QLineEdit* e : txtCursa) e->clear();
+        DBCursa->setText(QString());
+        clearOptions(optEntreGroup);
+        clearOptions(optCursaGroup);
+        showing_ = false;
+        TrataError(f.app(), failed);
+        return;
+    }
+    txtCursa[0]->setText(name);
+    showing_ = false;
+    DBCursa->setText(track);  // the track's lanes, replaced below by the race's own
+    showing_ = true;
+    txtCursa[1]->setText(lanes);
+    txtCursa[2]->setText(championship);
+    clearOptions(optCursaGroup);
+    optCursa[kind]->setChecked(true);
+    clearOptions(optEntreGroup);
+    optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(txtCursa[0]), static_cast<QWidget*>(mskCursa),
                        static_cast<QWidget*>(DBCursa), static_cast<QWidget*>(Frame1)})
         w->setEnabled(false);
     PanBotoCursa->setEnabled(true);
     showing_ = false;
-    if (b.ok() && !*b) f.markBrowsing(index);
+    f.markBrowsing(index);
 }
 
 void TabRaces::nuevo()

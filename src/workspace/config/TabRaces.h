@@ -24,6 +24,7 @@ class SpreadsheetImport;
 
 namespace vk {
 
+class HeatPlanPanel;
 class RacePanel;
 
 class TabRaces : public WorkspaceTab {
@@ -121,6 +122,8 @@ public:
     // The race definition: the race panel's values, the participants and the
     // heat choice.
     RacePanel* racePanel = nullptr;
+    // The heat plan: its grid, its buttons, drag and drop, save and print.
+    HeatPlanPanel* heatPlan = nullptr;
 
     CoverPanel* cover() const override { return PCurses; }
     DataControl* dataControl() const override;

@@ -29,7 +29,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     ws.w->tabCurses->txtCursa[0]->setText("Trofeo");
     ws.w->tabCurses->txtCursa[1]->setText("4");
     link::test::RecordingScreen screen;
-    ws.w->Link().registerScreen(kRaceScreen, &screen);
+    ws.w->Link().registerRun(kRaceScreen, &screen);
     ws.t.app.run.PantallaActiva = kRaceScreen;
     ws.t.app.run.CarreraRapida = 0;
 
@@ -51,10 +51,13 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     for (const auto& it : items) laps += it.isLap ? 1 : 0;
     ASSERT_TRUE(link::test::waitUntil([&] { return int(screen.laps.size()) == laps; }, 10000))
         << screen.events.join(", ").toStdString();
-    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" | ").toStdString();
+    // No race file is open: the heat start and the lane segment cannot be
+    // written, and each is reported once.
+    EXPECT_EQ(ws.shown().size(), 2) << ws.shown().join(" | ").toStdString();
+    EXPECT_EQ(ws.w->Link().faultCount(), 3u);
     EXPECT_EQ(ws.w->Link().captureFilePath(), ws.t.path("capture/Trofeo.dat"));
 
-    ws.w->Link().unregisterScreen(kRaceScreen, &screen);
+    ws.w->Link().unregisterRun(kRaceScreen, &screen);
     ws.w->Link().stopTimers();
     EXPECT_FALSE(ws.w->Timer1->isActive());
 }

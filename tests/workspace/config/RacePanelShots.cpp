@@ -105,7 +105,25 @@ int main(int argc, char** argv)
     t.chkAgrup->setChecked(true);
     t.Command26->click();
     t.cmdSaveCarrera->click();
+    {
+        // Two saved heats of 6 lanes and 2 additional seats; the first one chosen.
+        auto db = vk::Database::open(file->path);
+        (*db)->exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Pendiente'), (2, 'Pendiente')"));
+        const char* const names[][2] = {{"Marta", "Sala Puig"}, {"Pere", "Font Serra"}, {"Joan", "Vila Roca"},
+                                        {"Núria", "O'Connor"}};
+        const int codes[] = {1, 4, 2, 5};
+        for (int i = 0; i < 16; ++i) {
+            const int p = i % 8 < 4 ? (i + i / 8) % 4 : -1;  // the last four seats of a heat stay empty
+            (*db)->exec(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (?, ?, ?, ?, ?)"),
+                        {i, i / 8 + 1, p < 0 ? 0 : codes[p], p < 0 ? QString() : QString::fromUtf8(names[p][0]),
+                         p < 0 ? QString() : QString::fromUtf8(names[p][1])});
+        }
+    }
+    vk::dc::setRecordSource(session.Estado, QStringLiteral("Select * from estadocarrera order by manga"));
+    vk::dc::setRecordSource(session.Mangas, QStringLiteral("Select * from manga order by ordre"));
     for (vk::DataControl* c : {session.Estado, session.PilotsCursa1}) ws->syncGrids(c);
+    t.TDBGrid4->setCurrentIndex(t.TDBGrid4->model()->index(1, 0));
+    Q_EMIT t.TDBGrid4->DblClick();
     for (const auto& m : dialogs->shown()) std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
     const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     for (int lang : {0, 1}) {

@@ -457,6 +457,11 @@ TEST(RacePanelHeat, ChoosingAHeatOrTheTimedHeat)
 {
     RaceDesk d("0", 3);
     TabRaces& t = d.tab();
+    // No heat states yet: a double click changes nothing.
+    t.chkCrono->setChecked(true);
+    Q_EMIT t.TDBGrid4->DblClick();
+    EXPECT_EQ(t.txtMangaAct->text(), "");
+    t.chkCrono->setChecked(false);
     d.sql("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'Pendiente'), (1, 'Pendiente'), (2, 'Pendiente')");
     for (int i = 0; i < 8; ++i)
         d.sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, 'N%3', 'C%3')")
@@ -502,6 +507,16 @@ TEST(RacePanelHeat, ChoosingAHeatOrTheTimedHeat)
     EXPECT_EQ(d.shown().size(), 1);
     EXPECT_EQ(t.txtMangaAct->text(), "0");
     EXPECT_EQ(d.column("SELECT mangaactual FROM Config"), QStringList{"2"});
+
+    // A row without a heat number is the timed heat's.
+    d.sql("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (NULL, 'Pendiente')");
+    d.rebind();
+    t.txtMangaAct->clear();
+    d.t.dialogs->clear();
+    d.dblClick(t.TDBGrid4, 0);
+    EXPECT_TRUE(d.shown().isEmpty());
+    EXPECT_EQ(t.txtMangaAct->text(), "0");
+    EXPECT_EQ(plan.rowCount(), 2);
 }
 
 TEST(RacePanelUnplaced, SortsKeepTheirTableAndDragsNeedAMode)
@@ -572,6 +587,9 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     d.t.dialogs->answer(mb::No);
     t.Command11->click();
     EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(12)});
+    EXPECT_TRUE(d.t.dialogs->shown()[0].secondIsDefault());  // No is the default button
+    EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Information);
+    EXPECT_EQ(d.t.dialogs->shown()[0].title, "");
     EXPECT_TRUE(t.PanCarrera->isVisible());
     t.cmdSaveCarrera->setEnabled(false);
     t.cmdSaveMangas->setEnabled(false);
@@ -642,4 +660,172 @@ TEST(RacePanelPilots, PracticeHidesTheRankingAndAddingByHandNeedsItsWindow)
     t.Command28->click();
     EXPECT_EQ(shownWindows, 1);
     EXPECT_EQ(t.TDBCursaP->model()->rowCount(), 1);  // the unplaced list shows him at once
+}
+
+TEST(RacePanelKind, EachStoredKindAndChoiceSetsTheButtonsAndTheChoicePanel)
+{
+    RaceDesk d;
+    d.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('K7', 'Jarama', '7', 4, -1)",
+           "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('K2e', 'Jarama', '2', 4, 0)",
+           "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('K2p', 'Jarama', '2', 4, -1)",
+           "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('K6p', 'Jarama', '6', 5, -1)",
+           "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('K6e', 'Jarama', '6', 3, NULL)"});
+    TabRaces& t = d.tab();
+    ASSERT_TRUE(dc::refresh(d.w->Curses).ok());
+    d.w->syncGrids(d.w->Curses);
+    const struct {
+        const char* race;
+        int kind;
+        int entre;  // optEntre selected
+        bool pilots, teams, choice;
+        const char* lanes;
+    } cases[] = {
+        {"Carrera", 0, 0, true, false, false, "4"},
+        {"K7", 7, 0, true, false, false, "4"},
+        {"K2e", 2, 1, false, true, false, "4"},
+        {"K2p", 2, 0, true, false, false, "4"},  // the kind picks teams, the stored choice pilots
+        {"K6p", 6, 0, true, false, true, "5"},
+        {"K6e", 6, 1, false, true, true, "3"},   // a missing choice reads as by teams
+    };
+    for (const auto& c : cases) {
+        // Each race starts from the editing state, so the fill shows its own.
+        d.w->markModified(frmConfig::TCurses);
+        for (int r = 0; r < t.TDBCursa->model()->rowCount(); ++r)
+            if (t.TDBCursa->model()->index(r, 0).data().toString() == c.race)
+                t.TDBCursa->setCurrentIndex(t.TDBCursa->model()->index(r, 0));
+        Q_EMIT t.TDBCursa->GotFocus();  // the first race is current already: the focus fills it
+        EXPECT_EQ(t.txtCursa[0]->text(), c.race);
+        EXPECT_EQ(t.optCursaGroup->checkedId(), c.kind) << c.race;
+        EXPECT_EQ(t.optEntreGroup->checkedId(), c.entre) << c.race;
+        EXPECT_EQ(t.cmdCursaPilots->isEnabled(), c.pilots) << c.race;
+        EXPECT_EQ(t.cmdCursaEquips->isEnabled(), c.teams) << c.race;
+        EXPECT_EQ(t.SSPanel1->isEnabledTo(t.Frame1), c.choice) << c.race;
+        EXPECT_EQ(t.txtCursa[1]->text(), c.lanes) << c.race;  // the race's lanes, not the track's 8
+        for (QWidget* w : {static_cast<QWidget*>(t.txtCursa[0]), static_cast<QWidget*>(t.DBCursa),
+                           static_cast<QWidget*>(t.Frame1)})
+            EXPECT_FALSE(w->isEnabled()) << c.race;
+        EXPECT_TRUE(t.PanBotoCursa->isEnabled());
+        EXPECT_EQ(d.state(), "233232") << c.race;
+        EXPECT_FALSE(d.w->Modificado[frmConfig::TCurses]);
+    }
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join("|").toStdString();
+}
+
+TEST(RacePanelKind, AnEmptyRaceListEmptiesTheHeaderAndLeavesTheRest)
+{
+    Workspace ws(Arvendo::Castellano, {"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Jarama', 8)"});
+    ws.w->showTab(frmConfig::TCurses);
+    TabRaces& t = *ws.w->tabCurses;
+    t.txtCursa[0]->setText("Vieja");
+    t.txtCursa[1]->setText("4");
+    t.txtCursa[2]->setText("Liga");
+    t.optCursa[2]->setChecked(true);
+    t.txtCursa[0]->setEnabled(true);
+    ws.w->markModified(frmConfig::TCurses);
+    const QString state = ws.state();
+    t.showRace();
+    for (QLineEdit* e : t.txtCursa) EXPECT_EQ(e->text(), "");
+    EXPECT_EQ(t.DBCursa->text(), "");
+    EXPECT_EQ(t.optCursaGroup->checkedId(), -1);
+    EXPECT_EQ(t.optEntreGroup->checkedId(), -1);
+    EXPECT_EQ(ws.state(), state);
+    EXPECT_TRUE(t.txtCursa[0]->isEnabled());
+    EXPECT_TRUE(ws.w->Modificado[frmConfig::TCurses]);
+}
+
+TEST(RacePanelOptions, PassesFollowTheRepeatBox)
+{
+    RaceDesk d;
+    TabRaces& t = d.tab();
+    int& passes = d.t.app.run.NumRepeticiones;
+    passes = 1;
+    t.txtRep->setText("4");
+    t.ChkRepeticion->setChecked(true);
+    EXPECT_EQ(passes, 4);
+    EXPECT_TRUE(t.cmdSaveCarrera->isEnabled());
+    t.ChkRepeticion->setChecked(false);
+    EXPECT_EQ(passes, 1);
+    t.txtRep->setText("6");
+    t.ChkRepeticion->setChecked(true);
+    EXPECT_EQ(passes, 6);
+    // Checked again while the passes are already above 1: they stay.
+    t.ChkRepeticion->setChecked(false);
+    passes = 5;
+    t.ChkRepeticion->setChecked(true);
+    EXPECT_EQ(passes, 5);
+
+    // The timed heat wakes the save only while the race has no heats.
+    t.cmdSaveCarrera->setEnabled(false);
+    t.chkCrono->setChecked(true);
+    EXPECT_TRUE(t.cmdSaveCarrera->isEnabled());
+    d.sql("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')");
+    d.rebind();
+    t.cmdSaveCarrera->setEnabled(false);
+    t.chkCrono->setChecked(false);
+    EXPECT_FALSE(t.cmdSaveCarrera->isEnabled());
+    t.chkAgrup->setChecked(true);
+    EXPECT_TRUE(t.cmdSaveCarrera->isEnabled());
+}
+
+TEST(RacePanelPilots, TypingSearchesTheSortedColumnAndAnEmptyMasterCopiesNothing)
+{
+    RaceDesk d;
+    TabRaces& t = d.tab();
+    d.sql("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (1, 'Ana', 'Sol'), (2, 'Bea', 'Mar'), (3, 'Carl', 'Luz')");
+    t.cmdCursaPilots->click();
+    Q_EMIT t.TDBGrid1->HeadClick(1);
+    t.TDBGrid1->setCurrentIndex(t.TDBGrid1->model()->index(0, 1));
+    t.TDBGrid1->setFocus();
+    QTest::keyClick(t.TDBGrid1, Qt::Key_C);
+    EXPECT_EQ(dc::field(d.session.PilotsCursa, "Nom").value().toString(), "Carl");
+    EXPECT_EQ(t.TDBGrid1->currentRow(), 2);
+    EXPECT_EQ(d.column("SELECT Nom FROM PilotsCursa WHERE Codi = 3"), QStringList{"Carl"});  // no cell took the key
+
+    // The master pilots' grid: its header sorts, a column beyond the third does nothing.
+    Q_EMIT t.TDBCursaPilots->HeadClick(2);
+    EXPECT_EQ(t.TDBCursaPilots->Tag, "Cognoms");
+    EXPECT_EQ(d.w->Pilots->RecordSource(), "Select * from pilots order by Cognoms");
+    EXPECT_EQ(t.TDBCursaPilots->model()->index(0, 2).data().toString(), "Mar");
+    Q_EMIT t.TDBCursaPilots->HeadClick(3);
+    EXPECT_EQ(t.TDBCursaPilots->Tag, "Cognoms");
+
+    // "Copiar todos" with no master pilots asks nothing and keeps the race's.
+    d.run({"DELETE FROM Pilots"});
+    ASSERT_TRUE(dc::refresh(d.w->Pilots).ok());
+    d.t.dialogs->clear();
+    t.Command9->click();
+    EXPECT_TRUE(d.shown().isEmpty());
+    EXPECT_EQ(d.column("SELECT COUNT(*) FROM PilotsCursa"), QStringList{"3"});
+}
+
+TEST(RacePanelKeys, TheRaceNameTakesPlainLettersDigitsBlanksCommasAndHyphens)
+{
+    RaceDesk d;
+    TabRaces& t = d.tab();
+    t.nuevo();
+    ASSERT_TRUE(t.txtCursa[0]->isEnabled());
+    t.txtCursa[0]->setFocus();
+    // Keys sent one by one: the test library types only plain ASCII.
+    for (const QChar ch : QString::fromUtf8("Copa ñá._Zeta-2, B")) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(t.txtCursa[0], &press);
+    }
+    EXPECT_EQ(t.txtCursa[0]->text(), "Copa Zeta-2, B");
+
+    // The track's lanes, also for a name with an apostrophe; Delete empties both.
+    d.run({"INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (2, 'L''Arena', 5)"});
+    ASSERT_TRUE(dc::refresh(d.w->Pistes).ok());
+    t.DBCursa->ReFill();
+    t.DBCursa->setText("L'Arena");
+    EXPECT_EQ(t.txtCursa[1]->text(), "5");
+    t.DBCursa->setText("Jarama");
+    EXPECT_EQ(t.txtCursa[1]->text(), "8");
+    d.w->markBrowsing(frmConfig::TCurses);
+    t.DBCursa->setFocus();
+    QTest::keyClick(t.DBCursa->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(t.DBCursa->text(), "");
+    EXPECT_EQ(t.txtCursa[1]->text(), "");
+    EXPECT_TRUE(d.w->Modificado[frmConfig::TCurses]);
+    EXPECT_EQ(d.state(), "332323");
+    EXPECT_TRUE(d.shown().isEmpty());
 }

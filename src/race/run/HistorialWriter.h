@@ -1,0 +1,67 @@
+#pragma once
+// Writes the lap rows of table Historial of the open race file: one
+// prepared INSERT with bound values, each row one committed statement, and
+// nothing of the table read or kept in memory (a recordset over Historial
+// holds every row of the race: it is for reading, not for writing laps).
+//
+// A row whose write fails is held and written again, in order, before the
+// next row, so a passing fault (a locked or full disk, a file being copied)
+// costs no lap once it clears. At most kMaxHeld rows are held; beyond that
+// the oldest are given up and counted.
+#include "ErrorInfo.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace vk {
+
+class DataControl;
+class Database;
+
+struct HistorialRow {
+    int64_t CodiPilot = 0;    // pilot code; a team code in a team race
+    int64_t Vuelta = 0;       // the device lap number
+    int Carril = 0;           // the seat's current lane
+    int64_t Tiempo = 9999999; // lap time number; 9999999 no time
+    int64_t tiempototal = 0;  // tick count of the pass
+    int Manga = 0;
+    int CambioCarril = 0;
+    std::optional<int64_t> Pilot;  // the driver, in a team endurance race only
+
+    bool operator==(const HistorialRow&) const = default;
+};
+
+class HistorialWriter {
+public:
+    static constexpr size_t kMaxHeld = 100000;
+
+    // Rows go to the file that `carrera` (the session's data control over
+    // Historial) is bound to at the time of each write.
+    explicit HistorialWriter(DataControl* carrera);
+
+    // Writes the held rows, then `row`. The first failure is returned and
+    // `row` is held with the rows after it.
+    Status write(const HistorialRow& row);
+    // Writes the held rows.
+    Status flush();
+
+    size_t held() const { return held_.size(); }
+    uint64_t written() const { return written_; }
+    uint64_t lost() const { return lost_; }
+
+    // The statement, for tests and the benchmark.
+    static const QString& insertSql();
+
+private:
+    Status insert(Database& db, const HistorialRow& row);
+    void hold(const HistorialRow& row);
+
+    QPointer<DataControl> carrera_;
+    std::deque<HistorialRow> held_;
+    uint64_t written_ = 0;
+    uint64_t lost_ = 0;
+};
+
+}  // namespace vk

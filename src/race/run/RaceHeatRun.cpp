@@ -1,0 +1,175 @@
+#include "RaceHeatRun.h"
+
+#include "Arvendo.h"
+#include "LapValues.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+
+#include <algorithm>
+
+namespace vk {
+
+namespace {
+
+constexpr int kSubscriptOutOfRange = 9;
+
+// The value of a lap time cell: the number its digits read once the points
+// are removed; a cell without a value, or a text that reads no number,
+// counts 0.
+int64_t timeCellValue(const QVariant& v)
+{
+    if (!v.isValid()) return 0;
+    if (v.typeId() != QMetaType::QString) return Table2D::toNumber(v);
+    QString digits = v.toString();
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qlonglong n = digits.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// A hand-correction cell that holds an empty text holds no value.
+void clearEmptyText(Table2D& t, int r, int c)
+{
+    const QVariant v = t.value(r, c);
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) t.setEmpty(r, c);
+}
+
+}  // namespace
+
+RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer)
+    : app_(app), session_(session), tables_(tables), writer_(writer)
+{
+}
+
+void RaceHeatRun::addObserver(RaceHeatObserver* o)
+{
+    if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void RaceHeatRun::removeObserver(RaceHeatObserver* o)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
+{
+    for (RaceHeatObserver* o : std::vector<RaceHeatObserver*>(observers_)) o->racePhase(e);
+    if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) return writer_.flush();
+    return {};
+}
+
+Status RaceHeatRun::onLap(const link::LapEvent& e)
+{
+    RaceLap lap;
+    lap.event = e;
+    const Status st = apply(e, lap);
+    // Raised for every lap, also for a seat without a pilot and after a
+    // failed step.
+    app_.run.ClasificacionCambiada = true;
+    last_ = lap;
+    if (lap.seat >= 0) tell(lap);
+    return st;
+}
+
+void RaceHeatRun::tell(const RaceLap& lap)
+{
+    for (RaceHeatObserver* o : std::vector<RaceHeatObserver*>(observers_)) o->raceLap(lap);
+}
+
+Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
+{
+    Table2D& entre = tables_.ArrayEntre();
+    Table2D& clas = tables_.ArrayClas();
+    Table2D& plan = session_.ArrayMangas;
+    Table2D& general = session_.ArrayGeneral;
+    const RunState& run = app_.run;
+    const int L = e.lane;
+
+    // 1. The seat on the lane and the column of its current lane.
+    const int k = L < clas.rowCount() ? int(clas.number(L, RaceTables::ClasSeat)) : -1;
+    if (k < 0 || RaceTables::seatRow(k) + 2 >= entre.rowCount())
+        return Status::fail(kSubscriptOutOfRange,
+                            QStringLiteral("No seat of the heat drives lane %1").arg(e.laneNumber()));
+    lap.seat = k;
+    const int r0 = RaceTables::seatRow(k);
+    const int c = tables_.currentLaneColumn(k);
+    lap.laneColumn = c;
+
+    // 2. The pilot in the heat plan and his row of the general
+    // classification. Heats of later passes reuse the plan.
+    const bool quick = run.CarreraRapida == 1;
+    const int seatsPerHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    const int planRows = plan.rowCount();
+    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * seatsPerHeat + k;
+    if (!quick && planRows > 0) row %= planRows;
+    lap.planRow = row < planRows ? int(row) : -1;
+    lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, 2).trimmed() : QString();
+    bool numeric = false;
+    const qlonglong code = lap.pilotCode.toLongLong(&numeric);
+    if (numeric) lap.generalRow = general.find(0, 13, qlonglong(code), Table2D::Compare::Long);
+    const int r = lap.generalRow;
+    if (r >= 0) general.set(r, 9, QStringLiteral("x"));
+
+    // 3. Hand corrections: an empty text holds no value.
+    clearEmptyText(entre, r0 + 2, 0);
+    clearEmptyText(entre, r0 + 1, 0);
+
+    // 4. Laps on the lane.
+    const int device = e.lapNumber();
+    const bool corrected = !entre.isEmptyCell(r0 + 1, 0) || !entre.isEmptyCell(r0 + 2, 0);
+    lap.laneLaps = corrected ? device + entre.number(r0 + 1, 0) + entre.number(r0 + 2, 0) : device;
+    tables_.setEntre(r0, c, qlonglong(lap.laneLaps));
+
+    // 6, 7. The seat's totals and the pilot's row.
+    lap.totalLaps = entre.number(r0, 2) + lap.laneLaps;
+    clas.set(L, RaceTables::ClasLaps, qlonglong(lap.totalLaps));
+    clas.set(L, RaceTables::ClasSegmentLaps, qlonglong(lap.laneLaps));
+    if (r >= 0) {
+        general.set(r, 3, qlonglong(general.number(r, 12) + lap.laneLaps));
+        general.set(r, 14, qlonglong(general.number(r, 15) + lap.laneLaps));
+        general.set(r, 6, qlonglong(lap.laneLaps));
+        general.set(r, 5, L + 1);
+    }
+
+    // 9, 10. The last lap: from the lane's second lap on, when the frame
+    // carries a time.
+    if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(r0 + 2, c, e.timeText());
+    if (r >= 0) general.set(r, 7, entre.value(r0 + 2, c));
+
+    // 12. The lane's best lap: a lower value, or the lane's first timed lap
+    // (device lap 2).
+    lap.bestBefore = entre.text(r0 + 1, c);
+    lap.newBest = timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)) || device == 2;
+    if (lap.newBest) {
+        tables_.setEntre(r0 + 1, c, entre.value(r0 + 2, c));
+        if (r >= 0) general.set(r, 8, entre.value(r0 + 2, c));
+    }
+
+    // 14. The time of the pass.
+    lap.tick = app_.clock().tickCount();
+    clas.set(L, RaceTables::ClasTimeKey, qlonglong(lap.tick));
+    if (r >= 0) general.set(r, 10, qlonglong(lap.tick));
+
+    // 16. The lap row, when the seat holds a pilot.
+    if (entre.text(r0, 1).isEmpty()) return {};
+    lap.historialRow = true;
+    HistorialRow row16;
+    row16.CodiPilot = numeric ? code : 0;
+    row16.Vuelta = device;
+    row16.Carril = int(entre.number(r0 + 2, 2));
+    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) ? link::kNoTime : link::lapTimeDigitsValue(e.frame);
+    row16.tiempototal = lap.tick;
+    row16.Manga = run.MangaEnCurso;
+    row16.CambioCarril = run.CambioCarrilEnCurso;
+    Status driver;
+    if (session_.definition.kind == 2 && !quick) {
+        if (driverOfSeat)
+            row16.Pilot = driverOfSeat(k);
+        else
+            driver = Status::fail(err::InvalidProcedure, QStringLiteral("The drivers of the teams are not connected"));
+    }
+    lap.written = writer_.write(row16);
+    return lap.written.ok() ? driver : lap.written;
+}
+
+}  // namespace vk

@@ -1,0 +1,88 @@
+#pragma once
+// The race heat as a run object: what a race lap and a race phase do to the
+// session's tables and to the race file, without widgets. The link hands it
+// every lap while PantallaActiva is "frmCarreraVPT"; the race screen, the
+// interface screens and the diagnostics trace observe it and redraw.
+//
+// A lap: the seat that drives the lane (ArrayClas row L, column 0), its
+// pilot in the heat plan and the pilot's row in ArrayGeneral; the hand
+// corrections, the laps on the lane, the seat's totals, the last and best
+// lap of the lane, the time of the pass; the Historial row when the seat
+// holds a pilot; ClasificacionCambiada; then the observers. The grid texts,
+// the interface screens' TiempoInterface, the trace lines and the per-team
+// summary are the observers' part of the lap (they receive the RaceLap).
+#include "ErrorInfo.h"
+#include "HistorialWriter.h"
+#include "RunObject.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+class RaceTables;
+
+// What one race lap did, as the observers receive it.
+struct RaceLap {
+    link::LapEvent event;
+    int seat = -1;            // k: the seat on the lane
+    int laneColumn = 0;       // c: the column of the seat's current lane
+    int planRow = -1;         // the seat's heat-plan row
+    QString pilotCode;        // column 2 of that row; empty for an empty seat
+    int generalRow = -1;      // r: the pilot's row of ArrayGeneral, -1 when none
+    int64_t laneLaps = 0;     // laps on the lane in the running segment
+    int64_t totalLaps = 0;    // laps carried + lane laps
+    bool newBest = false;     // the lap is the lane's new best
+    QString bestBefore;       // the lane's best before this lap (for the trace)
+    uint32_t tick = 0;        // tick count of the pass
+    bool historialRow = false;  // the seat holds a pilot: a row was due
+    Status written;           // the row's write (ok when none was due)
+};
+
+class RaceHeatObserver {
+public:
+    virtual ~RaceHeatObserver() = default;
+    virtual void raceLap(const RaceLap& lap) = 0;
+    virtual void racePhase(const link::PhaseEvent& e) {}
+};
+
+class RaceHeatRun : public link::RunObject {
+public:
+    // `tables` is the race screen's view of the session's ArrayEntre and
+    // ArrayClas with its lane grid; `writer` writes the lap rows.
+    RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer);
+
+    // The driver of seat k's team (CodigoPiloto of lane panel k of the
+    // 40-panel interface screen; 0 when the panel has none), for the
+    // Historial rows of a team endurance race. Unset in such a race, the
+    // rows are written without a driver and the lap reports the failure.
+    std::function<int64_t(int seat)> driverOfSeat;
+
+    void addObserver(RaceHeatObserver* o);
+    void removeObserver(RaceHeatObserver* o);
+
+    // link::RunObject. The phase is told to the observers; the end and the
+    // abort of a heat write the rows that earlier failures held back.
+    Status onPhase(const link::PhaseEvent& e) override;
+    Status onLap(const link::LapEvent& e) override;
+
+    // The last lap handled (for tests and the diagnostics).
+    const RaceLap& lastLap() const { return last_; }
+
+private:
+    Status apply(const link::LapEvent& e, RaceLap& lap);
+    void tell(const RaceLap& lap);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    RaceTables& tables_;
+    HistorialWriter& writer_;
+    std::vector<RaceHeatObserver*> observers_;
+    RaceLap last_;
+};
+
+}  // namespace vk

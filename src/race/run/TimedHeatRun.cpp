@@ -1,0 +1,23 @@
+#include "TimedHeatRun.h"
+
+namespace vk {
+
+TimedHeatRun::TimedHeatRun(timed::TimedHeatLaps& laps) : laps_(laps)
+{
+    laps_.report = [this](const ErrorInfo& e) { failed_ = e; };
+}
+
+Status TimedHeatRun::onPhase(const link::PhaseEvent& e)
+{
+    if (e.phase == link::Phase::Fase1) laps_.Fase1();
+    return {};
+}
+
+Status TimedHeatRun::onLap(const link::LapEvent& e)
+{
+    failed_.reset();
+    laps_.lap(e);
+    return failed_ ? Status(*failed_) : Status();
+}
+
+}  // namespace vk

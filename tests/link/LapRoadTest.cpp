@@ -1,0 +1,271 @@
+// The lap's road without widgets: frames of the simulator through the link
+// into the race heat run object, which applies the lap to the session's
+// tables and writes Historial through the prepared insert; a failing write
+// is reported once and costs no lap.
+#include "Database.h"
+#include "DataControl.h"
+#include "HeatScript.h"
+#include "HistorialWriter.h"
+#include "LinkTestKit.h"
+#include "RaceHeatRun.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "Recordset.h"
+#include "Schema.h"
+#include "TestKit.h"
+#include "TimedHeatRun.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+using namespace vk::link::test;
+
+namespace {
+
+// Every race lap the run object tells.
+struct LapLog : RaceHeatObserver {
+    std::vector<RaceLap> laps;
+    int phases = 0;
+    void raceLap(const RaceLap& lap) override { laps.push_back(lap); }
+    void racePhase(const PhaseEvent&) override { ++phases; }
+};
+
+class LapRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = t.path(QStringLiteral("Copa.mdb"));
+        ASSERT_TRUE(schema::createFile(schema::carreraVPT(), file).ok());
+        ASSERT_TRUE(session.bindRaceFile(file).ok());
+
+        // Heat 1 of a 4-lane race: seats 0 to 2 hold pilots 11 to 13, seat
+        // 3 is empty. Seat k drives lane k + 1.
+        t.app.run.NumCarriles = 4;
+        t.app.run.MangaEnCurso = 1;
+        t.app.run.CambioCarrilEnCurso = 0;
+        t.app.run.CarreraRapida = 0;
+        t.app.run.PantallaActiva = kRaceScreen;
+        session.definition.lanes = 4;
+        tables.reset(4, 0);
+        session.ArrayMangas.resize(4, 5);
+        session.ArrayGeneral.resize(3, 19);
+        for (int k = 0; k < 4; ++k) {
+            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+            tables.setEntre(3 * k + 2, 2, k + 1);
+            session.ArrayMangas.set(k, 0, 1);
+            session.ArrayMangas.set(k, 1, k + 1);
+            if (k == 3) continue;
+            session.ArrayMangas.set(k, 2, QString::number(11 + k));
+            tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(11 + k));
+            session.ArrayGeneral.set(k, 13, QString::number(11 + k));
+        }
+
+        run.addObserver(&log);
+        link.registerRun(kRaceScreen, &run);
+        link.setConfiguredModelIndex(1);
+        link.setRaceLaneCountText(QStringLiteral("4"));
+        link.setFaultReporter([this](const LapCounterLink::Fault& f) { reported.push_back(f); });
+        link.startRun();
+    }
+
+    // The stream stored piece by piece, a decoder tick and 50 ms after each.
+    void feed(const std::vector<QByteArray>& pieces)
+    {
+        for (const QByteArray& p : pieces) {
+            link.storeBytes(p);
+            link.Timer2_Timer();
+            t.clock->advance(50);
+        }
+    }
+
+    struct Row {
+        qlonglong codiPilot, vuelta, carril, tiempo, tiempototal, manga, cambioCarril;
+        QVariant pilot;
+    };
+    std::vector<Row> historial()
+    {
+        std::vector<Row> rows;
+        auto db = Database::open(file);
+        EXPECT_TRUE(db.ok());
+        if (!db.ok()) return rows;
+        auto q = (*db)->query(QStringLiteral("SELECT CodiPilot, Vuelta, Carril, Tiempo, tiempototal, Manga, "
+                                             "CambioCarril, Pilot FROM Historial ORDER BY rowid"));
+        EXPECT_TRUE(q.ok());
+        if (!q.ok()) return rows;
+        while (q->next())
+            rows.push_back({q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toLongLong(),
+                            q->value(3).toLongLong(), q->value(4).toLongLong(), q->value(5).toLongLong(),
+                            q->value(6).toLongLong(), q->value(7)});
+        return rows;
+    }
+
+    vk::test::TestApp t;
+    QString file;
+    RaceSession session;
+    RaceTables tables{session.ArrayEntre, session.ArrayClas};
+    HistorialWriter writer{session.Carrera};
+    RaceHeatRun run{t.app, session, tables, writer};
+    LapLog log;
+    LapCounterLink link{t.app};
+    std::vector<LapCounterLink::Fault> reported;
+};
+
+}  // namespace
+
+TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
+{
+    sim::HeatOptions o;
+    o.model = 3;
+    o.lanes = 4;
+    o.laps = 6;
+    const auto items = sim::buildHeat(o);
+    feed(sim::heatPieces(items, {3, 5, false}));
+
+    // Every lap reached the run object; the empty seat's laps too.
+    ASSERT_EQ(log.laps.size(), 24u);
+    EXPECT_EQ(log.phases, 6);  // A1 A2 A3 A5 A6 A4
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(link.faultCount(), 0u);
+    EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+
+    // One Historial row per lap of a seat with a pilot, in the order of the
+    // laps, with the fields of the lap.
+    const std::vector<Row> rows = historial();
+    std::vector<const RaceLap*> due;
+    for (const RaceLap& l : log.laps)
+        if (l.historialRow) due.push_back(&l);
+    ASSERT_EQ(due.size(), 18u);
+    ASSERT_EQ(rows.size(), due.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RaceLap& l = *due[i];
+        const int lane = l.event.laneNumber();
+        const int lap = l.event.lapNumber();
+        SCOPED_TRACE(QStringLiteral("lane %1 lap %2").arg(lane).arg(lap).toStdString());
+        EXPECT_EQ(rows[i].codiPilot, 10 + lane);
+        EXPECT_EQ(rows[i].vuelta, lap);
+        EXPECT_EQ(rows[i].carril, lane);
+        // The lane's first pass carries no last lap yet: no time.
+        EXPECT_EQ(rows[i].tiempo, lap == 1 ? kNoTime : sim::scriptedLapMs(o, lane, lap));
+        EXPECT_EQ(rows[i].tiempototal, l.tick);
+        EXPECT_EQ(rows[i].manga, 1);
+        EXPECT_EQ(rows[i].cambioCarril, 0);
+        EXPECT_TRUE(rows[i].pilot.isNull());
+    }
+    EXPECT_EQ(writer.written(), 18u);
+
+    // The tables: laps on the lane, totals, last and best lap, the pass.
+    const Table2D& entre = session.ArrayEntre;
+    const Table2D& clas = session.ArrayClas;
+    const Table2D& gen = session.ArrayGeneral;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(entre.number(3 * k, k + 3), 6) << k;
+        EXPECT_EQ(clas.number(k, RaceTables::ClasLaps), 6) << k;
+        EXPECT_EQ(clas.number(k, RaceTables::ClasSegmentLaps), 6) << k;
+        EXPECT_FALSE(entre.text(3 * k + 2, k + 3).isEmpty()) << k;
+        EXPECT_FALSE(entre.text(3 * k + 1, k + 3).isEmpty()) << k;
+    }
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(gen.text(r, 9), QStringLiteral("x"));
+        EXPECT_EQ(gen.number(r, 3), 6);
+        EXPECT_EQ(gen.number(r, 14), 6);
+        EXPECT_EQ(gen.number(r, 5), r + 1);
+        EXPECT_EQ(gen.value(r, 10), clas.value(r, RaceTables::ClasTimeKey));
+    }
+    EXPECT_EQ(log.laps.back().generalRow == -1, log.laps.back().event.laneNumber() == 4);
+
+    // The lap road holds no lap row in memory: the data control's recordset
+    // over Historial was not used to write.
+    EXPECT_EQ(session.Carrera->recordset()->RecordCount(), 0);
+}
+
+TEST_F(LapRoadTest, AFailingWriteIsReportedOnceAndNoLapIsLost)
+{
+    auto db = session.Carrera->openDatabase();
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE((*db)->exec(QStringLiteral("CREATE TRIGGER vk_full BEFORE INSERT ON Historial "
+                                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))
+                    .ok());
+    uint8_t counter = 1;
+    auto lapBytes = [&](int lane, int n) {
+        const QByteArray b = frame(lapFields(lane, n, 5000 + 10 * n, counter));
+        counter = sim::nextCounter(counter);
+        return b;
+    };
+    // Three laps of each of two lanes, one tick each: every write fails.
+    for (int n = 1; n <= 3; ++n) feed({lapBytes(1, n), lapBytes(2, n)});
+    ASSERT_EQ(log.laps.size(), 6u) << "the decoder goes on";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(link.faultCount(), 6u);
+    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
+    EXPECT_EQ(writer.held(), 6u);
+    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasLaps), 3) << "the tables follow every lap";
+    EXPECT_TRUE(historial().empty());
+
+    // The fault clears: the next lap writes the held rows first, in order.
+    ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TRIGGER vk_full")).ok());
+    feed({lapBytes(1, 4)});
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(writer.held(), 0u);
+    const auto rows = historial();
+    ASSERT_EQ(rows.size(), 7u);
+    const std::vector<std::pair<int, int>> order = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}, {1, 4}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].carril, order[i].first) << i;
+        EXPECT_EQ(rows[i].vuelta, order[i].second) << i;
+    }
+
+    // A fault at the end of the heat: the end phase writes what was held.
+    ASSERT_TRUE((*db)->exec(QStringLiteral("CREATE TRIGGER vk_full BEFORE INSERT ON Historial "
+                                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))
+                    .ok());
+    feed({lapBytes(2, 4)});
+    EXPECT_EQ(writer.held(), 1u);
+    ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TRIGGER vk_full")).ok());
+    sim::FrameFields end = phaseFields(Phase::FaseFinCarrera, counter);
+    feed({frame(end)});
+    EXPECT_EQ(writer.held(), 0u);
+    EXPECT_EQ(historial().size(), 8u);
+    EXPECT_EQ(reported.size(), 1u) << "one report for the run";
+}
+
+TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
+{
+    session.definition.kind = 2;
+    run.driverOfSeat = [](int seat) { return int64_t(500 + seat); };
+    feed({frame(lapFields(2, 1, 5000, 1))});
+    auto rows = historial();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pilot.toLongLong(), 501);
+
+    // Without the drivers connected the row is still written, and the lap
+    // reports the missing seam.
+    run.driverOfSeat = nullptr;
+    feed({frame(lapFields(2, 2, 5000, 2))});
+    EXPECT_EQ(historial().size(), 2u);
+    ASSERT_EQ(reported.size(), 1u);
+
+    // A lane without a seat in the heat's tables: reported, nothing written.
+    session.ArrayClas.resize(2, 5);
+    link.startRun();
+    reported.clear();
+    feed({frame(lapFields(3, 1, 5000, 3))});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(historial().size(), 2u);
+}
+
+TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
+{
+    timed::TimedHeatLaps laps(t.app, session);
+    TimedHeatRun timedRun(laps);
+    link.registerRun(kCronoScreen, &timedRun);
+    t.app.run.PantallaActiva = kCronoScreen;
+    session.definition.timedLane = 2;
+    session.ArrayEntre.resize(3, 7);
+    feed({frame(phaseFields(Phase::Fase1, 1)), frame(lapFields(2, 1, 5000, 2)), frame(lapFields(2, 2, 5120, 3)),
+          frame(lapFields(3, 2, 4000, 4))});
+    EXPECT_EQ(session.ArrayEntre.text(0, 3), QStringLiteral("02"));
+    EXPECT_EQ(session.ArrayEntre.text(0, 4), QStringLiteral("05.120"));
+    EXPECT_TRUE(log.laps.empty()) << "the race run is not the active one";
+}
