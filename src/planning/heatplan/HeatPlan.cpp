@@ -28,20 +28,6 @@ bool validRow(const Table2D& plan, int row) { return row >= 0 && row < plan.rowC
 
 }  // namespace
 
-bool PlanShape::isAdditional(int j) const
-{
-    return std::find(additionalPositions.begin(), additionalPositions.end(), j) != additionalPositions.end();
-}
-
-int PlanShape::laneOf(int j) const
-{
-    if (isAdditional(j)) return 0;
-    int lane = 0;
-    for (int k = 1; k <= j; ++k)
-        if (!isAdditional(k)) ++lane;
-    return lane;
-}
-
 QString Participant::code() const
 {
     return Table2D::toText(codi);
@@ -116,22 +102,9 @@ int generateRacePlan(Table2D& plan, const std::vector<Participant>& participants
     return heats;
 }
 
-void labelLanes(Table2D& plan, const PlanShape& shape)
-{
-    const int s = shape.seats();
-    if (s <= 0) return;
-    for (int r = 0; r < plan.rowCount(); ++r) {
-        const int j = r % s + 1;
-        if (shape.isAdditional(j)) plan.setEmpty(r, col::Lane);
-        else if (!plan.isEmptyCell(r, col::Lane) || !plan.isEmptyCell(r, col::Codi))
-            plan.set(r, col::Lane, QString::number(shape.laneOf(j)));
-    }
-}
-
 void loadComputedHeats(Table2D& plan, const std::vector<PlanSeat>& seats, const PlanShape& shape)
 {
-    buildPlanLayout(plan, seats, shape.lanes, int(shape.additionalPositions.size()));
-    labelLanes(plan, shape);
+    buildPlanLayout(plan, seats, shape.lanes, shape.additional);
 }
 
 int layoutHandHeats(Table2D& plan, int participants, const PlanShape& shape)

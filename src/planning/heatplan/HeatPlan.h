@@ -36,19 +36,18 @@ constexpr int Laps = 7;
 constexpr int kRaceColumns = 5;
 constexpr int kTimedColumns = 8;
 
-// The seats of a heat: `lanes` real lanes and the additional seats at the
-// 1-based positions of the "0" entries of the lane-change list. Every
-// operation places the additional seats by these positions, so that the
-// plan's seats and the lane-change list always agree.
+// The seats of a heat: `lanes` real lanes, then the additional seats (the
+// "0" entries of the lane-change list). Every operation, the heat loading of
+// the run included, takes the additional seats as the last seats of a heat.
 struct PlanShape {
     int lanes = 0;
-    std::vector<int> additionalPositions;
+    int additional = 0;
 
-    int seats() const { return lanes + int(additionalPositions.size()); }
+    int seats() const { return lanes + additional; }
     // Whether seat j (1 to seats()) of a heat is an additional seat.
-    bool isAdditional(int j) const;
+    bool isAdditional(int j) const { return j > lanes; }
     // The lane of seat j (1 to lanes), 0 for an additional seat.
-    int laneOf(int j) const;
+    int laneOf(int j) const { return isAdditional(j) ? 0 : j; }
 };
 
 // A participant as the participant table gives him.
@@ -89,9 +88,6 @@ void loadComputedHeats(Table2D& plan, const std::vector<PlanSeat>& seats, const 
 // Hand composition: ceil(P / lanes) empty heats (at least one), heat and
 // lane numbers only. Returns the number of heats.
 int layoutHandHeats(Table2D& plan, int participants, const PlanShape& shape);
-// Writes the lane numbers of a race plan by the shape (lane text on the
-// real seats, nothing on the additional ones).
-void labelLanes(Table2D& plan, const PlanShape& shape);
 
 // "Todos los Pilotos": each participant not yet in the plan takes the first
 // empty seat in row order, additional seats included. Returns the indexes

@@ -15,11 +15,11 @@
 #include "TrataError.h"
 #include "frmConfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -176,7 +175,7 @@ bool HeatPlanPanel::timedListShown() const
 
 PlanShape HeatPlanPanel::shape() const
 {
-    return {wholeNumber(t.txtCursa[1]->text()), session.definition.additionalPositions};
+    return {wholeNumber(t.txtCursa[1]->text()), session.definition.additionalSeats};
 }
 
 bool HeatPlanPanel::teamRace() const
@@ -210,10 +209,16 @@ void HeatPlanPanel::refreshUnplaced()
 void HeatPlanPanel::releaseUnplaced()
 {
     auto db = session.PilotsCursa1->openDatabase();
-    if (!db.ok()) return TrataError(app, db.status()), void();
+    if (!db.ok()) {
+        TrataError(app, db.status());
+        return;
+    }
     auto released = heatplan::releaseUnplaced(**db, teamRace() ? ParticipantTable::Teams : ParticipantTable::Pilots,
                                               placedCodes(session.ArrayMangas));
-    if (!released.ok()) return TrataError(app, released.error()), void();
+    if (!released.ok()) {
+        TrataError(app, released.error());
+        return;
+    }
     if (*released == 0) return;
     for (DataControl* c : {session.PilotsCursa, session.PilotsCursa1}) {
         TrataError(app, dc::refresh(c));
@@ -517,13 +522,12 @@ void HeatPlanPanel::scrollStep()
     TDBGrid* grid = b.heatGrid ? t.TDBCursaM : t.TDBCursaA;
     const int rows = grid->model()->rowCount();
     const int row = grid->currentRow();
-    int next = b.up ? row - 1 : row + 1;
-    bool ends = false;
     if (rows == 0) {
         scrollTimer_->stop();
         return;
     }
-    if (row < 0) next = b.up ? 0 : 0;
+    int next = row < 0 ? 0 : b.up ? row - 1 : row + 1;
+    bool ends = false;
     if (next < 0 || next >= rows) {
         next = b.up ? 0 : rows - 1;  // before the first or after the last: the first or the last
         ends = true;

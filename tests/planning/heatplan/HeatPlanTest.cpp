@@ -21,7 +21,7 @@ std::vector<Participant> people(const QString& names)
     return out;
 }
 
-PlanShape shape(int lanes, std::vector<int> additional = {}) { return {lanes, std::move(additional)}; }
+PlanShape shape(int lanes, int additional = 0) { return {lanes, additional}; }
 
 // Each row as "heat|lane|code|name" for compact comparison.
 QStringList rowsOf(const Table2D& t)
@@ -71,7 +71,7 @@ TEST(HeatPlanGeneration, WorkedExampleAndHeatCounts)
 {
     // Six participants, four lanes, list 1,2,3,4,0.
     Table2D t;
-    EXPECT_EQ(generateRacePlan(t, people("ABCDEF"), shape(4, {5})), 2);
+    EXPECT_EQ(generateRacePlan(t, people("ABCDEF"), shape(4, 1)), 2);
     EXPECT_EQ(rowsOf(t), (QStringList{"1|1|1|A", "1|2|2|B", "1|3|3|C", "1|4|4|D", "1|||", "2|1|5|E", "2|2|6|F",
                                       "2|3||", "2|4||", "2|||"}));
     EXPECT_TRUE(t.isEmptyCell(7, col::Codi));       // a lane seat past the last participant: never written
@@ -93,23 +93,25 @@ TEST(HeatPlanGeneration, WorkedExampleAndHeatCounts)
     EXPECT_EQ(rowsOf(kept), QStringList{"1|1|9|N9"});
 }
 
-TEST(HeatPlanGeneration, AdditionalSeatsFollowTheirPlaceInTheListEverywhere)
+TEST(HeatPlanGeneration, AdditionalSeatsStandLastInEveryLayout)
 {
-    // List 1,0,2,3,4: seat 2 of each heat is the additional one, in the
-    // generation, the hand layout and "Añadir manga" alike.
-    const PlanShape s = shape(4, {2});
+    // List 1,0,2,3,4: one additional seat, the last of each heat, in the
+    // generation, the hand layout and "Añadir manga" alike (as the heat
+    // loading of the run reads them).
+    const PlanShape s = shape(4, 1);
     Table2D automatic;
     generateRacePlan(automatic, people("ABCDE"), s);
-    EXPECT_EQ(rowsOf(automatic), (QStringList{"1|1|1|A", "1|||", "1|2|2|B", "1|3|3|C", "1|4|4|D", "2|1|5|E", "2|||",
-                                              "2|2||", "2|3||", "2|4||"}));
+    EXPECT_EQ(rowsOf(automatic), (QStringList{"1|1|1|A", "1|2|2|B", "1|3|3|C", "1|4|4|D", "1|||", "2|1|5|E", "2|2||",
+                                              "2|3||", "2|4||", "2|||"}));
     Table2D hand;
     EXPECT_EQ(layoutHandHeats(hand, 5, s), 2);
     Table2D added;
     addHeat(added, s);
     addHeat(added, s);
     EXPECT_EQ(rowsOf(hand), rowsOf(added));
-    EXPECT_EQ(rowsOf(hand).mid(0, 5), (QStringList{"1|1||", "1|||", "1|2||", "1|3||", "1|4||"}));
+    EXPECT_EQ(rowsOf(hand).mid(0, 5), (QStringList{"1|1||", "1|2||", "1|3||", "1|4||", "1|||"}));
     EXPECT_EQ(hand.value(0, col::Lane).typeId(), QMetaType::Int);
+    EXPECT_TRUE(hand.isEmptyCell(4, col::Lane));
 }
 
 TEST(HeatPlanGeneration, HandLayoutTimedListAndHeatsAfterTheTimedHeat)
@@ -119,7 +121,7 @@ TEST(HeatPlanGeneration, HandLayoutTimedListAndHeatsAfterTheTimedHeat)
     } cases[] = {{0, 1}, {3, 1}, {4, 1}, {5, 2}, {8, 2}};
     for (const auto& c : cases) {
         Table2D t;
-        EXPECT_EQ(layoutHandHeats(t, c.participants, shape(4, {5})), c.heats) << c.participants;
+        EXPECT_EQ(layoutHandHeats(t, c.participants, shape(4, 1)), c.heats) << c.participants;
         EXPECT_EQ(t.rowCount(), c.heats * 5);
         EXPECT_TRUE(placedCodes(t).isEmpty());
     }
@@ -139,7 +141,7 @@ TEST(HeatPlanGeneration, HandLayoutTimedListAndHeatsAfterTheTimedHeat)
     Table2D computed;
     loadComputedHeats(computed,
                       {{3, "C", "c"}, {0, "0", "0"}, {1, "A", "a"}, {2, "B", "b"}, {4, "D", "d"}, {5, "E", "e"}},
-                      shape(4, {5}));
+                      shape(4, 1));
     EXPECT_EQ(rowsOf(computed), (QStringList{"1|1|3|C", "1|2||", "1|3|1|A", "1|4|2|B", "1||4|D", "2|1|5|E", "2|||",
                                              "2|||", "2|||", "2|||"}));
 }
@@ -148,25 +150,25 @@ TEST(HeatPlanGeneration, AddAndRemoveHeats)
 {
     // Seven rows with S = 5: padded to two heats, then the third appended.
     Table2D t = plan({"1|1|1", "1|2|2", "1|3|", "1|4|", "1||", "2|1|6", "2|2|7"});
-    EXPECT_EQ(addHeat(t, shape(4, {5})), 3);
+    EXPECT_EQ(addHeat(t, shape(4, 1)), 3);
     EXPECT_EQ(t.rowCount(), 15);
     EXPECT_EQ(t.text(14, col::Heat), "3");
     EXPECT_EQ(t.text(9, col::Heat), "2");
     EXPECT_EQ(t.text(6, col::Codi), "7");  // codes do not move
     EXPECT_EQ(t.text(13, col::Lane), "4");
 
-    EXPECT_EQ(removeLastHeat(t, shape(4, {5})), 2);
+    EXPECT_EQ(removeLastHeat(t, shape(4, 1)), 2);
     EXPECT_EQ(t.rowCount(), 10);
-    EXPECT_EQ(removeLastHeat(t, shape(4, {5})), 1);
-    EXPECT_EQ(removeLastHeat(t, shape(4, {5})), 0);
+    EXPECT_EQ(removeLastHeat(t, shape(4, 1)), 1);
+    EXPECT_EQ(removeLastHeat(t, shape(4, 1)), 0);
     EXPECT_EQ(t.rowCount(), 0);
-    EXPECT_EQ(removeLastHeat(t, shape(4, {5})), -1);
+    EXPECT_EQ(removeLastHeat(t, shape(4, 1)), -1);
 }
 
 TEST(HeatPlanFill, EmptySeatsInRowOrderAndTheRestLeftOver)
 {
     Table2D t;
-    layoutHandHeats(t, 2, shape(2, {3}));
+    layoutHandHeats(t, 2, shape(2, 1));
     t.set(1, col::Codi, QStringLiteral("2"));
     const std::vector<Participant> unplaced = {{2, "B", "b"}, {5, "E", "e"}, {6, "F", "f"}, {7, "G", "g"}};
     EXPECT_EQ(fillEmptySeats(t, unplaced), (std::vector<int>{1, 2}));

@@ -57,7 +57,7 @@ Table2D twoHeats()
     Table2D plan;
     std::vector<Participant> ps;
     for (int c = 1; c <= 5; ++c) ps.push_back({c, QStringLiteral("P%1").arg(c), QStringLiteral("S%1").arg(c)});
-    generateRacePlan(plan, ps, {4, {5}});
+    generateRacePlan(plan, ps, {4, 1});
     return plan;
 }
 
@@ -129,7 +129,7 @@ TEST(PlanSave, TeamRaceMarksTheTeams)
 {
     RaceFile f;
     Table2D plan;
-    generateRacePlan(plan, {{1, "Rojos", " "}}, {2, {}});
+    generateRacePlan(plan, {{1, "Rojos", " "}}, {2, 0});
     PlanSaveInput in;
     in.participants = ParticipantTable::Teams;
     ASSERT_TRUE(savePlan(*f.db, plan, in).ok());

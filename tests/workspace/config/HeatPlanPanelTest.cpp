@@ -39,10 +39,12 @@ namespace {
 // A race of four lanes and the list 1,2,3,4,0 (one additional seat), its
 // values saved, six pilots, opened into the race panel by "PANTALLA CARRERA".
 struct PlanDesk : test::Workspace {
-    explicit PlanDesk(uint8_t idioma = Arvendo::Castellano, const QString& estado = QStringLiteral("NO"), bool crono = false)
+    explicit PlanDesk(uint8_t idioma = Arvendo::Castellano, const QString& estado = QStringLiteral("NO"), bool crono = false,
+                      bool teams = false)
         : Workspace(idioma)
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Copa"), RaceTemplate::CarreraVPT);
+        auto made = RaceFiles(t.app.DirInicial)
+                        .createRaceDatabase(QStringLiteral("Copa"), teams ? RaceTemplate::CarreraVET : RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
         path = made->path;
         const char* names[] = {"Ana", "Bea", "Carl", "Dani", "Eva", "Fede"};
@@ -50,13 +52,14 @@ struct PlanDesk : test::Workspace {
             sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking) VALUES (%1, '%2', 'S%1', %1)")
                     .arg(c)
                     .arg(QString::fromLatin1(names[c - 1])));
+        if (teams) sql("INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (1, 'Rojos', ' '), (2, 'Azules', ' ')");
         sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, '%1')").arg(estado));
         sql(QStringLiteral("UPDATE Config SET CambioCarril = '1,2,3,4,0', MangaAuto = 0, mangaman = 0, crono = %1, "
                            "CarrilCrono = 2")
                 .arg(crono ? -1 : 0));
         tab().txtCursa[0]->setText(QStringLiteral("Copa"));
         tab().txtCursa[1]->setText(QStringLiteral("4"));
-        tab().optCursa[0]->setChecked(true);
+        tab().optCursa[teams ? 2 : 0]->setChecked(true);
         w->showTab(frmConfig::TCurses);
         t.dialogs->clear();  // the load's port message
         tab().cmdCursaTot->click();
@@ -224,9 +227,16 @@ TEST(HeatPlanPanel, MouseDragsFromTheListAndBetweenSeatsThenSave)
     EXPECT_EQ(d.rows("SELECT nummangas, MangaAuto, mangaman FROM Config"), QStringList{"2|0|-1"});
     EXPECT_EQ(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0 ORDER BY Codi"), (QStringList{"2", "5"}));
 
+    // Ana dropped on Bea's seat: Bea is back in the list at once, her flag cleared.
+    EXPECT_EQ(d.unplaced(), (QStringList{"1", "3", "4", "6"}));
+    d.drag(t.TDBCursaP, 0, t.TDBCursaM, 6);
+    EXPECT_EQ(d.table().text(6, 2), "1");
+    EXPECT_EQ(d.unplaced(), (QStringList{"2", "3", "4", "6"}));
+    EXPECT_EQ(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0 ORDER BY Codi"), QStringList{"5"});
+
     // "Todos los Pilotos" seats the others in the empty seats, in order.
     QTest::mouseClick(t.cmdTodosPilotos, Qt::LeftButton);
-    EXPECT_EQ(d.codes(), (QStringList{"1", "3", "4", "6", "", "5", "2", "", "", ""}));
+    EXPECT_EQ(d.codes(), (QStringList{"2", "3", "4", "6", "", "5", "1", "", "", ""}));
     EXPECT_TRUE(d.unplaced().isEmpty());
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
 }
@@ -249,6 +259,11 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     d.t.dialogs->clear();
     d.plan().Rebind();
     QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);
+
+    // Delete with no current row asks nothing.
+    t.TDBCursaM->setCurrentRowSilently(-1);
+    QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
+    EXPECT_TRUE(d.shown().isEmpty());
 
     // Delete, answered No: nothing changes.
     t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(1, 2));
@@ -295,6 +310,20 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     EXPECT_EQ(d.rows("SELECT COUNT(*) FROM Manga"), QStringList{"5"});
 }
 
+TEST(HeatPlanPanel, ATeamRacePlansAndMarksItsTeams)
+{
+    PlanDesk d(Arvendo::Castellano, QStringLiteral("NO"), false, true);
+    TabRaces& t = d.tab();
+    EXPECT_EQ(d.unplaced(), (QStringList{"1", "2"}));
+    test::clickOption(t.optMangaC[0]);
+    EXPECT_EQ(d.codes(), (QStringList{"1", "2", "", "", ""}));
+    EXPECT_EQ(d.table().text(0, 3), "Rojos");
+    EXPECT_TRUE(d.unplaced().isEmpty());
+    QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);
+    EXPECT_EQ(d.rows("SELECT Codi FROM EquipsCursa WHERE Enmanga <> 0 ORDER BY Codi"), (QStringList{"1", "2"}));
+    EXPECT_TRUE(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0").isEmpty());
+}
+
 TEST(HeatPlanPanel, AFailedSaveLeavesTheFileAndTheButton)
 {
     PlanDesk d;
@@ -338,6 +367,8 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     t.TDBCursaM->FetchRowStyle = true;
     EXPECT_EQ(d.plan().planBackground(3, 2).value<QColor>(), QColor(255, 255, 0));
     EXPECT_TRUE(d.plan().planBackground(0, 2).isNull());
+    if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
+        t.TDBCursaM->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + "/heatplan-timed.png");
 
     // Delete on the first row: the timed lane moves to the new first row.
     t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(0, 2));
@@ -447,6 +478,13 @@ TEST(HeatPlanPanel, ThePrintedPlanHoldsThePilotsAsText)
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     for (const char* s : {"Copa", "Manga", "Apellidos", "Ana", "Fede", "S6"})
         EXPECT_TRUE(out.contains(QString::fromLatin1(s))) << s << "\n" << out.toStdString();
+    // The page as set for the print: portrait, 600-twip margins.
+    QPrinter direct;
+    direct.setOutputFormat(QPrinter::PdfFormat);
+    direct.setOutputFileName(d.t.path(QStringLiteral("direct.pdf")));
+    d.plan().printPlan(direct);
+    EXPECT_EQ(direct.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(direct.pageLayout().margins(QPageLayout::Point), QMarginsF(30, 30, 30, 30));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));
