@@ -109,8 +109,7 @@ void TabQuickRace::DBList1_Click()
     rebindHeats();
 
     lblMangaAct->setText(QStringLiteral("1"));
-    f.Estado8 = estado::Editing;
-    f.BarChk(f.Estado8);
+    f.applyEstado(frmConfig::TRapida, estado::Editing);
     PRapida1->setEnabled(true);
     Command17->setEnabled(true);
 }
@@ -136,7 +135,7 @@ void TabQuickRace::Command18_Click()
     if (!ValidaCambioCarrilR()) return;
 
     Table2D& plan = f.session().ArrayMangas;
-    if (f.RegistroNuevo[frmConfig::TRapida]) {
+    if (f.registroNuevo(frmConfig::TRapida)) {
         // The first save shows the new quick race as stored, which reads its
         // (empty) heats: the plan made before it is the one to store. A
         // refused save stores nothing.
@@ -177,7 +176,7 @@ void TabQuickRace::Command18_Click()
     TrataError(app, dc::refresh(f.Mangas));
     rebindHeats();
 
-    if (f.Modificado[frmConfig::TRapida] && !f.GuardaDatos(frmConfig::TRapida)) return;
+    if (f.modificado(frmConfig::TRapida) && !f.GuardaDatos(frmConfig::TRapida)) return;
     Command17->setEnabled(true);
 }
 

@@ -148,10 +148,10 @@ void TabQuickRace::nuevo()
     lblMangaAct->setText(QStringLiteral("0"));
     txtNomCarreraR->setReadOnly(false);
     txtNomCarreraR->setFocus();
-    f.Estado8 = estado::Editing;
-    f.RegistroNuevo[index] = true;
+    f.setEstado(frmConfig::TRapida, estado::Editing);
+    f.setRegistroNuevo(index, true);
     Command17->setEnabled(false);
-    f.BarChk(f.Estado8);
+    f.BarChk(f.estado(frmConfig::TRapida));
 }
 
 void TabQuickRace::borrar()
@@ -170,8 +170,7 @@ void TabQuickRace::borrar()
         if (!found.ok()) TrataError(app, found.status());
         else if (*found) TrataError(app, dc::deleteCurrent(f.CursesRapid));
         TrataError(app, dc::refresh(f.CursesRapid));
-        f.Modificado[index] = false;
-        f.RegistroNuevo[index] = false;
+        f.clearFlags(index);
         DBList1->ReFill();
         if (dc::isEmpty(f.CursesRapid)) PRapida->show();
         PRapida1->setEnabled(false);
@@ -182,10 +181,8 @@ void TabQuickRace::borrar()
 void TabQuickRace::cancelar()
 {
     TrataError(f.app(), dc::refresh(f.CursesRapid));
-    f.Estado8 = estado::Browsing;
-    f.BarChk(f.Estado8);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(frmConfig::TRapida, estado::Browsing);
+    f.clearFlags(index);
     if (dc::isEmpty(f.CursesRapid)) PRapida->show();
     resetHeats();
     txtCarrilesR->clear();

@@ -36,7 +36,8 @@ public:
     void borrar() override;
     void cancelar() override;
 
-    // Empties the quick race's heat table and rebinds the grid to it.
+    // Replaces the heat table ArrayMangas by a new empty one and rebinds
+    // the grid TDBRapida to it.
     void resetHeats();
     // The heat table ArrayMangas shown again in TDBRapida.
     void rebindHeats();
