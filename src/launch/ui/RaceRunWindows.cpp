@@ -3,12 +3,15 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HeatLoading.h"
+#include "HistorialWriter.h"
+#include "RaceLapSteps.h"
 #include "Inter32LanePanels.h"
 #include "Inter32SeatPanels.h"
 #include "LapCounterLink.h"
 #include "LiveClassification.h"
 #include "RacePanel.h"
 #include "RaceSession.h"
+#include "RaceTables.h"
 #include "TDBGrid.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
@@ -43,7 +46,8 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
       panelSource_(panels),
       summary_(std::make_unique<TeamSummary>(workspace.session())),
       classification_(std::make_unique<LiveClassification>(workspace.app(), workspace.session(), *summary_)),
-      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app()))
+      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app())),
+      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
 {
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
     interfaces_->setPort(nullptr);
@@ -57,9 +61,19 @@ RaceRunWindows::~RaceRunWindows()
 {
     if (w_.raceHooks() == this) w_.setRaceHooks(nullptr);
     // The windows go before the tables and the classification they show.
+    dropHeatRun();
     for (const QPointer<QWidget>& p : tracked_)
         delete p.data();
     loader_.reset();
+}
+
+void RaceRunWindows::dropHeatRun()
+{
+    if (!heatRun_) return;
+    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
+    heatRun_.reset();
+    lapTexts_.reset();
+    lapSummary_.reset();
 }
 
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
@@ -217,7 +231,28 @@ Status RaceRunWindows::loadRaceScreen()
     loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
     loader_->setClassification([this](int segment) { classification_->CarregaGen(segment); });
-    connect(screen, &QObject::destroyed, this, [this] { loader_.reset(); });
+    // The laps of the heat: the run object applies them to the screen's
+    // tables and writes Historial; the steps after it, then the windows.
+    dropHeatRun();
+    RaceTables& tables = screen->model().tables;
+    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
+    heatRun_->driverOfSeat = [](int) -> int64_t {
+        // The team's driver is set on the panel by the pilot change; until
+        // a change is made the panel has none.
+        return 0;
+    };
+    lapTexts_ = std::make_unique<RaceLapTexts>(tables, [this] { return w_.mensaje(93); });
+    lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
+        w_.Link().fault(QStringLiteral("team summary"), e);
+    });
+    heatRun_->addObserver(lapTexts_.get());
+    heatRun_->addObserver(lapSummary_.get());
+    heatRun_->addObserver(this);
+    w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    connect(screen, &QObject::destroyed, this, [this] {
+        dropHeatRun();
+        loader_.reset();
+    });
     return {};
 }
 
@@ -303,6 +338,7 @@ QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
 
 void RaceRunWindows::raceScreenUnloaded(bool quickRace)
 {
+    dropHeatRun();
     w_.tabCurses->enableRaceControls(true);
     w_.Link().stopTimers();
     w_.setTabEnabled(frmConfig::TCurses, true);
@@ -390,6 +426,50 @@ void RaceRunWindows::heatCommand(const QString& button)
         heatOperation(*raceScreen_, button);
     else
         missing(button + QStringLiteral("_Click"));
+}
+
+void RaceRunWindows::raceLap(const RaceLap& lap)
+{
+    const Table2D& entre = session_.ArrayEntre;
+    const int r0 = RaceTables::seatRow(lap.seat);
+    const int c = lap.laneColumn;
+    // 13. The 8-lane screen of the frame's port, for the four-port models.
+    const uint8_t model = lap.event.model;
+    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
+            track(s);
+            s->TiempoInterface(entre.text(r0 + 2, c), entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
+        }
+    }
+    // 15. The 40-panel screen, whenever it is loaded.
+    if (app_.run.Inter32Abierto && inter32_) {
+        const Table2D& g = session_.ArrayGeneral;
+        const int r = lap.generalRow;
+        const QString vuelta = r >= 0 ? g.text(r, 14) : entre.text(r0, c);
+        const QString actual = r >= 0 ? g.text(r, 6) : entre.text(r0, c);
+        inter32_->TiempoInterface(entre.text(r0 + 2, c), vuelta, entre.text(r0 + 1, c), lap.seat, actual);
+    }
+    if (raceScreen_) raceScreen_->showSeat(lap.seat);
+}
+
+void RaceRunWindows::racePhase(const link::PhaseEvent& e)
+{
+    const uint8_t fase = static_cast<uint8_t>(e.phase);
+    // (B) The standings back to the current lane change, before the screen
+    // enters heat-running mode.
+    if (fase == 0xA1) {
+        frmCarreraGen* s = loadStandings();
+        if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
+    }
+    // The lamps of the 8-lane screen of the tick's port.
+    if (e.lamps())
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(e.port)) {
+            track(s);
+            s->phaseLamps(fase);
+        }
+    if (raceScreen_) raceScreen_->phase(fase);
+    // (D) The end of the heat darkens the pilots' names of the 40 panels.
+    if (fase == 0xA4) loadInter32()->CanviColorPilot();
 }
 
 bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }

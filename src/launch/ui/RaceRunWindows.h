@@ -7,6 +7,7 @@
 // (main, tests); it owns the team summary, the live classification and the
 // race screen's heat loader, and opens the run windows on demand.
 #include "ErrorInfo.h"
+#include "RaceHeatRun.h"
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
 #include "RaceSeams.h"
@@ -33,6 +34,9 @@ class frmCarreraGen;
 class frmCarreraVPT;
 class frmGeneral;
 class HeatLoader;
+class HistorialWriter;
+class RaceLapSummary;
+class RaceLapTexts;
 class Inter32LanePanels;
 class Inter32SeatPanels;
 class LiveClassification;
@@ -43,7 +47,8 @@ class RaceRunWindows : public QObject,
                        public LaunchWindows,
                        public RaceScreenHost,
                        public iface::RunWindows,
-                       public iface::RaceScreenClock {
+                       public iface::RaceScreenClock,
+                       public RaceHeatObserver {
     Q_OBJECT
 public:
     // `panels` makes the 40-panel screen's lane panels.
@@ -116,6 +121,18 @@ public:
     void restartHeat(bool quickRace, int manga) override;
     void heatCommand(const QString& button) override;
 
+    // ---- the race heat's laps and phases ----------------------------------
+    // The run object the link hands the race screen's events to, while a
+    // race screen is loaded.
+    RaceHeatRun* heatRun() const { return heatRun_.get(); }
+    HistorialWriter& historial() { return *writer_; }
+    // The window steps of a lap: the interface screens' TiempoInterface and
+    // the race screen's redraw of the seat.
+    void raceLap(const RaceLap& lap) override;
+    // The window steps of a phase: the standings back to the current lane
+    // change, the interface lamps, the race screen, the panels' colour.
+    void racePhase(const link::PhaseEvent& e) override;
+
     // ---- iface::RaceScreenClock ------------------------------------------
     bool raceScreenLoaded() const override;
     void setRaceClockText(const QString& text) override;
@@ -137,6 +154,11 @@ private:
     std::unique_ptr<RaceLaunch> launch_;
     std::unique_ptr<iface::InterfaceScreens> interfaces_;
     std::unique_ptr<HeatLoader> loader_;
+    std::unique_ptr<HistorialWriter> writer_;
+    std::unique_ptr<RaceHeatRun> heatRun_;
+    std::unique_ptr<RaceLapTexts> lapTexts_;
+    std::unique_ptr<RaceLapSummary> lapSummary_;
+    void dropHeatRun();
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;

@@ -158,10 +158,13 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.lastLap = entre.text(r0 + 2, c);
     if (r >= 0) general.set(r, 7, entre.value(r0 + 2, c));
 
-    // 12. The lane's best lap: a lower value, or the lane's first timed lap
-    // (device lap 2).
+    // 12. The lane's best lap: the lane's first timed lap, or a lower time
+    // than the best. A faster best restored from the file stays the best,
+    // whatever the device's lap number.
     lap.bestBefore = entre.text(r0 + 1, c);
-    lap.newBest = timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)) || device == 2;
+    const bool hasLast = !entre.isEmptyCell(r0 + 2, c) && timeCellValue(entre.value(r0 + 2, c)) > 0;
+    const bool hasBest = !entre.isEmptyCell(r0 + 1, c) && timeCellValue(entre.value(r0 + 1, c)) > 0;
+    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)));
     if (lap.newBest) {
         tables_.setEntre(r0 + 1, c, entre.value(r0 + 2, c));
         if (r >= 0) general.set(r, 8, entre.value(r0 + 2, c));
@@ -179,7 +182,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.CodiPilot = numeric ? code : 0;
     row16.Vuelta = device;
     row16.Carril = int(entre.number(r0 + 2, 2));
-    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) ? link::kNoTime : link::lapTimeDigitsValue(e.frame);
+    // The time of this lap's frame; a frame without a readable time (blank
+    // fields) stores no time, never 0 nor an earlier lap's time.
+    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;
