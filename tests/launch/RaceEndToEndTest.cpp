@@ -199,3 +199,76 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("--chunk-ms"), QStringLiteral("4")},
                               {9, 5, false}}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+namespace {
+QByteArray frameBytes(link::sim::FrameFields f, uint8_t& counter)
+{
+    f.counter = counter;
+    counter = link::sim::nextCounter(counter);
+    f.model = 3;
+    return link::sim::toBytes(*link::sim::buildFrame(f));
+}
+QByteArray phaseFrame(uint8_t fase, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = 0x10;
+    f.fase = fase;
+    return frameBytes(f, counter);
+}
+QByteArray lapFrame(int lane, int lap, int ms, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 3, lane);
+    link::sim::setLapNumber(f, lap);
+    link::sim::setLapTime(f, ms);
+    return frameBytes(f, counter);
+}
+}  // namespace
+
+// The race screen during a heat and between heats, in both languages; the
+// pictures are saved when VELKOR_SHOTS names a folder.
+TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+        r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        frmCarreraVPT& screen = *r.screen();
+        screen.resize(1280, 800);
+        r.link().stopTimers();  // the test runs the decoder itself
+        const QString lang = idioma == Arvendo::Castellano ? QStringLiteral("es") : QStringLiteral("en");
+        auto save = [&](const QString& name) {
+            QCoreApplication::processEvents();
+            if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty())
+                screen.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/race_%1_%2.png").arg(name, lang));
+        };
+        save(QStringLiteral("waiting"));
+
+        uint8_t counter = 1;
+        QByteArray bytes = phaseFrame(0xA1, counter) + phaseFrame(0xA2, counter) + phaseFrame(0xA3, counter);
+        const int times[4] = {4210, 4385, 4102, 4550};
+        for (int lap = 1; lap <= 5; ++lap)
+            for (int lane = 1; lane <= 4; ++lane)
+                if (!(lane == 4 && lap == 5)) bytes += lapFrame(lane, lap, times[lane - 1] + 37 * ((lap * lane) % 5), counter);
+        r.link().storeBytes(bytes);
+        r.link().Timer2_Timer();
+        screen.Timer4_Timer();
+        EXPECT_EQ(screen.lblPan()->text(), idioma == Arvendo::Castellano ? "CARRERA" : "RACE");
+        EXPECT_TRUE(screen.Sem(2).lit);
+        EXPECT_FALSE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
+        save(QStringLiteral("heat"));
+
+        r.link().storeBytes(phaseFrame(0xA4, counter));
+        r.link().Timer2_Timer();
+        screen.Timer2->stop();
+        screen.Activa();
+        screen.Timer1->stop();
+        EXPECT_TRUE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
+        save(QStringLiteral("between"));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 19);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    }
+}
