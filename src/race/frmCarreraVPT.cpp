@@ -1,5 +1,6 @@
 #include "frmCarreraVPT.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
@@ -96,6 +97,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     : QWidget(parent), app_(app), session_(session), model_(app, session, this)
 {
     setObjectName(QStringLiteral("frmCarreraVPT"));
+    registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(this);

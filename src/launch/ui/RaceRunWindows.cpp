@@ -17,6 +17,7 @@
 #include "TabRaces.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
+#include "WindowRegistry.h"
 #include "frmCarreraGen.h"
 #include "frmCarreraVPT.h"
 #include "frmDebug.h"
@@ -53,13 +54,19 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     interfaces_->setPort(nullptr);
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
-    w_.setRaceHooks(this);
+    RaceServices& services = app_.services();
+    services.setLauncher(this);
+    services.setHeatLoad(this);
+    services.setRunWindows(this);
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
 }
 
 RaceRunWindows::~RaceRunWindows()
 {
-    if (w_.raceHooks() == this) w_.setRaceHooks(nullptr);
+    RaceServices& services = app_.services();
+    if (services.hasLauncher()) services.setLauncher(nullptr);
+    if (services.hasHeatLoad()) services.setHeatLoad(nullptr);
+    if (services.hasRunWindows()) services.setRunWindows(nullptr);
     // The windows go before the tables and the classification they show.
     dropHeatRun();
     for (const QPointer<QWidget>& p : tracked_)
@@ -103,16 +110,15 @@ void RaceRunWindows::track(QWidget* w)
 
 void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
-void RaceRunWindows::Command17_Click() { missing(QStringLiteral("Command17_Click")); }
+void RaceRunWindows::startQuickRace() { missing(QStringLiteral("Command17_Click")); }
 
-void RaceRunWindows::CargaManga(QWidget* Formulario, int Manga)
+void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
+
+Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 {
-    const QString name = Formulario ? Formulario->objectName() : QString();
-    if (name == kRaceScreen) {
-        (void)cargaManga(Manga);
-        return;
-    }
-    app_.run.MangaEnCurso = Manga;
+    if (formulario == kRaceScreen) return cargaManga(manga);
+    app_.run.MangaEnCurso = manga;
+    return {};
 }
 
 void RaceRunWindows::btnGO_Click()
@@ -142,32 +148,25 @@ void RaceRunWindows::CerrarCarrera()
 {
     // Pending events and link ticks run first.
     QCoreApplication::processEvents();
-    // Every window loaded now is visited once, whatever closing them does to
+    // Every window open now is visited once, whatever closing them does to
     // the list; a window already closing (the caller, or one whose close
-    // started this teardown) is left to finish.
-    QList<QPointer<QWidget>> windows;
-    auto consider = [&](QWidget* w) {
-        if (!w || w == &w_ || w->isAncestorOf(&w_)) return;
-        const QString name = w->objectName();
-        if (!name.startsWith(QLatin1String("frm")) || name == QLatin1String("frmConfig") ||
-            name == QLatin1String("frmPrincipal"))
-            return;
-        for (const QPointer<QWidget>& p : windows)
-            if (p == w) return;
-        windows << w;
-    };
-    for (const QPointer<QWidget>& p : tracked_)
-        consider(p);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        consider(w);
-    for (const QPointer<QWidget>& p : windows) {
-        QWidget* w = p.data();
-        if (!w || closing_.contains(w)) continue;
-        if (auto* race = qobject_cast<frmCarreraVPT*>(w); race && race->unloading()) continue;
-        closing_.insert(w);
-        const bool closed = w->close();
-        if (p && closed && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
-        closing_.remove(w);
+    // started this teardown) is left to finish. A window that accepts its
+    // close is unloaded, also one that would only hide.
+    WindowRegistry& registry = app_.windows();
+    QList<QPointer<QObject>> windows;
+    for (QObject* o : registry.windows())
+        windows << o;
+    for (const QPointer<QObject>& p : windows) {
+        QObject* o = p.data();
+        if (!o || !registry.contains(o) || closing_.contains(o)) continue;
+        const QString name = o->objectName();
+        if (name == QLatin1String("frmConfig") || name == QLatin1String("frmPrincipal") || o == &w_) continue;
+        if (auto* race = qobject_cast<frmCarreraVPT*>(o); race && race->unloading()) continue;
+        closing_.insert(o);
+        const bool closed = registry.close(o);
+        closing_.remove(o);
+        auto* w = qobject_cast<QWidget*>(p.data());
+        if (closed && w && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
     }
 }
 
@@ -343,8 +342,7 @@ void RaceRunWindows::raceScreenUnloaded(bool quickRace)
     w_.Link().stopTimers();
     w_.setTabEnabled(frmConfig::TCurses, true);
     if (quickRace) {
-        w_.Estado8 = QStringLiteral("332323");
-        w_.BarChk(w_.Estado8);
+        w_.applyEstado(frmConfig::TRapida, QStringLiteral("332323"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
 #include "RaceSeams.h"
+#include "RaceServices.h"
 #include "frmConfig.h"
 
 #include <QObject>
@@ -43,10 +44,11 @@ class LiveClassification;
 class TeamSummary;
 
 class RaceRunWindows : public QObject,
-                       public RaceHooks,
+                       public RunLauncher,
+                       public HeatLoad,
+                       public vk::RunWindows,
                        public LaunchWindows,
                        public RaceScreenHost,
-                       public iface::RunWindows,
                        public iface::RaceScreenClock,
                        public RaceHeatObserver {
     Q_OBJECT
@@ -55,11 +57,16 @@ public:
     RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels);
     ~RaceRunWindows() override;
 
-    // ---- RaceHooks (the workspace's procedures) -------------------------
-    void btnGOC_Click() override;
-    void Command17_Click() override;
+    // ---- the typed services (wired on the application context) ------------
+    // RunLauncher: btnGOC_Click, Command17_Click, CargaEntrenos.
+    void startRace() override { btnGOC_Click(); }
+    void startQuickRace() override;
+    void openPractice() override;
+    // HeatLoad: CargaManga.
+    Status loadHeat(const QString& formulario, int manga) override;
+    // RunWindows (the application's and the interface screens'): CerrarCarrera.
     void CerrarCarrera() override;
-    void CargaManga(QWidget* Formulario, int Manga) override;
+    void btnGOC_Click();
     // The practice panel's start.
     void btnGO_Click();
     // The practice screen: shown and laid out for `lanes` lanes. Built with
@@ -167,7 +174,7 @@ private:
     QPointer<frmGeneral> general_;
     QPointer<link::frmDebug> debug_;
     QList<QPointer<QWidget>> tracked_;
-    QSet<QWidget*> closing_;
+    QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
 };
 

@@ -59,7 +59,11 @@ struct RaceDesk : Workspace {
     explicit RaceDesk(const QString& kind = "0", int lanes = 4, bool pilot = true, uint8_t idioma = Arvendo::Castellano)
         : Workspace(idioma, seed(kind, lanes, pilot))
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Carrera"), RaceTemplate::CarreraVPT);
+        // The race file of the kind's own template.
+        const RaceTemplate fromKind = RaceFiles::templateForKind(kind);
+        auto made = RaceFiles(t.app.DirInicial)
+                        .createRaceDatabase(QStringLiteral("Carrera"),
+                                            fromKind == RaceTemplate::None ? RaceTemplate::CarreraVPT : fromKind);
         EXPECT_TRUE(made.ok());
         path = made->path;
         EXPECT_TRUE(session.bindRaceFile(path).ok());
@@ -428,6 +432,16 @@ TEST(RacePanelTeams, TeamsByCodeWithAnApostropheAndTwoOfOneName)
     t.Command12->click();
     EXPECT_TRUE(t.TDBGrid7->isVisible());
     EXPECT_EQ(t.Command12->text(), d.w->mensaje(13));
+    QApplication::processEvents();
+    const QImage shown = t.TDBGrid7->viewport()->grab().toImage();
+    auto background = [&](int row) {
+        const QRect cell = t.TDBGrid7->visualRect(t.TDBGrid7->model()->index(row, 3));
+        return shown.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    // Ordered by team: L'Escuderia twice, then the two teams called Rojos (row 0 is the current one).
+    EXPECT_EQ(background(1), RacePanel::teamBand(0));
+    EXPECT_EQ(background(2), RacePanel::teamBand(1));
+    EXPECT_EQ(background(3), RacePanel::teamBand(1));
     QString printed;
     d.panel().printGrid = [&](const QString&, const QString& html) { printed = html; };
     t.btnEquipsPrint->click();
@@ -576,11 +590,11 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     heats->setEnabled(true);
     heats->setText("12");
     d.type(heats, "x");
-    EXPECT_FALSE(d.w->Modificado[frmConfig::TRapida]);
+    EXPECT_FALSE(d.w->modificado(frmConfig::TRapida));
     EXPECT_EQ(heats->text(), "12");
     QTest::keyClick(heats, Qt::Key_Backspace);
-    EXPECT_TRUE(d.w->Modificado[frmConfig::TRapida]);
-    EXPECT_EQ(d.w->Estado8, "332323");
+    EXPECT_TRUE(d.w->modificado(frmConfig::TRapida));
+    EXPECT_EQ(d.w->estado(frmConfig::TRapida), "332323");
     d.w->showTab(frmConfig::TCurses);
 
     // Unsaved values: message 12, No keeps the panel.
@@ -591,6 +605,16 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Information);
     EXPECT_EQ(d.t.dialogs->shown()[0].title, "");
     EXPECT_TRUE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.t.app.Respuesta, mb::No);
+    // Unsaved heats, answered Yes: the panel closes.
+    t.cmdSaveCarrera->setEnabled(false);
+    t.cmdSaveMangas->setEnabled(true);
+    d.t.dialogs->answer(mb::Yes);
+    t.Command11->click();
+    EXPECT_EQ(d.t.app.Respuesta, mb::Yes);
+    EXPECT_FALSE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.state(), "233232");
+    t.PanCarrera->show();
     t.cmdSaveCarrera->setEnabled(false);
     t.cmdSaveMangas->setEnabled(false);
     d.t.dialogs->clear();
@@ -706,7 +730,7 @@ TEST(RacePanelKind, EachStoredKindAndChoiceSetsTheButtonsAndTheChoicePanel)
             EXPECT_FALSE(w->isEnabled()) << c.race;
         EXPECT_TRUE(t.PanBotoCursa->isEnabled());
         EXPECT_EQ(d.state(), "233232") << c.race;
-        EXPECT_FALSE(d.w->Modificado[frmConfig::TCurses]);
+        EXPECT_FALSE(d.w->modificado(frmConfig::TCurses));
     }
     EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join("|").toStdString();
 }
@@ -730,7 +754,7 @@ TEST(RacePanelKind, AnEmptyRaceListEmptiesTheHeaderAndLeavesTheRest)
     EXPECT_EQ(t.optEntreGroup->checkedId(), -1);
     EXPECT_EQ(ws.state(), state);
     EXPECT_TRUE(t.txtCursa[0]->isEnabled());
-    EXPECT_TRUE(ws.w->Modificado[frmConfig::TCurses]);
+    EXPECT_TRUE(ws.w->modificado(frmConfig::TCurses));
 }
 
 TEST(RacePanelOptions, PassesFollowTheRepeatBox)
@@ -825,7 +849,7 @@ TEST(RacePanelKeys, TheRaceNameTakesPlainLettersDigitsBlanksCommasAndHyphens)
     QTest::keyClick(t.DBCursa->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(t.DBCursa->text(), "");
     EXPECT_EQ(t.txtCursa[1]->text(), "");
-    EXPECT_TRUE(d.w->Modificado[frmConfig::TCurses]);
+    EXPECT_TRUE(d.w->modificado(frmConfig::TCurses));
     EXPECT_EQ(d.state(), "332323");
     EXPECT_TRUE(d.shown().isEmpty());
 }
