@@ -79,6 +79,11 @@ bool QuickRaceLaunch::Command17_Click()
         return false;
     }
 
+    // 9. The race screen, hidden. It is loaded before the link starts: a
+    // screen still open from the run before goes first, and its unload
+    // stops the link, which must run for the new heat.
+    report(w_.loadRaceScreen());
+
     // 4. to 7. The run state.
     RunState& run = app_.run;
     run.CarreraRapida = 1;
@@ -105,9 +110,8 @@ bool QuickRaceLaunch::Command17_Click()
     def.repeatPasses = false;
     session_.definitionChanged();
 
-    // 8. and 9. The link and the race screen.
+    // 8. The link.
     w_.startLink();
-    report(w_.loadRaceScreen());
 
     // 10. and 11.
     run.NumRepeticiones = 1;

@@ -10,7 +10,9 @@
 // another race's file. The quick race has no additional seats and no
 // groupings, and its interface screen gets no stale model: those run values
 // are cleared. The race screen is named the active screen before any event
-// runs, so the first frames of the heat reach it.
+// runs, so the first frames of the heat reach it. The race screen is loaded
+// before the link starts, so that a screen left open by the run before,
+// which stops the link as it unloads, cannot leave the new heat unheard.
 //
 // The rules live here; what the start does to the windows goes through
 // QuickLaunchWindows, which the run windows implement.

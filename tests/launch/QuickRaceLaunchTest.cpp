@@ -94,7 +94,8 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
 {
     QuickStart s;
     ASSERT_TRUE(s.launch.Command17_Click());
-    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "toolbarOff", "startLink", "loadRaceScreen", "cargaManga 1",
+    // The screen loads before the link starts: an earlier screen's unload stops the link.
+    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "letEventsRun", "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const RunState& run = s.t.app.run;

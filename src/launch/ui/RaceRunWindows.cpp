@@ -51,6 +51,7 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
       writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
 {
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
+    wireQuickRace();
     interfaces_->setPort(nullptr);
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
@@ -110,7 +111,7 @@ void RaceRunWindows::track(QWidget* w)
 
 void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
-void RaceRunWindows::startQuickRace() { missing(QStringLiteral("Command17_Click")); }
+void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
 
 void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
 
@@ -248,7 +249,10 @@ Status RaceRunWindows::loadRaceScreen()
     heatRun_->addObserver(lapSummary_.get());
     heatRun_->addObserver(this);
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
-    connect(screen, &QObject::destroyed, this, [this] {
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        // A screen replaced by a new one goes later than the new one came:
+        // the run object and the loader are the new screen's by then.
+        if (raceScreen_ && raceScreen_.data() != screen) return;
         dropHeatRun();
         loader_.reset();
     });

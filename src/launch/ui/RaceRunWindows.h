@@ -8,6 +8,7 @@
 // race screen's heat loader, and opens the run windows on demand.
 #include "ErrorInfo.h"
 #include "RaceHeatRun.h"
+#include "QuickRaceLaunch.h"
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
 #include "RaceSeams.h"
@@ -48,6 +49,7 @@ class RaceRunWindows : public QObject,
                        public HeatLoad,
                        public vk::RunWindows,
                        public LaunchWindows,
+                       public QuickLaunchWindows,
                        public RaceScreenHost,
                        public iface::RaceScreenClock,
                        public RaceHeatObserver {
@@ -110,6 +112,16 @@ public:
     void lockRacePanel() override;
     void commonEnd() override;
 
+    // ---- QuickLaunchWindows (the rest is shared with LaunchWindows) ----------
+    QuickLaunchPanel quickPanel() const override;
+    void hideRunPanels() override;
+    bool validaCambioCarrilR() override;
+    QString quickLaneChangeList() const override;
+    void quickToolbarOff() override;
+    void letEventsRun() override;
+    void disableRacesTab() override;
+    QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
+
     // ---- RaceScreenHost ----------------------------------------------------
     QString laneChangeTimeText() const override;
     bool quickRaceRunning() const override;
@@ -159,6 +171,8 @@ private:
     std::unique_ptr<TeamSummary> summary_;
     std::unique_ptr<LiveClassification> classification_;
     std::unique_ptr<RaceLaunch> launch_;
+    std::unique_ptr<QuickRaceLaunch> quickLaunch_;
+    void wireQuickRace();
     std::unique_ptr<iface::InterfaceScreens> interfaces_;
     std::unique_ptr<HeatLoader> loader_;
     std::unique_ptr<HistorialWriter> writer_;
