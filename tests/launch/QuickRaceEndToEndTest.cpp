@@ -137,5 +137,17 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM Resum")), QStringList{"0"});
     EXPECT_EQ(r.w->Link().faultCount(), 0u);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    r.w->Link().stopTimers();
+
+    // "Salir carrera" closes the race screen and gives the races tab and the
+    // quick race's toolbar back.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    screen->mnuSalir->trigger();
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.run->raceScreen(), nullptr);
+    EXPECT_TRUE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
+    EXPECT_EQ(r.state(), "332323");
+    EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
 }

@@ -216,3 +216,19 @@ TEST(QuickRace, ImpGeneralOpensTheClassificationOfTheFirstPass)
     QTest::mouseClick(t.Command19, Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
 }
+
+TEST(QuickRace, PicturesOfTheTabWithItsHeatsInBothLanguages)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        QuickDesk d(idioma);
+        TabQuickRace& t = d.tab();
+        d.enter("Noche", "3", "2", "1,2,3");
+        QTest::mouseClick(t.Command16, Qt::LeftButton);
+        const bool es = idioma == Arvendo::Castellano;
+        EXPECT_EQ(t.Command16->text(), es ? "Generar mangas" : "Generate heats");
+        EXPECT_EQ(t.TDBRapida->model()->headerData(4, Qt::Horizontal).toString(), es ? "Apellidos" : "Surname");
+        EXPECT_EQ(t.TDBRapida->model()->index(0, 3).data().toString(), es ? "Piloto Nº" : "Driver ");
+        if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
+            d.w->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + (es ? "/quickrace-es.png" : "/quickrace-en.png"));
+    }
+}
