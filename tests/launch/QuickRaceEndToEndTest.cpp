@@ -150,4 +150,12 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_EQ(r.state(), "332323");
     EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
     EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+
+    // "Imp. General" opens the classification on the quick race's file.
+    QTest::mouseClick(r.tab.Command19, Qt::LeftButton);
+    QWidget* general = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmGeneral") && top->isVisible()) general = top;
+    EXPECT_TRUE(general);
+    EXPECT_TRUE(r.shown().size() == 1) << r.shown().join('|').toStdString();
 }

@@ -189,6 +189,14 @@ void TabQuickRace::Command19_Click()
     a.Miorder = QStringLiteral(" ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
     a.Mibase = dc::databaseName(f.General);
     a.Numcarrils = txtCarrilesR->text();
+    // The pass column comes with the end of the first heat; until then the
+    // classification is empty, not a query the file cannot answer.
+    if (!a.Mibase.isEmpty()) {
+        auto db = f.General->openDatabase();
+        Result<bool> added = db.ok() ? RaceFiles::ensurePasada(**db) : Result<bool>(db.error());
+        if (!added.ok()) TrataError(f.app(), added.status());
+        else if (*added) TrataError(f.app(), dc::refresh(f.General));
+    }
     a.Pasada = 1;
     if (openGeneral) openGeneral(a);
     else TrataError(f.app(), ErrorInfo{err::InvalidProcedure, QStringLiteral("frmGeneral")});

@@ -180,17 +180,23 @@ TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
     EXPECT_FALSE(t.Command17->isEnabled());
 }
 
-TEST(QuickRace, AChosenQuickRaceWithoutItsFileStaysClosed)
+TEST(QuickRace, AChosenQuickRaceWithoutAFileOfItsOwnStaysClosed)
 {
-    QuickDesk d(Arvendo::Castellano,
-                {"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES ('Sola#', 'Rapida', 'Rapida', 2, -1)"});
-    TabQuickRace& t = d.tab();
-    d.t.dialogs->answer(mb::OK);
-    d.choose("Sola#");
-    EXPECT_EQ(d.shown().size(), 1);
-    EXPECT_FALSE(t.PRapida1->isEnabled());
-    EXPECT_FALSE(t.Command17->isEnabled());
-    EXPECT_FALSE(QFileInfo::exists(d.file("Sola#")));
+    // A file gone, and a stored name that names no file of the data folder.
+    for (const char* stored : {"Sola#", "../slot#"}) {
+        QuickDesk d(Arvendo::Castellano,
+                    {QStringLiteral("INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES (?, 'Rapida', "
+                                    "'Rapida', 2, -1)")
+                         .replace("?", "'" + QString::fromLatin1(stored) + "'")});
+        TabQuickRace& t = d.tab();
+        d.t.dialogs->answer(mb::OK);
+        d.choose(QString::fromLatin1(stored));
+        EXPECT_EQ(d.shown().size(), 1) << stored;
+        EXPECT_FALSE(t.PRapida1->isEnabled()) << stored;
+        EXPECT_FALSE(t.Command17->isEnabled()) << stored;
+        EXPECT_EQ(t.TDBRapida->model()->rowCount(), 0) << stored;
+        EXPECT_FALSE(QFileInfo::exists(d.file("Sola#")));
+    }
 }
 
 TEST(QuickRace, ImpGeneralOpensTheClassificationOfTheFirstPass)
@@ -211,6 +217,9 @@ TEST(QuickRace, ImpGeneralOpensTheClassificationOfTheFirstPass)
     EXPECT_EQ(opened[0].Mibase, d.file("Noche#"));
     EXPECT_EQ(opened[0].Numcarrils, "3");
     EXPECT_EQ(opened[0].Pasada, 1);
+    // Before the first heat ends the file has no pass column: it is added, so
+    // the classification reads an empty pass instead of failing.
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT COUNT(*) FROM General WHERE Pasada = 1"), QStringList{"0"});
     // An empty name box: nothing.
     d.w->ActiveBar1_ToolClick("nuevo");
     QTest::mouseClick(t.Command19, Qt::LeftButton);
