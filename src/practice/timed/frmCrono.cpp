@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "LapCounterLink.h"
 #include "LinkTexts.h"
+#include "OpenWindows.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "Table2DModel.h"
@@ -68,6 +69,7 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     : QWidget(parent, Qt::Window), app_(app), session_(session), link_(link), host_(host)
 {
     setObjectName(QStringLiteral("frmCrono"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Manga Cronometrada"));
     resize(px(12060), px(8055));
