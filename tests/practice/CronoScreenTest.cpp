@@ -153,6 +153,17 @@ TEST(TimedQueue, RankingByFastestLapWithTiesAndNoTimesInListOrder)
                                                "5|Vila, Pau||9999999", "6|Pons, Rita||9999999"}));
     timed::buildRanking(Table2D(1, 7), ranking);
     EXPECT_EQ(ranking.rowCount(), 0);
+    // No limit on the number of pilots: 300 rank 1 to 300, fastest first.
+    queue.resize(301, 7);
+    for (int r = 0; r < 301; ++r) {
+        if (r == 1) continue;
+        queue.set(r, 2, QStringLiteral("P%1").arg(r));
+        queue.set(r, 5, laptime::format(QString::number(20000 - r)).value_or(QString()));
+    }
+    timed::buildRanking(queue, ranking);
+    ASSERT_EQ(ranking.rowCount(), 300);
+    EXPECT_EQ(rowText(ranking, 0), QStringLiteral("1|P300|19.700|19700"));
+    EXPECT_EQ(rowText(ranking, 299), QStringLiteral("300|P0|20.000|20000"));
 }
 
 TEST(TimedQueue, ClockTexts)

@@ -14,6 +14,7 @@
 #include "Workbook.h"
 #include "frmCronoR.h"
 
+#include <QFile>
 #include <QSqlRecord>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -231,6 +232,16 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(book->text(4, 5), QString());
     EXPECT_EQ(book->text(7, 4), QStringLiteral("Ruiz"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
+
+    // A workbook that cannot be written is reported and never opened.
+    QFile blocker(t.path(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w.exportFolder = t.path(QStringLiteral("blocked/export"));
+    t.dialogs->answer(mb::OK);
+    w.Command5_Click();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(t.dialogs->shown().size(), 1);
 
     // A team endurance race hides the surname column.
     session.definition.kind = 2;
