@@ -81,6 +81,7 @@ void RaceRunWindows::dropHeatRun()
     heatRun_.reset();
     lapTexts_.reset();
     lapSummary_.reset();
+    trace_.reset();
 }
 
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
@@ -247,6 +248,11 @@ Status RaceRunWindows::loadRaceScreen()
     heatRun_->addObserver(lapTexts_.get());
     heatRun_->addObserver(lapSummary_.get());
     heatRun_->addObserver(this);
+    // The diagnostics window's trace of the laps, while it is open.
+    trace_ = std::make_unique<RaceTrace>(app_, [this](const QString& line) {
+        if (debug_) debug_->appendTrace(line);
+    });
+    heatRun_->addObserver(trace_.get());
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
     connect(screen, &QObject::destroyed, this, [this] {
         dropHeatRun();

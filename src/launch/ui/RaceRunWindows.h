@@ -165,6 +165,7 @@ private:
     std::unique_ptr<RaceHeatRun> heatRun_;
     std::unique_ptr<RaceLapTexts> lapTexts_;
     std::unique_ptr<RaceLapSummary> lapSummary_;
+    std::unique_ptr<RaceTrace> trace_;
     void dropHeatRun();
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
