@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-
+#include "PanelLibraries.h"
+#include "RaceRunWindows.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
 #include "StatisticsCommands.h"
+#include "VandrelPanels.h"
 #include "frmConfig.h"
 
 int main(int argc, char** argv)
@@ -22,16 +24,22 @@ int main(int argc, char** argv)
     app.Main(QDir::currentPath());
 
     vk::RaceSession session;
+    // The lane panels of the 40-panel screen come from the library Vandrel.
+    vk::panels::PanelLibraries panelLibraries;
+    vk::iface::VandrelPanels vandrel(app, panelLibraries);
     // The typed services between the subsystems. The run windows close
-    // through the registry of open windows; the race launch and the heat
-    // loading come with the run screens and are reported as missing until
-    // they are wired here.
+    // through the registry of open windows until the race's run windows,
+    // made with the workspace, take the launch, the heat loading and the
+    // teardown over.
     vk::RunWindowsCloser runWindows(app.windows());
     app.services().setRunWindows(&runWindows);
 
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
         auto* w = new vk::frmConfig(app, session, &p);
         new vk::StatisticsCommands(app, session, *w);
+        // The race panel's and the practice panel's starts, the heat loading
+        // and the run windows.
+        new vk::RaceRunWindows(*w, vandrel);
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

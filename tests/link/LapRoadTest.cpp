@@ -269,3 +269,21 @@ TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
     EXPECT_EQ(session.ArrayEntre.text(0, 4), QStringLiteral("05.120"));
     EXPECT_TRUE(log.laps.empty()) << "the race run is not the active one";
 }
+
+TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
+{
+    QString text;
+    RaceTrace trace(t.app, [&](const QString& s) { text += s; });
+    run.addObserver(&trace);
+    feed({frame(lapFields(1, 1, 5000, 1))});
+    EXPECT_TRUE(text.isEmpty()) << "the window is closed";
+    t.app.run.ModoDepuracion = true;
+    feed({frame(lapFields(1, 2, 5120, 2)), frame(lapFields(1, 3, 5200, 3)), frame(lapFields(1, 4, 5010, 4))});
+    EXPECT_EQ(text, QString::fromUtf8("\r\n\r\nNº Carril 1 Nº Volta 2 Temps V. Actual 05.120 -  Temps V. Rapida "
+                                      "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"
+                                      "\r\n\r\nNº Carril 1 Nº Volta 3 Temps V. Actual 05.200 -  Temps V. Rapida 05.120"
+                                      "\r\n\r\nNº Carril 1 Nº Volta 4 Temps V. Actual 05.010 -  Temps V. Rapida 05.120"
+                                      "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"));
+    EXPECT_EQ(session.ArrayEntre.text(1, 3), QStringLiteral("05.010"));
+    run.removeObserver(&trace);
+}

@@ -36,6 +36,7 @@ struct RaceLap {
     int generalRow = -1;      // r: the pilot's row of ArrayGeneral, -1 when none
     int64_t laneLaps = 0;     // laps on the lane in the running segment
     int64_t totalLaps = 0;    // laps carried + lane laps
+    QString lastLap;          // the lane's last lap after this lap (may be an earlier one)
     bool newBest = false;     // the lap is the lane's new best
     QString bestBefore;       // the lane's best before this lap (for the trace)
     uint32_t tick = 0;        // tick count of the pass
@@ -48,6 +49,21 @@ public:
     virtual ~RaceHeatObserver() = default;
     virtual void raceLap(const RaceLap& lap) = 0;
     virtual void racePhase(const link::PhaseEvent& e) {}
+};
+
+// The diagnostics trace of the race laps: while the diagnostics window is
+// open (ModoDepuracion), each lap appends its line, and a new best lap of the
+// lane a second one, to the window's text through `append`.
+class RaceTrace : public RaceHeatObserver {
+public:
+    RaceTrace(const Arvendo& app, std::function<void(const QString&)> append);
+    void raceLap(const RaceLap& lap) override;
+    // The lines of one lap, as appended.
+    static QString lines(const RaceLap& lap);
+
+private:
+    const Arvendo& app_;
+    std::function<void(const QString&)> append_;
 };
 
 class RaceHeatRun : public link::RunObject {
