@@ -15,6 +15,8 @@
 #include "frmCronoR.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSqlRecord>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -233,6 +235,26 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(book->text(7, 4), QStringLiteral("Ruiz"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 
+    // Printing: the grid as shown, portrait, 600-twip margins.
+    QStringList printed;
+    w.printGrid = [&](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) {
+        printed << title << heads.join(QLatin1Char(',')) << QString::number(table.columnCount());
+        for (int c = 0; c < table.columnCount(); ++c) printed << table.text(1, c);
+        printed << (portrait ? QStringLiteral("portrait") : QStringLiteral("default"));
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(t.path(QStringLiteral("results.pdf")));
+        const Status st = frmCronoR::printResults(pdf, title, table, heads, portrait);
+        EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Point), QMarginsF(30, 30, 30, 30));
+        return st;
+    };
+    w.Command1_Click();
+    EXPECT_EQ(printed, (QStringList{"Resultados manga cronometrada Crono",
+                                    "Clas.,Dorsal,Nombre,Apellidos,Vuelta rápida 1,Vuelta rápida 2,Nº vueltas", "7", "2",
+                                    "12", "Luis", "Gil", "5.100", "0", "3", "portrait"}));
+    EXPECT_GT(QFileInfo(t.path(QStringLiteral("results.pdf"))).size(), 0);
+
     // A workbook that cannot be written is reported and never opened.
     QFile blocker(t.path(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -251,4 +273,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(team.windowTitle(), QStringLiteral("Timing heat results"));
     EXPECT_EQ(team.headers().at(4), QStringLiteral("Fast Lap 1"));
     EXPECT_FALSE(team.printPortrait());
+    Table2D teamShown;
+    QStringList teamHeads;
+    team.shownGrid(teamShown, teamHeads);
+    EXPECT_EQ(teamHeads, (QStringList{"Clas.", "Number", "Name", "Fast Lap 1", "Fast Lap 2", "Total Laps"}));
 }
