@@ -219,6 +219,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(shownRow(1), (QStringList{"2", "12", "Luis", "Gil", "5.100", "0", "3"}));
     EXPECT_EQ(shownRow(3), (QStringList{"4", "11", "Ana", "Ruiz", "12.345", "23.456", "9"}));
     EXPECT_EQ(w.ArrayCronoR.text(3, 4), QStringLiteral("12345"));  // stored digits unchanged
+    const QByteArray shots = qgetenv("VELKOR_SHOTS");
+    if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/frmCronoR-cast.png"));
     EXPECT_FALSE(w.TDBEntre->isColumnHidden(3));
     w.Form_Activate();
     EXPECT_EQ(w.ArrayCronoR.rowCount(), 4);
@@ -254,6 +256,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
                                     "Clas.,Dorsal,Nombre,Apellidos,Vuelta rápida 1,Vuelta rápida 2,Nº vueltas", "7", "2",
                                     "12", "Luis", "Gil", "5.100", "0", "3", "portrait"}));
     EXPECT_GT(QFileInfo(t.path(QStringLiteral("results.pdf"))).size(), 0);
+    if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty())
+        QFile::copy(t.path(QStringLiteral("results.pdf")), QString::fromLocal8Bit(dir) + QStringLiteral("/timed-results.pdf"));
 
     // A workbook that cannot be written is reported and never opened.
     QFile blocker(t.path(QStringLiteral("blocked")));
@@ -271,6 +275,13 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     frmCronoR team(t.app, session);
     EXPECT_TRUE(team.TDBEntre->isColumnHidden(3));
     EXPECT_EQ(team.windowTitle(), QStringLiteral("Timing heat results"));
+    if (!shots.isEmpty()) {
+        team.MangaCrono()->setDatabaseName(path);
+        team.MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));
+        ASSERT_TRUE(team.MangaCrono()->Refresh().ok());
+        team.Form_Activate();
+        team.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/frmCronoR-eng-team.png"));
+    }
     EXPECT_EQ(team.headers().at(4), QStringLiteral("Fast Lap 1"));
     EXPECT_FALSE(team.printPortrait());
     Table2D teamShown;
