@@ -49,6 +49,7 @@ protected:
         t.app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = 4;
         tables.reset(4, 0);
+        tables.GEntre.resize(13, 7);
         session.ArrayMangas.resize(4, 5);
         session.ArrayGeneral.resize(3, 19);
         for (int k = 0; k < 4; ++k) {
@@ -174,6 +175,11 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
         EXPECT_EQ(gen.value(r, 10), clas.value(r, RaceTables::ClasTimeKey));
     }
     EXPECT_EQ(log.laps.back().generalRow == -1, log.laps.back().event.laneNumber() == 4);
+    // The lane grid shows the table, the totals' text and the seat's best.
+    EXPECT_EQ(entre.text(3 * 2 + 1, 1), QStringLiteral("Total vueltas:                  6"));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 2, 1), entre.text(3 * 2 + 1, 1));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 1, 5), QStringLiteral("6"));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 3, 1), QStringLiteral("(03) ") + entre.text(3 * 2 + 1, 5));
 
     // The lap road holds no lap row in memory: the data control's recordset
     // over Historial was not used to write.
@@ -285,5 +291,6 @@ TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
                                       "\r\n\r\nNº Carril 1 Nº Volta 4 Temps V. Actual 05.010 -  Temps V. Rapida 05.120"
                                       "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"));
     EXPECT_EQ(session.ArrayEntre.text(1, 3), QStringLiteral("05.010"));
+    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) 05.010"));
     run.removeObserver(&trace);
 }
