@@ -252,11 +252,19 @@ TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
     EXPECT_EQ(historial().size(), 2u);
     ASSERT_EQ(reported.size(), 1u);
 
-    // A lane without a seat in the heat's tables: reported, nothing written.
-    session.ArrayClas.resize(2, 5);
+    // A seat whose lane is not set, and a lane without a seat in the heat's
+    // tables: reported, nothing written, the seat's carried laps untouched.
+    tables.setEntre(3 * 2 + 2, 2, QVariant());
+    tables.setEntre(3 * 2, 2, 7);
     link.startRun();
     reported.clear();
     feed({frame(lapFields(3, 1, 5000, 3))});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(session.ArrayEntre.number(3 * 2, 2), 7);
+    session.ArrayClas.resize(2, 5);
+    link.startRun();
+    reported.clear();
+    feed({frame(lapFields(4, 1, 5000, 4))});
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(historial().size(), 2u);
 }

@@ -114,6 +114,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.seat = k;
     const int r0 = RaceTables::seatRow(k);
     const int c = tables_.currentLaneColumn(k);
+    if (c < 3 || c >= entre.columnCount())
+        return Status::fail(kSubscriptOutOfRange, QStringLiteral("The seat on lane %1 has no lane of the heat")
+                                                      .arg(e.laneNumber()));
     lap.laneColumn = c;
 
     // 2. The pilot in the heat plan and his row of the general
