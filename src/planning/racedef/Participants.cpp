@@ -90,4 +90,24 @@ Status removeRaceTeam(Database& race, const QVariant& codiEquip)
     });
 }
 
+std::vector<int> teamBands(const QStringList& teams)
+{
+    std::vector<int> bands;
+    bands.reserve(teams.size());
+    int band = 1;
+    QString last;
+    bool first = true;
+    for (const QString& team : teams) {
+        if (team.isEmpty()) {
+            bands.push_back(-1);
+            continue;
+        }
+        if (first || team != last) band ^= 1;
+        first = false;
+        last = team;
+        bands.push_back(band);
+    }
+    return bands;
+}
+
 }  // namespace vk

@@ -5,6 +5,7 @@
 #include "ErrorInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -44,5 +45,11 @@ Result<TeamAdded> addRaceTeam(Database& race, Database& master, const TeamEntry&
 
 // Removes the team of code `codiEquip` and the pilots that came with it.
 Status removeRaceTeam(Database& race, const QVariant& codiEquip);
+
+// The background band of each row of the pilots listed by team: a run of
+// rows of one team shares a band and the next run takes the other one, the
+// first run band 0. A row without a team has no band (-1) and does not end
+// the run around it.
+std::vector<int> teamBands(const QStringList& teams);
 
 }  // namespace vk

@@ -90,17 +90,10 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const QAbstractItemModel* m = index.model();
         if (!m) return;
-        auto team = [&](int row) { return m->index(row, teamColumn_).data().toString(); };
-        if (team(index.row()).isEmpty()) return;
-        int band = 0;
-        QString last;
-        for (int r = 0; r <= index.row(); ++r) {
-            const QString name = team(r);
-            if (name.isEmpty()) continue;
-            if (!last.isEmpty() && name != last) band ^= 1;
-            last = name;
-        }
-        option->backgroundBrush = RacePanel::teamBand(band);
+        QStringList teams;
+        for (int r = 0; r <= index.row(); ++r) teams << m->index(r, teamColumn_).data().toString();
+        const int band = teamBands(teams).back();
+        if (band >= 0) option->backgroundBrush = RacePanel::teamBand(band);
     }
 
 private:

@@ -100,6 +100,32 @@ TEST(RaceValues, FirstSaveAddsTheLaneColumnsTheTimedHeatRowAndTheConfigValues)
     EXPECT_EQ(f.value("SELECT CambioCarrilActual FROM Config").toInt(), 0);
 }
 
+TEST(RaceValues, FirstSaveOfEachRaceTemplateAddsThreeColumnsPerLaneAndPasada)
+{
+    const struct {
+        RaceTemplate kind;
+        int lanes;
+    } cases[] = {{RaceTemplate::CarreraVPT, 2}, {RaceTemplate::CarreraVET, 6}, {RaceTemplate::CarreraVPT, 16}};
+    for (const auto& c : cases) {
+        RaceFile f(c.kind);
+        const QStringList before = f.db->fieldNames(QStringLiteral("General")).value();
+        RaceValuesInput in;
+        in.lanes = c.lanes;
+        in.list = QStringLiteral("1,");
+        ASSERT_TRUE(saveRaceValues(*f.db, in).ok()) << c.lanes;
+        QStringList added;
+        for (int k = 1; k <= c.lanes; ++k)
+            added << QStringLiteral("TVueltas%1").arg(k) << QStringLiteral("Carril%1").arg(k) << QStringLiteral("Tiempo%1").arg(k);
+        added << QStringLiteral("Pasada");
+        EXPECT_EQ(f.db->fieldNames(QStringLiteral("General")).value(), before + added) << c.lanes;
+        EXPECT_EQ(f.column("SELECT Manga || '/' || Estado FROM EstadoCarrera"), QStringList{"0/NO"}) << c.lanes;
+        // A later save leaves the columns and the heat states alone.
+        ASSERT_TRUE(saveRaceValues(*f.db, in).ok());
+        EXPECT_EQ(f.db->fieldNames(QStringLiteral("General")).value(), before + added) << c.lanes;
+        EXPECT_EQ(f.value("SELECT COUNT(*) FROM EstadoCarrera").toInt(), 1) << c.lanes;
+    }
+}
+
 TEST(RaceValues, FirstSaveWithTimedHeatPassesAndGroupings)
 {
     RaceFile f;
@@ -231,6 +257,20 @@ TEST(Participants, ATeamWhosePilotsCannotBeWrittenIsNotAdded)
     f.exec(*f.db, "CREATE TRIGGER refuse BEFORE INSERT ON PilotsCursa BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(addRaceTeam(*f.db, *f.master, {5, "Azul"}).ok());
     EXPECT_EQ(f.value("SELECT COUNT(*) FROM EquipsCursa").toInt(), 0);
+}
+
+TEST(Participants, TeamBandsAlternatePerRunOfOneTeam)
+{
+    const struct {
+        QStringList teams;
+        std::vector<int> bands;
+    } cases[] = {
+        {{}, {}},
+        {{"A", "A", "B", "C", "C"}, {0, 0, 1, 0, 0}},
+        {{"", "A", "", "A", "B"}, {-1, 0, -1, 0, 1}},  // a row without a team neither takes nor ends a band
+        {{"A", "B", "A"}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teamBands(c.teams), c.bands) << c.teams.join('|').toStdString();
 }
 
 TEST(HeatSelection, PlanLayoutCompletesTheLastHeat)

@@ -70,6 +70,8 @@ int main(int argc, char** argv)
             "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, NomEquip, CodiEquip) VALUES "
             "(1, 'Marta', 'Sala Puig', 3, 'Rojo Racing', 1), (4, 'Pere', 'Font Serra', 1, 'Rojo Racing', 1), "
             "(2, 'Joan', 'Vila Roca', 2, 'Azul Team', 2), (5, 'Núria', 'O''Connor', 0, 'L''Escudería', 3)",
+            // Two pilots the plan leaves out: the list of the unplaced shows them.
+            "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking) VALUES (3, 'Ana', 'Ruiz Mas', 4), (6, 'Ángel', 'Muñoz', 5)",
             "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (1, 'Rojo Racing', ' '), (2, 'Azul Team', ' '), "
             "(3, 'L''Escudería', ' ')",
         };

@@ -59,7 +59,11 @@ struct RaceDesk : Workspace {
     explicit RaceDesk(const QString& kind = "0", int lanes = 4, bool pilot = true, uint8_t idioma = Arvendo::Castellano)
         : Workspace(idioma, seed(kind, lanes, pilot))
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Carrera"), RaceTemplate::CarreraVPT);
+        // The race file of the kind's own template.
+        const RaceTemplate fromKind = RaceFiles::templateForKind(kind);
+        auto made = RaceFiles(t.app.DirInicial)
+                        .createRaceDatabase(QStringLiteral("Carrera"),
+                                            fromKind == RaceTemplate::None ? RaceTemplate::CarreraVPT : fromKind);
         EXPECT_TRUE(made.ok());
         path = made->path;
         EXPECT_TRUE(session.bindRaceFile(path).ok());
@@ -428,6 +432,16 @@ TEST(RacePanelTeams, TeamsByCodeWithAnApostropheAndTwoOfOneName)
     t.Command12->click();
     EXPECT_TRUE(t.TDBGrid7->isVisible());
     EXPECT_EQ(t.Command12->text(), d.w->mensaje(13));
+    QApplication::processEvents();
+    const QImage shown = t.TDBGrid7->viewport()->grab().toImage();
+    auto background = [&](int row) {
+        const QRect cell = t.TDBGrid7->visualRect(t.TDBGrid7->model()->index(row, 3));
+        return shown.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    // Ordered by team: L'Escuderia twice, then the two teams called Rojos (row 0 is the current one).
+    EXPECT_EQ(background(1), RacePanel::teamBand(0));
+    EXPECT_EQ(background(2), RacePanel::teamBand(1));
+    EXPECT_EQ(background(3), RacePanel::teamBand(1));
     QString printed;
     d.panel().printGrid = [&](const QString&, const QString& html) { printed = html; };
     t.btnEquipsPrint->click();
@@ -591,6 +605,16 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Information);
     EXPECT_EQ(d.t.dialogs->shown()[0].title, "");
     EXPECT_TRUE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.t.app.Respuesta, mb::No);
+    // Unsaved heats, answered Yes: the panel closes.
+    t.cmdSaveCarrera->setEnabled(false);
+    t.cmdSaveMangas->setEnabled(true);
+    d.t.dialogs->answer(mb::Yes);
+    t.Command11->click();
+    EXPECT_EQ(d.t.app.Respuesta, mb::Yes);
+    EXPECT_FALSE(t.PanCarrera->isVisible());
+    EXPECT_EQ(d.state(), "233232");
+    t.PanCarrera->show();
     t.cmdSaveCarrera->setEnabled(false);
     t.cmdSaveMangas->setEnabled(false);
     d.t.dialogs->clear();
