@@ -302,3 +302,54 @@ TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
     EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) 05.010"));
     run.removeObserver(&trace);
 }
+
+TEST_F(LapRoadTest, AHeldRowGoesToItsOwnRaceFileAfterAnotherRaceIsOpened)
+{
+    const QString fault = QStringLiteral("CREATE TRIGGER vk_full BEFORE INSERT ON Historial "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    {
+        auto db = Database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(fault).ok());
+    }
+    feed({frame(lapFields(1, 1, 5000, 1))});
+    ASSERT_EQ(writer.held(), 1u);
+
+    // Another race is opened; the first one's fault clears.
+    const QString other = t.path(QStringLiteral("Otra.mdb"));
+    ASSERT_TRUE(schema::createFile(schema::carreraVPT(), other).ok());
+    ASSERT_TRUE(session.bindRaceFile(other).ok());
+    {
+        auto db = Database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TRIGGER vk_full")).ok());
+    }
+    feed({frame(lapFields(1, 2, 5000, 2))});
+    EXPECT_EQ(writer.held(), 0u);
+    const auto count = [](const QString& path) {
+        auto db = Database::open(path);
+        return db.ok() ? (*db)->scalar(QStringLiteral("SELECT group_concat(Vuelta) FROM Historial"))->toString()
+                       : QStringLiteral("?");
+    };
+    EXPECT_EQ(count(file), QStringLiteral("1"));
+    EXPECT_EQ(count(other), QStringLiteral("2"));
+
+    // A row held for a race whose file is gone is given up, not retried
+    // forever in front of the open race's rows.
+    {
+        auto db = Database::open(other);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(fault).ok());
+    }
+    feed({frame(lapFields(1, 3, 5000, 3))});
+    ASSERT_EQ(writer.held(), 1u);
+    session.releaseRaceFile();
+    ASSERT_TRUE(QFile::remove(other));
+    QFile::remove(other + QStringLiteral("-wal"));
+    QFile::remove(other + QStringLiteral("-shm"));
+    ASSERT_TRUE(session.bindRaceFile(file).ok());
+    feed({frame(lapFields(1, 4, 5000, 4))});
+    EXPECT_EQ(writer.held(), 0u);
+    EXPECT_EQ(writer.lost(), 1u);
+    EXPECT_EQ(count(file), QStringLiteral("1,4"));
+}
