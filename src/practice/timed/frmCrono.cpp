@@ -380,13 +380,18 @@ void frmCrono::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     if (isMinimized()) return;
+    // The grids fill the height; the ranking keeps its width at the right
+    // edge and the queue takes the rest. (The design's margins counted the
+    // window's frame, which Qt leaves out of the client area.)
+    const int margin = 4;
     const int top = px(420);
     const int totalWidth = px(4995);
-    const int h = std::max(0, height() - top - px(500) / 2);
+    const int h = std::max(0, height() - top - margin);
     const int caption = 20;
-    totalCaption->setGeometry(std::max(0, width() - totalWidth - px(200) / 2), top, totalWidth, caption);
-    TDBTotal->setGeometry(totalCaption->x(), top + caption, totalWidth, std::max(0, h - caption));
-    TDBEntre->setGeometry(px(60), top, std::max(0, width() - totalWidth - px(400) / 2 - px(60)), h);
+    const int left = std::max(0, width() - totalWidth - margin);
+    totalCaption->setGeometry(left, top, totalWidth, caption);
+    TDBTotal->setGeometry(left, top + caption, totalWidth, std::max(0, h - caption));
+    TDBEntre->setGeometry(margin, top, std::max(0, left - 2 * margin), h);
     lblTemps->move(std::max(0, width() - lblTemps->width() - 8), px(60));
     Label1->move(std::max(0, lblTemps->x() - Label1->width() - 6), px(60));
 }
