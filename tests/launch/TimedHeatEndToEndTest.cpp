@@ -10,6 +10,8 @@
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "frmCrono.h"
+#include "frmInterface.h"
+#include "TimedHeatRun.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -121,5 +123,43 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_TRUE(r.session.ArrayEntre.text(0, 1).contains(QStringLiteral("Pau"))) << r.session.ArrayEntre.text(0, 1).toStdString();
+    r.link().stopTimers();
+}
+
+// On the four-port lap counters the timed lane's passes also show on the
+// 8-lane screen of the frame's port, at the lane within that port.
+TEST(TimedHeatEndToEnd, FourPortCountersShowTheTimedLaneOnTheirPortsScreen)
+{
+    RaceRun r(2, 1, QStringLiteral("1,2"));
+    r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
+                         "VALUES (0, 1, 'Ana', 'S1', 0, 0, 0)"));
+    r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 10"));
+    r.tab.cmdCursaTot->click();
+    r.t.dialogs->clear();
+    r.tab.btnGOC->click();
+    frmCrono* crono = r.run->cronoScreen();
+    ASSERT_TRUE(crono);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    link::sim::FrameFields f;
+    f.model = 4;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 4, 10);
+    link::sim::setLapNumber(f, 2);
+    link::sim::setLapTime(f, 5200);
+    link::LapEvent lap;
+    lap.frame = *link::sim::buildFrame(f);
+    lap.lane = 9;
+    lap.port = 1;
+    lap.model = 4;
+    ASSERT_TRUE(crono->runObject().onLap(lap).ok());
+    iface::frmInterface* screen = r.run->interfaceScreens().PantallasInterface(1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->panel().VueltasCarril[1], QStringLiteral("2"));
+    EXPECT_EQ(screen->panel().TiempoCarril[1], QStringLiteral("05.200"));
+    EXPECT_EQ(screen->panel().RecordCarril[1], QStringLiteral("05.200"));
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.session.ArrayEntre.text(0, 5), QStringLiteral("05.200"));
+    crono->Command1->setEnabled(true);
     r.link().stopTimers();
 }
