@@ -33,6 +33,8 @@ class frmDebug;
 namespace vk {
 
 class frmCarreraGen;
+class frmCrono;
+class TimedHeatHost;
 class frmCarreraVPT;
 class frmGeneral;
 class HeatLoader;
@@ -75,7 +77,12 @@ public:
     // the practice screens; until then a practice start reports it missing.
     std::function<Status(int lanes)> showPracticeScreen;
     // The timed-heat screen frmCrono: shown and prepared for `lanes` lanes.
+    // Unset: the program's own (openCronoScreen).
     std::function<Status(int lanes)> showCronoScreen;
+    // Opens frmCrono on the workspace's link and race panel; the timed lane's
+    // laps reach the 8-lane screen of their port on the four-port models.
+    Status openCronoScreen(int lanes);
+    frmCrono* cronoScreen() const;
     // The correction dialogs (frmMasMenos, frmModMan), built with the
     // corrections; until then their tools report them missing.
     std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
@@ -179,10 +186,13 @@ private:
     std::unique_ptr<RaceHeatRun> heatRun_;
     std::unique_ptr<RaceLapTexts> lapTexts_;
     std::unique_ptr<RaceLapSummary> lapSummary_;
+    std::unique_ptr<RaceTrace> trace_;
     void dropHeatRun();
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;
+    QPointer<frmCrono> crono_;
+    std::unique_ptr<TimedHeatHost> cronoHost_;
     QPointer<iface::frmInter32> inter32_;
     QPointer<frmCarreraGen> standings_;
     QPointer<frmGeneral> general_;
