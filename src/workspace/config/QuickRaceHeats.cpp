@@ -109,6 +109,9 @@ void TabQuickRace::DBList1_Click()
     rebindHeats();
 
     lblMangaAct->setText(QStringLiteral("1"));
+    // The panel shows a stored quick race now: a new one begun before the
+    // choice is given up, or its save would store the chosen one again.
+    f.setRegistroNuevo(frmConfig::TRapida, false);
     f.applyEstado(frmConfig::TRapida, estado::Editing);
     PRapida1->setEnabled(true);
     Command17->setEnabled(true);

@@ -128,6 +128,11 @@ TEST(QuickRace, GenerateStoreAndChooseAgain)
     for (DataControl* c : {d.w->PilotsCursa, d.w->Mangas, d.w->Config, d.w->Estado, d.w->MangaCrono, d.w->General})
         EXPECT_EQ(dc::databaseName(c), d.file("Noche#"));
 
+    // A new quick race begun and given up for a stored one: its heats are stored in its own file, no new race.
+    d.enter("Tercera", "3", "2", "1,2,3");
+    d.choose("Noche#");
+    EXPECT_FALSE(d.w->registroNuevo(frmConfig::TRapida));
+
     // "Guardar mangas" on a chosen plan stores the edits as they are, without regenerating.
     ASSERT_TRUE(m->setData(m->index(0, 4), "Gil"));
     QTest::mouseClick(t.Command18, Qt::LeftButton);
@@ -135,6 +140,7 @@ TEST(QuickRace, GenerateStoreAndChooseAgain)
     EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid").mid(0, 2),
               (QStringList{"1|Piloto Nº|Gil", "2|Ana|2"}));
     EXPECT_EQ(rowsIn(d.file("Otra#"), "SELECT COUNT(*) FROM PilotsCursa"), QStringList{"2"});
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
 }
 
 TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
