@@ -104,6 +104,9 @@ void InterfaceClock::go()
         report(s);
         return;
     }
+    // Fin still being repeated from the last stop would end the new race.
+    enviosFin_ = 0;
+    panel_.setTimer(FinRepeat, false);
     primerInicio_ = true;
     app_.run.SegundosPausa = 0;
     segundosCarrera_ = seconds.value();
@@ -148,6 +151,9 @@ bool InterfaceClock::stop()
 void InterfaceClock::CmdPause_Click()
 {
     if (panel_.CmdPause.tag == QLatin1String("1")) {
+        // A pause within the start delay of a resume continues the pause
+        // before it: the clock has not run since that pause began.
+        const bool inResumeDelay = panel_.timer(StartDelay) && !primerInicio_;
         const Status s = InicioPausa();
         if (!s.ok()) {
             report(s);
@@ -163,17 +169,20 @@ void InterfaceClock::CmdPause_Click()
         panel_.CmdGo.enabled = false;
         if (panel_.eightLane()) panel_.Sh0 = panel_.Sh1 = true;
         panel_.CmdGo.color = panel_.CmdMode.color = panel_.Cmd0000.color = panel_.Cmd09.color = colour::Grey;
-        app_.run.HoraPausa = app_.clock().now();
+        if (!inResumeDelay) app_.run.HoraPausa = app_.clock().now();
         panel_.setTimer(ClockTimer, false);
-        // A pause within the first start delay holds the start back until
-        // the resume, so the clock never runs while paused.
-        if (primerInicio_) panel_.setTimer(StartDelay, false);
+        // A pause within a start delay holds the start back until the
+        // resume, so the clock never runs while paused.
+        panel_.setTimer(StartDelay, false);
     } else if (panel_.CmdPause.tag == QLatin1String("0")) {
         const Status s = FinPausa();
         if (!s.ok()) {
             report(s);
             return;
         }
+        // InicioPausa still being repeated would pause the device again.
+        enviosPausa_ = 0;
+        panel_.setTimer(PauseRepeat, false);
         panel_.CmdGo.enabled = true;
         panel_.CmdPause.tag = QStringLiteral("1");
         panel_.CmdGo.color = colour::Green;

@@ -2,7 +2,8 @@
 // The interface screens' race clock: go! sends Pt and Start and, after the
 // start delay, counts the race time; Pause and its second press send the
 // pause commands; stop! (or the end of the race time plus the pauses) sends
-// Fin. The 40-panel screen repeats the pause and end commands every 500 ms.
+// Fin. The 40-panel screen repeats the pause and end commands every 500 ms;
+// a new start ends the repeats of Fin, a resume those of the pause.
 // The clock text goes to the screen's caption and to the race screen's
 // clock label.
 #include "CommandFrames.h"

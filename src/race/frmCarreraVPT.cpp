@@ -1,5 +1,6 @@
 #include "frmCarreraVPT.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
@@ -97,6 +98,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     : QWidget(parent), app_(app), session_(session), model_(app, session, this)
 {
     setObjectName(QStringLiteral("frmCarreraVPT"));
+    registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(this);
@@ -380,30 +382,9 @@ void frmCarreraVPT::refresh()
                 px = std::max(px, bold.horizontalAdvance(line) + 8);
         GEntre_->setColumnWidth(c, px);
     }
-    for (int r = 0; r < g.rows(); ++r) {
-        for (int c = 0; c < g.columns(); ++c) {
-            const GridCell& cell = g.cell(r, c);
-            auto* item = GEntre_->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                GEntre_->setItem(r, c, item);
-            }
-            item->setText(cell.text);
-            if (r == 0) {
-                item->setBackground(colourOf(rgb::LightGrey));
-                item->setForeground(colourOf(rgb::Black));
-            } else {
-                item->setBackground(colourOf(cell.back));
-                item->setForeground(colourOf(cell.fore));
-            }
-            QFont f = GEntre_->font();
-            f.setBold(cell.bold || r == 0);
-            item->setFont(f);
-            Qt::Alignment al = cell.hAlign == GridCell::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-            al |= cell.vAlign == GridCell::VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
-            item->setTextAlignment(al);
-        }
-    }
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.columns(); ++c)
+            drawCell(r, c);
     if (g.rows() > 0)
         GEntre_->setRowHeight(0, std::max(g.headerHeight / kTwipsPerPixel, 3 * fontMetrics().height() + 4));
     lblManga_->setText(model_.lblManga);
@@ -416,6 +397,44 @@ void frmCarreraVPT::refresh()
     txtcambio_->setText(model_.txtCambioCarrilOculto);
     entreModel_->setHeaders(model_.TDBEntreColumns);
     entreModel_->Rebind();
+}
+
+void frmCarreraVPT::drawCell(int r, int c)
+{
+    const LaneGrid& g = model_.tables.GEntre;
+    const GridCell& cell = g.cell(r, c);
+    auto* item = GEntre_->item(r, c);
+    if (!item) {
+        item = new QTableWidgetItem;
+        GEntre_->setItem(r, c, item);
+    }
+    item->setText(cell.text);
+    if (r == 0) {
+        item->setBackground(colourOf(rgb::LightGrey));
+        item->setForeground(colourOf(rgb::Black));
+    } else {
+        item->setBackground(colourOf(cell.back));
+        item->setForeground(colourOf(cell.fore));
+    }
+    QFont f = GEntre_->font();
+    f.setBold(cell.bold || r == 0);
+    item->setFont(f);
+    Qt::Alignment al = cell.hAlign == GridCell::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+    al |= cell.vAlign == GridCell::VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
+    item->setTextAlignment(al);
+}
+
+void frmCarreraVPT::showSeat(int seat)
+{
+    const LaneGrid& g = model_.tables.GEntre;
+    if (GEntre_->rowCount() != g.rows() || GEntre_->columnCount() != g.columns()) {
+        refresh();
+        return;
+    }
+    const int first = RaceTables::gridRow(RaceTables::seatRow(seat));
+    for (int r = first; r < first + 3 && r < g.rows(); ++r)
+        for (int c = 0; c < g.columns(); ++c)
+            drawCell(r, c);
 }
 
 // ---------------------------------------------------------------------------

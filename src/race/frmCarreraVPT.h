@@ -90,6 +90,8 @@ public:
     // Redraws the grid, the heat caption, the lights, the status and the
     // lists from the model.
     void refresh();
+    // Redraws the three grid rows of seat k after a lap.
+    void showSeat(int seat);
 
     // ---- modes and toolbar ---------------------------------------------
     // Heat running: only "exit", "Inter", "carreragen", "mas", "menos" (none
@@ -153,6 +155,7 @@ protected:
 
 private:
     void applyLanguage(uint8_t idioma);
+    void drawCell(int r, int c);
     void buildToolbar();
     void Form_Unload();
     void setHeatButtons(bool on);

@@ -215,6 +215,58 @@ TEST(InterfaceClock, APauseDuringTheStartDelayHoldsTheStart)
     EXPECT_EQ(r.panel.caption, QStringLiteral("00:05"));
 }
 
+TEST(InterfaceClock, APauseWithinAResumesDelayCountsFromTheFirstPause)
+{
+    Rig r;
+    r.clock.CmdGo_Click();
+    r.startDelay();
+    r.second(30);
+    r.clock.CmdPause_Click();
+    r.second(10);
+    r.clock.CmdPause_Click();  // resume ...
+    r.t.clock->advance(1000);
+    r.clock.CmdPause_Click();  // ... and pause again within its start delay
+    EXPECT_FALSE(r.panel.timer(StartDelay)) << "no clock while paused";
+    r.second(5);
+    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    r.clock.CmdPause_Click();
+    r.startDelay();
+    EXPECT_EQ(r.t.app.run.SegundosPausa, 10 + 1 + 5 + 3) << "the whole time since the first pause";
+    r.second();
+    EXPECT_EQ(r.panel.caption, QStringLiteral("00:31")) << "the clock resumes where it stopped";
+}
+
+TEST(InterfaceClock, AStartOrAResumeEndsTheRepeatsOfTheOppositeCommand)
+{
+    Rig r(ScreenKind::FortyPanel);
+    r.clock.CmdGo_Click();
+    r.startDelay();
+    r.clock.CmdGo_Click();  // stop: Fin is repeated ...
+    r.clock.FinRepeat_Timer();
+    r.port.clear();
+    r.clock.CmdGo_Click();  // ... until a new start
+    EXPECT_FALSE(r.panel.timer(FinRepeat));
+    EXPECT_EQ(r.clock.EnviosFin(), 0);
+    EXPECT_EQ(r.port.hex(), repeated(kPt) + repeated(kStart));
+    r.startDelay();
+
+    r.clock.CmdPause_Click();
+    r.clock.PauseRepeat_Timer();
+    r.port.clear();
+    r.clock.CmdPause_Click();  // resume
+    EXPECT_FALSE(r.panel.timer(PauseRepeat));
+    EXPECT_EQ(r.clock.EnviosPausa(), 0);
+    EXPECT_EQ(r.port.hex(), repeated(kEndPause)) << "no pause after the end of the pause";
+
+    // A resume that cannot be sent keeps the pause and its repeats.
+    r.clock.CmdPause_Click();
+    r.port.failFrom = r.port.attempts;
+    r.clock.CmdPause_Click();
+    EXPECT_TRUE(r.clock.paused());
+    EXPECT_TRUE(r.panel.timer(PauseRepeat));
+    EXPECT_EQ(r.t.dialogs->shown().size(), 1);
+}
+
 TEST(InterfaceClock, FortyPanelRepeatsPauseAndEnd)
 {
     Rig r(ScreenKind::FortyPanel);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,10 @@ TEST(frmInterface, KeysDriveTheEditorAndTheClock)
     s.w->Cmd09->click();
     EXPECT_EQ(s.w->mskTime->text(), QStringLiteral("00.03.1"));
     EXPECT_EQ(s.w->mskTime->selectionStart(), 6);
+    QTest::keyClicks(s.w->mskTime, QStringLiteral("7"));
+    QTest::keyClick(s.w->mskTime, Qt::Key_Backspace);
+    EXPECT_EQ(s.w->mskTime->text(), QStringLiteral("00.03.1")) << "typed keys never reach a box";
+    EXPECT_EQ(s.t.app.run.TiempoCarrera, QStringLiteral("00.03.1"));
 
     s.w->CmdGo->click();
     EXPECT_FALSE(s.w->mskTime->isVisible()) << "go! ends the edit";

@@ -322,3 +322,59 @@ TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
     EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
 }
+
+TEST(PracticeLaunch, RestartsTheLinkEveryTurnAndOpensTheEightLaneScreenForTheInterfaceModel)
+{
+    RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    QList<int> prepared;
+    r.run->showPracticeScreen = [&](int lanes) {
+        prepared << lanes;
+        return Status();
+    };
+    r.link().storeBytes(QByteArray(30, '\x01'));
+    r.tab.btnGO->click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(prepared, QList<int>{12});
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    EXPECT_EQ(r.link().PunteroLectura(), 0);
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.session.Carrera->RecordSource(), "historial");
+    // 12 lanes: the 8-lane screen all the same, never the 40-panel one.
+    ASSERT_TRUE(r.run->interfaceScreens().loaded(0));
+    EXPECT_TRUE(r.run->interfaceScreens().loaded(0)->isVisible());
+    EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
+    EXPECT_TRUE(r.tab.btnGO->isEnabled());
+    // The next turn starts the link again with an empty buffer.
+    r.link().storeBytes(QByteArray(5, '\x02'));
+    r.tab.btnGO->click();
+    EXPECT_EQ(prepared, (QList<int>{12, 12}));
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    r.link().stopTimers();
+
+    // Without the practice screen the start says so instead of running blind.
+    r.run->showPracticeScreen = nullptr;
+    r.t.dialogs->clear();
+    r.tab.btnGO->click();
+    EXPECT_EQ(r.shown().size(), 1);
+    r.link().stopTimers();
+}
+
+TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReaderOff)
+{
+    RaceRun r;
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    r.t.dialogs->clear();
+    // The workspace's port names a device that does not exist.
+    r.screen()->mnuReset->trigger();
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    // With the coma panel shown the reader stays off.
+    r.link().setTimerEnabled(link::LinkTimer::Timer1, false);
+    r.screen()->PanComa()->show();
+    r.t.dialogs->clear();
+    r.screen()->mnuReset->trigger();
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    r.link().stopTimers();
+}

@@ -4,19 +4,25 @@
 #include "DataControl.h"
 #include "HeatLoading.h"
 #include "RaceHeatLink.h"
+#include "HistorialWriter.h"
+#include "RaceLapSteps.h"
 #include "Inter32LanePanels.h"
 #include "Inter32SeatPanels.h"
 #include "LapCounterLink.h"
 #include "LiveClassification.h"
 #include "RacePanel.h"
 #include "RaceSession.h"
+#include "RaceTables.h"
 #include "TDBGrid.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
+#include "HeatPlanPanel.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
+#include "WindowRegistry.h"
 #include "frmCarreraGen.h"
 #include "frmCarreraVPT.h"
+#include "frmCrono.h"
 #include "frmDebug.h"
 #include "frmGeneral.h"
 #include "frmInter32.h"
@@ -34,7 +40,31 @@ namespace vk {
 
 namespace {
 const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
-}
+
+// What the timed heat screen asks of the race panel.
+class CronoPanel : public TimedHeatHost {
+public:
+    explicit CronoPanel(frmConfig& w) : w_(w) {}
+    void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
+    void rebuildHeatGrid() override
+    {
+        // Neither option, then "Automático", whose click builds the grid
+        // from the new Manga rows.
+        TabRaces& t = *w_.tabCurses;
+        for (QRadioButton* b : t.optMangaC) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+        t.optMangaC[0]->setChecked(true);
+        t.heatPlan->optMangaC_Click(0);
+    }
+    void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
+
+private:
+    frmConfig& w_;
+};
+}  // namespace
 
 RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
     : QObject(&workspace),
@@ -44,13 +74,18 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
       panelSource_(panels),
       summary_(std::make_unique<TeamSummary>(workspace.session())),
       classification_(std::make_unique<LiveClassification>(workspace.app(), workspace.session(), *summary_)),
-      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app()))
+      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app())),
+      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
 {
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
+    wireQuickRace();
     interfaces_->setPort(nullptr);
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
-    w_.setRaceHooks(this);
+    RaceServices& services = app_.services();
+    services.setLauncher(this);
+    services.setHeatLoad(this);
+    services.setRunWindows(this);
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this);
     heatOperation = [](frmCarreraVPT& screen, const QString& button) { screen.heatCommand(button); };
@@ -58,11 +93,25 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 
 RaceRunWindows::~RaceRunWindows()
 {
-    if (w_.raceHooks() == this) w_.setRaceHooks(nullptr);
+    RaceServices& services = app_.services();
+    if (services.hasLauncher()) services.setLauncher(nullptr);
+    if (services.hasHeatLoad()) services.setHeatLoad(nullptr);
+    if (services.hasRunWindows()) services.setRunWindows(nullptr);
     // The windows go before the tables and the classification they show.
+    dropHeatRun();
     for (const QPointer<QWidget>& p : tracked_)
         delete p.data();
     loader_.reset();
+}
+
+void RaceRunWindows::dropHeatRun()
+{
+    if (!heatRun_) return;
+    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
+    heatRun_.reset();
+    lapTexts_.reset();
+    lapSummary_.reset();
+    trace_.reset();
 }
 
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
@@ -92,16 +141,15 @@ void RaceRunWindows::track(QWidget* w)
 
 void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
-void RaceRunWindows::Command17_Click() { missing(QStringLiteral("Command17_Click")); }
+void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
 
-void RaceRunWindows::CargaManga(QWidget* Formulario, int Manga)
+void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
+
+Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 {
-    const QString name = Formulario ? Formulario->objectName() : QString();
-    if (name == kRaceScreen) {
-        (void)cargaManga(Manga);
-        return;
-    }
-    app_.run.MangaEnCurso = Manga;
+    if (formulario == kRaceScreen) return cargaManga(manga);
+    app_.run.MangaEnCurso = manga;
+    return {};
 }
 
 void RaceRunWindows::btnGO_Click()
@@ -131,32 +179,25 @@ void RaceRunWindows::CerrarCarrera()
 {
     // Pending events and link ticks run first.
     QCoreApplication::processEvents();
-    // Every window loaded now is visited once, whatever closing them does to
+    // Every window open now is visited once, whatever closing them does to
     // the list; a window already closing (the caller, or one whose close
-    // started this teardown) is left to finish.
-    QList<QPointer<QWidget>> windows;
-    auto consider = [&](QWidget* w) {
-        if (!w || w == &w_ || w->isAncestorOf(&w_)) return;
-        const QString name = w->objectName();
-        if (!name.startsWith(QLatin1String("frm")) || name == QLatin1String("frmConfig") ||
-            name == QLatin1String("frmPrincipal"))
-            return;
-        for (const QPointer<QWidget>& p : windows)
-            if (p == w) return;
-        windows << w;
-    };
-    for (const QPointer<QWidget>& p : tracked_)
-        consider(p);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        consider(w);
-    for (const QPointer<QWidget>& p : windows) {
-        QWidget* w = p.data();
-        if (!w || closing_.contains(w)) continue;
-        if (auto* race = qobject_cast<frmCarreraVPT*>(w); race && race->unloading()) continue;
-        closing_.insert(w);
-        const bool closed = w->close();
-        if (p && closed && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
-        closing_.remove(w);
+    // started this teardown) is left to finish. A window that accepts its
+    // close is unloaded, also one that would only hide.
+    WindowRegistry& registry = app_.windows();
+    QList<QPointer<QObject>> windows;
+    for (QObject* o : registry.windows())
+        windows << o;
+    for (const QPointer<QObject>& p : windows) {
+        QObject* o = p.data();
+        if (!o || !registry.contains(o) || closing_.contains(o)) continue;
+        const QString name = o->objectName();
+        if (name == QLatin1String("frmConfig") || name == QLatin1String("frmPrincipal") || o == &w_) continue;
+        if (auto* race = qobject_cast<frmCarreraVPT*>(o); race && race->unloading()) continue;
+        closing_.insert(o);
+        const bool closed = registry.close(o);
+        closing_.remove(o);
+        auto* w = qobject_cast<QWidget*>(p.data());
+        if (closed && w && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
     }
 }
 
@@ -221,7 +262,36 @@ Status RaceRunWindows::loadRaceScreen()
     loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
     loader_->setClassification([this](int segment) { classification_->CarregaGen(segment); });
-    connect(screen, &QObject::destroyed, this, [this] { loader_.reset(); });
+    // The laps of the heat: the run object applies them to the screen's
+    // tables and writes Historial; the steps after it, then the windows.
+    dropHeatRun();
+    RaceTables& tables = screen->model().tables;
+    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
+    heatRun_->driverOfSeat = [](int) -> int64_t {
+        // The team's driver is set on the panel by the pilot change; until
+        // a change is made the panel has none.
+        return 0;
+    };
+    lapTexts_ = std::make_unique<RaceLapTexts>(tables, [this] { return w_.mensaje(93); });
+    lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
+        w_.Link().fault(QStringLiteral("team summary"), e);
+    });
+    heatRun_->addObserver(lapTexts_.get());
+    heatRun_->addObserver(lapSummary_.get());
+    heatRun_->addObserver(this);
+    // The diagnostics window's trace of the laps, while it is open.
+    trace_ = std::make_unique<RaceTrace>(app_, [this](const QString& line) {
+        if (debug_) debug_->appendTrace(line);
+    });
+    heatRun_->addObserver(trace_.get());
+    w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        // A screen replaced by a new one goes later than the new one came:
+        // the run object and the loader are the new screen's by then.
+        if (raceScreen_ && raceScreen_.data() != screen) return;
+        dropHeatRun();
+        loader_.reset();
+    });
     return {};
 }
 
@@ -241,11 +311,36 @@ void RaceRunWindows::showRaceScreen()
 
 Status RaceRunWindows::showTimedHeatScreen(int lanes)
 {
-    if (!showCronoScreen) {
-        const Status s = Status::fail(err::InvalidProcedure, QStringLiteral("frmCrono is not available in this version"));
-        return s;
+    return showCronoScreen ? showCronoScreen(lanes) : openCronoScreen(lanes);
+}
+
+frmCrono* RaceRunWindows::cronoScreen() const { return crono_; }
+
+Status RaceRunWindows::openCronoScreen(int lanes)
+{
+    // A screen left from an earlier start goes first (it stays while a
+    // pilot's run is under way, and is then shown again).
+    if (crono_ && !crono_->close()) {
+        crono_->show();
+        crono_->raise();
+        return {};
     }
-    return showCronoScreen(lanes);
+    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_);
+    auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
+    crono_ = screen;
+    track(screen);
+    screen->laps().interfaceTime = [this](int port, const QString& tiempo, const QString& vuelta, const QString& record,
+                                          int activar) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(port)) {
+            track(s);
+            s->TiempoInterface(tiempo, vuelta, record, activar);
+        }
+    };
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+    screen->PreparaTrue(lanes);
+    return {};
 }
 
 iface::frmInter32* RaceRunWindows::loadInter32()
@@ -307,12 +402,12 @@ QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
 
 void RaceRunWindows::raceScreenUnloaded(bool quickRace)
 {
+    dropHeatRun();
     w_.tabCurses->enableRaceControls(true);
     w_.Link().stopTimers();
     w_.setTabEnabled(frmConfig::TCurses, true);
     if (quickRace) {
-        w_.Estado8 = QStringLiteral("332323");
-        w_.BarChk(w_.Estado8);
+        w_.applyEstado(frmConfig::TRapida, QStringLiteral("332323"));
     }
 }
 
@@ -394,6 +489,50 @@ void RaceRunWindows::heatCommand(const QString& button)
         heatOperation(*raceScreen_, button);
     else
         missing(button + QStringLiteral("_Click"));
+}
+
+void RaceRunWindows::raceLap(const RaceLap& lap)
+{
+    const Table2D& entre = session_.ArrayEntre;
+    const int r0 = RaceTables::seatRow(lap.seat);
+    const int c = lap.laneColumn;
+    // 13. The 8-lane screen of the frame's port, for the four-port models.
+    const uint8_t model = lap.event.model;
+    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
+            track(s);
+            s->TiempoInterface(entre.text(r0 + 2, c), entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
+        }
+    }
+    // 15. The 40-panel screen, whenever it is loaded.
+    if (app_.run.Inter32Abierto && inter32_) {
+        const Table2D& g = session_.ArrayGeneral;
+        const int r = lap.generalRow;
+        const QString vuelta = r >= 0 ? g.text(r, 14) : entre.text(r0, c);
+        const QString actual = r >= 0 ? g.text(r, 6) : entre.text(r0, c);
+        inter32_->TiempoInterface(entre.text(r0 + 2, c), vuelta, entre.text(r0 + 1, c), lap.seat, actual);
+    }
+    if (raceScreen_) raceScreen_->showSeat(lap.seat);
+}
+
+void RaceRunWindows::racePhase(const link::PhaseEvent& e)
+{
+    const uint8_t fase = static_cast<uint8_t>(e.phase);
+    // (B) The standings back to the current lane change, before the screen
+    // enters heat-running mode.
+    if (fase == 0xA1) {
+        frmCarreraGen* s = loadStandings();
+        if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
+    }
+    // The lamps of the 8-lane screen of the tick's port.
+    if (e.lamps())
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(e.port)) {
+            track(s);
+            s->phaseLamps(fase);
+        }
+    if (raceScreen_) raceScreen_->phase(fase);
+    // (D) The end of the heat darkens the pilots' names of the 40 panels.
+    if (fase == 0xA4) loadInter32()->CanviColorPilot();
 }
 
 bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }

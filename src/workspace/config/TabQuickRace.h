@@ -4,6 +4,8 @@
 // behaviour (selection, heat generation, start, printing).
 #include "WorkspaceTab.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -34,8 +36,28 @@ public:
     void borrar() override;
     void cancelar() override;
 
-    // Empties the quick race's heat table and rebinds the grid to it.
+    // Replaces the heat table ArrayMangas by a new empty one and rebinds
+    // the grid TDBRapida to it.
     void resetHeats();
+    // The heat table ArrayMangas shown again in TDBRapida.
+    void rebindHeats();
+
+    // The list's click: the quick race chosen in DBList1 loaded into the
+    // panel, the race data controls bound to its own file.
+    void DBList1_Click();
+    // "Generar mangas": numbered pilots, one per seat of every heat.
+    void Command16_Click();
+    // "Guardar mangas": the plan stored as the file's pilots and heats.
+    void Command18_Click();
+    // "Imp. General": the classification of the quick race's first pass.
+    void Command19_Click();
+    // Opens frmGeneral with PreparaTrue's arguments; wired by the run
+    // windows (the standings lie above the workspace).
+    struct GeneralArgs {
+        QString Mirec, Miorder, Mibase, Numcarrils;
+        int Pasada = 1;
+    };
+    std::function<void(const GeneralArgs& args)> openGeneral;
 
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.
