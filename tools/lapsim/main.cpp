@@ -178,6 +178,12 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("spread-ms"), QStringLiteral("Extra ms per lane (default 137)."), QStringLiteral("MS")});
     p.addOption({QStringLiteral("no-pause"), QStringLiteral("No pause halfway.")});
     p.addOption({QStringLiteral("abort"), QStringLiteral("End with the device's abort (A7) instead of A4.")});
+    p.addOption({QStringLiteral("segments"), QStringLiteral(
+                     "Send a whole heat of N lane segments (default 1): each segment is a countdown, laps and the "
+                     "end; with --wait, each segment waits for its own line (the lane change in between)."),
+                 QStringLiteral("N")});
+    p.addOption({QStringLiteral("abort-segment"), QStringLiteral("Segment K (from 1) ends with the abort A7."),
+                 QStringLiteral("K")});
     p.addOption({QStringLiteral("counter"), QStringLiteral("First frame counter (default 1)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("replay"), QStringLiteral("Send the bytes of a capture file instead of a heat."),
                  QStringLiteral("FILE")});
@@ -210,6 +216,7 @@ int main(int argc, char** argv)
 
     sim::HeatOptions heat;
     int model = heat.model, lanes = heat.lanes, laps = heat.laps, lapMs = heat.lapMs, spread = heat.spreadMs;
+    int segments = 1, abortSegment = 0;
     int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
     double speed = 1.0;
     if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 32) ||
@@ -219,7 +226,9 @@ int main(int argc, char** argv)
         !parseInt(p, QStringLiteral("gap-ms"), gap, 0, 600000) || !parseInt(p, QStringLiteral("chunk"), chunk, 0, 1 << 20) ||
         !parseInt(p, QStringLiteral("chunk-ms"), chunkMs, 0, 600000) ||
         !parseInt(p, QStringLiteral("garbage"), garbage, 0, 4096) || !parseInt(p, QStringLiteral("seed"), seed, 0, INT32_MAX) ||
-        !parseInt(p, QStringLiteral("hold-ms"), hold, 0, 3600000))
+        !parseInt(p, QStringLiteral("hold-ms"), hold, 0, 3600000) ||
+        !parseInt(p, QStringLiteral("segments"), segments, 1, 100000) ||
+        !parseInt(p, QStringLiteral("abort-segment"), abortSegment, 0, 100000))
         return 2;
     if (p.isSet(QStringLiteral("speed"))) {
         bool ok = false;
@@ -242,9 +251,11 @@ int main(int argc, char** argv)
     heat.abort = p.isSet(QStringLiteral("abort"));
     heat.firstCounter = static_cast<uint8_t>(counter);
 
-    // What to send: pieces with the race time at which each one goes.
+    // What to send: pieces with the race time at which each one goes, and
+    // the first piece of every segment.
     std::vector<QByteArray> pieces;
     std::vector<int64_t> times;
+    std::vector<size_t> segmentStarts{0};
     if (p.isSet(QStringLiteral("replay"))) {
         QFile f(p.value(QStringLiteral("replay")));
         if (!f.open(QIODevice::ReadOnly)) {
@@ -257,13 +268,20 @@ int main(int argc, char** argv)
             times.push_back(0);
         }
     } else {
-        const auto items = sim::buildHeat(heat);
         sim::StreamOptions s;
         s.garbage = garbage;
         s.seed = static_cast<uint32_t>(seed);
         s.duplicate = p.isSet(QStringLiteral("dup"));
-        pieces = sim::heatPieces(items, s);
-        for (const auto& it : items) times.push_back(it.atMs);
+        const bool abortAll = heat.abort;
+        for (int seg = 1; seg <= segments; ++seg) {
+            heat.abort = abortAll || seg == abortSegment;
+            const auto items = sim::buildHeat(heat);
+            if (seg > 1) segmentStarts.push_back(pieces.size());
+            for (const QByteArray& piece : sim::heatPieces(items, s)) pieces.push_back(piece);
+            for (const auto& it : items) times.push_back(it.atMs);
+            // The device's frame counter runs on over the segments.
+            if (!items.empty()) heat.firstCounter = sim::nextCounter(items.back().frame[NumContador]);
+        }
     }
 
     if (p.isSet(QStringLiteral("out"))) {
@@ -325,9 +343,17 @@ int main(int argc, char** argv)
 
     const bool fast = p.isSet(QStringLiteral("fast")) || p.isSet(QStringLiteral("replay"));
     const double msPerByte = baud > 0 ? 10000.0 / baud : 0.0;  // 8N1: ten bits a byte
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     qsizetype sent = 0;
+    size_t segment = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
+        if (segment + 1 < segmentStarts.size() && i == segmentStarts[segment + 1]) {
+            out() << "segment " << segment + 1 << " sent" << Qt::endl;
+            ++segment;
+            // The next segment starts when the program has changed lanes.
+            if (wait) waitForLine();
+            start = std::chrono::steady_clock::now();
+        }
         if (!fast) {
             const auto due = start + std::chrono::microseconds(static_cast<int64_t>(times[i] * 1000 / speed));
             std::this_thread::sleep_until(due);
@@ -346,6 +372,7 @@ int main(int argc, char** argv)
         }
         if (fast) sleepMs(gap);
     }
+    if (segmentStarts.size() > 1) out() << "segment " << segment + 1 << " sent" << Qt::endl;
     out() << "sent " << sent << Qt::endl;
 
     if (wait)

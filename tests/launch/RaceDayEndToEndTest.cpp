@@ -1,0 +1,233 @@
+// A race day as a club runs it: 4 lanes, 6 pilots, one additional seat
+// (five seats a heat: one pilot waits while four drive), two passes through
+// a plan of two heats, the automatic lane change after the configured time.
+// The simulator on a pseudo-terminal sends each heat as five lane segments
+// (countdown, laps, end), one segment ending with the device's abort; the
+// operator answers the abort question, finishes each heat, enters the comas
+// and moves to the next heat through the race screen's toolbar. At the end
+// every lap of the script is in Historial once with its segment, the comas
+// are in General and the classification counts every lap.
+#include "ComaEntry.h"
+#include "HeatScript.h"
+#include "LiveClassification.h"
+#include "PtyKit.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
+
+using namespace vk;
+using vk::link::test::waitUntil;
+
+namespace {
+
+constexpr int kLanes = 4;
+constexpr int kSeats = 5;     // 4 lanes and one additional seat
+constexpr int kLaps = 3;      // laps per lane and segment
+constexpr int kHeats = 4;     // 2 plan heats x 2 passes
+constexpr int kAbortSegment = 7;  // heat 2, second segment (1-based over the day)
+// The plan: heat 1 and heat 2, five seats each.
+const int kPlan[2][kSeats] = {{1, 2, 3, 4, 5}, {6, 5, 4, 3, 2}};
+
+struct RaceDay : test::Workspace {
+    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
+    iface::VandrelPanels vandrel{t.app, libraries};
+    RaceRunWindows* run = new RaceRunWindows(*w, vandrel);
+    TabRaces& tab = *w->tabCurses;
+    QString path;
+
+    RaceDay()
+    {
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Club"), RaceTemplate::CarreraVPT);
+        EXPECT_TRUE(made.ok());
+        path = made.ok() ? made->path : QString();
+        int ordre = 0;
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < kSeats; ++k, ++ordre)
+                sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, 'Pilot%3', 'S%3')")
+                        .arg(ordre)
+                        .arg(h + 1)
+                        .arg(kPlan[h][k]));
+        for (int code = 1; code <= 6; ++code)
+            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'Pilot%1', 'S%1', true)").arg(code));
+        sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '1,2,3,4,0', Repeticion = 2, mangaactual = 1"));
+        sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')"));
+        tab.txtCursa[0]->setText(QStringLiteral("Club"));
+        tab.txtCursa[1]->setText(QString::number(kLanes));
+        tab.optCursa[0]->setChecked(true);
+        t.dialogs->clear();
+        tab.cmdCursaTot->click();
+        EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+        t.dialogs->clear();
+    }
+    ~RaceDay()
+    {
+        t.app.run.CerrandoCarrera = true;
+        delete run;
+    }
+    void sql(const QString& s)
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->Execute(s).ok()) << s.toStdString();
+    }
+    QVariant value(const QString& s)
+    {
+        auto db = Database::open(path);
+        if (!db.ok()) return {};
+        auto v = (*db)->scalar(s);
+        return v.ok() ? *v : QVariant();
+    }
+    int historial() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
+    link::LapCounterLink& link() { return w->Link(); }
+    frmCarreraVPT* screen() const { return run->raceScreen(); }
+    void tool(const char* name)
+    {
+        QAction* a = screen()->tool(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+};
+
+bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.split('\n').contains(line.toUtf8())) {
+        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
+        p.waitForReadyRead(20);
+        seen += p.readAllStandardOutput();
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneChange)
+{
+    RaceDay r;
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    r.w->tabGeneral->Text2->setText(QStringLiteral("1"));  // lane change 1 s after the end
+
+    QProcess sim;
+    sim.start(QStringLiteral(LAPSIM_PATH),
+              {QStringLiteral("--link"), r.t.path(QStringLiteral("COM1")), QStringLiteral("--wait"), QStringLiteral("--fast"),
+               QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"), QString::number(kLanes),
+               QStringLiteral("--laps"), QString::number(kLaps), QStringLiteral("--lap-ms"), QStringLiteral("4000"),
+               QStringLiteral("--segments"), QString::number(kHeats * kSeats), QStringLiteral("--abort-segment"),
+               QString::number(kAbortSegment)});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    frmCarreraVPT& screen = *r.screen();
+    EXPECT_EQ(screen.Timer2->interval(), 1000);
+    EXPECT_EQ(r.t.app.run.AdicionalsManga, 1);
+
+    int expectedRows = 0;
+    int segmentOfDay = 0;
+    QStringList expectedBoxes;
+    for (int heat = 1; heat <= kHeats; ++heat) {
+        ASSERT_EQ(r.t.app.run.MangaEnCurso, heat);
+        for (int seg = 0; seg < kSeats; ++seg) {
+            ++segmentOfDay;
+            ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, seg) << "heat " << heat;
+            // Four pilots drive, one waits on the additional seat.
+            expectedRows += kLanes * kLaps;
+            sim.write("go\n");
+            const bool aborted = segmentOfDay == kAbortSegment;
+            QTimer* follow = aborted ? screen.Timer3 : screen.Timer2;
+            ASSERT_TRUE(waitUntil([&] { return r.historial() >= expectedRows && follow->isActive(); }, 30000))
+                << "heat " << heat << " segment " << seg << ": " << r.historial() << " of " << expectedRows;
+            if (aborted) {
+                // The operator does not wait the 6 s: the question, answered No
+                // (its default): the next lane.
+                screen.Timer3->stop();
+                screen.Timer3_Timer();
+                expectedBoxes << QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
+            } else {
+                // The automatic lane change, 1 s after the end.
+                ASSERT_TRUE(waitUntil([&] { return !screen.Timer2->isActive(); }, 5000));
+            }
+            EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, seg + 1 < kSeats ? seg + 1 : -1);
+            EXPECT_EQ(r.shown(), expectedBoxes);
+        }
+        // The heat is over: the comas, then the next heat.
+        r.tool("finmanga");
+        ASSERT_FALSE(screen.PanComa()->isHidden());
+        QTableWidget* g = screen.TDBComa();
+        ASSERT_EQ(g->rowCount(), kSeats);
+        for (int k = 0; k < kSeats; ++k) {
+            EXPECT_EQ(g->item(k, coma::TotalLaps)->text(), QString::number((kSeats - 1) * kLaps)) << heat << "/" << k;
+            g->item(k, coma::Coma)->setText(QString::number(heat * 10 + k));
+        }
+        screen.PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"))->click();
+        EXPECT_TRUE(screen.PanComa()->isHidden());
+        EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        if (heat < kHeats) r.tool("sigmanga");
+    }
+    sim.write("bye\n");
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(5000)) sim.kill();
+    EXPECT_EQ(r.shown(), expectedBoxes) << "nothing asked that the script did not answer";
+    EXPECT_EQ(r.link().faultCount(), 0u);
+
+    // Every lap once, with its pilot, lane, heat and segment: in segment j
+    // seat s drives lane (s + j) mod 5 + 1 when that is a real lane.
+    std::map<std::tuple<int, int, int, int>, int> expected;  // (heat, segment, lane, lap) -> pilot
+    for (int heat = 1; heat <= kHeats; ++heat)
+        for (int seg = 0; seg < kSeats; ++seg)
+            for (int s = 0; s < kSeats; ++s) {
+                const int lane = (s + seg) % kSeats + 1;
+                if (lane > kLanes) continue;
+                for (int lap = 1; lap <= kLaps; ++lap) expected[{heat, seg, lane, lap}] = kPlan[(heat - 1) % 2][s];
+            }
+    auto db = Database::open(r.path);
+    ASSERT_TRUE(db.ok());
+    auto q = (*db)->query(QStringLiteral("SELECT Manga, CambioCarril, Carril, Vuelta, CodiPilot FROM Historial"));
+    ASSERT_TRUE(q.ok());
+    std::map<std::tuple<int, int, int, int>, int> seen;
+    while (q->next()) {
+        const auto key = std::make_tuple(q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), q->value(3).toInt());
+        ++seen[key];
+        EXPECT_EQ(q->value(4).toInt(), expected[key])
+            << "heat " << std::get<0>(key) << " segment " << std::get<1>(key) << " lane " << std::get<2>(key);
+    }
+    EXPECT_EQ(seen.size(), expected.size());
+    for (const auto& [key, count] : seen) EXPECT_EQ(count, 1);
+
+    // One General row per pilot and heat, with the coma typed and 12 laps.
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), kHeats * kSeats);
+    for (int heat = 1; heat <= kHeats; ++heat)
+        for (int k = 0; k < kSeats; ++k) {
+            const int code = kPlan[(heat - 1) % 2][k];
+            const QString where = QStringLiteral(" FROM General WHERE CodiPilot = %1 AND Pasada = %2").arg(code).arg(heat);
+            EXPECT_EQ(r.value(QStringLiteral("SELECT Coma") + where).toInt(), heat * 10 + k);
+            EXPECT_EQ(r.value(QStringLiteral("SELECT TotalVueltas") + where).toInt(), (kSeats - 1) * kLaps);
+        }
+
+    // The classification: each pilot's laps over the whole race.
+    screen.Timer4_Timer();
+    std::map<int, int> raceLaps;
+    for (int heat = 1; heat <= kHeats; ++heat)
+        for (int k = 0; k < kSeats; ++k) raceLaps[kPlan[(heat - 1) % 2][k]] += (kSeats - 1) * kLaps;
+    const Table2D& total = r.session.ArrayTotal;
+    ASSERT_EQ(total.rowCount(), 6);
+    for (int i = 0; i < total.rowCount(); ++i)
+        EXPECT_EQ(total.number(i, tot::RaceLaps), raceLaps[int(total.number(i, tot::Code))]) << "pilot " << total.number(i, tot::Code);
+    r.link().stopTimers();
+}
