@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         "Typical use: lapsim --link /path/to/workfolder/COM1 --lanes 4 --laps 10 --lap-ms 4500"));
     p.addHelpOption();
     p.addOption({QStringLiteral("model"), QStringLiteral("Lap-counter model code (default 3)."), QStringLiteral("CODE")});
-    p.addOption({QStringLiteral("lanes"), QStringLiteral("Lanes, 1 to 32 (default 4)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("lanes"), QStringLiteral("Lanes, 1 to 32; up to 40 with model 2, which numbers its lanes (default 4)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("laps"), QStringLiteral("Laps per lane (default 5)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("lap-ms"), QStringLiteral("Base lap time in ms (default 5000)."), QStringLiteral("MS")});
     p.addOption({QStringLiteral("spread-ms"), QStringLiteral("Extra ms per lane (default 137)."), QStringLiteral("MS")});
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
     int segments = 1, abortSegment = 0;
     int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
     double speed = 1.0;
-    if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 32) ||
+    if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 40) ||
         !parseInt(p, QStringLiteral("laps"), laps, 0, 9999) || !parseInt(p, QStringLiteral("lap-ms"), lapMs, 1, 35999999) ||
         !parseInt(p, QStringLiteral("spread-ms"), spread, 0, 600000) ||
         !parseInt(p, QStringLiteral("counter"), counter, 0, 255) || !parseInt(p, QStringLiteral("baud"), baud, 0, 4000000) ||
@@ -237,6 +237,10 @@ int main(int argc, char** argv)
             err() << "lapsim: --speed must be a positive number" << Qt::endl;
             return 2;
         }
+    }
+    if (lanes > 32 && model != 2) {
+        err() << "lapsim: more than 32 lanes need model 2" << Qt::endl;
+        return 2;
     }
     if (isMarker(static_cast<uint8_t>(model))) {
         err() << "lapsim: a model code of 0xE0 or 0xEB cannot be sent" << Qt::endl;
