@@ -3,6 +3,7 @@
 // the race kind without lane changes and the warning of the undo.
 #include "Arvendo.h"
 #include "LaneChange.h"
+#include "RaceScreenRules.h"
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
 #include "TestKit.h"
@@ -279,4 +280,14 @@ TEST(LaneChange, ASecondCallWhileOneRunsDoesNothing)
     EXPECT_EQ(inner, 2);
     EXPECT_EQ(h.index(), 1);
     EXPECT_TRUE(h.t.dialogs->shown().isEmpty()) << "the repeat's question was never asked";
+}
+
+TEST(RaceClock, TextsOfTheRunningTime)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "00:00"},    {59, "00:59"},    {60, "01:00"},          {90, "01:30"},
+        {3599, "59:59"}, {3600, "60:00"},  {3601, "01:00:01"},     {3661, "01:01:01"},
+        {36000, "10:00:00"}, {360000, "100:00:00"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(raceClockText(seconds), text) << seconds << " s";
 }
