@@ -2,6 +2,8 @@
 // What the interface screens need of the windows around them, as small typed
 // interfaces wired by whoever opens the screens: the race screen's clock
 // label, the closing of the run windows, and the correction windows.
+#include "RaceServices.h"
+
 #include <QString>
 
 namespace vk::iface {
@@ -15,12 +17,8 @@ public:
     virtual void setRaceClockText(const QString& text) = 0;
 };
 
-class RunWindows {
-public:
-    virtual ~RunWindows() = default;
-    // CerrarCarrera: unloads every window but the workspace and the main window.
-    virtual void CerrarCarrera() = 0;
-};
+// CerrarCarrera: the application's run-close service (RaceServices.h).
+using RunWindows = vk::RunWindows;
 
 class CorrectionWindows {
 public:

@@ -1,5 +1,6 @@
 #include "frmInter32.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "InterfaceTexts.h"
 #include "PanelWidgets.h"
@@ -97,6 +98,7 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
       timers_(new PanelTimers(panel_, this))
 {
     setObjectName(QStringLiteral("frmInter32"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
     QPalette pal = palette();

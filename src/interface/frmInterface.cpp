@@ -1,5 +1,6 @@
 #include "frmInterface.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "InterfaceTexts.h"
 #include "PanelWidgets.h"
@@ -57,6 +58,7 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
       timers_(new PanelTimers(panel_, this))
 {
     setObjectName(QStringLiteral("frmInterface"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -239,7 +241,7 @@ void frmInterface::closeEvent(QCloseEvent* e)
     clock_.stopAll();
     for (int k = 0; k < 8; ++k) panel_.setTimer(LaneSwitch + k, false);
     e->accept();
-    if (runWindows_) runWindows_->CerrarCarrera();
+    (runWindows_ ? *runWindows_ : app_.services().runWindows()).CerrarCarrera();
 }
 
 frmInterface* InterfaceScreens::PantallasInterface(int p)

@@ -36,6 +36,8 @@ public:
 
     void setPort(CommandPort* port) { clock_.setPort(port); }
     void setRaceScreen(RaceScreenClock* race) { clock_.setRaceScreen(race); }
+    // Where the unload closes the run (CerrarCarrera); null: the
+    // application's run-close service (RaceServices).
     void setRunWindows(RunWindows* windows) { runWindows_ = windows; }
 
     // Centres the window, shows the race time, applies the language and

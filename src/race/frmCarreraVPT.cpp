@@ -1,5 +1,6 @@
 #include "frmCarreraVPT.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "LiveClassification.h"
 #include "RaceScreenTexts.h"
@@ -46,6 +47,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     : QWidget(parent), app_(app), session_(session), model_(app, session, this)
 {
     setObjectName(QStringLiteral("frmCarreraVPT"));
+    registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);

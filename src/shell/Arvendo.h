@@ -6,6 +6,8 @@
 #include "Dialogs.h"
 #include "ErrorInfo.h"
 #include "QtTranslations.h"
+#include "RaceServices.h"
+#include "WindowRegistry.h"
 #include "Zelq.h"
 
 #include <QString>
@@ -73,6 +75,10 @@ public:
     Dialogs& dialogs() const { return *dialogs_; }
     Clock& clock() const { return *clock_; }
     std::shared_ptr<Dialogs> dialogsPtr() const { return dialogs_; }
+    // The windows that are open (MDI children included).
+    WindowRegistry& windows() { return windows_; }
+    // The typed services between the subsystems, wired in main.
+    RaceServices& services() { return services_; }
 
     // Message box that stores its answer in Respuesta.
     int ask(const QString& text, int flags, const QString& title = {});
@@ -91,6 +97,8 @@ public:
 private:
     std::shared_ptr<Dialogs> dialogs_;
     std::shared_ptr<Clock> clock_;
+    WindowRegistry windows_;
+    RaceServices services_{*this};
 };
 
 }  // namespace vk

@@ -1,6 +1,7 @@
 #include "frmPrincipal.h"
 
 #include "Arvendo.h"
+#include "OpenWindows.h"
 #include "TrataError.h"
 #include "Zelq.h"
 
@@ -210,8 +211,8 @@ void frmPrincipal::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible()) w->close();
+    // Every other window is unloaded, wherever it sits.
+    app_.windows().closeAllExcept({objectName()});
     for (auto& f : releasers_) f();
     e->accept();
 }
@@ -220,6 +221,7 @@ frmSplash::frmSplash(Arvendo& app, int intervalMs, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), app_(app)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -1,5 +1,6 @@
 #include "frmCarreraGen.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "LiveClassification.h"
 #include "Table2DModel.h"
@@ -155,6 +156,7 @@ frmCarreraGen::frmCarreraGen(Arvendo& app, LiveClassification& classification, Q
     : QWidget(parent, Qt::Window), app_(app), classification_(classification)
 {
     setObjectName(QStringLiteral("frmCarreraGen"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("General de Carrera"));
     setAutoFillBackground(true);

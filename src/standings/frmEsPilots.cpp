@@ -1,5 +1,6 @@
 #include "frmEsPilots.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "LapTime.h"
@@ -29,6 +30,7 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
       data1_(std::make_unique<DataControl>(QStringLiteral("Data1")))
 {
     setObjectName(QStringLiteral("frmEsPilots"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Estadísticas Pilotos"));
     setFixedSize(11370 / 15, 7275 / 15);

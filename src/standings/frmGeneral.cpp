@@ -1,5 +1,6 @@
 #include "frmGeneral.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "Classification.h"
 #include "DataControl.h"
@@ -47,6 +48,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), session_(session), general_(std::make_unique<DataControl>(QStringLiteral("General")))
 {
     setObjectName(QStringLiteral("frmGeneral"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Clasificación General"));
     resize(px(11925), px(8235));

@@ -125,8 +125,8 @@ TEST(PantallaCarrera, StartsTheQuickRaceTabOverForEveryKind)
     q.lblMangaAct->setText(QStringLiteral("2"));
     q.PRapida1->setEnabled(true);
     q.Command17->setEnabled(true);
-    o.w->RegistroNuevo[frmConfig::TRapida] = true;
-    o.w->Modificado[frmConfig::TRapida] = true;
+    o.w->setRegistroNuevo(frmConfig::TRapida, true);
+    o.w->setModificado(frmConfig::TRapida, true);
     o.session.ArrayMangas.resize(3, 5);
     o.tab.optCursa[1]->setChecked(true);
     o.tab.cmdCursaTot->click();
@@ -141,8 +141,8 @@ TEST(PantallaCarrera, StartsTheQuickRaceTabOverForEveryKind)
     EXPECT_FALSE(q.PRapida1->isEnabled());
     EXPECT_FALSE(q.Command17->isEnabled());
     EXPECT_FALSE(q.PRapida->isHidden()) << "no quick race saved: the cover shows";
-    EXPECT_FALSE(o.w->RegistroNuevo[frmConfig::TRapida]);
-    EXPECT_FALSE(o.w->Modificado[frmConfig::TRapida]);
+    EXPECT_FALSE(o.w->registroNuevo(frmConfig::TRapida));
+    EXPECT_FALSE(o.w->modificado(frmConfig::TRapida));
     EXPECT_EQ(o.session.ArrayMangas.rowCount(), 0);
 }
 
@@ -310,4 +310,32 @@ TEST(PantallaCarrera, AnOpenedTeamRaceLoadsItsTeams)
     EXPECT_EQ(s.panels.shown.size(), 2u) << "teams have no surname and still get their panels";
     EXPECT_EQ(o.session.ArrayGeneral.rowCount(), 2);
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+}
+
+namespace {
+struct PracticeOpening : RunLauncher {
+    int practices = 0;
+    void startRace() override {}
+    void startQuickRace() override {}
+    void openPractice() override { ++practices; }
+};
+}  // namespace
+
+TEST(PantallaCarrera, APracticeGoesToThePracticeOpeningOrIsReportedMissing)
+{
+    Opening o(QStringLiteral("Entreno"), RaceTemplate::Entrena);
+    o.t.app.Idioma = Arvendo::English;
+    o.tab.optCursa[6]->setChecked(true);
+    o.t.dialogs->answer(mb::OK);
+    o.tab.cmdCursaTot->click();
+    EXPECT_EQ(o.shown(), QStringList{"CargaEntrenos: not available (service not wired)"});
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+
+    PracticeOpening practice;
+    o.t.app.services().setLauncher(&practice);
+    o.t.dialogs->clear();
+    o.tab.cmdCursaTot->click();
+    EXPECT_EQ(practice.practices, 1);
+    EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+    o.t.app.services().setLauncher(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "OpenWindows.h"
 #include "TestKit.h"
 #include "frmPrincipal.h"
 
@@ -89,7 +90,43 @@ TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
     EXPECT_TRUE(released);
 }
 
+TEST(frmPrincipal, CloseUnloadsTheWindowsInsideAndOutside)
+{
+    Principal p(1);
+    p.w->show();
+    auto* inside = new QWidget;
+    inside->setObjectName("frmCarreraVPT");
+    registerWindow(p.t.app.windows(), inside);
+    p.w->mdiArea()->addSubWindow(inside)->show();
+    QWidget outside;
+    outside.setObjectName("frmInter32");
+    registerWindow(p.t.app.windows(), &outside);
+    outside.show();
+
+    p.t.dialogs->answer(mb::Yes);
+    p.w->ActiveBar1_ToolClick("salir");
+    EXPECT_FALSE(p.w->isVisible());
+    EXPECT_FALSE(inside->isVisible());
+    EXPECT_FALSE(outside.isVisible());
+    EXPECT_TRUE(p.t.app.windows().windows().isEmpty());
+}
+
 TEST(frmSplash, VersionText)
 {
     EXPECT_EQ(frmSplash::versionText(), "Versión Beta 1.9.26");
+}
+
+TEST(OpenWindows, AClosedWindowShownAgainIsOpenAgain)
+{
+    test::TestApp t;
+    QWidget w;
+    w.setObjectName("frmGeneral");
+    registerWindow(t.app.windows(), &w);
+    w.show();
+    EXPECT_TRUE(t.app.windows().close(&w));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(t.app.windows().find("frmGeneral"), nullptr);
+    w.show();
+    EXPECT_EQ(t.app.windows().find("frmGeneral"), &w);
+    EXPECT_TRUE(t.app.windows().isVisible(&w));
 }

@@ -1,5 +1,6 @@
 #include "frmDebug.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "LapCounterLink.h"
 #include "RaceSession.h"
@@ -29,6 +30,7 @@ frmDebug::frmDebug(Arvendo& app, LapCounterLink& link, RaceSession& session, QWi
     : QWidget(parent, Qt::Window), app_(app), link_(link), session_(session)
 {
     setObjectName(QStringLiteral("frmDebug"));
+    registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Debug"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(10770 / 15, 9315 / 15 - 30);

@@ -1,5 +1,6 @@
 #include "frmCronoR.h"
 
+#include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "RaceSession.h"
@@ -44,6 +45,7 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), session_(session), mangaCrono_(std::make_unique<DataControl>(QStringLiteral("MangaCrono")))
 {
     setObjectName(QStringLiteral("frmCronoR"));
+    registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Resultados manga cronometrada"));
     resize(px(11910), px(7635));

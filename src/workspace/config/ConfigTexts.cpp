@@ -1,7 +1,7 @@
 // Captions and message table of the workspace in both languages. Keys follow
 // the syntax of vk::LanguageTable; "Mensajes:N" is entry N of the window's
 // message table. Entries 0, 91 and 94 to 100 are never written.
-#include "frmConfig.h"
+#include "ConfigTexts.h"
 
 namespace vk {
 
@@ -415,7 +415,7 @@ const Row kRows[] = {
 
 }  // namespace
 
-const LanguageTable& frmConfig::texts()
+const LanguageTable& workspaceTexts()
 {
     static const LanguageTable table = [] {
         LanguageTable t;
@@ -427,7 +427,7 @@ const LanguageTable& frmConfig::texts()
 }
 
 // Captions the window carries before either language has been applied.
-const LanguageTable& frmConfig::designTexts()
+const LanguageTable& workspaceDesignTexts()
 {
     static const LanguageTable table{
         {QStringLiteral("mnuEsta"), QStringLiteral("Estadisticas"), QString()},

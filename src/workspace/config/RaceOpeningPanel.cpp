@@ -53,10 +53,8 @@ void TabRaces::cmdCursaTot_Click()
     DataControl* rapid = rapida ? rapida->dataControl() : nullptr;
     if (rapid)
         rapid->Refresh();
-    f.Estado8 = QStringLiteral("233232");
-    f.BarChk(f.Estado8);
-    f.RegistroNuevo[frmConfig::TRapida] = false;
-    f.Modificado[frmConfig::TRapida] = false;
+    f.applyEstado(frmConfig::TRapida, QStringLiteral("233232"));
+    f.clearFlags(frmConfig::TRapida);
     session.ArrayMangas.clear();
     if (rapida) {
         if (dc::isEmpty(rapid))
@@ -77,17 +75,14 @@ void TabRaces::cmdCursaTot_Click()
     } else if (kind == 2) {
         teams = true;
     } else if (kind == 6) {
-        if (CargaEntrenos)
-            CargaEntrenos();
-        else
-            app.GravedadError = TrataError(app, Status::fail(err::InvalidProcedure, QStringLiteral("practice opening")));
+        app.services().launcher().openPractice();
         return;
     } else {
         return;  // kinds without a screen of their own
     }
 
     // The opening.
-    f.Estado1 = QStringLiteral("333333");
+    f.setEstado(frmConfig::TCurses, QStringLiteral("333333"));
     RaceDefinition& def = session.definition;
     def.name = txtCursa[0]->text();
     def.kind = kind;
@@ -119,7 +114,7 @@ void TabRaces::cmdCursaTot_Click()
     frmMangas->setEnabled(opened->estadoHasRows);
     PanCarrera->show();
     PanCarrera->raise();
-    f.BarChk(f.Estado1);
+    f.BarChk(f.estado(frmConfig::TCurses));
 
     auto* heatModel = TDBCursaM->findChild<Table2DModel*>(QStringLiteral("ArrayMangasModel"));
     if (!heatModel) {

@@ -128,8 +128,8 @@ bool frmConfig::GuardaCampeonato()
     RegistroNuevo[TCampeonats] = false;
     Modificado[TCampeonats] = false;
     t.lockName();
-    Estado0 = estado::Browsing;
-    BarChk(Estado0);
+    Estados[TCampeonats] = estado::Browsing;
+    BarChk(Estados[TCampeonats]);
     t.refreshRaceLists();
     return true;
 }

@@ -41,8 +41,8 @@ bool frmConfig::GuardaGeneral()
     // the tab shows the port's state.
     openPort(commPort, saverules::serialSettings(speed));
 
-    Estado7 = estado::Off;
-    BarChk(Estado7);
+    Estados[TGeneral] = estado::Off;
+    BarChk(Estados[TGeneral]);
     RegistroNuevo[TGeneral] = false;
     Modificado[TGeneral] = false;
     g.showPortState();

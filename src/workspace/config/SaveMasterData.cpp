@@ -213,8 +213,8 @@ bool frmConfig::GuardaMaestro(int16_t Valor)
     RegistroNuevo[Valor] = false;
     s.codeBox->setReadOnly(true);  // the code of a saved record stays as it is
     Modificado[Valor] = false;
-    estadoOf(Valor) = estado::Browsing;
-    BarChk(estadoOf(Valor));
+    Estados[Valor] = estado::Browsing;
+    BarChk(Estados[Valor]);
     if (Valor == TPistes) tabCurses->DBCursa->ReFill();
     if (Valor == TEquips) {
         tabEquips->Command2->setEnabled(true);

@@ -141,8 +141,8 @@ bool frmConfig::GuardaCarreraRapida()
     RegistroNuevo[TRapida] = false;
     Modificado[TRapida] = false;
     t.txtCarrilesR->setReadOnly(true);
-    Estado8 = estado::Browsing;
-    BarChk(Estado8);
+    Estados[TRapida] = estado::Browsing;
+    BarChk(Estados[TRapida]);
     DBList1_Click();
     return true;
 }

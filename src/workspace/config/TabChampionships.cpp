@@ -234,11 +234,10 @@ void TabChampionships::loadChampionship()
                                             QStringLiteral(" order by ranking, codi")));
     f.syncGrids(f.PilotsCampeon);
     cmdPuntos->setEnabled(true);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.clearFlags(index);
     lockName();
-    f.Estado0 = estado::Browsing;
-    if (f.currentTab() == index) f.BarChk(f.Estado0);
+    f.setEstado(frmConfig::TCampeonats, estado::Browsing);
+    if (f.currentTab() == index) f.BarChk(f.estado(frmConfig::TCampeonats));
 }
 
 void TabChampionships::lockName()
@@ -247,7 +246,7 @@ void TabChampionships::lockName()
     // A locked name looks like a caption, as a locked code does.
     if (name->styleSheet().isEmpty())
         name->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
-    name->setReadOnly(!f.RegistroNuevo[index]);
+    name->setReadOnly(!f.registroNuevo(index));
 }
 
 void TabChampionships::hidePanels()
@@ -259,15 +258,14 @@ void TabChampionships::hidePanels()
 void TabChampionships::nuevo()
 {
     PCampeonats->hide();
-    f.RegistroNuevo[index] = true;
+    f.setRegistroNuevo(index, true);
     lockName();
     txtCampeon[0]->clear();
     txtCampeon[0]->setFocus();
     for (DBCombo* c : DBCurses) c->setText(QString());
     fillPoints({});
     hidePanels();
-    f.Estado0 = estado::Editing;
-    f.BarChk(f.Estado0);
+    f.applyEstado(frmConfig::TCampeonats, estado::Editing);
 }
 
 void TabChampionships::borrar()
@@ -298,13 +296,12 @@ void TabChampionships::borrar()
     }
     TrataError(app, dc::refresh(f.Campeon));
     f.syncGrids(f.Campeon);
-    f.Modificado[index] = false;
-    f.RegistroNuevo[index] = false;
+    f.clearFlags(index);
     hidePanels();
     if (dc::isEmpty(f.Campeon)) PCampeonats->show();
-    const QString keep = f.Estado0;
+    const QString keep = f.estado(frmConfig::TCampeonats);
     loadChampionship();
-    f.Estado0 = keep;
+    f.setEstado(frmConfig::TCampeonats, keep);
     f.BarChk(keep);
     refreshRaceLists();
 }
@@ -328,10 +325,8 @@ void TabChampionships::cancelar()
         TrataError(app, dc::moveTo(f.Campeon, std::min(row, dc::rowCount(f.Campeon) - 1)));
     f.syncGrids(f.Campeon);
     hidePanels();
-    f.Estado0 = estado::Browsing;
-    f.BarChk(f.Estado0);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(frmConfig::TCampeonats, estado::Browsing);
+    f.clearFlags(index);
     if (dc::isEmpty(f.Campeon)) PCampeonats->show();
     loadChampionship();
 }

@@ -115,9 +115,7 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
 
 void TabGeneral::markChanged()
 {
-    f.Estado7 = estado::GeneralChanged;
-    f.BarChk(f.Estado7);
-    f.Modificado[frmConfig::TGeneral] = true;
+    f.markModified(frmConfig::TGeneral);
 }
 
 void TabGeneral::cmbContaV_Click(int index)

@@ -3,7 +3,9 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "LaneChangeList.h"
+#include "RaceSession.h"
 #include "TDBGrid.h"
+#include "Table2DModel.h"
 #include "TrataError.h"
 #include "frmConfig.h"
 
@@ -88,9 +90,18 @@ DataControl* TabQuickRace::dataControl() const { return f.CursesRapid; }
 
 void TabQuickRace::resetHeats()
 {
-    if (f.raceHooks()) f.raceHooks()->resetQuickRaceHeats(*this);
-    else TDBRapida->setDataSource(nullptr);
+    Table2D& heats = f.session().ArrayMangas;
+    heats.clear();
+    auto* model = TDBRapida->findChild<Table2DModel*>(QStringLiteral("ArrayMangasModel"));
+    if (!model) {
+        model = new Table2DModel(&heats, TDBRapida);
+        model->setObjectName(QStringLiteral("ArrayMangasModel"));
+        TDBRapida->setDataSource(model);
+    }
+    model->Rebind();
 }
+
+void TabQuickRace::DBList1_Click() {}
 
 bool TabQuickRace::ValidaCambioCarrilR()
 {
@@ -133,10 +144,10 @@ void TabQuickRace::nuevo()
     lblMangaAct->setText(QStringLiteral("0"));
     txtNomCarreraR->setReadOnly(false);
     txtNomCarreraR->setFocus();
-    f.Estado8 = estado::Editing;
-    f.RegistroNuevo[index] = true;
+    f.setEstado(frmConfig::TRapida, estado::Editing);
+    f.setRegistroNuevo(index, true);
     Command17->setEnabled(false);
-    f.BarChk(f.Estado8);
+    f.BarChk(f.estado(frmConfig::TRapida));
 }
 
 void TabQuickRace::borrar()
@@ -155,8 +166,7 @@ void TabQuickRace::borrar()
         if (!found.ok()) TrataError(app, found.status());
         else if (*found) TrataError(app, dc::deleteCurrent(f.CursesRapid));
         TrataError(app, dc::refresh(f.CursesRapid));
-        f.Modificado[index] = false;
-        f.RegistroNuevo[index] = false;
+        f.clearFlags(index);
         DBList1->ReFill();
         if (dc::isEmpty(f.CursesRapid)) PRapida->show();
         PRapida1->setEnabled(false);
@@ -167,10 +177,8 @@ void TabQuickRace::borrar()
 void TabQuickRace::cancelar()
 {
     TrataError(f.app(), dc::refresh(f.CursesRapid));
-    f.Estado8 = estado::Browsing;
-    f.BarChk(f.Estado8);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(frmConfig::TRapida, estado::Browsing);
+    f.clearFlags(index);
     if (dc::isEmpty(f.CursesRapid)) PRapida->show();
     resetHeats();
     txtCarrilesR->clear();

@@ -34,8 +34,13 @@ public:
     void borrar() override;
     void cancelar() override;
 
-    // Empties the quick race's heat table and rebinds the grid to it.
+    // Replaces the heat table ArrayMangas by a new empty one and rebinds
+    // the grid TDBRapida to it.
     void resetHeats();
+    // The list's click: reloads the panel from the quick race chosen in
+    // DBList1 (built with the quick race's selection; until then the panel
+    // keeps what the last save left in it).
+    void DBList1_Click();
 
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.

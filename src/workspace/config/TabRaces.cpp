@@ -541,7 +541,7 @@ void TabRaces::nuevo()
                        static_cast<QWidget*>(DBCursa), static_cast<QWidget*>(Frame1)})
         w->setEnabled(true);
     PCurses->hide();
-    f.RegistroNuevo[index] = true;
+    f.setRegistroNuevo(index, true);
     txtCursa[0]->clear();
     DBCursa->setText(QString());
     txtCursa[1]->clear();
@@ -549,8 +549,7 @@ void TabRaces::nuevo()
     clearOptions(optEntreGroup);
     clearOptions(optCursaGroup);
     PanBotoCursa->setEnabled(false);
-    f.Estado1 = estado::Editing;
-    f.BarChk(f.Estado1);
+    f.applyEstado(frmConfig::TCurses, estado::Editing);
 }
 
 void TabRaces::clearDuplicate()
@@ -586,8 +585,7 @@ bool TabRaces::bindParticipants(bool teams)
         TrataError(app, dc::bind(f.PilotsCursa, *path, QStringLiteral("Select * from pilotscursa")));
     }
     f.syncGrids(f.PilotsCursa);
-    f.Estado1 = estado::Off;
-    f.BarChk(f.Estado1);
+    f.applyEstado(frmConfig::TCurses, estado::Off);
     return true;
 }
 
@@ -620,13 +618,12 @@ void TabRaces::borrar()
     }
     TrataError(app, dc::refresh(f.Curses));
     f.syncGrids(f.Curses);
-    f.Modificado[index] = false;
-    f.RegistroNuevo[index] = false;
+    f.clearFlags(index);
     if (dc::isEmpty(f.Curses)) PCurses->show();
     clearDuplicate();
-    const QString keep = f.Estado1;
+    const QString keep = f.estado(frmConfig::TCurses);
     showRace();
-    f.Estado1 = keep;
+    f.setEstado(frmConfig::TCurses, keep);
     f.BarChk(keep);
 }
 
@@ -638,10 +635,8 @@ void TabRaces::cancelar()
     if (!dc::isEmpty(f.Curses) && row >= 0)
         TrataError(app, dc::moveTo(f.Curses, std::min(row, dc::rowCount(f.Curses) - 1)));
     f.syncGrids(f.Curses);
-    f.Estado1 = estado::Browsing;
-    f.BarChk(f.Estado1);
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(frmConfig::TCurses, estado::Browsing);
+    f.clearFlags(index);
     PanBotoCursa->setEnabled(true);
     if (dc::isEmpty(f.Curses)) PCurses->show();
     clearDuplicate();

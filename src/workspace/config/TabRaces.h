@@ -150,9 +150,6 @@ public:
     void cmdCursaPilots_Click();
     // "PANTALLA CARRERA": opens the selected race into the race panel.
     void cmdCursaTot_Click();
-    // Opens a practice session into the practice panel (set by whoever
-    // builds the practice opening); the race dispatch reports it when unset.
-    std::function<void()> CargaEntrenos;
     void cmdCursaEquips_Click();
 
     // "Importar Excel" of the pilots panel and of the teams panel: the

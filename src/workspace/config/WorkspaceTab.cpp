@@ -122,10 +122,9 @@ void MasterTab::loadRecord()
         if (auto* e = qobject_cast<QLineEdit*>(box.control)) e->setText(t);
         else if (auto* cb = qobject_cast<DBCombo*>(box.control)) cb->setText(t);
     }
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
-    f.estadoOf(index) = estado::Browsing;
-    if (f.currentTab() == index) f.BarChk(f.estadoOf(index));
+    f.clearFlags(index);
+    f.setEstado(index, estado::Browsing);
+    if (f.currentTab() == index) f.BarChk(f.estado(index));
     lockCode();
     afterLoadRecord();
 }
@@ -136,13 +135,13 @@ void MasterTab::lockCode()
     // A locked code looks like a caption, not like a box to type in.
     if (codeBox_->styleSheet().isEmpty())
         codeBox_->setStyleSheet(QStringLiteral("QLineEdit:read-only { background: palette(window); }"));
-    codeBox_->setReadOnly(!f.RegistroNuevo[index]);
+    codeBox_->setReadOnly(!f.registroNuevo(index));
 }
 
 void MasterTab::nuevo()
 {
     coverPanel->hide();
-    f.RegistroNuevo[index] = true;
+    f.setRegistroNuevo(index, true);
     lockCode();
     emptyBoxes(true);
     // The proposal is never a taken code: it follows the largest code of the
@@ -155,8 +154,7 @@ void MasterTab::nuevo()
     else TrataError(f.app(), ErrorInfo{err::Overflow, QStringLiteral("Overflow")});
     codeBox_->setFocus();
     afterNew();
-    f.estadoOf(index) = estado::Editing;
-    f.BarChk(f.estadoOf(index));
+    f.applyEstado(index, estado::Editing);
 }
 
 QLineEdit* MasterTab::addBox(QGridLayout* g, int row, int col, const QString& labelName, const QString& boxName,
@@ -194,8 +192,7 @@ void MasterTab::borrar()
     }
     TrataError(f.app(), dc::refresh(c));
     if (!dc::isEmpty(c)) TrataError(f.app(), dc::moveTo(c, std::max(0, std::min(row, dc::rowCount(c) - 1))));
-    f.Modificado[index] = false;
-    f.RegistroNuevo[index] = false;
+    f.clearFlags(index);
     f.syncGrids(c);
     if (dc::isEmpty(c)) coverPanel->show();
     reloadShown();
@@ -209,10 +206,8 @@ void MasterTab::cancelar()
     if (!dc::isEmpty(c) && row >= 0)
         TrataError(f.app(), dc::moveTo(c, std::min(row, dc::rowCount(c) - 1)));
     f.syncGrids(c);
-    f.estadoOf(index) = estado::Browsing;
-    f.BarChk(f.estadoOf(index));
-    f.RegistroNuevo[index] = false;
-    f.Modificado[index] = false;
+    f.applyEstado(index, estado::Browsing);
+    f.clearFlags(index);
     afterCancel();
     if (dc::isEmpty(c)) coverPanel->show();
     // The typed texts go: the boxes show the stored record again.
@@ -221,12 +216,12 @@ void MasterTab::cancelar()
 
 void MasterTab::reloadShown()
 {
-    const QString keep = f.estadoOf(index);
-    const bool nuevoFlag = f.RegistroNuevo[index], mod = f.Modificado[index];
+    const QString keep = f.estado(index);
+    const bool nuevoFlag = f.registroNuevo(index), mod = f.modificado(index);
     loadRecord();
-    f.estadoOf(index) = keep;
-    f.RegistroNuevo[index] = nuevoFlag;
-    f.Modificado[index] = mod;
+    f.setEstado(index, keep);
+    f.setRegistroNuevo(index, nuevoFlag);
+    f.setModificado(index, mod);
     lockCode();
     if (f.currentTab() == index) f.BarChk(keep);
 }

@@ -1,6 +1,7 @@
 #include "frmConfig.h"
 
 #include "Arvendo.h"
+#include "ConfigTexts.h"
 #include "DataAccess.h"
 #include "RacePanel.h"
 #include "TDBGrid.h"
@@ -18,12 +19,12 @@
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
 #include "MSComm.h"
+#include "OpenWindows.h"
 #include "WorkFolder.h"
 #include "Zelq.h"
 #include "frmPrincipal.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -62,6 +63,7 @@ frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal
     : QWidget(parent), app_(app), session_(session), principal_(principal)
 {
     setObjectName(QStringLiteral("frmConfig"));
+    registerWindow(app_.windows(), this);
     for (int i = 0; i < kMensajes; ++i) Mensajes << QString();
     createDataControls();
     port_ = std::make_unique<link::MSComm>();
@@ -295,10 +297,9 @@ void frmConfig::Form_Load()
     // 11. and 12. Every tab clean; the toolbar off on the general tab.
     RegistroNuevo.fill(false);
     Modificado.fill(false);
-    Estado0 = Estado1 = Estado2 = Estado3 = Estado4 = Estado5 = Estado6 = estado::Browsing;
-    Estado7 = estado::Off;
-    Estado8 = estado::Browsing;
-    BarChk(Estado7);
+    Estados.fill(estado::Browsing);
+    Estados[TGeneral] = estado::Off;
+    BarChk(Estados[TGeneral]);
 
     // 13. The workspace opens on the general parameters.
     SSTab1->setCurrentIndex(TGeneral);
@@ -345,9 +346,9 @@ void frmConfig::Form_Load()
     }
     RegistroNuevo.fill(false);
     Modificado.fill(false);
-    Estado0 = Estado1 = Estado2 = Estado3 = Estado4 = Estado5 = Estado6 = estado::Browsing;
-    Estado7 = estado::Off;
-    BarChk(Estado7);
+    for (int k = TCampeonats; k <= TCotxes; ++k) Estados[k] = estado::Browsing;
+    Estados[TGeneral] = estado::Off;
+    BarChk(Estados[TGeneral]);
 
     // 17. Settings of the interface screens shown before their file is read.
     app_.run.TiempoCarrera = QStringLiteral("0.03.0");
@@ -363,14 +364,16 @@ void frmConfig::Form_Load()
 
 bool frmConfig::Form_QueryUnload()
 {
+    // The run screens, wherever they sit (top-level or inside the main
+    // window), are found on the registry of open windows.
     static const QStringList runScreens{QStringLiteral("frmCarreraVPT"), QStringLiteral("frmCrono"),
                                         QStringLiteral("frmEntrena")};
+    WindowRegistry& open = app_.windows();
     bool cancel = false;
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows) {
+    for (QObject* w : open.windows()) {
         if (!runScreens.contains(w->objectName())) continue;
-        if (w->isVisible()) cancel = true;
-        else w->close();
+        if (open.isVisible(w)) cancel = true;
+        else open.close(w);
     }
     return !cancel;
 }
@@ -460,40 +463,55 @@ void frmConfig::BarChk(const QString& Valor)
     }
 }
 
-QString& frmConfig::estadoOf(int t)
+void frmConfig::setRegistroNuevo(int t, bool on)
 {
-    switch (t) {
-    case 0: return Estado0;
-    case 1: return Estado1;
-    case 2: return Estado2;
-    case 3: return Estado3;
-    case 4: return Estado4;
-    case 5: return Estado5;
-    case 6: return Estado6;
-    case 7: return Estado7;
-    default: return Estado8;
-    }
+    if (validTab(t)) RegistroNuevo[t] = on;
+}
+
+void frmConfig::setModificado(int t, bool on)
+{
+    if (validTab(t)) Modificado[t] = on;
+}
+
+void frmConfig::setEstado(int t, const QString& Valor)
+{
+    if (validTab(t)) Estados[t] = Valor;
+}
+
+void frmConfig::applyEstado(int t, const QString& Valor)
+{
+    if (!validTab(t)) return;
+    Estados[t] = Valor;
+    BarChk(Valor);
+}
+
+void frmConfig::clearFlags(int t)
+{
+    setRegistroNuevo(t, false);
+    setModificado(t, false);
 }
 
 void frmConfig::markModified(int t)
 {
+    if (!validTab(t)) return;
     if (t == TGeneral) {
-        Estado7 = estado::GeneralChanged;
-        BarChk(Estado7);
+        Estados[TGeneral] = estado::GeneralChanged;
+        BarChk(Estados[TGeneral]);
         Modificado[t] = true;
         return;
     }
     Modificado[t] = true;
-    estadoOf(t) = estado::Editing;
-    if (currentTab() == t) BarChk(estadoOf(t));
+    Estados[t] = estado::Editing;
+    if (currentTab() == t) BarChk(Estados[t]);
 }
 
 void frmConfig::markBrowsing(int t)
 {
+    if (!validTab(t)) return;
     RegistroNuevo[t] = false;
     Modificado[t] = false;
-    estadoOf(t) = estado::Browsing;
-    if (currentTab() == t) BarChk(estadoOf(t));
+    Estados[t] = estado::Browsing;
+    if (currentTab() == t) BarChk(Estados[t]);
 }
 
 int frmConfig::currentTab() const { return SSTab1 ? SSTab1->currentIndex() : -1; }
@@ -511,7 +529,7 @@ void frmConfig::SSTab1_Click()
     if (loading_) return;
     const int t = currentTab();
     if (t < 0 || t >= NumTabs) return;
-    BarChk(estadoOf(t));
+    BarChk(Estados[t]);
     tabAt(t)->onShown();
 }
 
@@ -607,43 +625,30 @@ void frmConfig::createLink()
             [this](const QString& t) { lapLink_->setQuickRaceLaneCountText(t); });
 }
 
-void frmConfig::btnGOC_Click()
+void frmConfig::btnGOC_Click() { app_.services().launcher().startRace(); }
+
+void frmConfig::Command17_Click() { app_.services().launcher().startQuickRace(); }
+
+void frmConfig::DBList1_Click() { tabRapida->DBList1_Click(); }
+
+bool frmConfig::CargaManga(const QString& Formulario, int Manga)
 {
-    if (race_) race_->btnGOC_Click();
+    const Status s = app_.services().heatLoad().loadHeat(Formulario, Manga);
+    if (!s.ok()) TrataError(app_, s);
+    return s.ok();
 }
 
-void frmConfig::Command17_Click()
-{
-    if (race_) race_->Command17_Click();
-}
-
-void frmConfig::DBList1_Click()
-{
-    if (race_) race_->DBList1_Click();
-}
-
-void frmConfig::CargaManga(QWidget* Formulario, int Manga)
-{
-    if (race_) race_->CargaManga(Formulario, Manga);
-}
-
-void frmConfig::CerrarCarrera()
-{
-    if (race_) {
-        race_->CerrarCarrera();
-        return;
-    }
-    QWidget* main = principal_ ? static_cast<QWidget*>(principal_.data()) : nullptr;
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w != main && w != window() && w != this && w->isVisible()) w->close();
-}
+void frmConfig::CerrarCarrera() { app_.services().runWindows().CerrarCarrera(); }
 
 void frmConfig::setTabEnabled(int t, bool on) { SSTab1->setTabEnabled(t, on); }
 
 int frmConfig::modelIndex() const { return tabGeneral->cmbContaV[0]->currentIndex(); }
 
 QString frmConfig::laneChangeTimeText() const { return tabGeneral->Text2->text(); }
+
+const LanguageTable& frmConfig::texts() { return workspaceTexts(); }
+
+const LanguageTable& frmConfig::designTexts() { return workspaceDesignTexts(); }
 
 void frmConfig::Timer3_Timer()
 {

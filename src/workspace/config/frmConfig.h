@@ -57,19 +57,6 @@ inline const QString GeneralChanged = QStringLiteral("332333");
 inline const QString Off = QStringLiteral("333333");
 }  // namespace estado
 
-// What the race definition, the launch and the run screens plug in.
-class RaceHooks {
-public:
-    virtual ~RaceHooks() = default;
-    virtual void btnGOC_Click() {}
-    virtual void Command17_Click() {}
-    virtual void CerrarCarrera() {}
-    virtual void CargaManga(QWidget* Formulario, int Manga) {}
-    virtual void DBList1_Click() {}
-    // The quick race's heat table is started again empty and bound to its grid.
-    virtual void resetQuickRaceHeats(TabQuickRace& tab) {}
-};
-
 class frmConfig : public QWidget {
     Q_OBJECT
 public:
@@ -127,10 +114,19 @@ public:
     int currentTab() const;
     void showTab(int t);
 
-    std::array<bool, NumTabs> RegistroNuevo{};
-    std::array<bool, NumTabs> Modificado{};
-    QString Estado0, Estado1, Estado2, Estado3, Estado4, Estado5, Estado6, Estado7, Estado8;
-    QString& estadoOf(int t);
+    // Per-tab state: RegistroNuevo(t) (a new record is being entered),
+    // Modificado(t) (unsaved changes) and the toolbar state string EstadoN
+    // of tab N. Kept here; the tabs change them through these methods.
+    bool registroNuevo(int t) const { return validTab(t) && RegistroNuevo[t]; }
+    bool modificado(int t) const { return validTab(t) && Modificado[t]; }
+    QString estado(int t) const { return validTab(t) ? Estados[t] : QString(); }
+    void setRegistroNuevo(int t, bool on);
+    void setModificado(int t, bool on);
+    void setEstado(int t, const QString& Valor);
+    // Stores the state string of tab t and applies it with BarChk.
+    void applyEstado(int t, const QString& Valor);
+    // Clears RegistroNuevo(t) and Modificado(t); the state string stays.
+    void clearFlags(int t);
     // Puts tab t in the editing state (flag, state string, toolbar) when
     // the operator changes one of its fields.
     void markModified(int t);
@@ -209,23 +205,26 @@ public:
     QTimer* Timer2 = nullptr;  // frame decoder, 50 ms
     QTimer* Timer3 = nullptr;  // type-ahead ageing of the practice grid
     QTimer* Timer4 = nullptr;  // type-ahead ageing of the pilot grids
-    void setRaceHooks(RaceHooks* hooks) { race_ = hooks; }
     // The lap-counter link: its reader and decoder run on Timer1 and Timer2
     // and follow the model, race name and lane count boxes of the workspace.
     link::LapCounterLink& Link() const { return *lapLink_; }
-    RaceHooks* raceHooks() const { return race_; }
     void testPort();
     // Opens MSComm1 with `commPort` and the settings text; failures are
     // reported through TrataError. Returns the outcome.
     Status openPort(int commPort, const QString& settings);
     void closePort();
-    // Procedures of the race definition and launch, run through RaceHooks.
-    void btnGOC_Click();
-    void Command17_Click();
-    void DBList1_Click();
-    void CargaManga(QWidget* Formulario, int Manga);
+    // Procedures of the race launch, run through the typed services of the
+    // application context (RaceServices): a service that is not wired is
+    // reported, never skipped in silence.
+    void btnGOC_Click();      // start of the race or of its timed heat
+    void Command17_Click();   // start of the quick race
+    // Loads heat `Manga` into the run screen named `Formulario`; a failure
+    // is reported through TrataError. True when the heat was loaded.
+    bool CargaManga(const QString& Formulario, int Manga);
     // Unloads every window but the main window and the workspace.
     void CerrarCarrera();
+    // The quick race list's click: reloads the quick race panel.
+    void DBList1_Click();
     // Tabs disabled and enabled again around runs.
     void setTabEnabled(int t, bool on);
     // The lap-counter model code: selection of cmbContaV(0), -1 for none.
@@ -269,8 +268,12 @@ private:
     std::unique_ptr<link::LapCounterLink> lapLink_;
     std::unique_ptr<link::DbRaceStore> raceStore_;
     link::LinkTimers* linkTimers_ = nullptr;
-    RaceHooks* race_ = nullptr;
     bool loading_ = false;
+
+    static bool validTab(int t) { return t >= 0 && t < NumTabs; }
+    std::array<bool, NumTabs> RegistroNuevo{};
+    std::array<bool, NumTabs> Modificado{};
+    std::array<QString, NumTabs> Estados;  // Estado0 .. Estado8
 };
 
 }  // namespace vk

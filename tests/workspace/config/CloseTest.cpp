@@ -4,9 +4,14 @@
 #include "TabQuickRace.h"
 #include "TabTeams.h"
 #include "TabTracks.h"
+#include "OpenWindows.h"
+#include "RunWindowsCloser.h"
 #include "WorkspaceFixture.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 
 using namespace vk;
@@ -17,6 +22,32 @@ const QStringList kData{
     "INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (3, 'Jarama', 4)",
     "INSERT INTO Equips (Codi, NomEquip) VALUES (1, 'Rojo')",
     "INSERT INTO Clubs (Codi, NomClub) VALUES (1, 'Slot Club')",
+};
+
+// A run screen stand-in: a named window that counts its closes and may
+// refuse them, as the race screen does while its heat runs.
+class RunScreen : public QWidget {
+public:
+    RunScreen(Arvendo& app, const QString& name, int* closes = nullptr) : closes_(closes)
+    {
+        setObjectName(name);
+        registerWindow(app.windows(), this);
+    }
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuse) {
+            e->ignore();
+            return;
+        }
+        if (closes_) ++*closes_;
+        e->accept();
+    }
+
+private:
+    int* closes_;
 };
 }  // namespace
 
@@ -62,7 +93,7 @@ TEST(CloseGuard, AYesWhoseSaveFailsStopsTheCloseOnThatTab)
     EXPECT_EQ(ws.shown()[0], "There's some not saved data in the CLUBS tab.\r\nDo you want to save the changes?");
     EXPECT_EQ(ws.shown()[1], "Enter a value in CLUB NAME");
     EXPECT_EQ(w.currentTab(), frmConfig::TClubs);
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TClubs]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TClubs));
     EXPECT_EQ(ws.state(), "332323");
 }
 
@@ -72,10 +103,11 @@ TEST(CloseGuard, QuickRaceEditsAskNothingAndVisibleRunScreensKeepTheWindow)
     frmConfig& w = *ws.w;
     w.showTab(frmConfig::TRapida);
     w.ActiveBar1_ToolClick("nuevo");
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TRapida]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TRapida));
 
     QWidget race;
     race.setObjectName("frmCarreraVPT");
+    registerWindow(ws.t.app.windows(), &race);
     race.show();
     ws.t.dialogs->clear();
     EXPECT_FALSE(w.close());
@@ -86,6 +118,7 @@ TEST(CloseGuard, QuickRaceEditsAskNothingAndVisibleRunScreensKeepTheWindow)
     QWidget practice;
     practice.setObjectName("frmEntrena");
     practice.setAttribute(Qt::WA_DontShowOnScreen);
+    registerWindow(ws.t.app.windows(), &practice);
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(ws.shown().isEmpty());
 }
@@ -96,9 +129,113 @@ TEST(CloseGuard, GeneralParametersAskWithTheirOwnMessage)
     frmConfig& w = *ws.w;
     ws.type(w.tabGeneral->txtNomClub, "Nuevo club");
     EXPECT_EQ(ws.state(), "332333");
-    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_TRUE(w.modificado(frmConfig::TGeneral));
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::No);
     EXPECT_TRUE(w.close());
     EXPECT_EQ(ws.shown(), QStringList{"Hay datos sin grabar en la pestaña PARAMETROS GENERALES.\r\nQuiere guardar los cambios?"});
+}
+
+TEST(CloseGuard, RunScreensInsideTheMainWindowAreFound)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    QMdiArea mdi;
+    mdi.resize(800, 600);
+    mdi.show();
+    int closes = 0;
+    auto* race = new RunScreen(ws.t.app, "frmCarreraVPT", &closes);
+    race->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* frame = mdi.addSubWindow(race);
+    frame->show();
+    EXPECT_EQ(ws.t.app.windows().find("frmCarreraVPT"), race);
+    EXPECT_TRUE(ws.t.app.windows().isVisible(race));
+
+    // Visible inside the main window: the workspace stays.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(closes, 0);
+
+    // Hidden: unloaded with its frame, then the workspace goes.
+    frame->hide();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(closes, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mdi.subWindowList().isEmpty());
+    EXPECT_EQ(ws.t.app.windows().find("frmCarreraVPT"), nullptr);
+}
+
+TEST(CerrarCarrera, UnloadsEveryWindowButTheWorkspaceWhereverItSits)
+{
+    Workspace ws;
+    frmConfig& w = *ws.w;
+    RunWindowsCloser closer(ws.t.app.windows());
+    ws.t.app.services().setRunWindows(&closer);
+    QMdiArea mdi;
+    mdi.show();
+    int closes = 0;
+    auto* race = new RunScreen(ws.t.app, "frmCarreraVPT", &closes);
+    mdi.addSubWindow(race)->show();
+    auto* standings = new RunScreen(ws.t.app, "frmCarreraGen", &closes);
+    mdi.addSubWindow(standings)->hide();  // loaded hidden
+    RunScreen inter32(ws.t.app, "frmInter32", &closes);
+    inter32.show();
+    RunScreen stubborn(ws.t.app, "frmCrono");
+    stubborn.refuse = true;
+    stubborn.show();
+
+    ws.t.dialogs->clear();
+    w.CerrarCarrera();
+    EXPECT_EQ(closes, 3);
+    EXPECT_FALSE(race->isVisible());
+    EXPECT_FALSE(inter32.isVisible());
+    EXPECT_TRUE(stubborn.isVisible());  // its own guard keeps it
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(ws.shown().isEmpty());
+    // Unloaded windows leave the registry; the refusing one and the workspace stay.
+    const QList<QObject*> open = ws.t.app.windows().windows();
+    EXPECT_EQ(open, (QList<QObject*>{&w, &stubborn}));
+    ws.t.app.services().setRunWindows(nullptr);
+}
+
+namespace {
+struct RecordingLauncher : RunLauncher, HeatLoad {
+    QStringList calls;
+    void startRace() override { calls << "race"; }
+    void startQuickRace() override { calls << "quick"; }
+    void openPractice() override { calls << "practice"; }
+    Status loadHeat(const QString& formulario, int manga) override
+    {
+        calls << QStringLiteral("%1 %2").arg(formulario).arg(manga);
+        return {};
+    }
+};
+}  // namespace
+
+TEST(RaceServices, UnwiredServicesAreReportedAndWiredOnesCalled)
+{
+    Workspace ws(Arvendo::English);
+    frmConfig& w = *ws.w;
+    ws.t.dialogs->clear();
+    for (int k = 0; k < 4; ++k) ws.t.dialogs->answer(mb::OK);
+    w.btnGOC_Click();
+    w.Command17_Click();
+    EXPECT_FALSE(w.CargaManga("frmCarreraVPT", 2));
+    w.CerrarCarrera();
+    EXPECT_EQ(ws.shown(), (QStringList{"btnGOC_Click: not available (service not wired)",
+                                       "Command17_Click: not available (service not wired)",
+                                       "CargaManga: not available (service not wired)",
+                                       "CerrarCarrera: not available (service not wired)"}));
+
+    RecordingLauncher launch;
+    ws.t.app.services().setLauncher(&launch);
+    ws.t.app.services().setHeatLoad(&launch);
+    ws.t.dialogs->clear();
+    w.btnGOC_Click();
+    w.Command17_Click();
+    EXPECT_TRUE(w.CargaManga("frmCarreraVPT", 2));
+    EXPECT_EQ(launch.calls, (QStringList{"race", "quick", "frmCarreraVPT 2"}));
+    EXPECT_TRUE(ws.shown().isEmpty());
+    ws.t.app.services().setLauncher(nullptr);
+    ws.t.app.services().setHeatLoad(nullptr);
 }

@@ -57,11 +57,11 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     // Edit, then cancel: the stored values come back.
     ws.type(tab.txtPistes[1], " Norte");
     EXPECT_EQ(ws.state(), "332323");
-    EXPECT_TRUE(w.Modificado[frmConfig::TPistes]);
+    EXPECT_TRUE(w.modificado(frmConfig::TPistes));
     w.ActiveBar1_ToolClick("cancelar");
     EXPECT_EQ(tab.txtPistes[1]->text(), "Jarama");
     EXPECT_EQ(ws.state(), "233232");
-    EXPECT_FALSE(w.Modificado[frmConfig::TPistes]);
+    EXPECT_FALSE(w.modificado(frmConfig::TPistes));
 
     // Edit and save: the record keeps its code.
     ws.type(tab.txtPistes[7], "Curva lenta");
@@ -74,7 +74,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     EXPECT_EQ(tab.txtPistes[0]->text(), "6");
     EXPECT_EQ(tab.txtPistes[1]->text(), "");
     EXPECT_EQ(ws.state(), "332323");
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TPistes]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
     w.ActiveBar1_ToolClick("guardar");  // no name: refused, nothing stored
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.shown()[0], "Entre un valor para el campo NOMBRE DE PISTA");
@@ -87,7 +87,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     EXPECT_EQ(tab.txtPistes[5]->text(), "2");
     EXPECT_EQ(tab.txtPistes[2]->text(), "0");
     EXPECT_EQ(w.UltimoCodiPistes, 6);
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TPistes]);
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TPistes));
     EXPECT_EQ(ws.state(), "233232");
 
     // A new record under a code that exists is refused.
@@ -98,7 +98,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     ws.t.dialogs->clear();
     w.ActiveBar1_ToolClick("guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Pista con este Código."});
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TPistes]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
     w.ActiveBar1_ToolClick("cancelar");
 
     // Delete: No keeps the record; Yes removes it.
@@ -153,10 +153,10 @@ TEST(MasterData, KeyFiltersOfTheBoxes)
     code->setText("12");
     ws.type(code, "a.,");
     EXPECT_EQ(code->text(), "12");
-    EXPECT_FALSE(w.Modificado[frmConfig::TPilots]);
+    EXPECT_FALSE(w.modificado(frmConfig::TPilots));
     ws.type(code, "7");
     EXPECT_EQ(code->text(), "127");
-    EXPECT_TRUE(w.Modificado[frmConfig::TPilots]);
+    EXPECT_TRUE(w.modificado(frmConfig::TPilots));
 
     w.showTab(frmConfig::TPistes);
     ws.type(w.tabPistes->txtPistes[2], "12,5");
@@ -187,7 +187,7 @@ TEST(MasterData, CombosMarkTheirTabAndTabLeavesTheCarComboForTheCode)
     // Tab in the car combo marks the tab and goes to the code box.
     pilots.DBPilotCotxe->setFocus();
     QTest::keyClick(pilots.DBPilotCotxe->lineEdit(), Qt::Key_Tab);
-    EXPECT_TRUE(w.Modificado[frmConfig::TPilots]);
+    EXPECT_TRUE(w.modificado(frmConfig::TPilots));
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_EQ(w.focusWidget(), pilots.txtPilot[0]) << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none");
     EXPECT_EQ(pilots.txtPilot[1]->text(), "Ana");
@@ -200,12 +200,12 @@ TEST(MasterData, CombosMarkTheirTabAndTabLeavesTheCarComboForTheCode)
     EXPECT_EQ(teams.DBEquipCotxe->text(), "GT40");
     EXPECT_EQ(ws.state(), "233232");
     teams.DBEquipCotxe->setText(QString());
-    EXPECT_FALSE(w.Modificado[frmConfig::TEquips]);
+    EXPECT_FALSE(w.modificado(frmConfig::TEquips));
     clickRow(teams.TDBEquips, 0);
     teams.DBEquipCotxe->setFocus();
     QTest::keyClick(teams.DBEquipCotxe->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(teams.DBEquipCotxe->text(), "");
-    EXPECT_TRUE(w.Modificado[frmConfig::TEquips]);
+    EXPECT_TRUE(w.modificado(frmConfig::TEquips));
     EXPECT_EQ(ws.state(), "332323");
 }
 
@@ -365,7 +365,7 @@ TEST(MasterData, QuickRaceDeleteNamesTheChosenRace)
     w.ActiveBar1_ToolClick("nuevo");
     EXPECT_TRUE(tab.PRapida1->isEnabled());
     EXPECT_EQ(ws.state(), "332323");
-    EXPECT_EQ(w.Estado8, "332323");
+    EXPECT_EQ(w.estado(frmConfig::TRapida), "332323");
     tab.txtNomCarreraR->setText("Copa");
     w.ActiveBar1_ToolClick("cancelar");
     EXPECT_EQ(tab.txtNomCarreraR->text(), "");
@@ -391,5 +391,5 @@ TEST(MasterData, NewChampionshipStartsFiftyPointRows)
     EXPECT_EQ(tab.TDBPunts->model()->index(49, 0).data().toString(), "50");
     EXPECT_EQ(tab.TDBPunts->model()->index(49, 1).data().toString(), "0");
     EXPECT_EQ(ws.state(), "332323");
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCampeonats]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCampeonats));
 }

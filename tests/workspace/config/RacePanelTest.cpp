@@ -590,11 +590,11 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     heats->setEnabled(true);
     heats->setText("12");
     d.type(heats, "x");
-    EXPECT_FALSE(d.w->Modificado[frmConfig::TRapida]);
+    EXPECT_FALSE(d.w->modificado(frmConfig::TRapida));
     EXPECT_EQ(heats->text(), "12");
     QTest::keyClick(heats, Qt::Key_Backspace);
-    EXPECT_TRUE(d.w->Modificado[frmConfig::TRapida]);
-    EXPECT_EQ(d.w->Estado8, "332323");
+    EXPECT_TRUE(d.w->modificado(frmConfig::TRapida));
+    EXPECT_EQ(d.w->estado(frmConfig::TRapida), "332323");
     d.w->showTab(frmConfig::TCurses);
 
     // Unsaved values: message 12, No keeps the panel.
@@ -730,7 +730,7 @@ TEST(RacePanelKind, EachStoredKindAndChoiceSetsTheButtonsAndTheChoicePanel)
             EXPECT_FALSE(w->isEnabled()) << c.race;
         EXPECT_TRUE(t.PanBotoCursa->isEnabled());
         EXPECT_EQ(d.state(), "233232") << c.race;
-        EXPECT_FALSE(d.w->Modificado[frmConfig::TCurses]);
+        EXPECT_FALSE(d.w->modificado(frmConfig::TCurses));
     }
     EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join("|").toStdString();
 }
@@ -754,7 +754,7 @@ TEST(RacePanelKind, AnEmptyRaceListEmptiesTheHeaderAndLeavesTheRest)
     EXPECT_EQ(t.optEntreGroup->checkedId(), -1);
     EXPECT_EQ(ws.state(), state);
     EXPECT_TRUE(t.txtCursa[0]->isEnabled());
-    EXPECT_TRUE(ws.w->Modificado[frmConfig::TCurses]);
+    EXPECT_TRUE(ws.w->modificado(frmConfig::TCurses));
 }
 
 TEST(RacePanelOptions, PassesFollowTheRepeatBox)
@@ -849,7 +849,7 @@ TEST(RacePanelKeys, TheRaceNameTakesPlainLettersDigitsBlanksCommasAndHyphens)
     QTest::keyClick(t.DBCursa->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(t.DBCursa->text(), "");
     EXPECT_EQ(t.txtCursa[1]->text(), "");
-    EXPECT_TRUE(d.w->Modificado[frmConfig::TCurses]);
+    EXPECT_TRUE(d.w->modificado(frmConfig::TCurses));
     EXPECT_EQ(d.state(), "332323");
     EXPECT_TRUE(d.shown().isEmpty());
 }

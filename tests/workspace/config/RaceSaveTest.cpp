@@ -92,7 +92,7 @@ bool save(Workspace& ws)
     ws.t.dialogs->clear();
     const int tab = ws.w->currentTab();
     ws.w->ActiveBar1_ToolClick("guardar");
-    return !ws.w->RegistroNuevo[tab];
+    return !ws.w->registroNuevo(tab);
 }
 
 int races(Workspace& ws) { return ws.scalar("SELECT COUNT(*) FROM Curses").toInt(); }
@@ -138,8 +138,8 @@ TEST(RaceSave, EachVisibleKindGetsTheFileOfItsTemplate)
 
         // Browsing, with the new race current and its buttons back.
         EXPECT_EQ(ws.state(), "233232");
-        EXPECT_FALSE(w.Modificado[frmConfig::TCurses]);
-        EXPECT_EQ(w.Estado1, "233232");
+        EXPECT_FALSE(w.modificado(frmConfig::TCurses));
+        EXPECT_EQ(w.estado(frmConfig::TCurses), "233232");
         EXPECT_TRUE(t.PanBotoCursa->isEnabled());
         EXPECT_FALSE(t.txtCursa[0]->isEnabled());
         EXPECT_EQ(t.txtCursa[0]->text(), c.name);
@@ -182,7 +182,7 @@ TEST(RaceSave, ChecksStopTheSaveInTheirOrder)
         if (!c.pilotsOrTeams) clearOptions(t.optEntreGroup);
         EXPECT_FALSE(save(ws)) << c.message;
         EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+        EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
         EXPECT_EQ(ws.state(), "332323");
         EXPECT_EQ(races(ws), 2);
         EXPECT_EQ(QDir(ws.t.path("data")).entryList({"*.mdb"}).size(), 0) << c.message;
@@ -230,7 +230,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
         EXPECT_TRUE(ws.shown()[0].contains(QString::fromUtf8(c.shown))) << ws.shown()[0].toStdString();
         EXPECT_EQ(ws.t.dialogs->shown()[0].icon(), mb::Exclamation);
         EXPECT_EQ(races(ws), 0) << c.name;
-        EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+        EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     }
     EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(ws.t.path("..")).filePath("slot.mdb")));
@@ -285,7 +285,7 @@ TEST(RaceSave, DuplicateTakesTheKindAndTheParticipantsOfItsSource)
     EXPECT_EQ(t.txtDuplicar->text(), "Entreno");
     EXPECT_TRUE(t.txtDuplicar->isVisibleTo(&t));
     EXPECT_TRUE(t.lblDuplicar->isVisibleTo(&t));
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(t.txtCursa[0]->text(), "");
     EXPECT_EQ(ws.state(), "332323");
 
@@ -408,12 +408,12 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     w.ActiveBar1_ToolClick("guardar");
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("Pilotos.mdb y contiene datos")) << ws.shown()[0].toStdString();
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
     w.ActiveBar1_ToolClick("guardar");
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Pilotos.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
 
@@ -425,13 +425,13 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     w.ActiveBar1_ToolClick("guardar");
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(races(ws), 2);
     EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
     w.ActiveBar1_ToolClick("guardar");
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Usada.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
 
@@ -490,7 +490,7 @@ TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
               "resultados).\r\nSi continúa, el fichero antiguo se guardará como copia de seguridad y se creará uno "
               "nuevo.\r\nQuiere continuar?");
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TCurses]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(races(ws), 0);
     EXPECT_EQ(valueIn(dataFile(ws, "Copa"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
     EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Copa.mdb.bak")));
@@ -499,7 +499,7 @@ TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
     w.ActiveBar1_ToolClick("guardar");
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCurses]) << ws.shown().join(" / ").toStdString();
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses)) << ws.shown().join(" / ").toStdString();
     EXPECT_EQ(races(ws), 1);
     EXPECT_EQ(valueIn(dataFile(ws, "Copa"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Copa.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
@@ -532,7 +532,7 @@ TEST(QuickRaceSave, TheQuickRaceNameFollowsTheRaceNameRule)
     enterQuickRace(ws, QStringLiteral("Copa Ñandú"), "2", "1", "1,2");
     ws.t.dialogs->clear();
     w.ActiveBar1_ToolClick("guardar");
-    EXPECT_TRUE(w.RegistroNuevo[frmConfig::TRapida]);
+    EXPECT_TRUE(w.registroNuevo(frmConfig::TRapida));
     ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
     EXPECT_TRUE(ws.shown()[0].contains(QStringLiteral("\"Ñ\""))) << ws.shown()[0].toStdString();
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
@@ -586,8 +586,8 @@ TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
     EXPECT_TRUE(t.txtCarrilesR->isReadOnly());
     EXPECT_EQ(t.txtCambioCarrilR->text(), "1,2,3,4,");
     EXPECT_EQ(ws.state(), "233232");
-    EXPECT_EQ(w.Estado8, "233232");
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TRapida]);
+    EXPECT_EQ(w.estado(frmConfig::TRapida), "233232");
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TRapida));
     EXPECT_EQ(t.DBList1->text(), "Final#");
     EXPECT_TRUE(racesave::samePath(dc::databaseName(w.General), file));
 
@@ -740,7 +740,7 @@ TEST(QuickRaceSave, AStoredQuickRaceRewritesItsOwnConfigRowOnly)
               "4,3,2,1,|5");
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
     EXPECT_EQ(ws.state(), "233232");
-    EXPECT_FALSE(w.Modificado[frmConfig::TRapida]);
+    EXPECT_FALSE(w.modificado(frmConfig::TRapida));
 }
 
 TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplacedAndKeptWhenItHoldsData)
@@ -755,7 +755,7 @@ TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplacedAndKeptWhenItHoldsData
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
     w.ActiveBar1_ToolClick("guardar");
-    ASSERT_FALSE(w.RegistroNuevo[frmConfig::TRapida]) << ws.shown().join(" / ").toStdString();
+    ASSERT_FALSE(w.registroNuevo(frmConfig::TRapida)) << ws.shown().join(" / ").toStdString();
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("Final#.mdb"));
     EXPECT_EQ(valueIn(dataFile(ws, "Final#"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);

@@ -72,8 +72,8 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     w.ActiveBar1_ToolClick("guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
     EXPECT_EQ(ws.state(), "233232");
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TCampeonats]);
-    EXPECT_FALSE(w.Modificado[frmConfig::TCampeonats]);
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TCampeonats));
+    EXPECT_FALSE(w.modificado(frmConfig::TCampeonats));
 
     QStringList expected = races;
     for (int i = 0; i < 50; ++i) expected << QString::number(100 - 2 * i);
@@ -131,7 +131,7 @@ TEST(SaveChampionship, RepeatedSlotIsRefusedBeforeAnyMarkChanges)
     EXPECT_EQ(w.focusWidget(), t.DBCurses[4]);
     EXPECT_EQ(marks(ws), marksBefore);
     EXPECT_EQ(row(ws, "Copa"), rowBefore);
-    EXPECT_TRUE(w.Modificado[frmConfig::TCampeonats]);
+    EXPECT_TRUE(w.modificado(frmConfig::TCampeonats));
     EXPECT_EQ(ws.state(), "332323");
 
     // Slot 5 emptied: R1 is released, R4 marked; slot 4 between them stays "".
@@ -188,7 +188,7 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     EXPECT_EQ(marks(ws), marksBefore);
     EXPECT_EQ(row(ws, "Copa"), rowBefore);
     EXPECT_EQ(w.Campeon->recordset()->editMode(), Recordset::EditMode::None);
-    EXPECT_TRUE(w.Modificado[frmConfig::TCampeonats]);
+    EXPECT_TRUE(w.modificado(frmConfig::TCampeonats));
     EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"R5", "R6"}));
 
     // A new championship refused the same way leaves no row behind.

@@ -87,8 +87,8 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
     EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 60);
     EXPECT_EQ(ws.state(), "333333");
-    EXPECT_FALSE(w.Modificado[frmConfig::TGeneral]);
-    EXPECT_FALSE(w.RegistroNuevo[frmConfig::TGeneral]);
+    EXPECT_FALSE(w.modificado(frmConfig::TGeneral));
+    EXPECT_FALSE(w.registroNuevo(frmConfig::TGeneral));
 
     // The port is open again with the new settings, and bytes arrive on it.
     ASSERT_TRUE(w.MSComm1().PortOpen());
@@ -124,7 +124,7 @@ TEST(SaveGeneral, APortThatCannotOpenIsReportedAndShownClosedWithTheParametersSt
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 2);
     EXPECT_EQ(configText(ws, "NomClub"), "Club");
     EXPECT_EQ(ws.state(), "333333");
-    EXPECT_FALSE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_FALSE(w.modificado(frmConfig::TGeneral));
     EXPECT_FALSE(w.MSComm1().PortOpen());
     EXPECT_TRUE(g.lblEstadoPuerto->isVisible());
     // The label names the device the link leads to.
@@ -156,7 +156,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
     EXPECT_TRUE(w.MSComm1().PortOpen());
     EXPECT_EQ(w.MSComm1().CommPort(), 1);
-    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_TRUE(w.modificado(frmConfig::TGeneral));
     EXPECT_EQ(ws.state(), "332333");
 
     // The database refuses the row: reported, nothing stored, the port as it was.
@@ -170,7 +170,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
     EXPECT_TRUE(w.MSComm1().PortOpen());
     EXPECT_EQ(w.MSComm1().CommPort(), 1);
-    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_TRUE(w.modificado(frmConfig::TGeneral));
     EXPECT_EQ(ws.state(), "332333");
 }
 

@@ -85,7 +85,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         const QString table = QString::fromLatin1(c.table);
         auto count = [&] { return ws.scalar("SELECT COUNT(*) FROM " + table).toInt(); };
         auto editing = [&] {
-            EXPECT_TRUE(w.RegistroNuevo[c.tab]);
+            EXPECT_TRUE(w.registroNuevo(c.tab));
             EXPECT_EQ(ws.state(), "332323");
             EXPECT_EQ(w.tabAt(c.tab)->dataControl()->recordset()->editMode(), Recordset::EditMode::None);
         };
@@ -137,8 +137,8 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
                   "Nuevo");
         EXPECT_EQ(count(), 3);
         EXPECT_EQ(c.lastCode(w), 8);
-        EXPECT_FALSE(w.RegistroNuevo[c.tab]);
-        EXPECT_FALSE(w.Modificado[c.tab]);
+        EXPECT_FALSE(w.registroNuevo(c.tab));
+        EXPECT_FALSE(w.modificado(c.tab));
         EXPECT_EQ(ws.state(), "233232");
     }
 }
@@ -162,7 +162,7 @@ TEST(SaveMaster, ACodeTakenBehindTheGridsBackIsRefusedByTheDatabaseAndLeavesNoth
         Recordset* rs = w.tabAt(c.tab)->dataControl()->recordset();
         EXPECT_EQ(rs->editMode(), Recordset::EditMode::None);
         EXPECT_EQ(rs->RecordCount(), 2);
-        EXPECT_TRUE(w.RegistroNuevo[c.tab]);
+        EXPECT_TRUE(w.registroNuevo(c.tab));
         EXPECT_EQ(ws.state(), "332323");
 
         // A new proposal skips the code taken meanwhile; the save then stores one row.
@@ -227,7 +227,7 @@ TEST(SaveMaster, TrackNumbersReadTheSameWithCommaOrPointAndRefuseOtherText)
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TPistes));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_DOUBLE_EQ(ws.scalar("SELECT Recorregut FROM Pistes WHERE Codi = 2").toDouble(), 12.75);
-    EXPECT_TRUE(w.Modificado[frmConfig::TPistes]);
+    EXPECT_TRUE(w.modificado(frmConfig::TPistes));
     EXPECT_EQ(ws.state(), "332323");
 }
 

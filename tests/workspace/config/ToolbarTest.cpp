@@ -96,11 +96,11 @@ TEST(Load, OpensCleanOnTheGeneralTabWithCoversAndLastCodes)
     EXPECT_EQ(w.currentTab(), frmConfig::TGeneral);
     EXPECT_EQ(toolState(w), "333333");
     for (int t = 0; t < frmConfig::NumTabs; ++t) {
-        EXPECT_FALSE(w.RegistroNuevo[t]);
-        EXPECT_FALSE(w.Modificado[t]);
+        EXPECT_FALSE(w.registroNuevo(t));
+        EXPECT_FALSE(w.modificado(t));
     }
-    EXPECT_EQ(w.Estado7, "333333");
-    EXPECT_EQ(w.Estado8, "233232");
+    EXPECT_EQ(w.estado(frmConfig::TGeneral), "333333");
+    EXPECT_EQ(w.estado(frmConfig::TRapida), "233232");
     // The code of the last record of the table (in key order).
     EXPECT_EQ(w.UltimoCodiPistes, 41);
     EXPECT_EQ(w.UltimoCodiPilots, 0);
@@ -211,7 +211,7 @@ TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
     EXPECT_TRUE(g.cmbContaV[2]->isHidden());
     EXPECT_EQ(g.cmbContaV[1]->currentIndex(), -1);
     EXPECT_EQ(toolState(w), "332333");
-    EXPECT_TRUE(w.Modificado[frmConfig::TGeneral]);
+    EXPECT_TRUE(w.modificado(frmConfig::TGeneral));
     g.cmbContaV[0]->setCurrentIndex(2);  // "Korvat INTERFACE"
     EXPECT_EQ(g.cmbContaV[2]->currentText(), "56000");
     EXPECT_FALSE(g.cmbContaV[2]->isHidden());
@@ -230,6 +230,6 @@ TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
     w.showTab(frmConfig::TEquips);
     w.showTab(frmConfig::TPistes);
     EXPECT_EQ(w.tabPistes->txtPistes[6]->text(), "Madera");
-    EXPECT_TRUE(w.Modificado[frmConfig::TPistes]);
+    EXPECT_TRUE(w.modificado(frmConfig::TPistes));
     EXPECT_EQ(toolState(w), "332323");
 }
