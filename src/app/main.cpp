@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include "PanelLibraries.h"
+#include "PracticeScreens.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
 #include "StatisticsCommands.h"
@@ -28,10 +30,15 @@ int main(int argc, char** argv)
     // they are wired here.
     vk::RunWindowsCloser runWindows(app.windows());
     app.services().setRunWindows(&runWindows);
+    // The lane panel libraries beside the program.
+    vk::panels::PanelLibraries panelLibraries;
 
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
         auto* w = new vk::frmConfig(app, session, &p);
-        new vk::StatisticsCommands(app, session, *w);
+        auto* statistics = new vk::StatisticsCommands(app, session, *w);
+        // The practice screen and the practice statistics.
+        auto* practice = new vk::PracticeScreens(*w, panelLibraries);
+        statistics->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

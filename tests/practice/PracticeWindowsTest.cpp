@@ -28,6 +28,9 @@
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -548,4 +551,64 @@ TEST(PracticeStatisticsTest, RebuiltNotDoubledAndPrintedAsText)
     EXPECT_EQ(q.screens.statistics()->TDBEntreG->model()->columnCount(), 3);
     EXPECT_EQ(q.screens.statistics()->TDBEntreG->model()->rowCount(), 0);
     EXPECT_EQ(q.screens.statistics()->caption->text(), QStringLiteral("Resultados generales de los entrenamientos Tarde"));
+}
+
+// Pictures of the practice panel, the practice screen (8 lanes on a wide
+// screen, 20 lanes on a wide and on a small one) and the statistics, in both
+// languages. Written to $VELKOR_SHOTS_DIR when it is set.
+TEST(PracticeShots, PanelScreenAndStatistics)
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    frmConfig* ws = nullptr;
+    auto save = [&](QWidget* w, const QString& name) {
+        // The lap lists lay their rows out; the link reads no port meanwhile.
+        if (ws) ws->Link().stopTimers();
+        QApplication::processEvents();
+        const QPixmap pic = w->grab();
+        EXPECT_FALSE(pic.isNull()) << name.toStdString();
+        if (!out.isEmpty()) pic.save(QDir(out).filePath(name + QStringLiteral(".png")));
+    };
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        const QString lang = idioma == Arvendo::English ? QStringLiteral("en") : QStringLiteral("es");
+        Practice p(idioma, QStringLiteral("8"), true);
+        p.w->showTab(frmConfig::TCurses);
+        ws = p.w.get();
+        p.open();
+        p.tab.optManga[0]->click();
+        p.tab.SSCommand1->click();
+        save(p.w.get(), QStringLiteral("practice-panel-") + lang);
+
+        p.tab.btnGO->click();
+        link::sim::HeatOptions o;
+        o.lanes = 8;
+        o.laps = 6;
+        o.lapMs = 8400;
+        o.spreadMs = 173;
+        o.pause = false;
+        p.feed(link::sim::buildHeat(o));
+        p.screen().Timer2_Timer();
+        p.t.app.run.HoraInicio = p.t.clock->tickCount();
+        p.t.clock->advance(95000);
+        p.screen().Timer1_Timer();
+        save(p.screens.screen(), QStringLiteral("practice-screen-8-") + lang);
+
+        p.tab.txtCursa[1]->setText(QStringLiteral("20"));
+        p.tab.btnGO->click();
+        o.lanes = 20;
+        o.firstCounter = 0x30;
+        p.feed(link::sim::buildHeat(o));
+        p.screen().Timer2_Timer();
+        save(p.screens.screen(), QStringLiteral("practice-screen-20-") + lang);
+
+        p.width = 800;
+        p.t.dialogs->answer(mb::OK);
+        p.tab.btnGO->click();
+        o.firstCounter = 0x50;
+        p.feed(link::sim::buildHeat(o));
+        save(p.screens.screen(), QStringLiteral("practice-screen-20-small-") + lang);
+
+        p.screens.openStatistics(p.path);
+        p.screens.statistics()->resize(1180, 320);
+        save(p.screens.statistics(), QStringLiteral("practice-statistics-") + lang);
+    }
 }

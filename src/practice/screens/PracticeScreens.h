@@ -8,6 +8,8 @@
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
 #include "PracticeRun.h"
+#include "frmEntrena.h"
+#include "frmEntrenaGen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,8 +26,6 @@ class frmInterface;
 namespace vk {
 
 class frmConfig;
-class frmEntrena;
-class frmEntrenaGen;
 
 class PracticeScreens : public QObject, public practice::PracticeObserver {
     Q_OBJECT

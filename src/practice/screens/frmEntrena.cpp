@@ -39,6 +39,10 @@ QTableView* makeGrid(QWidget* parent, const QString& name)
     v->verticalHeader()->hide();
     v->verticalHeader()->setDefaultSectionSize(18);
     v->setFocusPolicy(Qt::NoFocus);
+    QFont f = v->font();
+    f.setPointSizeF(8);
+    v->setFont(f);
+    v->horizontalHeader()->setFont(f);
     return v;
 }
 
@@ -145,18 +149,28 @@ frmEntrena::frmEntrena(Arvendo& app, RaceSession& session, PracticeRun& run, con
     totalModel_->setHeaders({QStringLiteral("Carril"), QStringLiteral("Mejor tiempo")});
     totalModel_->setStyle([](int, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole) return int((column == 0 ? Qt::AlignCenter : Qt::AlignRight) | Qt::AlignVCenter);
-        if (role == Qt::FontRole && column == 1) return QFont(QStringLiteral("Courier New"));
+        if (role == Qt::FontRole && column == 1) {
+            QFont f(QStringLiteral("Courier New"));
+            f.setStyleHint(QFont::Monospace);
+            f.setPointSizeF(8);
+            return f;
+        }
         return {};
     });
     TDBTotal->setModel(totalModel_);
-    TDBTotal->setColumnWidth(0, 42);
+    TDBTotal->setColumnWidth(0, 36);
     TDBTotal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TDBTotal->horizontalHeader()->setStretchLastSection(true);
+    TDBTotal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TDBTotal->horizontalHeader()->setMinimumSectionSize(10);
+    TDBTotal->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    TDBPos->horizontalHeader()->setMinimumSectionSize(10);
+    TDBPos->horizontalHeader()->setStretchLastSection(true);
 
     Command1 = new QPushButton(QStringLiteral("Siguiente turno"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     QFont big(QStringLiteral("MS Sans Serif"));
     big.setPointSizeF(13.5);
+    big.setPointSizeF(11);  // the design's 13.5 points of a narrower face
     Command1->setFont(big);
     Command1->setGeometry(px(13185), px(225), px(2055), px(375));
     lblPan = makeLabel(this, QStringLiteral("lblPan"), QStringLiteral("Esperando principio de entrenamientos"), 9.75, true,
@@ -285,20 +299,24 @@ bool frmEntrena::PreparaTrue(int n)
         return probe->size();
     });
     const bool large = layout_.cls == ScreenClass::Large;
-    if (layout_.cls == ScreenClass::Small) resize(800, 600);
+    // The window takes the screen's width up to the clock's right edge.
+    const double sw = screenWidth ? screenWidth() : 1024.0;
+    if (layout_.cls == ScreenClass::Small) resize(int(sw), 600);
+    else if (layout_.cls == ScreenClass::Large) resize(int(std::clamp(sw, double(px(15420)), 1100.0)), px(10890));
     else resize(px(15420), px(10890));
+    TDBPos->setGeometry(px(13200), px(1800), px(375), px(8955));
+    TDBTotal->setGeometry(px(13620), px(1800), px(1755), px(8955));
     place(TDBPos, layout_.TDBPos);
     place(TDBTotal, layout_.TDBTotal);
     place(Command1, layout_.Command1);
     place(lblPan, layout_.lblPan);
     place(Label1, layout_.Label1);
     place(lblTemps, layout_.lblTemps);
-    if (layout_.cls != ScreenClass::Design && !layout_.gridFormat) {
-        // The best-lap table's own bar stands over it.
-        TDBTotalCaption->setGeometry(TDBPos->x(), TDBTotal->y() - 20, TDBTotal->geometry().right() - TDBPos->x() + 1, 20);
-    } else {
-        TDBTotalCaption->setGeometry(TDBPos->x(), TDBPos->y() - 20, TDBTotal->geometry().right() - TDBPos->x() + 1, 20);
-    }
+    // The best-lap table's title bar takes the top of the table's place,
+    // over the positions and the table.
+    constexpr int kBar = 20;
+    TDBTotalCaption->setGeometry(TDBPos->x(), TDBTotal->y(), TDBTotal->geometry().right() - TDBPos->x() + 1, kBar);
+    for (QTableView* v : {TDBPos, TDBTotal}) v->setGeometry(v->x(), TDBTotal->y() + kBar, v->width(), v->height() - kBar);
     (void)large;
     for (int k = 0; k < 32; ++k) {
         panels::LanePanel* p = ZelqiE[size_t(k)];
@@ -344,6 +362,8 @@ bool frmEntrena::PreparaTrue(int n)
     entreModel_->Rebind();
     posModel_->Rebind();
     totalModel_->Rebind();
+    TDBTotal->setColumnWidth(0, 36);
+    TDBTotal->setColumnWidth(1, std::max(10, TDBTotal->width() - 36 - 2 * TDBTotal->frameWidth()));
     TDBEntre->setColumnWidth(0, 70);
     TDBEntre->setColumnWidth(2, 220);
     for (int c : {3, 4, 5}) TDBEntre->setColumnWidth(c, 120);
