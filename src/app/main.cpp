@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-
 #include "PanelLibraries.h"
 #include "PracticeScreens.h"
+#include "RaceRunWindows.h"
+#include "frmInterface.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
 #include "StatisticsCommands.h"
+#include "VandrelPanels.h"
 #include "frmConfig.h"
 
 int main(int argc, char** argv)
@@ -24,20 +26,27 @@ int main(int argc, char** argv)
     app.Main(QDir::currentPath());
 
     vk::RaceSession session;
+    // The lane panels of the 40-panel screen come from the library Vandrel.
+    vk::panels::PanelLibraries panelLibraries;
+    vk::iface::VandrelPanels vandrel(app, panelLibraries);
     // The typed services between the subsystems. The run windows close
-    // through the registry of open windows; the race launch and the heat
-    // loading come with the run screens and are reported as missing until
-    // they are wired here.
+    // through the registry of open windows until the race's run windows,
+    // made with the workspace, take the launch, the heat loading and the
+    // teardown over.
     vk::RunWindowsCloser runWindows(app.windows());
     app.services().setRunWindows(&runWindows);
-    // The lane panel libraries beside the program.
-    vk::panels::PanelLibraries panelLibraries;
 
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
         auto* w = new vk::frmConfig(app, session, &p);
         auto* statistics = new vk::StatisticsCommands(app, session, *w);
-        // The practice screen and the practice statistics.
+        // The race panel's and the practice panel's starts, the heat loading
+        // and the run windows.
+        auto* runs = new vk::RaceRunWindows(*w, vandrel);
+        // The practice screen (shown by the practice start) and the practice
+        // statistics.
         auto* practice = new vk::PracticeScreens(*w, panelLibraries);
+        runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
+        practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
         statistics->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.

@@ -6,6 +6,7 @@
 // window draws this model and redraws it on changed().
 #include "ErrorInfo.h"
 #include "LaneRotation.h"
+#include "RaceScreenRules.h"
 #include "RaceTables.h"
 
 #include <QObject>
@@ -81,6 +82,11 @@ public:
         txtcambio = text;
     }
     QString lblManga = QStringLiteral("Carrera");
+    // The start lights Sem(0) to Sem(2), the status text lblPan and the
+    // clock lblTemps.
+    StartLights Sem = initialLights();
+    QString lblPan = QStringLiteral("Esperando principio de carrera");
+    QString lblTemps = QStringLiteral("00");
     // Captions of the printable grid's columns (3 design columns, then one
     // per lane once the lanes are laid out).
     QStringList TDBEntreColumns = {QString(), QString(), QString()};

@@ -2,21 +2,35 @@
 
 #include "OpenWindows.h"
 #include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "RaceFiles.h"
 #include "LiveClassification.h"
+#include "RaceScreenHost.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "Zelq.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,12 +48,48 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
     return l;
 }
 
-QPushButton* hiddenButton(QWidget* parent, const QString& name, const QString& text)
+// One start light: a circle with a white border, filled when lit.
+class StartLightWidget : public QWidget {
+public:
+    StartLightWidget(const QString& name, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(name);
+        setFixedSize(20, 20);
+    }
+    void setLight(const StartLight& l)
+    {
+        light_ = l;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(light_.lit ? QBrush(colourOf(light_.colour)) : QBrush(Qt::NoBrush));
+        p.drawEllipse(QRectF(1.5, 1.5, width() - 3, height() - 3));
+    }
+
+private:
+    StartLight light_;
+};
+
+// The race screen's heat buttons, laid out hidden; the toolbar reaches them.
+const char* const kButtons[][2] = {
+    {"Command1", "Repetir manga"},  {"Command2", "Siguiente manga"}, {"Command3", "Cambio de carril"},
+    {"Command4", "Repetir carril"}, {"Command5", "Manga anterior"},  {"Command6", "Terminar manga"},
+    {"Command7", ""},               {"Command10", "Imp General"},    {"Command16", "Modificar manga manual"},
+    {"Command17", "Cambio de carril anterior"},
+};
+// The six heat-sequencing buttons the modes switch.
+const char* const kHeatButtons[] = {"Command2", "Command1", "Command3", "Command4", "Command5", "Command6"};
+
+// A host that is not wired: every call is reported, none is silent.
+ErrorInfo unwired(const QString& what)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->hide();
-    return b;
+    return ErrorInfo{err::InvalidProcedure, QStringLiteral("The race screen is not connected to the workspace: ") + what};
 }
 }  // namespace
 
@@ -49,28 +99,57 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     setObjectName(QStringLiteral("frmCarreraVPT"));
     registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
+    setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
     buildToolbar();
     v->addWidget(ActiveBar1_);
 
+    // The lights on their backing, the heat caption and the clock.
     auto* head = new QHBoxLayout;
+    auto* shape1 = new QFrame(this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setStyleSheet(QStringLiteral("#Shape1 { background: #404040; border-radius: 8px; }"));
+    auto* lights = new QHBoxLayout(shape1);
+    lights->setContentsMargins(6, 3, 6, 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* sem = new StartLightWidget(QStringLiteral("Sem(%1)").arg(i), shape1);
+        semWidgets_[size_t(i)] = sem;
+        lights->addWidget(sem);
+    }
+    head->addWidget(shape1);
     lblManga_ = makeLabel(this, QStringLiteral("lblManga"), QStringLiteral("Carrera"));
     QFont big = lblManga_->font();
-    big.setPointSize(big.pointSize() + 6);
+    big.setPointSizeF(9.75 + 4);
     big.setBold(true);
     lblManga_->setFont(big);
     auto* label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Tiempo:"));
-    lblTemps_ = makeLabel(this, QStringLiteral("lblTemps"), QStringLiteral("00"));
-    lblTemps_->setFont(big);
+    label1->hide();
+    lblTemps_ = makeLabel(this, QStringLiteral("lblTemps"), QStringLiteral("00:00"));
+    QFont clock = lblTemps_->font();
+    clock.setPointSize(12);
+    clock.setBold(true);
+    lblTemps_->setFont(clock);
+    lblTemps_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTemps_->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lblTemps_->setMinimumWidth(90);
     label1->setBuddy(lblTemps_);
     head->addWidget(lblManga_, 1);
     head->addWidget(label1);
     head->addWidget(lblTemps_);
     v->addLayout(head);
     lblPan_ = makeLabel(this, QStringLiteral("lblPan"), QStringLiteral("Esperando principio de carrera"));
+    QFont pan = lblPan_->font();
+    pan.setPointSizeF(9.75);
+    pan.setBold(true);
+    lblPan_->setFont(pan);
+    lblPan_->setStyleSheet(QStringLiteral("color: #c00000;"));
     v->addWidget(lblPan_);
     Label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("CARGANDO DATOS DE LA MANGA"));
+    QFont loading = Label3_->font();
+    loading.setPointSize(24);
+    loading.setBold(true);
+    Label3_->setFont(loading);
     Label3_->hide();
     v->addWidget(Label3_);
 
@@ -102,18 +181,38 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     txtCambioCarrilOculto_ = new QLineEdit(this);
     txtCambioCarrilOculto_->setObjectName(QStringLiteral("txtCambioCarrilOculto"));
     txtCambioCarrilOculto_->hide();
+    // The toolbar's text tool shows the heat's list whatever is typed there.
+    connect(txtCambioCarrilOculto_, &QLineEdit::textChanged, txtcambio_, &QLineEdit::setText);
+    connect(txtcambio_, &QLineEdit::editingFinished, this,
+            [this] { txtcambio_->setText(txtCambioCarrilOculto_->text()); });
 
     // The heat buttons stay hidden: the toolbar reaches them.
-    hiddenButton(this, QStringLiteral("Command1"), QStringLiteral("Repetir manga"));
-    hiddenButton(this, QStringLiteral("Command2"), QStringLiteral("Siguiente manga"));
-    hiddenButton(this, QStringLiteral("Command3"), QStringLiteral("Cambio de carril"));
-    hiddenButton(this, QStringLiteral("Command4"), QStringLiteral("Repetir carril"));
-    hiddenButton(this, QStringLiteral("Command5"), QStringLiteral("Manga anterior"));
-    hiddenButton(this, QStringLiteral("Command6"), QStringLiteral("Terminar manga"));
-    hiddenButton(this, QStringLiteral("Command7"), QString());
-    hiddenButton(this, QStringLiteral("Command10"), QStringLiteral("Imp General"));
-    hiddenButton(this, QStringLiteral("Command16"), QStringLiteral("Modificar manga manual"));
-    hiddenButton(this, QStringLiteral("Command17"), QStringLiteral("Cambio de carril anterior"));
+    for (const auto& b : kButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(b[1]), this);
+        button->setObjectName(QString::fromLatin1(b[0]));
+        button->hide();
+        buttons_.insert(button->objectName(), button);
+    }
+    connect(buttons_.value(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmCarreraVPT::Command1_Click);
+    connect(buttons_.value(QStringLiteral("Command7")), &QPushButton::clicked, this, &frmCarreraVPT::Command7_Click);
+    connect(buttons_.value(QStringLiteral("Command10")), &QPushButton::clicked, this, &frmCarreraVPT::Command10_Click);
+    connect(buttons_.value(QStringLiteral("Command16")), &QPushButton::clicked, this, &frmCarreraVPT::Command16_Click);
+    for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6", "Command17"}) {
+        const QString n = QString::fromLatin1(name);
+        connect(buttons_.value(n), &QPushButton::clicked, this, [this, n] {
+            if (RaceScreenHost* h = host()) h->heatCommand(n);
+        });
+    }
+
+    // The options menu, shown by the tool "exit"; its captions stay Castilian.
+    mnuOpciones_ = new QMenu(QStringLiteral("Opciones"), this);
+    mnuOpciones_->setObjectName(QStringLiteral("mnuOpciones"));
+    mnuAbort = mnuOpciones_->addAction(QStringLiteral("Abortar carrera"), this, &frmCarreraVPT::mnuAbort_Click);
+    mnuAbort->setObjectName(QStringLiteral("mnuAbort"));
+    mnuReset = mnuOpciones_->addAction(QStringLiteral("Resetear puerto"), this, &frmCarreraVPT::mnuReset_Click);
+    mnuReset->setObjectName(QStringLiteral("mnuReset"));
+    mnuSalir = mnuOpciones_->addAction(QStringLiteral("Salir carrera"), this, &frmCarreraVPT::mnuSalir_Click);
+    mnuSalir->setObjectName(QStringLiteral("mnuSalir"));
 
     // The coma panel, shown at the end of a heat.
     PanComa_ = new QFrame(this);
@@ -130,22 +229,61 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     pv->addWidget(close);
     PanComa_->hide();
 
-    // Load: the language first.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmCarreraVPT::Timer1_Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(6000);
+    Timer2->setSingleShot(true);
+    connect(Timer2, &QTimer::timeout, this, &frmCarreraVPT::Timer2_Timer);
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(6000);
+    Timer3->setSingleShot(true);
+    connect(Timer3, &QTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
+
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    // Load: the language, the clock, the place, the run flags, ArrayComa.
     if (app_.Idioma == Arvendo::Castellano)
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
+    model_.lblTemps = QStringLiteral("00");
     connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
     resize(1280, 800);
+    CentraForm(this, 0);
+    app_.run.CambioCarrilEnCurso = 0;
+    app_.run.CerrandoCarrera = false;
+    app_.run.CarreraAbortada = false;
+    session_.ArrayComa.clear();
+
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
 
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1500);
     connect(Timer4, &QTimer::timeout, this, &frmCarreraVPT::Timer4_Timer);
     Timer4->start();
+    refresh();
 }
 
-frmCarreraVPT::~frmCarreraVPT() = default;
+frmCarreraVPT::~frmCarreraVPT() { qApp->removeEventFilter(this); }
+
+RaceScreenHost* frmCarreraVPT::host()
+{
+    if (!host_ && !hostMissingShown_) {
+        hostMissingShown_ = true;
+        app_.GravedadError = TrataError(app_, unwired(QStringLiteral("workspace")));
+    }
+    return host_;
+}
 
 void frmCarreraVPT::setClassification(LiveClassification* classification)
 {
@@ -189,6 +327,7 @@ void frmCarreraVPT::buildToolbar()
 {
     ActiveBar1_ = new QToolBar(this);
     ActiveBar1_->setObjectName(QStringLiteral("ActiveBar1"));
+    ActiveBar1_->setWindowTitle(QStringLiteral("Basic"));
     ActiveBar1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const RaceTool& t : kRaceTools) {
         const QString id = QString::fromLatin1(t.id);
@@ -196,20 +335,25 @@ void frmCarreraVPT::buildToolbar()
             txtcambio_ = new QLineEdit(ActiveBar1_);
             txtcambio_->setObjectName(QStringLiteral("txtcambio"));
             txtcambio_->setAccessibleName(QStringLiteral("txtcambio"));
-            txtcambio_->setReadOnly(true);
             txtcambio_->setMinimumWidth(180);
-            ActiveBar1_->addWidget(txtcambio_);
+            bandTools_ << ActiveBar1_->addWidget(txtcambio_);
             continue;
         }
         if (id.isEmpty()) {
-            ActiveBar1_->addSeparator();
+            bandTools_ << ActiveBar1_->addSeparator();
             continue;
         }
         auto* a = new QAction(QString::fromUtf8(t.caption), this);
         a->setObjectName(id);
         a->setToolTip(QString::fromUtf8(t.tip));
         ActiveBar1_->addAction(a);
+        // The hidden tool stays in the band's collection.
+        if (id == QLatin1String("contcarrera")) a->setVisible(false);
         tools_.insert(id, a);
+        bandTools_ << a;
+        // A click on a tool runs the command of its name; a disabled tool
+        // cannot be clicked.
+        connect(a, &QAction::triggered, this, [this, id] { ActiveBar1_ToolClick(id); });
     }
 }
 
@@ -217,6 +361,7 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
 {
     raceScreenTexts().apply(this, idioma);
     model_.setLanguage(idioma);
+    model_.lblPan = lblPan_->text();
 }
 
 void frmCarreraVPT::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -236,38 +381,361 @@ void frmCarreraVPT::refresh()
                 px = std::max(px, bold.horizontalAdvance(line) + 8);
         GEntre_->setColumnWidth(c, px);
     }
-    for (int r = 0; r < g.rows(); ++r) {
-        for (int c = 0; c < g.columns(); ++c) {
-            const GridCell& cell = g.cell(r, c);
-            auto* item = GEntre_->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                GEntre_->setItem(r, c, item);
-            }
-            item->setText(cell.text);
-            if (r == 0) {
-                item->setBackground(colourOf(rgb::LightGrey));
-                item->setForeground(colourOf(rgb::Black));
-            } else {
-                item->setBackground(colourOf(cell.back));
-                item->setForeground(colourOf(cell.fore));
-            }
-            QFont f = GEntre_->font();
-            f.setBold(cell.bold || r == 0);
-            item->setFont(f);
-            Qt::Alignment al = cell.hAlign == GridCell::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-            al |= cell.vAlign == GridCell::VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
-            item->setTextAlignment(al);
-        }
-    }
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.columns(); ++c)
+            drawCell(r, c);
     if (g.rows() > 0)
         GEntre_->setRowHeight(0, std::max(g.headerHeight / kTwipsPerPixel, 3 * fontMetrics().height() + 4));
     lblManga_->setText(model_.lblManga);
+    lblPan_->setText(model_.lblPan);
+    lblTemps_->setText(model_.lblTemps);
+    for (int i = 0; i < 3; ++i)
+        static_cast<StartLightWidget*>(semWidgets_[size_t(i)])->setLight(model_.Sem[size_t(i)]);
     txtCambioCarril_->setText(model_.txtCambioCarril);
     txtCambioCarrilOculto_->setText(model_.txtCambioCarrilOculto);
-    txtcambio_->setText(model_.txtcambio);
+    txtcambio_->setText(model_.txtCambioCarrilOculto);
     entreModel_->setHeaders(model_.TDBEntreColumns);
     entreModel_->Rebind();
+}
+
+void frmCarreraVPT::drawCell(int r, int c)
+{
+    const LaneGrid& g = model_.tables.GEntre;
+    const GridCell& cell = g.cell(r, c);
+    auto* item = GEntre_->item(r, c);
+    if (!item) {
+        item = new QTableWidgetItem;
+        GEntre_->setItem(r, c, item);
+    }
+    item->setText(cell.text);
+    if (r == 0) {
+        item->setBackground(colourOf(rgb::LightGrey));
+        item->setForeground(colourOf(rgb::Black));
+    } else {
+        item->setBackground(colourOf(cell.back));
+        item->setForeground(colourOf(cell.fore));
+    }
+    QFont f = GEntre_->font();
+    f.setBold(cell.bold || r == 0);
+    item->setFont(f);
+    Qt::Alignment al = cell.hAlign == GridCell::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+    al |= cell.vAlign == GridCell::VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
+    item->setTextAlignment(al);
+}
+
+void frmCarreraVPT::showSeat(int seat)
+{
+    const LaneGrid& g = model_.tables.GEntre;
+    if (GEntre_->rowCount() != g.rows() || GEntre_->columnCount() != g.columns()) {
+        refresh();
+        return;
+    }
+    const int first = RaceTables::gridRow(RaceTables::seatRow(seat));
+    for (int r = first; r < first + 3 && r < g.rows(); ++r)
+        for (int c = 0; c < g.columns(); ++c)
+            drawCell(r, c);
+}
+
+// ---------------------------------------------------------------------------
+// Modes and toolbar
+
+bool frmCarreraVPT::comaVisible() const { return !PanComa_->isHidden(); }
+
+void frmCarreraVPT::setHeatButtons(bool on)
+{
+    for (const char* name : kHeatButtons)
+        buttons_.value(QString::fromLatin1(name))->setEnabled(on);
+}
+
+void frmCarreraVPT::Desactiva()
+{
+    const bool coma = comaVisible();
+    for (QAction* a : bandTools_)
+        a->setEnabled(toolEnabledRunning(a->objectName(), coma));
+    setHeatButtons(false);
+}
+
+void frmCarreraVPT::Activa()
+{
+    for (QAction* a : bandTools_)
+        a->setEnabled(toolEnabledBetween(a->objectName()));
+    setHeatButtons(true);
+}
+
+void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
+{
+    auto click = [this](const char* button) { buttons_.value(QString::fromLatin1(button))->click(); };
+    if (name == QLatin1String("repmanga")) {
+        Command1_Click();
+    } else if (name == QLatin1String("antemanga")) {
+        click("Command5");
+    } else if (name == QLatin1String("repecarril")) {
+        click("Command4");
+    } else if (name == QLatin1String("cambiocarril")) {
+        click("Command3");
+    } else if (name == QLatin1String("sigmanga")) {
+        click("Command2");
+    } else if (name == QLatin1String("print")) {
+        Command7_Click();
+    } else if (name == QLatin1String("finmanga")) {
+        click("Command6");
+    } else if (name == QLatin1String("exit")) {
+        mnuOpciones_->popup(QCursor::pos());
+    } else if (name == QLatin1String("general")) {
+        Command10_Click();
+    } else if (name == QLatin1String("carreragen")) {
+        if (RaceScreenHost* h = host()) h->showStandings();
+    } else if (name == QLatin1String("mas") || name == QLatin1String("menos")) {
+        const bool add = name == QLatin1String("mas");
+        if (RaceScreenHost* h = host())
+            h->showLapCorrection(model_.mensaje(add ? 18 : 19), add ? QStringLiteral("++++++++++") : QStringLiteral("----------"),
+                                 QStringLiteral("  "));
+    } else if (name == QLatin1String("Inter")) {
+        if (RaceScreenHost* h = host()) h->showInter32();
+    } else if (name == QLatin1String("cambioant")) {
+        click("Command17");
+    } else if (name == QLatin1String("ModMan")) {
+        Command16_Click();
+    }
+}
+
+void frmCarreraVPT::keyTyped(const QString& text)
+{
+    // "+" and "-" act as the tools "mas" and "menos", and only while those
+    // tools are enabled: no correction between heats or over the coma panel.
+    const QString name = text == QLatin1String("+") ? QStringLiteral("mas")
+                         : text == QLatin1String("-") ? QStringLiteral("menos")
+                                                      : QString();
+    if (name.isEmpty()) return;
+    QAction* a = tools_.value(name);
+    if (a && a->isEnabled()) ActiveBar1_ToolClick(name);
+}
+
+bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && !unloading_) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == this || isAncestorOf(w))) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_D && k->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+                if (RaceScreenHost* h = host()) h->showDiagnostics();
+                return true;
+            }
+            keyTyped(k->text());
+            // The key goes on to the control that has the focus.
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void frmCarreraVPT::Command1_Click()
+{
+    RunState& run = app_.run;
+    const int manga = run.MangaEnCurso;
+    app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
+    if (app_.Respuesta != mb::Yes) {
+        if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
+        return;
+    }
+    RaceScreenHost* h = host();
+    if (!h) return;
+    const bool quick = h->quickRaceRunning();
+    // The heat's seats in the plan.
+    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    const Table2D& plan = session_.ArrayMangas;
+    QStringList codes;
+    for (int r : heatPlanRows(manga, perHeat, plan.rowCount(), quick))
+        if (r < plan.rowCount()) codes << plan.text(r, 2);
+    // Every record of the heat goes in one transaction, or none does; a
+    // failed delete restarts nothing.
+    Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(session_.definition.name);
+    Result<std::shared_ptr<Database>> db = file.ok() ? Database::open(*file) : Result<std::shared_ptr<Database>>(file.error());
+    Status deleted = db.ok() ? deleteHeatRecords(**db, manga, codes) : db.status();
+    if (!deleted.ok()) {
+        app_.GravedadError = TrataError(app_, deleted);
+        if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
+        return;
+    }
+    for (DataControl* dc : {session_.Carrera, session_.Estado, session_.General})
+        if (dc && !dc->DatabaseName().isEmpty()) (void)dc->Refresh();
+    // The heat starts again on a new screen, which loads its classification.
+    close();
+    QCoreApplication::processEvents();
+    h->restartHeat(quick, manga);
+}
+
+void frmCarreraVPT::Command7_Click()
+{
+    entreModel_->Rebind();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    // 600 twips are 30 points.
+    printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point);
+    if (!choosePrinter || !choosePrinter(printer)) return;
+    QStringList captions = model_.TDBEntreColumns;
+    QTextDocument doc;
+    doc.setHtml(raceTableHtml(model_.lblManga, captions, session_.ArrayEntre, session_.ArrayClas));
+    doc.print(&printer);
+}
+
+void frmCarreraVPT::Command10_Click()
+{
+    RaceScreenHost* h = host();
+    if (!h) return;
+    const bool quick = h->quickRaceRunning();
+    if (quick) {
+        if (h->quickRaceName().isEmpty()) return;
+    } else if (!h->raceStartedFromPanel()) {
+        return;
+    }
+    const QString base = session_.General ? session_.General->DatabaseName() : QString();
+    h->showGeneral(generalPrintArgs(quick, session_.definition.kind, base,
+                                    quick ? h->quickRaceLanesText() : h->raceLanesText(), app_.run.MangaEnCurso));
+}
+
+void frmCarreraVPT::Command16_Click()
+{
+    if (RaceScreenHost* h = host()) h->showManualEntry();
+}
+
+void frmCarreraVPT::mnuAbort_Click()
+{
+    app_.run.CarreraAbortada = true;
+    abortLights(model_.Sem);
+    model_.lblPan = QStringLiteral("Carrera abortada");
+    Timer1->stop();
+    Timer3->start();
+    refresh();
+}
+
+void frmCarreraVPT::mnuReset_Click()
+{
+    RaceScreenHost* h = host();
+    if (!h) return;
+    // A port that does not open is reported; the reader stays off while the
+    // coma panel has switched it off.
+    if (Status s = h->resetPort(!comaVisible()); !s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void frmCarreraVPT::mnuSalir_Click()
+{
+    if (app_.ask(QStringLiteral("Seguro que quiere cerrar la carrera?"), mb::YesNo | mb::Critical,
+                 QStringLiteral("Atención")) != mb::Yes)
+        return;
+    app_.run.CerrandoCarrera = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------
+// Phases and clock
+
+void frmCarreraVPT::phase(uint8_t fase)
+{
+    const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
+    const RacePhaseEffect e = racePhase(fase, model_.Sem, mensajes);
+    if (!e.known) return;
+    if (e.setStatus) model_.lblPan = e.status;
+    if (e.clockOff) Timer1->stop();
+    if (e.clockOn) {
+        Timer1->start();
+        Timer1_Timer();
+    }
+    if (e.laneChangeTimer) Timer2->start();
+    if (e.abortTimer) Timer3->start();
+    if (e.desactiva) Desactiva();
+    refresh();
+}
+
+void frmCarreraVPT::setClockText(const QString& text)
+{
+    model_.lblTemps = text;
+    lblTemps_->setText(text);
+}
+
+void frmCarreraVPT::Timer1_Timer()
+{
+    if (interfaceModel_) return;
+    const RunState& run = app_.run;
+    const int64_t seconds =
+        int64_t(uint32_t(app_.clock().tickCount() - run.HoraInicio)) / 1000 + int64_t(run.SegundosAcumulados);
+    setClockText(raceClockText(seconds));
+}
+
+void frmCarreraVPT::Timer2_Timer()
+{
+    Timer2->stop();
+    Activa();
+    if (Timer2->interval() == 1)
+        app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
+                              mb::OKOnly | mb::Information);
+    buttons_.value(QStringLiteral("Command3"))->click();
+}
+
+void frmCarreraVPT::Timer3_Timer()
+{
+    Timer3->stop();
+    Activa();
+    app_.ask(model_.mensaje(12), mb::YesNo | mb::Information);
+    buttons_.value(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"))->click();
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void frmCarreraVPT::Form_Activate()
+{
+    const QString text = host_ ? host_->laneChangeTimeText() : QString::number(session_.definition.laneChangeSeconds);
+    Timer2->setInterval(laneChangeInterval(text));
+}
+
+void frmCarreraVPT::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    Form_Activate();
+}
+
+void frmCarreraVPT::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+bool frmCarreraVPT::Form_QueryUnload() const
+{
+    return app_.run.CerrandoCarrera || buttons_.value(QStringLiteral("Command1"))->isEnabled();
+}
+
+void frmCarreraVPT::closeEvent(QCloseEvent* e)
+{
+    if (unloading_) {
+        // A teardown that reaches the window being unloaded leaves it alone.
+        e->accept();
+        return;
+    }
+    if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    Form_Unload();
+}
+
+void frmCarreraVPT::Form_Unload()
+{
+    unloading_ = true;
+    Timer1->stop();
+    Timer2->stop();
+    Timer3->stop();
+    Timer4->stop();
+    RaceScreenHost* h = host();
+    if (h) h->raceScreenUnloaded(app_.run.CarreraRapida == 1);
+    session_.ArrayComa.clear();
+    app_.run.CerrandoCarrera = true;
+    Q_EMIT unloaded();
+    if (h) h->CerrarCarrera();
 }
 
 }  // namespace vk

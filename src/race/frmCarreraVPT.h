@@ -1,18 +1,29 @@
 #pragma once
-// The race screen: the lane grid of the heat on it, the heat caption, the
-// toolbar and the hidden heat buttons, in Castilian or English. It draws
-// its RaceScreenModel and redraws whenever the model changes; the rules
-// (preparation, lane rotation, heat loading) live in the model and the
-// launch library.
+// The race screen: the start lights, the clock and status, the lane grid of
+// the heat on it, the heat caption, the toolbar "Basic" and the hidden heat
+// buttons, in Castilian or English. It draws its RaceScreenModel and redraws
+// whenever the model changes; the rules (preparation, lane rotation, heat
+// loading, the modes' tool states, the print styles) live in plain classes,
+// and what it asks of the other windows goes through its RaceScreenHost.
+//
+// Its life: constructed = loaded (language, clock, run flags, ArrayComa
+// released); activation sets the automatic lane change's interval; a close
+// request is refused while a heat runs unless CerrandoCarrera is set; the
+// close hands the race panel back to the workspace and ends with
+// CerrarCarrera. The window deletes itself when it closes.
 #include "RaceScreenModel.h"
+#include "RaceScreenRules.h"
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPrinter;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -23,6 +34,7 @@ namespace vk {
 
 class Arvendo;
 class LiveClassification;
+class RaceScreenHost;
 class RaceSession;
 class Table2DModel;
 
@@ -33,49 +45,133 @@ public:
     ~frmCarreraVPT() override;
 
     RaceScreenModel& model() { return model_; }
+    void setHost(RaceScreenHost* host) { host_ = host; }
 
     // Captions and message table in each language.
     void IdiomaCast();
     void IdiomaEng();
 
-    // The toolbar tool with identifier `id` (nullptr when unknown).
+    // The toolbar tool named `id` (nullptr when unknown).
     QAction* tool(const QString& id) const { return tools_.value(id); }
+    QToolBar* ActiveBar1() const { return ActiveBar1_; }
+    QLineEdit* txtcambio() const { return txtcambio_; }
     QTableWidget* GEntre() const { return GEntre_; }
+    QTableView* TDBEntre() const { return TDBEntre_; }
     QLabel* lblManga() const { return lblManga_; }
+    QLabel* lblPan() const { return lblPan_; }
+    QLabel* lblTemps() const { return lblTemps_; }
+    QLabel* Label3() const { return Label3_; }
+    QFrame* PanComa() const { return PanComa_; }
+    QPushButton* button(const QString& name) const { return buttons_.value(name); }
+    QMenu* mnuOpciones() const { return mnuOpciones_; }
+    QAction *mnuAbort = nullptr, *mnuReset = nullptr, *mnuSalir = nullptr;
+    // Sem(0) to Sem(2) as drawn.
+    StartLight Sem(int i) const { return model_.Sem[size_t(i)]; }
 
-    // Redraws the grid, the heat caption and the lists from the model.
+    // Redraws the grid, the heat caption, the lights, the status and the
+    // lists from the model.
     void refresh();
+    // Redraws the three grid rows of seat k after a lap.
+    void showSeat(int seat);
+
+    // ---- modes and toolbar ---------------------------------------------
+    // Heat running: only "exit", "Inter", "carreragen", "mas", "menos" (none
+    // of them while the coma panel shows); the heat buttons off.
+    void Desactiva();
+    // Between heats: every tool but "mas" and "menos"; the heat buttons on.
+    void Activa();
+    // Runs the command of the tool named `name`; an unknown name does nothing.
+    void ActiveBar1_ToolClick(const QString& name);
+
+    // ---- commands ---------------------------------------------------------
+    void Command1_Click();   // "Repetir manga"
+    void Command7_Click();   // prints the race table
+    void Command10_Click();  // "Imp General"
+    void Command16_Click();  // "Modificar manga manual"
+    void mnuAbort_Click();
+    void mnuReset_Click();
+    void mnuSalir_Click();
+    // The printer the race table goes to: false cancels. The default asks
+    // with the print dialog; tests print to a file.
+    std::function<bool(QPrinter&)> choosePrinter;
+
+    // ---- phases and clock -------------------------------------------------
+    // The race screen's share of a phase of the lap counter (lights, status,
+    // clock, follow-up timers, mode). `interfaceModel`: the configured model
+    // is "Korvat INTERFACE", whose interface clock drives lblTemps.
+    void phase(uint8_t fase);
+    void setInterfaceModel(bool on) { interfaceModel_ = on; }
+    QTimer* Timer1 = nullptr;  // clock, 1000 ms
+    QTimer* Timer2 = nullptr;  // automatic lane change, one-shot
+    QTimer* Timer3 = nullptr;  // question after an abort, 6000 ms one-shot
+    QTimer* Timer4 = nullptr;  // classification refresh, 1500 ms
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+    // The race clock text, also written by the interface screen's clock.
+    void setClockText(const QString& text);
 
     // The live classification, refreshed by Timer4 (1500 ms, on while the
     // screen is loaded); set by whoever opens the screen.
     void setClassification(LiveClassification* classification);
-    QTimer* Timer4 = nullptr;
+    LiveClassification* classification() const { return classification_; }
     void Timer4_Timer();
+
+    // Activation: Timer2's interval from the workspace's lane-change time.
+    void Form_Activate();
+    // The close rule: false (refused) while a heat runs, unless
+    // CerrandoCarrera is set.
+    bool Form_QueryUnload() const;
+    bool unloading() const { return unloading_; }
+
+Q_SIGNALS:
+    // The screen is being unloaded (before the teardown of the other windows).
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void applyLanguage(uint8_t idioma);
+    void drawCell(int r, int c);
     void buildToolbar();
+    void Form_Unload();
+    void setHeatButtons(bool on);
+    bool comaVisible() const;
+    RaceScreenHost* host();
+    void keyTyped(const QString& text);
+    // The heat positions the refresh wrote into ArrayEntre, into the grid.
+    void showHeatPositions();
 
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel model_;
+    RaceScreenHost* host_ = nullptr;
     QToolBar* ActiveBar1_ = nullptr;
     QHash<QString, QAction*> tools_;
+    QList<QAction*> bandTools_;  // every tool of the band in order, the separator and text tool included
+    QHash<QString, QPushButton*> buttons_;
+    QMenu* mnuOpciones_ = nullptr;
     QLineEdit* txtcambio_ = nullptr;
     QLabel* lblManga_ = nullptr;
     QLabel* lblTemps_ = nullptr;
     QLabel* lblPan_ = nullptr;
     QLabel* Label3_ = nullptr;
+    std::array<QWidget*, 3> semWidgets_{};
     QLineEdit* txtCambioCarril_ = nullptr;
     QLineEdit* txtCambioCarrilOculto_ = nullptr;
     QTableWidget* GEntre_ = nullptr;
     QTableView* TDBEntre_ = nullptr;
     Table2DModel* entreModel_ = nullptr;
     QFrame* PanComa_ = nullptr;
-    // The heat positions the refresh wrote into ArrayEntre, into the grid.
-    void showHeatPositions();
     LiveClassification* classification_ = nullptr;
     bool classificationMissingShown_ = false;
+    bool hostMissingShown_ = false;
+    bool interfaceModel_ = false;
+    bool unloading_ = false;
 };
 
 }  // namespace vk

@@ -12,6 +12,8 @@
 #include "PracticePanel.h"
 #include "PracticeScreens.h"
 #include "PracticeTables.h"
+#include "RaceRunWindows.h"
+#include "VandrelPanels.h"
 #include "RaceFiles.h"
 #include "TDBGrid.h"
 #include "TabRaces.h"
@@ -56,12 +58,10 @@ struct Practice : test::Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
     panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
+    iface::VandrelPanels vandrel{t.app, libraries};
+    RaceRunWindows runs{*w, vandrel};
     PracticeScreens screens{*w, libraries};
     double width = 1280;
-    struct Closer : RunWindows {
-        int closes = 0;
-        void CerrarCarrera() override { ++closes; }
-    } closer;
 
     explicit Practice(uint8_t idioma = Arvendo::Castellano, const QString& lanes = QStringLiteral("4"), bool teams = false)
         : test::Workspace(idioma)
@@ -82,19 +82,11 @@ struct Practice : test::Workspace {
         screens.prepareWindow = [this](QWidget* win) {
             if (auto* e = qobject_cast<frmEntrena*>(win)) e->screenWidth = [this] { return width; };
         };
-        // The practice start: the link, the lap table, the screen.
-        QObject::connect(tab.btnGO, &QPushButton::clicked, w.get(), [this] {
-            w->Link().startRun();
-            session.Carrera->setDatabaseName(path);
-            session.Carrera->setRecordSource(QStringLiteral("historial"));
-            (void)session.Carrera->Refresh();
-            (void)screens.showPracticeScreen(tab.txtCursa[1]->text().toInt());
-        });
-        t.app.services().setRunWindows(&closer);
+        // The practice start shows this practice screen.
+        runs.showPracticeScreen = [this](int lanes) { return screens.showPracticeScreen(lanes); };
         w->Link().setConfiguredModelIndex(1);
         t.dialogs->clear();
     }
-    ~Practice() { t.app.services().setRunWindows(nullptr); }
     void sql(const QString& s)
     {
         auto db = Database::open(path);
@@ -431,8 +423,10 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     s.close();
     EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(p.closer.closes, 1);
     EXPECT_EQ(p.w->Link().run(link::kEntrenaScreen), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(p.screens.statistics(), nullptr);
+    EXPECT_EQ(p.screens.screen(), nullptr);
 }
 
 TEST(PracticeScreenTest, ClockPhasesAndDebugKey)

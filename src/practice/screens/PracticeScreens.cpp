@@ -41,9 +41,10 @@ Status PracticeScreens::showPracticeScreen(int lanes)
 {
     Arvendo& app = w_.app();
     if (lanes < 1 || lanes > practice::kMaxLanes) {
+        // The operator is told here; the start has nothing more to report.
         app.dialogs().msgBox(frmEntrena::texts().text(QStringLiteral("Lanes"), app.Idioma == Arvendo::English ? 2 : 1),
                              mb::Exclamation);
-        return Status::fail(err::InvalidProcedure, QStringLiteral("A practice of %1 lanes").arg(lanes));
+        return {};
     }
     if (!screen_) {
         const panels::PanelClass* cls = libraries_.require(app, panels::quorvinControl());

@@ -35,7 +35,8 @@ public:
 
     // The practice start's screen step: loads frmEntrena when it is not
     // loaded, prepares it for `lanes` lanes and shows it. A lane count
-    // outside 1 to 32 is refused with a message and returned as a failure.
+    // outside 1 to 32 is refused with a message (the refusal is reported
+    // here, so it returns no failure for the caller to report again).
     Status showPracticeScreen(int lanes);
     // "Estadística general": the statistics of the practice in `file`.
     void openStatistics(const QString& file);

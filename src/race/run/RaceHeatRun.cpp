@@ -36,6 +36,27 @@ void clearEmptyText(Table2D& t, int r, int c)
 
 }  // namespace
 
+RaceTrace::RaceTrace(const Arvendo& app, std::function<void(const QString&)> append)
+    : app_(app), append_(std::move(append))
+{
+}
+
+QString RaceTrace::lines(const RaceLap& lap)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString lane = QString::number(lap.event.laneNumber());
+    QString s = crlf + crlf + QStringLiteral("Nº Carril ") + lane + QStringLiteral(" Nº Volta ") +
+                QString::number(lap.laneLaps) + QStringLiteral(" Temps V. Actual ") + lap.lastLap +
+                QStringLiteral(" -  Temps V. Rapida ") + lap.bestBefore;
+    if (lap.newBest) s += crlf + QStringLiteral("Nº Carril ") + lane + QStringLiteral(" Ha pasado por el bucle de vuelta rapida");
+    return s;
+}
+
+void RaceTrace::raceLap(const RaceLap& lap)
+{
+    if (app_.run.ModoDepuracion && append_) append_(lines(lap));
+}
+
 RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer)
     : app_(app), session_(session), tables_(tables), writer_(writer)
 {
@@ -93,6 +114,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.seat = k;
     const int r0 = RaceTables::seatRow(k);
     const int c = tables_.currentLaneColumn(k);
+    if (c < 3 || c >= entre.columnCount())
+        return Status::fail(kSubscriptOutOfRange, QStringLiteral("The seat on lane %1 has no lane of the heat")
+                                                      .arg(e.laneNumber()));
     lap.laneColumn = c;
 
     // 2. The pilot in the heat plan and his row of the general
@@ -120,8 +144,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.laneLaps = corrected ? device + entre.number(r0 + 1, 0) + entre.number(r0 + 2, 0) : device;
     tables_.setEntre(r0, c, qlonglong(lap.laneLaps));
 
-    // 6, 7. The seat's totals and the pilot's row.
+    // 5, 6, 7. The seat's totals and the pilot's row.
     lap.totalLaps = entre.number(r0, 2) + lap.laneLaps;
+    tables_.setEntre(r0 + 1, 1, RaceTables::totalLapsText(totalVueltas, lap.totalLaps));
     clas.set(L, RaceTables::ClasLaps, qlonglong(lap.totalLaps));
     clas.set(L, RaceTables::ClasSegmentLaps, qlonglong(lap.laneLaps));
     if (r >= 0) {
@@ -134,14 +159,25 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // 9, 10. The last lap: from the lane's second lap on, when the frame
     // carries a time.
     if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(r0 + 2, c, e.timeText());
+    lap.lastLap = entre.text(r0 + 2, c);
     if (r >= 0) general.set(r, 7, entre.value(r0 + 2, c));
 
-    // 12. The lane's best lap: a lower value, or the lane's first timed lap
-    // (device lap 2).
+    // 12. The lane's best lap: the lane's first timed lap, or a lower time
+    // than the best. A faster best restored from the file stays the best,
+    // whatever the device's lap number.
     lap.bestBefore = entre.text(r0 + 1, c);
-    lap.newBest = timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)) || device == 2;
+    const bool hasLast = !entre.isEmptyCell(r0 + 2, c) && timeCellValue(entre.value(r0 + 2, c)) > 0;
+    const bool hasBest = !entre.isEmptyCell(r0 + 1, c) && timeCellValue(entre.value(r0 + 1, c)) > 0;
+    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)));
     if (lap.newBest) {
         tables_.setEntre(r0 + 1, c, entre.value(r0 + 2, c));
+        // The seat's best of the heat: "(03) 05.123", the lane in two digits.
+        const int seatBestRow = RaceTables::gridRow(r0 + 2);
+        const QString best = entre.text(r0 + 1, c);
+        const QString shown = tables_.GEntre.text(seatBestRow, 1);
+        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(r0 + 1, c)))
+            tables_.GEntre.setText(seatBestRow, 1,
+                                   QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
         if (r >= 0) general.set(r, 8, entre.value(r0 + 2, c));
     }
 
@@ -157,7 +193,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.CodiPilot = numeric ? code : 0;
     row16.Vuelta = device;
     row16.Carril = int(entre.number(r0 + 2, 2));
-    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) ? link::kNoTime : link::lapTimeDigitsValue(e.frame);
+    // The time of this lap's frame; a frame without a readable time (blank
+    // fields) stores no time, never 0 nor an earlier lap's time.
+    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;

@@ -6,11 +6,12 @@
 //
 // A lap: the seat that drives the lane (ArrayClas row L, column 0), its
 // pilot in the heat plan and the pilot's row in ArrayGeneral; the hand
-// corrections, the laps on the lane, the seat's totals, the last and best
-// lap of the lane, the time of the pass; the Historial row when the seat
-// holds a pilot; ClasificacionCambiada; then the observers. The grid texts,
-// the interface screens' TiempoInterface, the trace lines and the per-team
-// summary are the observers' part of the lap (they receive the RaceLap).
+// corrections, the laps on the lane, the seat's totals and their text, the
+// last and best lap of the lane and the seat's best in the lane grid, the
+// time of the pass; the Historial row when the seat holds a pilot;
+// ClasificacionCambiada; then the observers. The interface screens'
+// TiempoInterface, the trace lines and the per-team summary are the
+// observers' part of the lap (they receive the RaceLap).
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
 #include "RunObject.h"
@@ -36,6 +37,7 @@ struct RaceLap {
     int generalRow = -1;      // r: the pilot's row of ArrayGeneral, -1 when none
     int64_t laneLaps = 0;     // laps on the lane in the running segment
     int64_t totalLaps = 0;    // laps carried + lane laps
+    QString lastLap;          // the lane's last lap after this lap (may be an earlier one)
     bool newBest = false;     // the lap is the lane's new best
     QString bestBefore;       // the lane's best before this lap (for the trace)
     uint32_t tick = 0;        // tick count of the pass
@@ -50,6 +52,21 @@ public:
     virtual void racePhase(const link::PhaseEvent& e) {}
 };
 
+// The diagnostics trace of the race laps: while the diagnostics window is
+// open (ModoDepuracion), each lap appends its line, and a new best lap of the
+// lane a second one, to the window's text through `append`.
+class RaceTrace : public RaceHeatObserver {
+public:
+    RaceTrace(const Arvendo& app, std::function<void(const QString&)> append);
+    void raceLap(const RaceLap& lap) override;
+    // The lines of one lap, as appended.
+    static QString lines(const RaceLap& lap);
+
+private:
+    const Arvendo& app_;
+    std::function<void(const QString&)> append_;
+};
+
 class RaceHeatRun : public link::RunObject {
 public:
     // `tables` is the race screen's view of the session's ArrayEntre and
@@ -61,6 +78,9 @@ public:
     // Historial rows of a team endurance race. Unset in such a race, the
     // rows are written without a driver and the lap reports the failure.
     std::function<int64_t(int seat)> driverOfSeat;
+    // Message 93 of the workspace ("Total vueltas:" / "Total laps:"), the
+    // word of the seat's total-laps text.
+    QString totalVueltas = QStringLiteral("Total vueltas:");
 
     void addObserver(RaceHeatObserver* o);
     void removeObserver(RaceHeatObserver* o);

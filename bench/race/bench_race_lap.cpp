@@ -1,0 +1,128 @@
+// One race lap from its bytes in BufferCom to a committed Historial row and
+// updated tables, for a heat of 40 seats: the decoder tick with the frame,
+// the race heat run object (tables, lap row), the seat's texts and the
+// per-team summary row. The race file is a program-made race file with its
+// durable settings; it lives in VK_BENCH_DIR (default: the system's
+// temporary folder). Reported: the laps' median, 99th percentile and
+// slowest time in ms; the goal is p99 at most 5 ms.
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "FrameBuilder.h"
+#include "HistorialWriter.h"
+#include "LapCounterLink.h"
+#include "RaceHeatRun.h"
+#include "RaceLapSteps.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "Schema.h"
+#include "TeamSummary.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace vk;
+using namespace vk::link;
+
+namespace {
+
+constexpr int kSeats = 40;
+
+void BM_RaceLap(benchmark::State& state)
+{
+    const int laps = int(state.range(0));
+    const QString base = qEnvironmentVariable("VK_BENCH_DIR");
+    QTemporaryDir dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/vklap-XXXXXX")
+                                     : base + QStringLiteral("/vklap-XXXXXX"));
+    const QString file = dir.path() + QStringLiteral("/Copa.mdb");
+    if (!schema::createFile(schema::carreraVPT(), file).ok()) {
+        state.SkipWithError("cannot create the race file");
+        return;
+    }
+    auto clock = std::make_shared<ManualClock>();
+    Arvendo app(std::make_shared<ScriptedDialogs>(), clock);
+    app.Idioma = 1;
+    app.DirInicial = dir.path();
+    RaceSession session;
+    if (!session.bindRaceFile(file).ok()) {
+        state.SkipWithError("cannot open the race file");
+        return;
+    }
+    app.run.NumCarriles = kSeats;
+    app.run.MangaEnCurso = 1;
+    app.run.PantallaActiva = kRaceScreen;
+    session.definition.lanes = kSeats;
+    RaceTables tables(session.ArrayEntre, session.ArrayClas);
+    tables.reset(kSeats, 0);
+    tables.GEntre.resize(3 * kSeats + 1, kSeats + 3);
+    session.ArrayMangas.resize(kSeats, 5);
+    session.ArrayGeneral.resize(kSeats, 19);
+    for (int k = 0; k < kSeats; ++k) {
+        session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+        tables.setEntre(3 * k + 2, 2, k + 1);
+        tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(k + 1));
+        session.ArrayMangas.set(k, 0, 1);
+        session.ArrayMangas.set(k, 2, QString::number(k + 1));
+        session.ArrayGeneral.set(k, 13, k + 1);
+    }
+    TeamSummary summary(session);
+    (void)summary.ResumInicia();
+    HistorialWriter writer(session.Carrera);
+    RaceHeatRun run(app, session, tables, writer);
+    RaceLapTexts texts(tables, [] { return QStringLiteral("Total vueltas:"); });
+    RaceLapSummary team(app, session, tables, summary, {});
+    run.addObserver(&texts);
+    if (!qEnvironmentVariableIsSet("VK_NO_SUMMARY")) run.addObserver(&team);
+    LapCounterLink link(app);
+    link.registerRun(kRaceScreen, &run);
+    link.setConfiguredModelIndex(0);
+    link.setRaceLaneCountText(QString::number(kSeats));
+    link.startRun();
+
+    // The frames: each seat's laps in turn, 2 s and a few ms each.
+    std::vector<QByteArray> frames;
+    uint8_t counter = 1;
+    for (int i = 0; i < laps; ++i) {
+        sim::FrameFields f;
+        f.counter = counter;
+        counter = sim::nextCounter(counter);
+        f.model = 2;
+        f.tipo = kLapFrame1;
+        const int lane = i % kSeats + 1;
+        const int lap = i / kSeats + 1;
+        sim::setLane(f, 2, lane);
+        sim::setLapNumber(f, lap % 10000);
+        sim::setLapTime(f, 2000 + (lap * 37 + lane * 11) % 50);
+        frames.push_back(sim::toBytes(*sim::buildFrame(f)));
+    }
+    std::vector<double> ms;
+    ms.reserve(size_t(laps));
+    for (auto _ : state) {
+        for (const QByteArray& frame : frames) {
+            clock->advance(50);
+            const auto a = std::chrono::steady_clock::now();
+            link.storeBytes(frame);
+            link.Timer2_Timer();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double f) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(f * double(ms.size())))]; };
+    state.counters["laps"] = double(ms.size());
+    state.counters["rows"] = double(writer.written());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+    state.counters["p99_ok"] = at(0.99) <= 5.0 ? 1 : 0;
+    if (writer.written() != uint64_t(ms.size())) state.SkipWithError("laps missing in Historial");
+    session.releaseRaceFile();
+}
+
+}  // namespace
+
+BENCHMARK(BM_RaceLap)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,283 @@
+#include "RaceLaunch.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "LaneList.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "TeamSummary.h"
+#include "TrataError.h"
+
+namespace vk {
+
+namespace {
+
+const QString kFrmCarreraVPT = QStringLiteral("frmCarreraVPT");
+
+// A 16-bit box as the launch reads it; none for a text that is no number.
+std::optional<int> shortOf(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < -32768 || v > 32767) return std::nullopt;
+    return v;
+}
+
+ErrorInfo notANumber(const QString& what, const QString& text)
+{
+    return ErrorInfo{err::TypeMismatch, what + QStringLiteral(": '") + text + QStringLiteral("'")};
+}
+
+}  // namespace
+
+int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass)
+{
+    if (singlePass && seatsPerHeat > 0) {
+        // Each step lowers the heat by one, and a heat of 0 has no seats: the
+        // loop ends after at most `stored` steps.
+        while (stored > 0 && int64_t(stored) * seatsPerHeat > planRows)
+            --stored;
+    }
+    return stored == 0 ? 1 : stored;
+}
+
+int totalHeats(int lastHeat, bool repeatPasses, int passes) { return repeatPasses ? lastHeat * passes : lastHeat; }
+
+InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex)
+{
+    if (lanes > 8) return InterfaceScreen::Inter32;
+    return modelIndex == 2 ? InterfaceScreen::Interface8 : InterfaceScreen::None;
+}
+
+InterfaceScreen timedHeatInterfaceScreen(int lanes, int modelIndex)
+{
+    if (modelIndex != 2) return InterfaceScreen::None;
+    return lanes > 8 ? InterfaceScreen::Inter32 : InterfaceScreen::Interface8;
+}
+
+RaceLaunch::RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows)
+    : app_(app), session_(session), summary_(summary), w_(windows)
+{
+}
+
+bool RaceLaunch::refuse(const QString& text, int flags)
+{
+    refusal_ = text;
+    w_.setBusy(false);
+    app_.dialogs().msgBox(text, flags);
+    return false;
+}
+
+void RaceLaunch::report(const Status& s)
+{
+    if (s.ok()) return;
+    app_.GravedadError = TrataError(app_, s);
+}
+
+std::optional<QString> RaceLaunch::timedHeatState()
+{
+    Recordset* rs = session_.Estado ? session_.Estado->recordset() : nullptr;
+    if (!rs || !rs->isOpen() || rs->RecordCount() == 0) return std::nullopt;
+    if (!rs->MoveFirst().ok()) return std::nullopt;
+    Result<QVariant> v = rs->field(QStringLiteral("Estado"));
+    if (!v.ok()) return std::nullopt;
+    return v->toString();
+}
+
+Status RaceLaunch::writeConfig(const QString& field, int value)
+{
+    Recordset* rs = session_.Config ? session_.Config->recordset() : nullptr;
+    if (!rs || !rs->isOpen())
+        return Status::fail(err::NoCurrentRecord, QStringLiteral("The race file's Config table is not open"));
+    if (!rs->hasCurrent()) {
+        if (Status s = rs->MoveFirst(); !s.ok()) return s;
+    }
+    Status s = rs->Edit();
+    if (s.ok()) s = rs->setField(field, value);
+    if (s.ok()) s = rs->Update();
+    if (!s.ok()) rs->CancelUpdate();
+    return s;
+}
+
+RaceLaunch::Started RaceLaunch::btnGOC_Click()
+{
+    refusal_.clear();
+    const LaunchPanel p = w_.panel();
+
+    // 1. The heats must have been generated.
+    if (!p.heatModeChosen) {
+        refuse(w_.mensaje(7), mb::Information);
+        return Started::Nothing;
+    }
+    // 2. An unsaved plan runs only on Yes.
+    if (p.planUnsaved) {
+        if (app_.ask(w_.mensaje(8), mb::YesNo | mb::Information) != mb::Yes) {
+            refusal_ = w_.mensaje(8);
+            return Started::Nothing;
+        }
+    }
+    // 3. The race is no quick race; the hourglass until the end.
+    app_.run.CarreraRapida = 0;
+    w_.setBusy(true);
+
+    const std::optional<int> lanes = shortOf(p.lanesText);
+    if (!lanes || *lanes < 1 || *lanes > 255) {
+        // Nothing can run without the lane count.
+        report(Status(notANumber(QStringLiteral("txtCursa(1)"), p.lanesText)));
+        w_.setBusy(false);
+        refusal_ = p.lanesText;
+        return Started::Nothing;
+    }
+
+    // 4. The timed heat while it is not finished, or when heat 0 was chosen.
+    // A race whose values were never saved has no EstadoCarrera row: it has
+    // no timed heat to run.
+    const std::optional<QString> crono = timedHeatState();
+    const bool timed = (p.chkCrono && crono && *crono != QLatin1String("Terminada")) || p.txtMangaAct == QLatin1String("0");
+    const Started started = timed ? launchTimedHeat(p, *lanes) : launchRace(p, *lanes);
+    w_.setBusy(false);
+    return started;
+}
+
+RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
+{
+    Recordset* crono = session_.MangaCrono ? session_.MangaCrono->recordset() : nullptr;
+    if (!crono || !crono->isOpen() || crono->RecordCount() == 0) {
+        refuse(w_.mensaje(9), mb::Information);
+        return Started::Nothing;
+    }
+    w_.setHeatGridRowStyle();
+    w_.startLink();
+    // The timed heat writes its times through Carrera, on the race file.
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + session_.definition.name + QStringLiteral(".mdb")));
+    session_.Carrera->setRecordSource(QStringLiteral("historial"));
+    report(session_.Carrera->Refresh());
+    report(w_.showTimedHeatScreen(lanes));
+    app_.run.PantallaActiva = QStringLiteral("Crono");
+    report(crono->MoveFirst());
+    app_.run.NumCarriles = lanes;
+    switch (timedHeatInterfaceScreen(lanes, p.modelIndex)) {
+    case InterfaceScreen::Interface8:
+        w_.showInterface();
+        app_.run.ModeloInterface = 0;
+        break;
+    case InterfaceScreen::Inter32:
+        w_.showInter32();
+        break;
+    case InterfaceScreen::None:
+        break;
+    }
+    w_.lockRacePanel();
+    w_.commonEnd();
+    return Started::TimedHeat;
+}
+
+RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
+{
+    RaceDefinition& def = session_.definition;
+
+    // The groupings are checked before the link starts: a refusal leaves
+    // the link and the run state as they were.
+    if (p.chkAgrup) {
+        w_.validaCambioCarril();
+        std::optional<int> groups = shortOf(p.txtAgrup);
+        if (!groups || *groups == 0) {
+            if (!groups) report(Status(notANumber(QStringLiteral("txtAgrup"), p.txtAgrup)));
+            w_.setGroupingsText(QStringLiteral("2"));
+            groups = 2;
+        }
+        const Groupings g = makeGroupings(def.laneChangeList, lanes, def.additionalSeats, *groups);
+        if (g.verdict == Groupings::Verdict::LanesNotMultiple) {
+            refuse(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles"), mb::OKOnly);
+            return Started::Nothing;
+        }
+        if (g.verdict == Groupings::Verdict::SeatsNotMultiple) {
+            refuse(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles y nº de "
+                                  "carriles adicionales"),
+                   mb::OKOnly);
+            return Started::Nothing;
+        }
+    }
+
+    // 1. and 2.
+    w_.startLink();
+    RunState& run = app_.run;
+    run.NumCarriles = lanes;
+    run.OrdenCambioCarril = p.laneChangeList;
+    if (p.chkAgrup)
+        w_.generateGroupings();
+    else
+        run.PosicionesGrupo = 0;
+
+    // 4. The race screen, hidden.
+    report(w_.loadRaceScreen());
+
+    // 5. totalmangas.
+    const Table2D& plan = session_.ArrayMangas;
+    if (plan.rowCount() > 0) {
+        int passes = 1;
+        if (p.repeatPasses) {
+            if (std::optional<int> rep = shortOf(p.txtRep))
+                passes = *rep;
+            else
+                report(Status(notANumber(QStringLiteral("txtRep"), p.txtRep)));
+        }
+        report(writeConfig(QStringLiteral("totalmangas"),
+                           totalHeats(int(plan.number(plan.lastRow(), 0)), p.repeatPasses, passes)));
+    }
+
+    // 7. The heat to run.
+    if (!p.txtMangaAct.isEmpty()) {
+        const std::optional<int> chosen = shortOf(p.txtMangaAct);
+        if (!chosen)
+            report(Status(notANumber(QStringLiteral("txtMangaAct"), p.txtMangaAct)));
+        else if (*chosen > 0)
+            run.MangaEnCurso = *chosen;
+    } else {
+        Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
+        int stored = 0;
+        bool read = false;
+        if (config && config->isOpen() && config->RecordCount() > 0 && config->MoveFirst().ok()) {
+            Result<QVariant> v = config->field(QStringLiteral("mangaactual"));
+            if (v.ok()) {
+                stored = v->toInt();
+                read = true;
+            }
+        }
+        if (!read)
+            report(Status::fail(err::NoCurrentRecord, QStringLiteral("Config.mangaactual")));
+        const int fitted = fitStoredHeat(stored, lanes + def.additionalSeats, plan.rowCount(), run.NumRepeticiones == 1);
+        if (read && fitted != stored)
+            report(writeConfig(QStringLiteral("mangaactual"), fitted));
+        run.MangaEnCurso = fitted;
+    }
+
+    // 6. The team summary, for the heat that runs.
+    report(summary_.ResumInicia());
+
+    // 8. and 9.
+    w_.cargaManga(run.MangaEnCurso);
+    run.PantallaActiva = kFrmCarreraVPT;
+    if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
+        mangas && mangas->isOpen() && mangas->RecordCount() > 0)
+        report(mangas->MoveFirst());
+
+    // 10. to 12.
+    w_.lockRacePanel();
+    w_.showRaceScreen();
+    switch (raceInterfaceScreen(lanes, p.modelIndex)) {
+    case InterfaceScreen::Inter32:
+        w_.showInter32();
+        break;
+    case InterfaceScreen::Interface8:
+        w_.showInterface();
+        run.ModeloInterface = 0;
+        break;
+    case InterfaceScreen::None:
+        break;
+    }
+    w_.commonEnd();
+    return Started::Race;
+}
+
+}  // namespace vk

@@ -1,0 +1,118 @@
+#pragma once
+// The race panel's start, `btnGOC_Click`: the race's timed qualifying heat
+// or its current heat. Every check comes before anything is started, so a
+// refusal leaves the link stopped and the run state as it was; then the
+// link starts, the run state is set, the race screen is loaded with its
+// heat and shown with the interface screen that the model and the lanes
+// call for, and the race panel is locked until the run screen closes.
+//
+// The rules live here; what the launch does to the windows (the race
+// panel's boxes, the run screens, the link's timers) goes through
+// LaunchWindows, which the wiring of the windows implements.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <optional>
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+class TeamSummary;
+
+// The race panel's values as the launch reads them when it starts.
+struct LaunchPanel {
+    bool heatModeChosen = false;  // optMangaC(0) "Automático" or (1) "Personalizado"
+    bool planUnsaved = false;     // cmdSaveMangas enabled
+    bool chkCrono = false;        // timed heat
+    QString txtMangaAct;          // the heat chosen, "" to continue from mangaactual
+    QString lanesText;            // txtCursa(1)
+    QString laneChangeList;       // txtCambioCarril
+    bool chkAgrup = false;        // groupings
+    QString txtAgrup;             // number of groupings
+    bool repeatPasses = false;    // ChkRepeticion "Repetir Pasadas"
+    QString txtRep;               // passes
+    int modelIndex = -1;          // cmbContaV(0): 2 is "Korvat INTERFACE"
+};
+
+// What a launch does to the windows.
+class LaunchWindows {
+public:
+    virtual ~LaunchWindows() = default;
+    virtual LaunchPanel panel() const = 0;
+    // Entry n of the workspace's message table.
+    virtual QString mensaje(int n) const = 0;
+    // The hourglass on or off.
+    virtual void setBusy(bool busy) = 0;
+    // ValidaCambioCarril of the race panel: the additional seats into the
+    // race definition; its verdict is not used by the launch.
+    virtual void validaCambioCarril() = 0;
+    virtual void setGroupingsText(const QString& text) = 0;
+    // Command26_Click: PosicionesGrupo and the groupings list.
+    virtual void generateGroupings() = 0;
+    // Link start: receive buffer emptied, pending input dropped, model
+    // identification reset, reader and decoder on.
+    virtual void startLink() = 0;
+    // The race screen loaded and hidden (its load resets the heat's run flags).
+    virtual Status loadRaceScreen() = 0;
+    // CargaManga("frmCarreraVPT", manga); problems are reported there.
+    virtual Status cargaManga(int manga) = 0;
+    virtual void showRaceScreen() = 0;
+    // The timed-heat screen shown and prepared for `lanes` lanes.
+    virtual Status showTimedHeatScreen(int lanes) = 0;
+    virtual void showInter32() = 0;
+    // Element 0 of PantallasInterface.
+    virtual void showInterface() = 0;
+    // The heat grid's row styles on (timed heat).
+    virtual void setHeatGridRowStyle() = 0;
+    // Command11, frmMangas, btnGOC, TDBCursaP, TDBCursaM disabled.
+    virtual void lockRacePanel() = 0;
+    // txtMangaAct emptied, tab 8 of SSTab1 disabled.
+    virtual void commonEnd() = 0;
+};
+
+// Heat number stored in mangaactual, stepped back until its seats fit in a
+// plan of `planRows` rows (single pass only), and 1 for 0. Always ends.
+int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass);
+
+// totalmangas: the heat number of the plan's last row, times the passes
+// when "Repetir Pasadas" is checked.
+int totalHeats(int lastHeat, bool repeatPasses, int passes);
+
+// The interface screen a run opens.
+enum class InterfaceScreen { None, Interface8, Inter32 };
+InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex);
+InterfaceScreen timedHeatInterfaceScreen(int lanes, int modelIndex);
+
+class RaceLaunch {
+public:
+    enum class Started { Nothing, TimedHeat, Race };
+
+    RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows);
+
+    // btnGOC_Click. Failures of single steps are reported through TrataError
+    // and the launch goes on; a refusal starts nothing.
+    Started btnGOC_Click();
+
+    // The last refusal's text ("" when the launch went through); for tests
+    // and traces.
+    QString refusal() const { return refusal_; }
+
+private:
+    bool refuse(const QString& text, int flags);
+    void report(const Status& s);
+    // First row of EstadoCarrera in heat order: the timed heat's state;
+    // none when the table has no row or cannot be read.
+    std::optional<QString> timedHeatState();
+    Started launchTimedHeat(const LaunchPanel& p, int lanes);
+    Started launchRace(const LaunchPanel& p, int lanes);
+    Status writeConfig(const QString& field, int value);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    TeamSummary& summary_;
+    LaunchWindows& w_;
+    QString refusal_;
+};
+
+}  // namespace vk

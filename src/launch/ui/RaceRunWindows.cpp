@@ -1,0 +1,541 @@
+#include "RaceRunWindows.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "HeatLoading.h"
+#include "HistorialWriter.h"
+#include "RaceLapSteps.h"
+#include "Inter32LanePanels.h"
+#include "Inter32SeatPanels.h"
+#include "LapCounterLink.h"
+#include "LiveClassification.h"
+#include "RacePanel.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "TDBGrid.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "HeatPlanPanel.h"
+#include "TeamSummary.h"
+#include "TrataError.h"
+#include "WindowRegistry.h"
+#include "frmCarreraGen.h"
+#include "frmCarreraVPT.h"
+#include "frmCrono.h"
+#include "frmDebug.h"
+#include "frmGeneral.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace vk {
+
+namespace {
+const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+
+// What the timed heat screen asks of the race panel.
+class CronoPanel : public TimedHeatHost {
+public:
+    explicit CronoPanel(frmConfig& w) : w_(w) {}
+    void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
+    void rebuildHeatGrid() override
+    {
+        // Neither option, then "Automático", whose click builds the grid
+        // from the new Manga rows.
+        TabRaces& t = *w_.tabCurses;
+        for (QRadioButton* b : t.optMangaC) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+        t.optMangaC[0]->setChecked(true);
+        t.heatPlan->optMangaC_Click(0);
+    }
+    void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
+
+private:
+    frmConfig& w_;
+};
+}  // namespace
+
+RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
+    : QObject(&workspace),
+      w_(workspace),
+      app_(workspace.app()),
+      session_(workspace.session()),
+      panelSource_(panels),
+      summary_(std::make_unique<TeamSummary>(workspace.session())),
+      classification_(std::make_unique<LiveClassification>(workspace.app(), workspace.session(), *summary_)),
+      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app())),
+      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
+{
+    launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
+    wireQuickRace();
+    interfaces_->setPort(nullptr);
+    interfaces_->setRaceScreen(this);
+    interfaces_->setRunWindows(this);
+    RaceServices& services = app_.services();
+    services.setLauncher(this);
+    services.setHeatLoad(this);
+    services.setRunWindows(this);
+    connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
+}
+
+RaceRunWindows::~RaceRunWindows()
+{
+    RaceServices& services = app_.services();
+    if (services.hasLauncher()) services.setLauncher(nullptr);
+    if (services.hasHeatLoad()) services.setHeatLoad(nullptr);
+    if (services.hasRunWindows()) services.setRunWindows(nullptr);
+    // The windows go before the tables and the classification they show.
+    dropHeatRun();
+    for (const QPointer<QWidget>& p : tracked_)
+        delete p.data();
+    loader_.reset();
+}
+
+void RaceRunWindows::dropHeatRun()
+{
+    if (!heatRun_) return;
+    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
+    heatRun_.reset();
+    lapTexts_.reset();
+    lapSummary_.reset();
+    trace_.reset();
+}
+
+frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
+iface::frmInter32* RaceRunWindows::inter32() const { return inter32_; }
+frmCarreraGen* RaceRunWindows::standings() const { return standings_; }
+
+void RaceRunWindows::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void RaceRunWindows::missing(const QString& what)
+{
+    report(Status::fail(err::InvalidProcedure, what + QStringLiteral(" is not available in this version")));
+}
+
+QWidget* RaceRunWindows::parentForWindow() const { return windowParent_ ? windowParent_() : nullptr; }
+
+void RaceRunWindows::track(QWidget* w)
+{
+    tracked_.removeAll(nullptr);
+    tracked_ << w;
+}
+
+// ---------------------------------------------------------------------------
+// The workspace's procedures
+
+void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
+
+void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
+
+void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
+
+Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
+{
+    if (formulario == kRaceScreen) return cargaManga(manga);
+    app_.run.MangaEnCurso = manga;
+    return {};
+}
+
+void RaceRunWindows::btnGO_Click()
+{
+    // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
+    w_.Link().startRun();
+    TabRaces& t = *w_.tabCurses;
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.txtCursa[0]->text() + QStringLiteral(".mdb")));
+    session_.Carrera->setRecordSource(QStringLiteral("historial"));
+    report(session_.Carrera->Refresh());
+    bool ok = false;
+    const int lanes = t.txtCursa[1]->text().trimmed().toInt(&ok);
+    if (!ok || lanes < 0 || lanes > 255)
+        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.txtCursa[1]->text() + QLatin1Char('\'')));
+    else if (showPracticeScreen)
+        report(showPracticeScreen(lanes));
+    else
+        missing(QStringLiteral("frmEntrena"));
+    // 6. The 8-lane interface screen for the interface model, whatever the lanes.
+    if (w_.modelIndex() == 2) {
+        showInterface();
+        app_.run.ModeloInterface = 0;
+    }
+}
+
+void RaceRunWindows::CerrarCarrera()
+{
+    // Pending events and link ticks run first.
+    QCoreApplication::processEvents();
+    // Every window open now is visited once, whatever closing them does to
+    // the list; a window already closing (the caller, or one whose close
+    // started this teardown) is left to finish. A window that accepts its
+    // close is unloaded, also one that would only hide.
+    WindowRegistry& registry = app_.windows();
+    QList<QPointer<QObject>> windows;
+    for (QObject* o : registry.windows())
+        windows << o;
+    for (const QPointer<QObject>& p : windows) {
+        QObject* o = p.data();
+        if (!o || !registry.contains(o) || closing_.contains(o)) continue;
+        const QString name = o->objectName();
+        if (name == QLatin1String("frmConfig") || name == QLatin1String("frmPrincipal") || o == &w_) continue;
+        if (auto* race = qobject_cast<frmCarreraVPT*>(o); race && race->unloading()) continue;
+        closing_.insert(o);
+        const bool closed = registry.close(o);
+        closing_.remove(o);
+        auto* w = qobject_cast<QWidget*>(p.data());
+        if (closed && w && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LaunchWindows
+
+LaunchPanel RaceRunWindows::panel() const
+{
+    const TabRaces& t = *w_.tabCurses;
+    LaunchPanel p;
+    p.heatModeChosen = t.optMangaC[0]->isChecked() || t.optMangaC[1]->isChecked();
+    p.planUnsaved = t.cmdSaveMangas->isEnabled();
+    p.chkCrono = t.chkCrono->isChecked();
+    p.txtMangaAct = t.txtMangaAct->text();
+    p.lanesText = t.txtCursa[1]->text();
+    p.laneChangeList = t.txtCambioCarril->text();
+    p.chkAgrup = t.chkAgrup->isChecked();
+    p.txtAgrup = t.txtAgrup->text();
+    p.repeatPasses = t.ChkRepeticion->isChecked();
+    p.txtRep = t.txtRep->text();
+    p.modelIndex = w_.modelIndex();
+    return p;
+}
+
+QString RaceRunWindows::mensaje(int n) const { return w_.mensaje(n); }
+
+void RaceRunWindows::setBusy(bool busy)
+{
+    static bool shown = false;
+    if (busy && !shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busy && shown) QApplication::restoreOverrideCursor();
+    shown = busy;
+}
+
+void RaceRunWindows::validaCambioCarril() { w_.tabCurses->racePanel->ValidaCambioCarril(); }
+
+void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->txtAgrup->setText(text); }
+
+void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->Command26_Click(); }
+
+void RaceRunWindows::startLink() { w_.Link().startRun(); }
+
+Status RaceRunWindows::loadRaceScreen()
+{
+    if (raceScreen_) {
+        // A screen left from an earlier run goes first.
+        app_.run.CerrandoCarrera = true;
+        raceScreen_->close();
+    }
+    auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
+    raceScreen_ = screen;
+    track(screen);
+    screen->setHost(this);
+    screen->setClassification(classification_.get());
+    screen->setInterfaceModel(w_.modelIndex() == 2);
+    // The heat's seats go to the 40-panel screen's panels, which is loaded
+    // hidden for them.
+    iface::frmInter32* inter = loadInter32();
+    seatPanels_ = std::make_unique<Inter32SeatPanels>(inter);
+    screen->model().setLanePanels(seatPanels_.get());
+    loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
+                                           HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
+    loader_->setClassification([this](int segment) { classification_->CarregaGen(segment); });
+    // The laps of the heat: the run object applies them to the screen's
+    // tables and writes Historial; the steps after it, then the windows.
+    dropHeatRun();
+    RaceTables& tables = screen->model().tables;
+    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
+    heatRun_->driverOfSeat = [](int) -> int64_t {
+        // The team's driver is set on the panel by the pilot change; until
+        // a change is made the panel has none.
+        return 0;
+    };
+    lapTexts_ = std::make_unique<RaceLapTexts>(tables, [this] { return w_.mensaje(93); });
+    lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
+        w_.Link().fault(QStringLiteral("team summary"), e);
+    });
+    heatRun_->addObserver(lapTexts_.get());
+    heatRun_->addObserver(lapSummary_.get());
+    heatRun_->addObserver(this);
+    // The diagnostics window's trace of the laps, while it is open.
+    trace_ = std::make_unique<RaceTrace>(app_, [this](const QString& line) {
+        if (debug_) debug_->appendTrace(line);
+    });
+    heatRun_->addObserver(trace_.get());
+    w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        // A screen replaced by a new one goes later than the new one came:
+        // the run object and the loader are the new screen's by then.
+        if (raceScreen_ && raceScreen_.data() != screen) return;
+        dropHeatRun();
+        loader_.reset();
+    });
+    return {};
+}
+
+Status RaceRunWindows::cargaManga(int manga)
+{
+    if (!loader_) return Status::fail(err::InvalidProcedure, QStringLiteral("CargaManga: the race screen is not loaded"));
+    return loader_->CargaManga(kRaceScreen, manga);
+}
+
+void RaceRunWindows::showRaceScreen()
+{
+    if (!raceScreen_) return;
+    raceScreen_->show();
+    raceScreen_->raise();
+    raceScreen_->activateWindow();
+}
+
+Status RaceRunWindows::showTimedHeatScreen(int lanes)
+{
+    return showCronoScreen ? showCronoScreen(lanes) : openCronoScreen(lanes);
+}
+
+frmCrono* RaceRunWindows::cronoScreen() const { return crono_; }
+
+Status RaceRunWindows::openCronoScreen(int lanes)
+{
+    // A screen left from an earlier start goes first (it stays while a
+    // pilot's run is under way, and is then shown again).
+    if (crono_ && !crono_->close()) {
+        crono_->show();
+        crono_->raise();
+        return {};
+    }
+    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_);
+    auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
+    crono_ = screen;
+    track(screen);
+    screen->laps().interfaceTime = [this](int port, const QString& tiempo, const QString& vuelta, const QString& record,
+                                          int activar) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(port)) {
+            track(s);
+            s->TiempoInterface(tiempo, vuelta, record, activar);
+        }
+    };
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+    screen->PreparaTrue(lanes);
+    return {};
+}
+
+iface::frmInter32* RaceRunWindows::loadInter32()
+{
+    if (inter32_) return inter32_;
+    auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
+    inter32_ = screen;
+    track(screen);
+    screen->setRaceScreen(this);
+    screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
+    screen->Form_Load();
+    lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
+    classification_->setLanePanels(lanePanels_.get());
+    return screen;
+}
+
+void RaceRunWindows::showInter32()
+{
+    iface::frmInter32* s = loadInter32();
+    s->show();
+    s->raise();
+}
+
+void RaceRunWindows::showInterface()
+{
+    if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {
+        track(s);
+        s->show();
+        s->raise();
+    }
+}
+
+void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->TDBCursaM->FetchRowStyle = true; }
+
+void RaceRunWindows::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
+
+void RaceRunWindows::commonEnd()
+{
+    w_.tabCurses->txtMangaAct->clear();
+    w_.setTabEnabled(frmConfig::TRapida, false);
+}
+
+// ---------------------------------------------------------------------------
+// RaceScreenHost
+
+QString RaceRunWindows::laneChangeTimeText() const { return w_.laneChangeTimeText(); }
+
+bool RaceRunWindows::quickRaceRunning() const { return !w_.SSTab1->isTabEnabled(frmConfig::TCurses); }
+
+bool RaceRunWindows::raceStartedFromPanel() const { return !w_.SSTab1->isTabEnabled(frmConfig::TRapida); }
+
+QString RaceRunWindows::quickRaceName() const { return w_.tabRapida->txtNomCarreraR->text(); }
+
+QString RaceRunWindows::quickRaceLanesText() const { return w_.tabRapida->txtCarrilesR->text(); }
+
+QString RaceRunWindows::raceLanesText() const { return w_.tabCurses->txtCursa[1]->text(); }
+
+QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
+
+void RaceRunWindows::raceScreenUnloaded(bool quickRace)
+{
+    dropHeatRun();
+    w_.tabCurses->enableRaceControls(true);
+    w_.Link().stopTimers();
+    w_.setTabEnabled(frmConfig::TCurses, true);
+    if (quickRace) {
+        w_.applyEstado(frmConfig::TRapida, QStringLiteral("332323"));
+    }
+}
+
+Status RaceRunWindows::resetPort(bool readerOn)
+{
+    const Status s = w_.Link().reopenPort();
+    if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
+    return s;
+}
+
+void RaceRunWindows::showDiagnostics()
+{
+    if (!debug_) {
+        debug_ = new link::frmDebug(app_, w_.Link(), session_, parentForWindow());
+        debug_->setAttribute(Qt::WA_DeleteOnClose);
+        track(debug_);
+    }
+    debug_->show();
+    debug_->raise();
+}
+
+frmCarreraGen* RaceRunWindows::loadStandings()
+{
+    if (!standings_) {
+        standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
+        track(standings_);
+    }
+    return standings_;
+}
+
+void RaceRunWindows::showStandings()
+{
+    frmCarreraGen* s = loadStandings();
+    s->show();
+    s->raise();
+}
+
+void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+{
+    if (lapCorrection)
+        lapCorrection(prompt, caption, laneBox);
+    else
+        missing(QStringLiteral("frmMasMenos"));
+}
+
+void RaceRunWindows::showManualEntry()
+{
+    if (manualEntry)
+        manualEntry();
+    else
+        missing(QStringLiteral("frmModMan"));
+}
+
+void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
+{
+    if (!general_) {
+        general_ = new frmGeneral(app_, session_, parentForWindow());
+        general_->setAttribute(Qt::WA_DeleteOnClose);
+        track(general_);
+    }
+    general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
+    general_->show();
+    general_->raise();
+}
+
+void RaceRunWindows::restartHeat(bool quickRace, int manga)
+{
+    if (quickRace) {
+        w_.tabRapida->lblMangaAct->setText(QString::number(manga));
+        w_.Command17_Click();
+    } else {
+        w_.btnGOC_Click();
+    }
+}
+
+void RaceRunWindows::heatCommand(const QString& button)
+{
+    if (heatOperation && raceScreen_)
+        heatOperation(*raceScreen_, button);
+    else
+        missing(button + QStringLiteral("_Click"));
+}
+
+void RaceRunWindows::raceLap(const RaceLap& lap)
+{
+    const Table2D& entre = session_.ArrayEntre;
+    const int r0 = RaceTables::seatRow(lap.seat);
+    const int c = lap.laneColumn;
+    // 13. The 8-lane screen of the frame's port, for the four-port models.
+    const uint8_t model = lap.event.model;
+    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
+            track(s);
+            s->TiempoInterface(entre.text(r0 + 2, c), entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
+        }
+    }
+    // 15. The 40-panel screen, whenever it is loaded.
+    if (app_.run.Inter32Abierto && inter32_) {
+        const Table2D& g = session_.ArrayGeneral;
+        const int r = lap.generalRow;
+        const QString vuelta = r >= 0 ? g.text(r, 14) : entre.text(r0, c);
+        const QString actual = r >= 0 ? g.text(r, 6) : entre.text(r0, c);
+        inter32_->TiempoInterface(entre.text(r0 + 2, c), vuelta, entre.text(r0 + 1, c), lap.seat, actual);
+    }
+    if (raceScreen_) raceScreen_->showSeat(lap.seat);
+}
+
+void RaceRunWindows::racePhase(const link::PhaseEvent& e)
+{
+    const uint8_t fase = static_cast<uint8_t>(e.phase);
+    // (B) The standings back to the current lane change, before the screen
+    // enters heat-running mode.
+    if (fase == 0xA1) {
+        frmCarreraGen* s = loadStandings();
+        if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
+    }
+    // The lamps of the 8-lane screen of the tick's port.
+    if (e.lamps())
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(e.port)) {
+            track(s);
+            s->phaseLamps(fase);
+        }
+    if (raceScreen_) raceScreen_->phase(fase);
+    // (D) The end of the heat darkens the pilots' names of the 40 panels.
+    if (fase == 0xA4) loadInter32()->CanviColorPilot();
+}
+
+bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }
+
+void RaceRunWindows::setRaceClockText(const QString& text)
+{
+    if (raceScreen_) raceScreen_->setClockText(text);
+}
+
+}  // namespace vk

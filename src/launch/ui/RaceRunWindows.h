@@ -1,0 +1,205 @@
+#pragma once
+// The run windows of a race and what joins them to the workspace: the race
+// panel's start (btnGOC_Click, through RaceLaunch), the practice panel's
+// start (btnGO), the heat loading (CargaManga), the teardown of the run
+// windows (CerrarCarrera), and everything the race screen and the interface
+// screens ask of the workspace. One instance per workspace, created with it
+// (main, tests); it owns the team summary, the live classification and the
+// race screen's heat loader, and opens the run windows on demand.
+#include "ErrorInfo.h"
+#include "RaceHeatRun.h"
+#include "QuickRaceLaunch.h"
+#include "RaceLaunch.h"
+#include "RaceScreenHost.h"
+#include "RaceSeams.h"
+#include "RaceServices.h"
+#include "frmConfig.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace vk::iface {
+class InterfacePanelSource;
+class InterfaceScreens;
+class frmInter32;
+}  // namespace vk::iface
+namespace vk::link {
+class frmDebug;
+}
+
+namespace vk {
+
+class frmCarreraGen;
+class frmCrono;
+class TimedHeatHost;
+class frmCarreraVPT;
+class frmGeneral;
+class HeatLoader;
+class HistorialWriter;
+class RaceLapSummary;
+class RaceLapTexts;
+class Inter32LanePanels;
+class Inter32SeatPanels;
+class LiveClassification;
+class TeamSummary;
+
+class RaceRunWindows : public QObject,
+                       public RunLauncher,
+                       public HeatLoad,
+                       public vk::RunWindows,
+                       public LaunchWindows,
+                       public QuickLaunchWindows,
+                       public RaceScreenHost,
+                       public iface::RaceScreenClock,
+                       public RaceHeatObserver {
+    Q_OBJECT
+public:
+    // `panels` makes the 40-panel screen's lane panels.
+    RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels);
+    ~RaceRunWindows() override;
+
+    // ---- the typed services (wired on the application context) ------------
+    // RunLauncher: btnGOC_Click, Command17_Click, CargaEntrenos.
+    void startRace() override { btnGOC_Click(); }
+    void startQuickRace() override;
+    void openPractice() override;
+    // HeatLoad: CargaManga.
+    Status loadHeat(const QString& formulario, int manga) override;
+    // RunWindows (the application's and the interface screens'): CerrarCarrera.
+    void CerrarCarrera() override;
+    void btnGOC_Click();
+    // The practice panel's start.
+    void btnGO_Click();
+    // The practice screen: shown and laid out for `lanes` lanes. Built with
+    // the practice screens; until then a practice start reports it missing.
+    std::function<Status(int lanes)> showPracticeScreen;
+    // The timed-heat screen frmCrono: shown and prepared for `lanes` lanes.
+    // Unset: the program's own (openCronoScreen).
+    std::function<Status(int lanes)> showCronoScreen;
+    // Opens frmCrono on the workspace's link and race panel; the timed lane's
+    // laps reach the 8-lane screen of their port on the four-port models.
+    Status openCronoScreen(int lanes);
+    frmCrono* cronoScreen() const;
+    // The correction dialogs (frmMasMenos, frmModMan), built with the
+    // corrections; until then their tools report them missing.
+    std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
+    std::function<void()> manualEntry;
+    // The heat operations of the lane rotation and the coma, by button name.
+    std::function<void(frmCarreraVPT& screen, const QString& button)> heatOperation;
+
+    // ---- the windows ------------------------------------------------------
+    frmCarreraVPT* raceScreen() const;
+    iface::frmInter32* inter32() const;
+    iface::InterfaceScreens& interfaceScreens() { return *interfaces_; }
+    frmCarreraGen* standings() const;
+    TeamSummary& summary() { return *summary_; }
+    LiveClassification& classification() { return *classification_; }
+    RaceLaunch& launch() { return *launch_; }
+    // Where new windows go (the main window's area); null: top-level.
+    void setWindowParent(std::function<QWidget*()> parent) { windowParent_ = std::move(parent); }
+
+    // ---- LaunchWindows ---------------------------------------------------
+    LaunchPanel panel() const override;
+    QString mensaje(int n) const override;
+    void setBusy(bool busy) override;
+    void validaCambioCarril() override;
+    void setGroupingsText(const QString& text) override;
+    void generateGroupings() override;
+    void startLink() override;
+    Status loadRaceScreen() override;
+    Status cargaManga(int manga) override;
+    void showRaceScreen() override;
+    Status showTimedHeatScreen(int lanes) override;
+    void showInter32() override;
+    void showInterface() override;
+    void setHeatGridRowStyle() override;
+    void lockRacePanel() override;
+    void commonEnd() override;
+
+    // ---- QuickLaunchWindows (the rest is shared with LaunchWindows) ----------
+    QuickLaunchPanel quickPanel() const override;
+    void hideRunPanels() override;
+    bool validaCambioCarrilR() override;
+    QString quickLaneChangeList() const override;
+    void quickToolbarOff() override;
+    void letEventsRun() override;
+    void disableRacesTab() override;
+    QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
+
+    // ---- RaceScreenHost ----------------------------------------------------
+    QString laneChangeTimeText() const override;
+    bool quickRaceRunning() const override;
+    bool raceStartedFromPanel() const override;
+    QString quickRaceName() const override;
+    QString quickRaceLanesText() const override;
+    QString raceLanesText() const override;
+    QStringList workspaceMensajes() const override;
+    void raceScreenUnloaded(bool quickRace) override;
+    Status resetPort(bool readerOn) override;
+    void showDiagnostics() override;
+    void showStandings() override;
+    void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
+    void showManualEntry() override;
+    void showGeneral(const GeneralPrintArgs& args) override;
+    void restartHeat(bool quickRace, int manga) override;
+    void heatCommand(const QString& button) override;
+
+    // ---- the race heat's laps and phases ----------------------------------
+    // The run object the link hands the race screen's events to, while a
+    // race screen is loaded.
+    RaceHeatRun* heatRun() const { return heatRun_.get(); }
+    HistorialWriter& historial() { return *writer_; }
+    // The window steps of a lap: the interface screens' TiempoInterface and
+    // the race screen's redraw of the seat.
+    void raceLap(const RaceLap& lap) override;
+    // The window steps of a phase: the standings back to the current lane
+    // change, the interface lamps, the race screen, the panels' colour.
+    void racePhase(const link::PhaseEvent& e) override;
+
+    // ---- iface::RaceScreenClock ------------------------------------------
+    bool raceScreenLoaded() const override;
+    void setRaceClockText(const QString& text) override;
+
+private:
+    void report(const Status& s);
+    QWidget* parentForWindow() const;
+    iface::frmInter32* loadInter32();
+    frmCarreraGen* loadStandings();
+    void track(QWidget* w);
+    void missing(const QString& what);
+
+    frmConfig& w_;
+    Arvendo& app_;
+    RaceSession& session_;
+    iface::InterfacePanelSource& panelSource_;
+    std::unique_ptr<TeamSummary> summary_;
+    std::unique_ptr<LiveClassification> classification_;
+    std::unique_ptr<RaceLaunch> launch_;
+    std::unique_ptr<QuickRaceLaunch> quickLaunch_;
+    void wireQuickRace();
+    std::unique_ptr<iface::InterfaceScreens> interfaces_;
+    std::unique_ptr<HeatLoader> loader_;
+    std::unique_ptr<HistorialWriter> writer_;
+    std::unique_ptr<RaceHeatRun> heatRun_;
+    std::unique_ptr<RaceLapTexts> lapTexts_;
+    std::unique_ptr<RaceLapSummary> lapSummary_;
+    std::unique_ptr<RaceTrace> trace_;
+    void dropHeatRun();
+    std::unique_ptr<Inter32SeatPanels> seatPanels_;
+    std::unique_ptr<Inter32LanePanels> lanePanels_;
+    QPointer<frmCarreraVPT> raceScreen_;
+    QPointer<frmCrono> crono_;
+    std::unique_ptr<TimedHeatHost> cronoHost_;
+    QPointer<iface::frmInter32> inter32_;
+    QPointer<frmCarreraGen> standings_;
+    QPointer<frmGeneral> general_;
+    QPointer<link::frmDebug> debug_;
+    QList<QPointer<QWidget>> tracked_;
+    QSet<QObject*> closing_;
+    std::function<QWidget*()> windowParent_;
+};
+
+}  // namespace vk

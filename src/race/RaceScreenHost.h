@@ -1,0 +1,63 @@
+#pragma once
+// What the race screen asks of the windows around it: the workspace's
+// values it reads, the hand-back at its unload, the teardown of the run
+// windows, and the windows its tools open. Wired by whoever opens the
+// screen (the launch's windows); the screen reports a missing host.
+#include "ErrorInfo.h"
+#include "RaceScreenRules.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vk {
+
+class RaceScreenHost {
+public:
+    virtual ~RaceScreenHost() = default;
+
+    // ---- the workspace's values --------------------------------------
+    // The lane-change time box of the general parameters (Text2).
+    virtual QString laneChangeTimeText() const = 0;
+    // Tab 1 (races) disabled: a quick race runs.
+    virtual bool quickRaceRunning() const = 0;
+    // Tab 8 (quick race) disabled: a race was started from the race panel.
+    virtual bool raceStartedFromPanel() const = 0;
+    // The quick race's name (txtNomCarreraR) and lane count (txtCarrilesR).
+    virtual QString quickRaceName() const = 0;
+    virtual QString quickRaceLanesText() const = 0;
+    // The race's lane count as the race panel shows it (txtCursa(1)).
+    virtual QString raceLanesText() const = 0;
+    // The workspace's message table (the phases' status texts are there).
+    virtual QStringList workspaceMensajes() const = 0;
+
+    // ---- unload and teardown -------------------------------------------
+    // The race panel unlocked, the link's reader and decoder off, tab 1
+    // enabled and, after a quick race, the quick-race toolbar state.
+    virtual void raceScreenUnloaded(bool quickRace) = 0;
+    // CerrarCarrera: every window but the workspace and the main window.
+    virtual void CerrarCarrera() = 0;
+
+    // ---- the link --------------------------------------------------------
+    // "Resetear puerto": the port closed and opened again; the reader is
+    // switched on only when `readerOn` (the coma panel keeps it off).
+    virtual Status resetPort(bool readerOn) = 0;
+
+    // ---- windows the tools open -----------------------------------------
+    virtual void showDiagnostics() = 0;        // frmDebug
+    virtual void showStandings() = 0;          // frmCarreraGen
+    virtual void showInter32() = 0;            // frmInter32
+    // frmMasMenos, modal: prompt, caption ("++++++++++" / "----------") and lane box.
+    virtual void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) = 0;
+    virtual void showManualEntry() = 0;        // frmModMan, modal
+    virtual void showGeneral(const GeneralPrintArgs& args) = 0;  // frmGeneral, modeless
+
+    // ---- heat sequencing -------------------------------------------------
+    // A repeated heat starts again: btnGOC_Click for a race, lblMangaAct = manga
+    // and Command17_Click for a quick race. Runs after the screen is gone.
+    virtual void restartHeat(bool quickRace, int manga) = 0;
+    // The heat operations of the lane rotation and the coma (Command2 to
+    // Command6 and Command17), by the button's name.
+    virtual void heatCommand(const QString& button) = 0;
+};
+
+}  // namespace vk

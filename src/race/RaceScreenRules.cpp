@@ -1,0 +1,216 @@
+#include "RaceScreenRules.h"
+
+#include "Database.h"
+#include "Table2D.h"
+
+namespace vk {
+
+namespace {
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+
+QString two(int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+QString css(uint32_t c) { return QStringLiteral("#%1").arg(c, 6, 16, QLatin1Char('0')); }
+
+bool numeric(const QString& t)
+{
+    bool ok = false;
+    t.trimmed().toDouble(&ok);
+    return ok;
+}
+}  // namespace
+
+StartLights initialLights() { return StartLights{{{false, kRed}, {false, kRed}, {false, kGreen}}}; }
+
+void abortLights(StartLights& lights)
+{
+    for (StartLight& l : lights)
+        l.lit = false;
+    lights[0].colour = kRed;
+    lights[1].colour = kRed;
+}
+
+RacePhaseEffect racePhase(uint8_t fase, StartLights& lights, const QStringList& mensajes)
+{
+    RacePhaseEffect e;
+    auto status = [&](const QString& s) {
+        e.setStatus = true;
+        e.status = s;
+    };
+    e.known = fase >= 0xA1 && fase <= 0xA7;
+    switch (fase) {
+    case 0xA1:
+        status(QStringLiteral("Start en 2"));
+        lights[0].lit = true;
+        e.desactiva = true;
+        break;
+    case 0xA2:
+        lights[1].lit = true;
+        status(QStringLiteral("Start en 1"));
+        e.clockOn = true;
+        break;
+    case 0xA3:
+        lights[2].lit = true;
+        lights[0].colour = kGreen;
+        lights[1].colour = kGreen;
+        status(mensajes.value(26));
+        break;
+    case 0xA4:
+        abortLights(lights);
+        status(mensajes.value(29));
+        e.clockOff = true;
+        e.laneChangeTimer = true;
+        break;
+    case 0xA5:
+        status(mensajes.value(32));
+        e.clockOff = true;
+        lights[1].colour = kRed;
+        break;
+    case 0xA6:
+        status(mensajes.value(33));
+        lights[1].colour = kGreen;
+        break;
+    case 0xA7:
+        abortLights(lights);
+        status(mensajes.value(34));
+        e.clockOff = true;
+        e.abortTimer = true;
+        break;
+    default:
+        break;
+    }
+    return e;
+}
+
+QString raceClockText(int64_t s)
+{
+    if (s < 0) s = 0;
+    if (s > 3600) return two(s / 3600) + QLatin1Char(':') + two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);
+    if (s >= 60) return two(s / 60) + QLatin1Char(':') + two(s % 60);
+    return QStringLiteral("00:") + two(s);
+}
+
+bool toolEnabledRunning(const QString& tool, bool comaVisible)
+{
+    static const QStringList kept{QStringLiteral("exit"), QStringLiteral("Inter"), QStringLiteral("carreragen"),
+                                  QStringLiteral("menos"), QStringLiteral("mas")};
+    return kept.contains(tool) && !comaVisible;
+}
+
+bool toolEnabledBetween(const QString& tool) { return tool != QLatin1String("mas") && tool != QLatin1String("menos"); }
+
+int laneChangeInterval(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 1;
+    bool ok = false;
+    const int s = t.toInt(&ok);
+    if (!ok || s < 0 || s > 60) return 6000;
+    return s == 0 ? 1 : s * 1000;
+}
+
+CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, int c)
+{
+    CellStyle st;
+    const int columns = entre.columnCount();
+    if (r < 0 || c < 0 || c >= columns) return st;
+    const int s = r / 3;
+    const int laneRow = 3 * s + 2;
+    if (c >= 3) {
+        if (laneRow >= entre.rowCount()) return st;
+        const int64_t lane = entre.number(laneRow, 2);
+        if (lane + 2 >= columns) {
+            st.back = kSilver;
+        } else if (c == lane + 2) {
+            st.back = rgb::Yellow;
+            st.bold = true;
+        }
+        return st;
+    }
+    if (c == 0 && r == 3 * s && numeric(entre.text(r, 0))) {
+        if (laneRow >= entre.rowCount()) return st;
+        const int64_t lane = entre.number(laneRow, 2);
+        const int clasRow = int(lane) - 1;
+        const int64_t laps = (clasRow >= 0 && clasRow < clas.rowCount()) ? clas.number(clasRow, 2) : 0;
+        if (laps < 1) {
+            st.fore = rgb::Yellow;
+        } else if (entre.number(r, 0) == 1) {
+            st.back = rgb::Black;
+            st.fore = rgb::White;
+        } else {
+            st.back = rgb::Yellow;
+        }
+    }
+    return st;
+}
+
+QString raceTableHtml(const QString& title, const QStringList& captions, const Table2D& entre, const Table2D& clas)
+{
+    QString h = QStringLiteral("<html><body><h3>") + title.toHtmlEscaped() +
+                QStringLiteral("</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    for (int c = 0; c < entre.columnCount(); ++c)
+        h += QStringLiteral("<th>") + captions.value(c).toHtmlEscaped() + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>");
+    for (int r = 0; r < entre.rowCount(); ++r) {
+        h += QStringLiteral("<tr>");
+        for (int c = 0; c < entre.columnCount(); ++c) {
+            const CellStyle st = raceTableCellStyle(entre, clas, r, c);
+            QString text = entre.text(r, c).toHtmlEscaped();
+            if (st.bold) text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+            h += QStringLiteral("<td bgcolor=\"%1\"><font color=\"%2\">%3</font></td>")
+                     .arg(css(st.back), css(st.fore), text);
+        }
+        h += QStringLiteral("</tr>");
+    }
+    return h + QStringLiteral("</table></body></html>");
+}
+
+std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick)
+{
+    std::vector<int> rows;
+    if (seatsPerHeat <= 0 || manga < 1) return rows;
+    int64_t first = int64_t(manga - 1) * seatsPerHeat;
+    if (!quick && planRows > 0) first %= planRows;
+    for (int i = 0; i < seatsPerHeat; ++i)
+        rows.push_back(int(first) + i);
+    return rows;
+}
+
+Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
+{
+    return db.transaction([&]() -> Status {
+        if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
+        if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
+                               {QStringLiteral("Empezada"), manga});
+            !s.ok())
+            return s;
+        for (const QString& code : seatCodes) {
+            if (code.isEmpty()) continue;
+            if (Status s = db.exec(QStringLiteral("DELETE FROM General WHERE CodiPilot = ? AND Pasada = ?"),
+                                   {code.toLongLong(), manga});
+                !s.ok())
+                return s;
+        }
+        return {};
+    });
+}
+
+GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga)
+{
+    GeneralPrintArgs a;
+    const bool teams = !quickRace && (raceKind == 2 || raceKind == 8);
+    a.Mirec = teams ? QStringLiteral("SELECT General.*, equipsCursa.Nom, equipsCursa.Cognoms FROM [General] INNER JOIN "
+                                     "equipsCursa ON General.CodiPilot = equipsCursa.Codi ")
+                    : QStringLiteral("SELECT General.*, PilotsCursa.Nom, PilotsCursa.Cognoms FROM [General] INNER JOIN "
+                                     "PilotsCursa ON General.CodiPilot = PilotsCursa.Codi ");
+    const bool leadingBlank = quickRace || teams;
+    a.Miorder = (leadingBlank ? QStringLiteral(" ") : QString()) +
+                QStringLiteral("ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
+    a.Mibase = base;
+    a.Numcarrils = lanesText;
+    a.Pasada = manga;
+    return a;
+}
+
+}  // namespace vk

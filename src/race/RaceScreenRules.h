@@ -1,0 +1,97 @@
+#pragma once
+// Rules of the race screen that need no window: the start lights and status
+// text of the phases, the enabled state of the toolbar's tools in the two
+// modes, the automatic lane change's interval, the race table's print
+// styles, the rows a heat repeat deletes and the arguments of the heat's
+// classification window.
+#include "ErrorInfo.h"
+#include "LaneGrid.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vk {
+
+class Table2D;
+class Database;
+
+// One start light Sem(i): lit (solid fill) or dark, and its fill colour.
+struct StartLight {
+    bool lit = false;
+    uint32_t colour = 0xFF0000;
+    bool operator==(const StartLight&) const = default;
+};
+using StartLights = std::array<StartLight, 3>;
+// The lights as the screen opens: dark, red, red and green.
+StartLights initialLights();
+
+// What a phase of the lap counter does on the race screen (the race
+// screen's column of the phase table): the lights, the status text, and
+// the clock and follow-up timers it switches.
+struct RacePhaseEffect {
+    bool known = false;           // 0xA1 to 0xA7
+    bool setStatus = false;
+    QString status;               // lblPan
+    bool clockOn = false;         // Timer1 on
+    bool clockOff = false;        // Timer1 off
+    bool laneChangeTimer = false; // Timer2 on
+    bool abortTimer = false;      // Timer3 on
+    bool desactiva = false;       // heat-running mode
+};
+// `mensajes` is the workspace's message table (entries 26 to 34).
+RacePhaseEffect racePhase(uint8_t fase, StartLights& lights, const QStringList& mensajes);
+// The operator's abort: every light dark, the first two red again.
+void abortLights(StartLights& lights);
+
+// The clock text: minutes and seconds with two digits each, hours in front
+// when there are any ("05:07", "1:02:03").
+QString raceClockText(int64_t seconds);
+
+// Tool names of the band "Basic" whose state the modes set.
+// Desactiva (heat running): "exit", "Inter", "carreragen", "mas" and "menos"
+// are enabled unless the coma panel is visible; every other tool is off.
+// Activa (between heats): "mas" and "menos" off, every other tool on.
+bool toolEnabledRunning(const QString& tool, bool comaVisible);
+bool toolEnabledBetween(const QString& tool);
+
+// Timer2's interval from the workspace's lane-change time: 1 ms (ask the
+// operator first) for "" or 0, the seconds x 1000 for 1 to 60, and the
+// default 6 s for a text that is no number or out of 0 to 60.
+int laneChangeInterval(const QString& text);
+
+// The style of cell (r, c) of the printed race table over ArrayEntre
+// (columns 0 to lanes + 2) and ArrayClas (in lane order).
+struct CellStyle {
+    uint32_t back = rgb::White;
+    uint32_t fore = rgb::Black;
+    bool bold = false;
+};
+constexpr uint32_t kSilver = 0xC0C0C0;
+CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, int c);
+// The race table as an HTML table for printing, with those styles; the
+// first row holds the column captions.
+QString raceTableHtml(const QString& title, const QStringList& captions, const Table2D& entre, const Table2D& clas);
+
+// The heat-plan rows of heat `manga`'s seats: a race folds heats of later
+// passes back onto the plan, a quick race does not.
+std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick);
+
+// "Repetir manga": deletes the heat's laps of Historial, its General rows
+// of the seats' codes and sets its EstadoCarrera row to "Empezada", in one
+// transaction of the race file: all or nothing.
+Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes);
+
+// The arguments of frmGeneral's PreparaTrue for "Imp General".
+struct GeneralPrintArgs {
+    QString Mirec;
+    QString Miorder;
+    QString Mibase;
+    QString Numcarrils;
+    int Pasada = 0;
+};
+GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga);
+
+}  // namespace vk

@@ -1,0 +1,380 @@
+// The race panel's start: the checks, the two routes, the heat chosen, the
+// panel locks and the interface screens, through the workspace's button.
+#include "RaceLaunch.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+#include "TeamSummary.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::test::RaceRun;
+
+TEST(RaceLaunchRules, TheStoredHeatIsSteppedBackToFitTheSinglePassPlan)
+{
+    struct Case {
+        int stored, seats, rows;
+        bool single;
+        int expected;
+    } cases[] = {
+        {5, 9, 27, true, 3},   // 45 > 27, 36 > 27, 27 fits
+        {0, 9, 27, true, 1},   // no heat stored: the first
+        {7, 9, 27, false, 7},  // several passes run beyond the plan
+        {4, 0, 27, true, 4},   // seats unknown: no stepping, the loop ends
+        {3, 4, 0, true, 1},    // an empty plan: down to 0, then 1
+        {32767, 255, 10, true, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitStoredHeat(c.stored, c.seats, c.rows, c.single), c.expected)
+            << c.stored << " " << c.seats << " " << c.rows;
+    EXPECT_EQ(totalHeats(4, true, 3), 12);
+    EXPECT_EQ(totalHeats(4, false, 3), 4);
+}
+
+TEST(RaceLaunchRules, InterfaceScreenByLanesAndModel)
+{
+    using S = InterfaceScreen;
+    EXPECT_EQ(raceInterfaceScreen(12, 0), S::Inter32);
+    EXPECT_EQ(timedHeatInterfaceScreen(12, 0), S::None);
+    EXPECT_EQ(raceInterfaceScreen(12, 2), S::Inter32);
+    EXPECT_EQ(timedHeatInterfaceScreen(12, 2), S::Inter32);
+    EXPECT_EQ(raceInterfaceScreen(6, 2), S::Interface8);
+    EXPECT_EQ(timedHeatInterfaceScreen(6, 2), S::Interface8);
+    EXPECT_EQ(raceInterfaceScreen(8, 1), S::None);
+}
+
+TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
+{
+    RaceRun r;
+    r.tab.btnGOC->click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.screen()->isVisible());
+    EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 1");
+    EXPECT_EQ(r.t.app.run.PantallaActiva, "frmCarreraVPT");
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.t.app.run.NumCarriles, 4);
+    EXPECT_EQ(r.t.app.run.CarreraRapida, 0);
+    EXPECT_EQ(r.t.app.run.PosicionesGrupo, 0);
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    for (QWidget* c : {static_cast<QWidget*>(r.tab.Command11), static_cast<QWidget*>(r.tab.frmMangas),
+                       static_cast<QWidget*>(r.tab.btnGOC), static_cast<QWidget*>(r.tab.TDBCursaP),
+                       static_cast<QWidget*>(r.tab.TDBCursaM)})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+    EXPECT_TRUE(r.tab.txtMangaAct->text().isEmpty());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT totalmangas FROM Config")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config")).toInt(), -1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Resum WHERE EnManiga")).toInt(), 4);
+    // 4 lanes with a model other than the interface: no interface screen shown.
+    EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Between heats the screen closes freely and hands the panel back.
+    EXPECT_TRUE(r.screen()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.screen(), nullptr);
+    EXPECT_TRUE(r.tab.btnGOC->isEnabled());
+    EXPECT_TRUE(r.tab.TDBCursaM->isEnabled());
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_TRUE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
+    EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+    EXPECT_TRUE(r.t.app.run.CerrandoCarrera);
+    EXPECT_EQ(r.run->inter32(), nullptr);  // unloaded with the race screen
+}
+
+TEST(RaceLaunch, RefusalsStartNothing)
+{
+    // No heat mode: message 7.
+    {
+        RaceRun r;
+        r.tab.optMangaC[0]->setAutoExclusive(false);
+        r.tab.optMangaC[0]->setChecked(false);
+        r.tab.btnGOC->click();
+        EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(7)});
+        EXPECT_EQ(r.screen(), nullptr);
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        EXPECT_TRUE(r.tab.btnGOC->isEnabled());
+    }
+    // An unsaved plan answered No: message 8, nothing but the answer.
+    {
+        RaceRun r;
+        r.tab.cmdSaveMangas->setEnabled(true);
+        r.t.dialogs->answer(mb::No);
+        r.tab.btnGOC->click();
+        EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(8)});
+        EXPECT_EQ(r.t.app.Respuesta, mb::No);
+        EXPECT_EQ(r.screen(), nullptr);
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    }
+    // Groupings that do not divide the lanes: refused before the link starts,
+    // so no timer runs without a run screen.
+    {
+        RaceRun r;
+        r.tab.chkAgrup->setChecked(true);
+        r.t.dialogs->clear();
+        r.tab.txtAgrup->setText(QStringLiteral("3"));
+        r.tab.btnGOC->click();
+        EXPECT_EQ(r.shown().last(), "No se pueden crear ese numero de agrupaciones con este nº de carriles");
+        EXPECT_EQ(r.screen(), nullptr);
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(RaceLaunch, TimedHeatRouteAndItsEmptyList)
+{
+    RaceRun r;
+    r.tab.chkCrono->setChecked(true);
+    r.t.dialogs->clear();
+    r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'Pendiente' WHERE Manga = 0"));
+    (void)r.session.Estado->Refresh();
+    r.t.app.run.CarreraRapida = 1;
+    r.tab.btnGOC->click();
+    // The timed-heat list is empty: message 9, no link, no screen.
+    EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(9)});
+    EXPECT_EQ(r.t.app.run.CarreraRapida, 0);
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_EQ(r.screen(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(RaceLaunch, ARaceWithoutHeatStatesRunsItsRaceEvenWithTheTimedHeatChecked)
+{
+    RaceRun r;
+    r.tab.chkCrono->setChecked(true);
+    r.sql(QStringLiteral("DELETE FROM EstadoCarrera"));
+    (void)r.session.Estado->Refresh();
+    r.t.dialogs->clear();
+    r.tab.btnGOC->click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(r.t.app.run.PantallaActiva, "frmCarreraVPT");
+}
+
+TEST(RaceLaunch, TheStoredHeatFitsThePlanAndTheTeamSummaryFollowsTheHeatRun)
+{
+    RaceRun r(4, 3);
+    r.sql(QStringLiteral("UPDATE Config SET mangaactual = 5"));
+    (void)r.session.Config->Refresh();
+    r.t.app.run.NumRepeticiones = 1;
+    r.tab.btnGOC->click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 3);
+    // The summary marks the teams of heat 3, the heat that runs (codes 9 to 12).
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Resum WHERE EnManiga AND CodiEquip > 8")).toInt(), 4);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Resum WHERE EnManiga")).toInt(), 4);
+}
+
+TEST(RaceLaunch, AChosenHeatAndRepeatedPasses)
+{
+    RaceRun r(4, 2);
+    r.tab.ChkRepeticion->setChecked(true);
+    r.tab.txtRep->setText(QStringLiteral("3"));
+    r.tab.txtMangaAct->setText(QStringLiteral("2"));
+    r.t.dialogs->clear();
+    r.tab.btnGOC->click();
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT totalmangas FROM Config")).toInt(), 6);
+    EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
+}
+
+TEST(RaceLaunch, TwelveLanesOpenTheFortyPanelScreenAndTheInterfaceModelTheEightLaneOne)
+{
+    {
+        RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
+        r.tab.btnGOC->click();
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        ASSERT_TRUE(r.run->inter32());
+        EXPECT_TRUE(r.run->inter32()->isVisible());
+    }
+    {
+        RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+        r.t.app.run.ModeloInterface = 1;
+        r.tab.btnGOC->click();
+        iface::frmInterface* screen = r.run->interfaceScreens().loaded(0);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(r.t.app.run.ModeloInterface, 0);
+        EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
+    }
+}
+
+TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTearsDownAgain)
+{
+    RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
+    ASSERT_TRUE(eight);
+    r.screen()->ActiveBar1_ToolClick(QStringLiteral("carreragen"));
+    QPointer<QWidget> standings = reinterpret_cast<QWidget*>(r.run->standings());
+    ASSERT_TRUE(standings);
+    QPointer<QWidget> inter32 = reinterpret_cast<QWidget*>(r.run->inter32());
+    ASSERT_TRUE(inter32);  // loaded hidden for the seats' panels
+
+    // A heat runs: the close box does nothing.
+    r.screen()->phase(0xA1);
+    EXPECT_FALSE(r.screen()->close());
+    r.t.dialogs->clear();
+    // "Salir carrera", Yes; the 8-lane screen asks its own question, Yes, and
+    // its unload tears down again from inside the first teardown.
+    r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::Yes);
+    r.screen()->mnuSalir->trigger();
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.screen(), nullptr);
+    EXPECT_TRUE(eight.isNull());
+    EXPECT_TRUE(standings.isNull());
+    EXPECT_TRUE(inter32.isNull());
+    EXPECT_TRUE(r.w->isVisible());
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+
+    // With only the workspace left the teardown changes nothing.
+    r.t.dialogs->clear();
+    r.run->CerrarCarrera();
+    EXPECT_TRUE(r.shown().isEmpty());
+    EXPECT_TRUE(r.w->isVisible());
+}
+
+namespace {
+void seedHeatRecords(RaceRun& r)
+{
+    for (int heat : {1, 2})
+        for (int lap = 1; lap <= 3; ++lap)
+            r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, tiempototal) "
+                                 "VALUES (%1, 1, %2, 0, %3, 5000, %4)")
+                      .arg(heat == 1 ? 1 : 5)
+                      .arg(heat)
+                      .arg(lap)
+                      .arg(1000 * lap));
+    r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Terminada')"));
+    r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (1, 3, 0, 1)"));
+    r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (5, 3, 0, 2)"));
+}
+}  // namespace
+
+TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
+{
+    RaceRun r;
+    seedHeatRecords(r);
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    // Answer No: nothing changes.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::No);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+    EXPECT_EQ(r.t.dialogs->shown().last().title, "Atención!!");
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_EQ(r.screen(), first.data());
+
+    // Yes: the heat's laps and results go, its state is "Empezada" and a new
+    // screen runs the heat from the start; heat 2 keeps its records.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.screen()->isVisible());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 2")).toInt(), 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Empezada");
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 1")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 2")).toInt(), 1);
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+}
+
+TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)
+{
+    RaceRun r;
+    seedHeatRecords(r);
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    // General cannot be written: nothing of the heat may go.
+    r.sql(QStringLiteral("CREATE TRIGGER keepGeneral BEFORE DELETE ON General BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();  // the question and the failure
+    EXPECT_EQ(r.screen(), first.data());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
+}
+
+TEST(PracticeLaunch, RestartsTheLinkEveryTurnAndOpensTheEightLaneScreenForTheInterfaceModel)
+{
+    RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    QList<int> prepared;
+    r.run->showPracticeScreen = [&](int lanes) {
+        prepared << lanes;
+        return Status();
+    };
+    r.link().storeBytes(QByteArray(30, '\x01'));
+    r.tab.btnGO->click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(prepared, QList<int>{12});
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    EXPECT_EQ(r.link().PunteroLectura(), 0);
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.session.Carrera->RecordSource(), "historial");
+    // 12 lanes: the 8-lane screen all the same, never the 40-panel one.
+    ASSERT_TRUE(r.run->interfaceScreens().loaded(0));
+    EXPECT_TRUE(r.run->interfaceScreens().loaded(0)->isVisible());
+    EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
+    EXPECT_TRUE(r.tab.btnGO->isEnabled());
+    // The next turn starts the link again with an empty buffer.
+    r.link().storeBytes(QByteArray(5, '\x02'));
+    r.tab.btnGO->click();
+    EXPECT_EQ(prepared, (QList<int>{12, 12}));
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    r.link().stopTimers();
+
+    // Without the practice screen the start says so instead of running blind.
+    r.run->showPracticeScreen = nullptr;
+    r.t.dialogs->clear();
+    r.tab.btnGO->click();
+    EXPECT_EQ(r.shown().size(), 1);
+    r.link().stopTimers();
+}
+
+TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReaderOff)
+{
+    RaceRun r;
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    r.t.dialogs->clear();
+    // The workspace's port names a device that does not exist.
+    r.screen()->mnuReset->trigger();
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    // With the coma panel shown the reader stays off.
+    r.link().setTimerEnabled(link::LinkTimer::Timer1, false);
+    r.screen()->PanComa()->show();
+    r.t.dialogs->clear();
+    r.screen()->mnuReset->trigger();
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    r.link().stopTimers();
+}

@@ -1,0 +1,196 @@
+// The steps of a race lap over the working tables: the seat and its pilot,
+// hand corrections, the best-lap rule, blank times, plan folding, empty
+// seats, the seat's texts and the team summary.
+#include "Database.h"
+#include "FrameBuilder.h"
+#include "HistorialWriter.h"
+#include "LapValues.h"
+#include "RaceHeatRun.h"
+#include "RaceLapSteps.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "Schema.h"
+#include "TeamSummary.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::link;
+
+namespace {
+
+struct Laps : ::testing::Test {
+    test::TestApp t;
+    QString file;
+    RaceSession session;
+    RaceTables tables{session.ArrayEntre, session.ArrayClas};
+    HistorialWriter writer{session.Carrera};
+    RaceHeatRun run{t.app, session, tables, writer};
+    TeamSummary summary{session};
+    RaceLapTexts texts{tables, [] { return QStringLiteral("Total vueltas:"); }};
+    QList<ErrorInfo> summaryFailures;
+    RaceLapSummary team{t.app, session, tables, summary, [this](const ErrorInfo& e) { summaryFailures << e; }};
+
+    // Two lanes, heat `manga` of a plan of two heats of two seats (codes 1
+    // to 4); seat k on lane k + 1; seat 1 of heat 2 is empty.
+    void SetUp() override
+    {
+        file = t.path(QStringLiteral("Copa.mdb"));
+        ASSERT_TRUE(schema::createFile(schema::carreraVPT(), file).ok());
+        ASSERT_TRUE(session.bindRaceFile(file).ok());
+        t.app.run.NumCarriles = 2;
+        t.app.run.MangaEnCurso = 1;
+        t.app.run.CarreraRapida = 0;
+        session.definition.lanes = 2;
+        session.ArrayMangas.resize(4, 5);
+        for (int r = 0; r < 4; ++r) {
+            session.ArrayMangas.set(r, 0, r / 2 + 1);
+            if (r != 3) session.ArrayMangas.set(r, 2, QString::number(r + 1));
+        }
+        session.ArrayGeneral.resize(3, 19);
+        for (int i = 0; i < 3; ++i)
+            session.ArrayGeneral.set(i, 13, i + 1);
+        seatHeat(1);
+        run.addObserver(&texts);
+        run.addObserver(&team);
+        ASSERT_TRUE(summary.ResumInicia().ok());
+    }
+    void seatHeat(int manga)
+    {
+        t.app.run.MangaEnCurso = manga;
+        tables.reset(2, 0);
+        tables.GEntre.resize(7, 5);
+        for (int k = 0; k < 2; ++k) {
+            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+            tables.setEntre(3 * k + 2, 2, k + 1);
+            const QString code = session.ArrayMangas.text((manga - 1) % 2 * 2 + k, 2);
+            if (!code.isEmpty()) tables.setEntre(3 * k, 1, QStringLiteral("Piloto ") + code);
+        }
+    }
+    static LapEvent lap(int lane, int number, int32_t ms, bool blank = false)
+    {
+        sim::FrameFields f;
+        f.tipo = 0x1B;
+        sim::setLane(f, 3, lane);
+        sim::setLapNumber(f, number);
+        sim::setLapTime(f, ms);
+        if (blank) {
+            f.horas = 0;
+            f.minutos = kBlankMinutes;
+            f.segundos = kBlankSeconds;
+            f.centesimas = kBlankHundredths;
+            f.milesimas = 0;
+        }
+        LapEvent e;
+        e.frame = sim::rawFrame(f);
+        e.lane = uint8_t(lane - 1);
+        e.model = 3;
+        return e;
+    }
+    QString timeText(int32_t ms) const { return lapTimeText(lap(1, 2, ms).frame); }
+    std::vector<std::array<qlonglong, 5>> rows()  // CodiPilot, Vuelta, Carril, Tiempo, Manga
+    {
+        std::vector<std::array<qlonglong, 5>> out;
+        auto db = Database::open(file);
+        auto q = (*db)->query(QStringLiteral("SELECT CodiPilot, Vuelta, Carril, Tiempo, Manga FROM Historial ORDER BY rowid"));
+        while (q.ok() && q->next())
+            out.push_back({q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toLongLong(),
+                           q->value(3).toLongLong(), q->value(4).toLongLong()});
+        return out;
+    }
+    Table2D& entre() { return session.ArrayEntre; }
+};
+
+}  // namespace
+
+TEST_F(Laps, TheFirstPassStoresNoTimeAndTheFirstTimedLapIsTheBest)
+{
+    ASSERT_TRUE(run.onLap(lap(1, 1, 4100)).ok());
+    EXPECT_EQ(entre().number(0, 3), 1);
+    EXPECT_TRUE(entre().isEmptyCell(2, 3));
+    EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+    ASSERT_TRUE(run.onLap(lap(1, 2, 4200)).ok());
+    EXPECT_EQ(entre().text(2, 3), timeText(4200));
+    EXPECT_EQ(entre().text(1, 3), timeText(4200));
+    EXPECT_EQ(tables.GEntre.text(3, 3), timeText(4200));  // the best one row lower in the grid
+    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(4200));
+    EXPECT_EQ(entre().text(1, 1), QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "2");
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, kNoTime, 1}));
+    EXPECT_EQ(r[1], (std::array<qlonglong, 5>{1, 2, 1, lapTime(lap(1, 2, 4200).frame).value, 1}));
+    // The team summary follows the pilot.
+    const ResumRow* row = summary.row(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->VoltesTotals, 2);
+    EXPECT_TRUE(summaryFailures.isEmpty());
+}
+
+TEST_F(Laps, ARestoredFasterBestStaysTheBestAtDeviceLapTwo)
+{
+    // Laps of an earlier run of the heat restored: best 3.900 on lane 1.
+    tables.setEntre(1, 3, timeText(3900));
+    tables.GEntre.setText(3, 1, QStringLiteral("(01) ") + timeText(3900));
+    ASSERT_TRUE(run.onLap(lap(1, 1, 4000)).ok());
+    ASSERT_TRUE(run.onLap(lap(1, 2, 4500)).ok());
+    EXPECT_FALSE(run.lastLap().newBest);
+    EXPECT_EQ(entre().text(1, 3), timeText(3900));
+    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(3900));
+    // An equal time is no new best; a lower one is.
+    ASSERT_TRUE(run.onLap(lap(1, 3, 3900)).ok());
+    EXPECT_FALSE(run.lastLap().newBest);
+    ASSERT_TRUE(run.onLap(lap(1, 4, 3800)).ok());
+    EXPECT_TRUE(run.lastLap().newBest);
+    EXPECT_EQ(entre().text(1, 3), timeText(3800));
+    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(3800));
+}
+
+TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
+{
+    ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
+    ASSERT_TRUE(run.onLap(lap(2, 2, 4300)).ok());
+    ASSERT_TRUE(run.onLap(lap(2, 3, 0, true)).ok());
+    EXPECT_EQ(entre().text(5, 4), timeText(4300));
+    EXPECT_EQ(entre().number(3, 4), 3);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2][1], 3);
+    EXPECT_EQ(r[2][3], kNoTime) << "no 0 and no earlier lap's time";
+}
+
+TEST_F(Laps, HandCorrectionsCountOnTheLaneButNotInTheRow)
+{
+    tables.setEntre(1, 0, 1);                    // one lap added by hand
+    tables.setEntre(2, 0, QString());            // an empty text holds no value
+    ASSERT_TRUE(run.onLap(lap(1, 1, 4400)).ok());
+    EXPECT_EQ(entre().number(0, 3), 2);
+    EXPECT_TRUE(entre().isEmptyCell(2, 0));
+    EXPECT_EQ(entre().text(2, 3), timeText(4400));  // lane laps 2: the time shows
+    EXPECT_TRUE(run.lastLap().newBest);             // the lane's first time is its best
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][1], 1);                          // the device's lap number
+    EXPECT_EQ(r[0][3], lapTime(lap(1, 1, 4400).frame).value);
+    // One removed: the lane shows one less.
+    tables.setEntre(1, 0, QVariant());
+    tables.setEntre(2, 0, -1);
+    ASSERT_TRUE(run.onLap(lap(1, 2, 4400)).ok());
+    EXPECT_EQ(entre().number(0, 3), 1);
+}
+
+TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
+{
+    // Heat 4 of a two-heat plan runs heat 2's seats: code 3, then the empty seat.
+    seatHeat(4);
+    session.definition.lanes = 9;  // the race panel's box plays no part
+    ASSERT_TRUE(run.onLap(lap(1, 1, 4000)).ok());
+    t.app.run.ClasificacionCambiada = false;
+    ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
+    EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+    EXPECT_EQ(entre().number(3, 4), 1);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], 3);
+    EXPECT_EQ(r[0][4], 4);
+}

@@ -1,0 +1,402 @@
+// The race screen's life, modes, toolbar, keys, options menu and print,
+// with a host that records what the screen asks of the workspace.
+#include "Arvendo.h"
+#include "RaceScreenHost.h"
+#include "RaceScreenRules.h"
+#include "RaceSession.h"
+#include "TestKit.h"
+#include "frmCarreraVPT.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+
+struct RecordingHost : RaceScreenHost {
+    QStringList calls;
+    QString text2 = QStringLiteral("6");
+    bool tab1Enabled = true;
+    bool tab8Enabled = false;
+    Status portResult;
+    QString laneChangeTimeText() const override { return text2; }
+    bool quickRaceRunning() const override { return !tab1Enabled; }
+    bool raceStartedFromPanel() const override { return !tab8Enabled; }
+    QString quickRaceName() const override { return QStringLiteral("Rapida"); }
+    QString quickRaceLanesText() const override { return QStringLiteral("4"); }
+    QString raceLanesText() const override { return QStringLiteral("8"); }
+    QStringList workspaceMensajes() const override
+    {
+        QStringList m;
+        for (int i = 0; i < 101; ++i)
+            m << QStringLiteral("M%1").arg(i);
+        return m;
+    }
+    void raceScreenUnloaded(bool quick) override { calls << QStringLiteral("unloaded %1").arg(quick); }
+    void CerrarCarrera() override { calls << QStringLiteral("CerrarCarrera"); }
+    Status resetPort(bool readerOn) override
+    {
+        calls << QStringLiteral("resetPort %1").arg(readerOn);
+        return portResult;
+    }
+    void showDiagnostics() override { calls << QStringLiteral("frmDebug"); }
+    void showStandings() override { calls << QStringLiteral("frmCarreraGen"); }
+    void showInter32() override { calls << QStringLiteral("frmInter32"); }
+    void showLapCorrection(const QString& prompt, const QString& caption, const QString& box) override
+    {
+        calls << QStringLiteral("frmMasMenos ") + caption + QLatin1Char('|') + prompt + QLatin1Char('|') + box;
+    }
+    void showManualEntry() override { calls << QStringLiteral("frmModMan"); }
+    void showGeneral(const GeneralPrintArgs& a) override
+    {
+        calls << QStringLiteral("frmGeneral ") + a.Numcarrils + QLatin1Char(' ') + QString::number(a.Pasada);
+        general = a;
+    }
+    GeneralPrintArgs general;
+    void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
+    void heatCommand(const QString& b) override { calls << b; }
+};
+
+struct Screen {
+    test::TestApp t;
+    RaceSession session;
+    RecordingHost host;
+    QPointer<frmCarreraVPT> w;
+    explicit Screen(uint8_t idioma = Arvendo::Castellano)
+    {
+        t.app.Idioma = idioma;
+        t.app.run.CerrandoCarrera = true;
+        t.app.run.CarreraAbortada = true;
+        t.app.run.CambioCarrilEnCurso = 3;
+        session.ArrayComa.resize(2, 5);
+        w = new frmCarreraVPT(t.app, session);
+        w->setHost(&host);
+    }
+    ~Screen()
+    {
+        t.app.run.CerrandoCarrera = true;
+        delete w.data();
+    }
+    bool enabled(const QString& tool) const { return w->tool(tool)->isEnabled(); }
+    bool button(const char* name) const { return w->button(QString::fromLatin1(name))->isEnabled(); }
+};
+
+// The visible tools (the hidden "contcarrera" cannot be used in any mode).
+const QStringList kTools = {"exit", "cambiocarril", "cambioant", "repecarril", "sigmanga",
+                            "antemanga", "repmanga", "finmanga", "general", "Inter", "carreragen",
+                            "mas", "menos", "ModMan", "print"};
+
+}  // namespace
+
+TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
+{
+    Screen s;
+    EXPECT_EQ(s.t.app.run.CambioCarrilEnCurso, 0);
+    EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
+    EXPECT_FALSE(s.t.app.run.CarreraAbortada);
+    EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
+    EXPECT_EQ(s.w->lblTemps()->text(), "00");
+    EXPECT_EQ(s.w->lblPan()->text(), "Esperando principio de carrera");
+    EXPECT_EQ(s.w->Sem(0), (StartLight{false, 0xFF0000}));
+    EXPECT_EQ(s.w->Sem(2), (StartLight{false, 0x00FF00}));
+    // Every visible tool and all heat buttons on at load.
+    for (const QString& t : kTools)
+        EXPECT_TRUE(s.enabled(t)) << t.toStdString();
+    EXPECT_FALSE(s.w->tool("contcarrera")->isVisible());
+    EXPECT_TRUE(s.w->Timer4->isActive());
+    EXPECT_FALSE(s.w->Timer1->isActive());
+    Screen e(Arvendo::English);
+    EXPECT_EQ(e.w->lblPan()->text(), "Waiting race start");
+    EXPECT_EQ(e.w->windowTitle(), "Race");
+    // The menu's captions stay Castilian.
+    EXPECT_EQ(e.w->mnuSalir->text(), "Salir carrera");
+}
+
+TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
+{
+    Screen s;
+    s.w->Desactiva();
+    for (const QString& t : kTools) {
+        const bool on = t == "exit" || t == "Inter" || t == "carreragen" || t == "mas" || t == "menos";
+        EXPECT_EQ(s.enabled(t), on) << t.toStdString();
+    }
+    for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6"})
+        EXPECT_FALSE(s.button(b)) << b;
+    EXPECT_FALSE(s.w->Form_QueryUnload());
+
+    // During a heat with the coma panel showing, no tool at all.
+    s.w->PanComa()->show();
+    s.w->Desactiva();
+    for (const QString& t : kTools)
+        EXPECT_FALSE(s.enabled(t)) << t.toStdString();
+    s.w->PanComa()->hide();
+
+    s.w->Activa();
+    for (const QString& t : kTools)
+        EXPECT_EQ(s.enabled(t), t != "mas" && t != "menos") << t.toStdString();
+    for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6"})
+        EXPECT_TRUE(s.button(b)) << b;
+    EXPECT_TRUE(s.w->Form_QueryUnload());
+}
+
+TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
+{
+    Screen s;
+    s.w->ActiveBar1_ToolClick("sigmanga");
+    s.w->ActiveBar1_ToolClick("antemanga");
+    s.w->ActiveBar1_ToolClick("cambiocarril");
+    s.w->ActiveBar1_ToolClick("cambioant");
+    s.w->ActiveBar1_ToolClick("repecarril");
+    s.w->ActiveBar1_ToolClick("finmanga");
+    s.w->ActiveBar1_ToolClick("carreragen");
+    s.w->ActiveBar1_ToolClick("Inter");
+    s.w->ActiveBar1_ToolClick("ModMan");
+    s.w->ActiveBar1_ToolClick("inter");       // case matters
+    s.w->ActiveBar1_ToolClick("contcarrera");  // no command
+    s.w->ActiveBar1_ToolClick("txtcambio");
+    EXPECT_EQ(s.host.calls, (QStringList{"Command2", "Command5", "Command3", "Command17", "Command4", "Command6",
+                                         "frmCarreraGen", "frmInter32", "frmModMan"}));
+    // A click on a disabled tool runs nothing.
+    s.host.calls.clear();
+    s.w->Desactiva();
+    s.w->tool("sigmanga")->trigger();
+    EXPECT_TRUE(s.host.calls.isEmpty());
+    s.w->tool("carreragen")->trigger();
+    EXPECT_EQ(s.host.calls, QStringList{"frmCarreraGen"});
+}
+
+TEST(RaceScreenKeys, PlusAndMinusOnlyWhileTheirToolsAreOnAndCtrlAltDOpensTheDiagnostics)
+{
+    Screen s;
+    s.w->show();
+    QWidget* grid = reinterpret_cast<QWidget*>(s.w->GEntre());
+    // Between heats the correction tools are off: the keys open nothing.
+    s.w->Activa();
+    QTest::keyClick(grid, Qt::Key_Plus);
+    QTest::keyClick(grid, Qt::Key_Minus);
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    // During a heat they open the correction dialog.
+    s.w->Desactiva();
+    QTest::keyClick(grid, Qt::Key_Plus);
+    QTest::keyClick(grid, Qt::Key_Minus);
+    EXPECT_EQ(s.host.calls, (QStringList{"frmMasMenos ++++++++++|Entre el carril en el que sumar una vuelta.|  ",
+                                         "frmMasMenos ----------|Entre el carril en el que restar una vuelta.|  "}));
+    // Over the coma panel, nothing.
+    s.host.calls.clear();
+    s.w->PanComa()->show();
+    s.w->Desactiva();
+    QTest::keyClick(grid, Qt::Key_Plus);
+    EXPECT_TRUE(s.host.calls.isEmpty());
+
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(s.host.calls.isEmpty());
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(s.host.calls, QStringList{"frmDebug"});
+}
+
+TEST(RaceScreenActivation, LaneChangeIntervalFromTheWorkspacesTime)
+{
+    struct Case {
+        const char* text;
+        int ms;
+    } cases[] = {{"0", 1}, {"", 1}, {"6", 6000}, {"60", 60000}, {"61", 6000}, {"-1", 6000}, {"x", 6000}};
+    Screen s;
+    for (const Case& c : cases) {
+        s.host.text2 = QString::fromLatin1(c.text);
+        s.w->Form_Activate();
+        EXPECT_EQ(s.w->Timer2->interval(), c.ms) << c.text;
+        EXPECT_EQ(laneChangeInterval(QString::fromLatin1(c.text)), c.ms);
+    }
+    EXPECT_FALSE(s.w->Timer2->isActive());
+}
+
+TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
+{
+    Screen s;
+    s.w->show();
+    s.w->Desactiva();
+    // The close box during a heat: nothing, no message.
+    EXPECT_FALSE(s.w->close());
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_TRUE(s.t.dialogs->texts().isEmpty());
+    // "Salir carrera", No: nothing.
+    s.t.dialogs->answer(mb::No);
+    s.w->mnuSalir->trigger();
+    EXPECT_EQ(s.t.dialogs->texts(), QStringList{"Seguro que quiere cerrar la carrera?"});
+    EXPECT_EQ(s.t.dialogs->shown().last().title, "Atención");
+    EXPECT_TRUE(s.w->isVisible());
+    EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
+    // Yes: the screen closes and hands the run back.
+    s.session.ArrayComa.resize(3, 5);
+    s.t.app.run.CarreraRapida = 1;
+    s.t.dialogs->answer(mb::Yes);
+    s.w->mnuSalir->trigger();
+    EXPECT_TRUE(s.t.app.run.CerrandoCarrera);
+    EXPECT_EQ(s.host.calls, (QStringList{"unloaded 1", "CerrarCarrera"}));
+    EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(s.w.isNull());
+}
+
+TEST(RaceScreenMenu, AbortAndPortReset)
+{
+    Screen s;
+    s.w->phase(0xA1);
+    s.w->phase(0xA2);
+    s.w->phase(0xA3);
+    EXPECT_TRUE(s.w->Timer1->isActive());
+    s.w->mnuAbort->trigger();
+    EXPECT_TRUE(s.t.app.run.CarreraAbortada);
+    EXPECT_EQ(s.w->lblPan()->text(), "Carrera abortada");
+    EXPECT_EQ(s.w->Sem(0), (StartLight{false, 0xFF0000}));
+    EXPECT_EQ(s.w->Sem(1), (StartLight{false, 0xFF0000}));
+    EXPECT_EQ(s.w->Sem(2), (StartLight{false, 0x00FF00}));
+    EXPECT_FALSE(s.w->Timer1->isActive());
+    EXPECT_TRUE(s.w->Timer3->isActive());
+    s.w->Timer3->stop();
+
+    // A port that does not open is reported; the coma panel keeps the reader off.
+    s.host.portResult = Status::fail(err::PortNotFound, QStringLiteral("no port"));
+    s.w->mnuReset->trigger();
+    EXPECT_EQ(s.host.calls.last(), "resetPort 1");
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    s.host.portResult = {};
+    s.w->PanComa()->show();
+    s.w->mnuReset->trigger();
+    EXPECT_EQ(s.host.calls.last(), "resetPort 0");
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+}
+
+TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
+{
+    Screen s;
+    s.t.clock->setTick(100000);
+    s.w->phase(0xA1);
+    EXPECT_EQ(s.w->lblPan()->text(), "Start en 2");
+    EXPECT_EQ(s.w->Sem(0), (StartLight{true, 0xFF0000}));
+    EXPECT_FALSE(s.button("Command1"));  // heat-running mode
+    s.t.app.run.HoraInicio = s.t.clock->tickCount();
+    s.w->phase(0xA2);
+    EXPECT_EQ(s.w->lblPan()->text(), "Start en 1");
+    EXPECT_EQ(s.w->Sem(1), (StartLight{true, 0xFF0000}));
+    EXPECT_TRUE(s.w->Timer1->isActive());
+    s.w->phase(0xA3);
+    EXPECT_EQ(s.w->lblPan()->text(), "M26");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.w->Sem(i), (StartLight{true, 0x00FF00})) << i;
+    s.t.clock->advance(65000);
+    s.w->Timer1_Timer();
+    EXPECT_EQ(s.w->lblTemps()->text(), "01:05");
+    s.w->phase(0xA5);
+    EXPECT_EQ(s.w->lblPan()->text(), "M32");
+    EXPECT_EQ(s.w->Sem(1).colour, 0xFF0000u);
+    EXPECT_FALSE(s.w->Timer1->isActive());
+    s.w->phase(0xA6);
+    EXPECT_EQ(s.w->Sem(1).colour, 0x00FF00u);
+    s.w->phase(0xA4);
+    EXPECT_EQ(s.w->lblPan()->text(), "M29");
+    EXPECT_FALSE(s.w->Sem(0).lit);
+    EXPECT_EQ(s.w->Sem(0).colour, 0xFF0000u);
+    EXPECT_TRUE(s.w->Timer2->isActive());
+    s.w->Timer2->stop();
+    s.w->phase(0xA8);
+    EXPECT_EQ(s.w->lblPan()->text(), "M29");
+    EXPECT_EQ(raceClockText(3600), "60:00");
+    EXPECT_EQ(raceClockText(3725), "01:02:05");
+    EXPECT_EQ(raceClockText(7), "00:07");
+}
+
+TEST(RaceScreenPrint, TheRaceTablePrintsLandscapeWithRealTextAndItsStyles)
+{
+    Screen s;
+    Table2D& e = s.session.ArrayEntre;
+    Table2D& c = s.session.ArrayClas;
+    // Two lanes and one additional seat: 3 seats, columns 0 to 4.
+    e.resize(9, 5);
+    c.resize(3, 5);
+    e.set(0, 0, 1);
+    e.set(0, 1, QStringLiteral("Zubiri, Ana (7)"));
+    e.set(2, 2, 1);
+    e.set(3, 0, 2);
+    e.set(5, 2, 2);
+    e.set(8, 2, 3);  // waiting on the additional seat
+    c.set(0, 2, 5);
+    c.set(1, 2, 0);
+    // Leader white on black; a seat without laps yellow text; its own lane
+    // yellow and bold; a waiting seat silver across the lanes.
+    CellStyle lead = raceTableCellStyle(e, c, 0, 0);
+    EXPECT_EQ(lead.back, rgb::Black);
+    EXPECT_EQ(lead.fore, rgb::White);
+    EXPECT_EQ(raceTableCellStyle(e, c, 3, 0).fore, rgb::Yellow);
+    EXPECT_TRUE(raceTableCellStyle(e, c, 1, 3).bold);
+    EXPECT_EQ(raceTableCellStyle(e, c, 1, 3).back, rgb::Yellow);
+    EXPECT_EQ(raceTableCellStyle(e, c, 1, 4).back, rgb::White);
+    EXPECT_EQ(raceTableCellStyle(e, c, 7, 3).back, kSilver);
+    EXPECT_EQ(raceTableCellStyle(e, c, 7, 4).back, kSilver);
+
+    const QString pdf = s.t.path(QStringLiteral("race.pdf"));
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    s.w->choosePrinter = [&](QPrinter& p) {
+        orientation = p.pageLayout().orientation();
+        EXPECT_NEAR(p.pageLayout().margins(QPageLayout::Point).left(), 30.0, 0.01);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    };
+    s.w->tool("print")->trigger();
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Zubiri, Ana (7)")));
+}
+
+TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace)
+{
+    Screen s;
+    s.t.app.run.MangaEnCurso = 3;
+    s.session.definition.kind = 2;
+    s.w->tool("general")->trigger();
+    ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
+    EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
+    EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
+    s.session.definition.kind = 0;
+    s.w->Command10_Click();
+    EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
+    EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
+    // Tab 8 enabled: no race started from the panel, nothing opens.
+    s.host.calls.clear();
+    s.host.tab8Enabled = true;
+    s.w->Command10_Click();
+    EXPECT_TRUE(s.host.calls.isEmpty());
+    // A quick race: its lanes box and the leading blank.
+    s.host.tab1Enabled = false;
+    s.w->Command10_Click();
+    EXPECT_EQ(s.host.calls, QStringList{"frmGeneral 4 3"});
+    EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
+}
+
+TEST(RaceScreenLaneList, TheToolShowsTheHeatsListWhateverIsTyped)
+{
+    Screen s;
+    s.w->model().setCambioCarrilOculto(QStringLiteral("1,3,2,4,"));
+    s.w->refresh();
+    EXPECT_EQ(s.w->txtcambio()->text(), "1,3,2,4,");
+    s.w->txtcambio()->setText(QStringLiteral("9,9"));
+    Q_EMIT s.w->txtcambio()->editingFinished();
+    EXPECT_EQ(s.w->txtcambio()->text(), "1,3,2,4,");
+}
