@@ -12,6 +12,9 @@
 #include "PracticePanel.h"
 #include "PracticeScreens.h"
 #include "PracticeTables.h"
+#include "PtyKit.h"
+#include "StatisticsCommands.h"
+#include "TabGeneral.h"
 #include "RaceRunWindows.h"
 #include "VandrelPanels.h"
 #include "RaceFiles.h"
@@ -31,6 +34,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -163,6 +168,16 @@ TEST(PracticePanelTest, AFailedOpeningChangesNothing)
     EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
     // The tools stay on (the race list's dispatch leaves them so).
     EXPECT_EQ(p.state(), QStringLiteral("233232"));
+
+    // A practice whose file is missing: the same, and no file is made.
+    p.t.dialogs->clear();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.txtCursa[0]->setText(QStringLiteral("Nadie"));
+    p.open();
+    EXPECT_EQ(p.shown().size(), 1);
+    EXPECT_TRUE(p.tab.PanEntre->isHidden());
+    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_FALSE(QFile::exists(p.t.path(QStringLiteral("data/Nadie.mdb"))));
 }
 
 TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
@@ -605,4 +620,81 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         p.screens.statistics()->resize(1180, 320);
         save(p.screens.statistics(), QStringLiteral("practice-statistics-") + lang);
     }
+}
+
+// The operator's practice over the serial port: the lap counter (the
+// simulator's frames on a pseudo-terminal linked as COM1) runs two turns of
+// four lanes for six pilots, with "Siguiente turno" between them; the
+// Historial rows, the panels, the best-lap table and the statistics window
+// follow the script.
+TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
+{
+    link::test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    Practice p;
+    p.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    QFile::remove(p.t.path(QStringLiteral("COM1")));
+    ASSERT_TRUE(QFile::link(pty.slaveName(), p.t.path(QStringLiteral("COM1"))));
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    ASSERT_TRUE(p.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    StatisticsCommands statistics(p.t.app, p.session, *p.w);
+    statistics.openPracticeStatistics = [&](const QString& file) { p.screens.openStatistics(file); };
+
+    p.w->showTab(frmConfig::TCurses);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    frmEntrena& s = p.screen();
+    s.Timer2->setInterval(50);
+
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 5;
+    o.lapMs = 6000;
+    o.spreadMs = 211;
+    auto count = [&] { return p.rows(QStringLiteral("SELECT count(*) FROM Historial")).value(0).toInt(); };
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(o), {})));
+    ASSERT_TRUE(link::test::waitUntil(
+        [&] { return count() >= 20 && s.lblPan->text() == QStringLiteral("Fin entrenamientos"); }, 20000))
+        << count() << " rows, " << s.lblPan->text().toStdString();
+    ASSERT_TRUE(link::test::waitUntil([&] { return !p.t.app.run.ClasificacionCambiada; }, 5000));
+    QStringList expected;
+    for (int lane = 1; lane <= 4; ++lane) {
+        expected << QStringLiteral("%1|%1|5|%2").arg(lane).arg(bestOf(o, lane));
+        EXPECT_EQ(s.panelValue(lane - 1, "Fast").toLongLong(), bestOf(o, lane));
+        EXPECT_EQ(s.ArrayTiempos.text(lane - 1, 0), QString::number(lane));  // lane 1 fastest
+        EXPECT_EQ(s.ArrayTiempos.number(lane - 1, 2), bestOf(o, lane));
+    }
+    EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*), min(Tiempo) FROM Historial GROUP BY CodiPilot, Carril "
+                     "ORDER BY CodiPilot"),
+              expected);
+
+    // The next turn: F on lane 1, the rest one lane on.
+    s.Command1->click();
+    EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
+    o.firstCounter = 0x40;
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(o), {})));
+    ASSERT_TRUE(link::test::waitUntil([&] { return count() >= 40; }, 20000)) << count();
+    QTest::qWait(200);  // nothing comes twice
+    EXPECT_EQ(count(), 40);
+    EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*) FROM Historial WHERE rowid > 20 GROUP BY CodiPilot, Carril "
+                     "ORDER BY Carril"),
+              (QStringList{"6|1|5", "1|2|5", "2|3|5", "3|4|5"}));
+    EXPECT_EQ(s.panelValue(0, "Nombre"), QVariant(QStringLiteral("SF, F")));
+    EXPECT_EQ(p.rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|2", "2|2", "3|2", "4|1", "5|0", "6|1"}));
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // "Estadística general" shows both turns.
+    p.tab.Command7->click();
+    ASSERT_TRUE(p.screens.statistics());
+    QAbstractItemModel* m = p.screens.statistics()->TDBEntreG->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(0, 5).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(4, 0).data().toString(), QStringLiteral("6"));
+    EXPECT_EQ(m->index(4, 3).data().toString(), QStringLiteral("5"));
+    s.close();
 }
