@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         // statistics.
         auto* practice = new vk::PracticeScreens(*w, panelLibraries);
         runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
+        practice->showDebug = [runs] { runs->showDiagnostics(); };
         practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
         statistics->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
         // The load runs once the window shows, so its messages (a port that

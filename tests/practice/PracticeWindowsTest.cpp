@@ -23,6 +23,7 @@
 #include "WorkspaceFixture.h"
 #include "frmEntrena.h"
 #include "frmEntrenaGen.h"
+#include "frmInterface.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,14 @@ TEST(PracticePanelTest, OpensByPilotsAndByTeams)
     EXPECT_EQ(p.state(), QStringLiteral("333333"));
     EXPECT_EQ(p.tab.TDBEntreP->model()->rowCount(), 6);
     EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 0);
+    // Closed with "X" and opened again: the lane grid starts empty.
+    p.tab.optManga[0]->click();
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 6);
+    p.tab.Command4->click();
+    EXPECT_TRUE(p.tab.PanEntre->isHidden());
+    p.open();
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 0);
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
 
     // By teams without any team row: the panel opens all the same, the
     // pilots by team name, then code.
@@ -487,7 +496,7 @@ TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
     }
 
     int debug = 0;
-    s.showDebug = [&] { ++debug; };
+    p.screens.showDebug = [&] { ++debug; };
     QTest::keyClick(&s, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(debug, 0);
     QTest::keyClick(&s, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
@@ -697,4 +706,31 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
     EXPECT_EQ(m->index(4, 0).data().toString(), QStringLiteral("6"));
     EXPECT_EQ(m->index(4, 3).data().toString(), QStringLiteral("5"));
     s.close();
+}
+
+// A four-port interface counter (model 4): the practice laps of lanes 1 to 8
+// reach the 8-lane screen of the frame's port.
+TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
+{
+    Practice p;
+    p.screens.interfaceScreen = [&](int port) { return p.runs.interfaceScreens().PantallasInterface(port); };
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    p.w->Link().setConfiguredModelIndex(2);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    link::sim::HeatOptions o;
+    o.model = 4;
+    o.lanes = 2;
+    o.laps = 3;
+    o.pause = false;
+    p.feed(link::sim::buildHeat(o));
+    iface::frmInterface* screen = p.runs.interfaceScreens().loaded(0);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(p.session.ArrayEntre.text(1, 3), QStringLiteral("03"));
+    const iface::FrontPanel& f = screen->panel();
+    EXPECT_EQ(f.VueltasCarril[1], QStringLiteral("3"));
+    EXPECT_FALSE(f.TiempoCarril[1].isEmpty());
+    EXPECT_FALSE(f.RecordCarril[1].isEmpty());
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
 }

@@ -56,6 +56,9 @@ Status PracticeScreens::showPracticeScreen(int lanes)
             t.btnGO->click();
         };
         screen_->unloaded = [this] { screenUnloaded(); };
+        screen_->showDebug = [this] {
+            if (showDebug) showDebug();
+        };
         w_.Link().registerRun(link::kEntrenaScreen, run_.get());
         if (prepareWindow) prepareWindow(screen_);
     }

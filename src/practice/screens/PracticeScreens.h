@@ -48,6 +48,8 @@ public:
 
     // The 8-lane interface screen of port p (models 4 and 64); unset: none.
     std::function<iface::frmInterface*(int port)> interfaceScreen;
+    // The link diagnostics window (the screen's Ctrl+Alt+D); unset: none.
+    std::function<void()> showDebug;
     // Where new windows go (the main window's area); unset: top-level.
     std::function<QWidget*()> windowParent;
     // Called on each window made (tests size and place them).
