@@ -734,3 +734,38 @@ TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
     EXPECT_FALSE(f.RecordCarril[1].isEmpty());
     EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
 }
+
+// Without the Quorvin library the failure is told once and the practice runs
+// on the grid and the best-lap table.
+TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
+{
+    Practice p;
+    QTemporaryDir empty;
+    panels::PanelLibraries none(empty.path());
+    PracticeScreens screens(*p.w, none);
+    p.runs.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
+    p.open();
+    p.tab.optManga[0]->click();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.btnGO->click();
+    EXPECT_EQ(p.shown().size(), 1);
+    ASSERT_TRUE(screens.screen());
+    frmEntrena& s = *screens.screen();
+    EXPECT_EQ(s.ZelqiE[0], nullptr);
+    EXPECT_TRUE(s.TDBEntre->isVisible());
+    EXPECT_TRUE(s.TDBTotal->isVisible());
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 3;
+    o.pause = false;
+    p.feed(link::sim::buildHeat(o));
+    s.Timer2_Timer();
+    EXPECT_EQ(s.ArrayTiempos.text(0, 0), QStringLiteral("1"));
+    EXPECT_FALSE(s.ArrayTiempos.text(0, 1).isEmpty());
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM Historial")), QStringList{QStringLiteral("12")});
+    // The next turn tells nothing again.
+    p.t.dialogs->clear();
+    s.Command1->click();
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    s.close();
+}

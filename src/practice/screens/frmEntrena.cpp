@@ -298,7 +298,6 @@ bool frmEntrena::PreparaTrue(int n)
         probe->write(QStringLiteral("Alt"), alt);
         return probe->size();
     });
-    const bool large = layout_.cls == ScreenClass::Large;
     // The window takes the screen's width up to the clock's right edge.
     const double sw = screenWidth ? screenWidth() : 1024.0;
     if (layout_.cls == ScreenClass::Small) resize(int(sw), 600);
@@ -317,7 +316,6 @@ bool frmEntrena::PreparaTrue(int n)
     constexpr int kBar = 20;
     TDBTotalCaption->setGeometry(TDBPos->x(), TDBTotal->y(), TDBTotal->geometry().right() - TDBPos->x() + 1, kBar);
     for (QTableView* v : {TDBPos, TDBTotal}) v->setGeometry(v->x(), TDBTotal->y() + kBar, v->width(), v->height() - kBar);
-    (void)large;
     for (int k = 0; k < 32; ++k) {
         panels::LanePanel* p = ZelqiE[size_t(k)];
         if (!p) continue;
@@ -342,6 +340,11 @@ bool frmEntrena::PreparaTrue(int n)
         TDBTotalCaption->setVisible(true);
     }
     place(TDBEntre, layout_.TDBEntre);
+    // Without the panels' library the grid shows the lanes in the panels' place.
+    if (!ZelqiE[0] && !layout_.gridFormat) {
+        TDBEntre->setGeometry(4, 4, std::max(200, TDBPos->x() - 12), height() - 8);
+        TDBEntre->show();
+    }
 
     // 6. The lanes.
     for (int i = 0; i < n; ++i) {
