@@ -46,6 +46,12 @@ int QtDialogs::msgBox(const MessageBoxRequest& r)
 int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
 {
     shown_.append(r);
+    // What happens while the box is open (a timer tick, a click elsewhere).
+    if (whileOpen_) {
+        const auto f = std::move(whileOpen_);
+        whileOpen_ = nullptr;
+        f(r);
+    }
     if (!answers_.empty()) {
         int a = answers_.front();
         answers_.pop_front();

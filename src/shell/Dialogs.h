@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 class QWidget;
 
@@ -80,11 +81,14 @@ public:
     const QList<MessageBoxRequest>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); answers_.clear(); }
+    // Runs once, while the next box is open, before it is answered.
+    void whileNextOpen(std::function<void(const MessageBoxRequest&)> f) { whileOpen_ = std::move(f); }
 
 private:
     QList<MessageBoxRequest> shown_;
     std::deque<int> answers_;
     int default_ = 0;
+    std::function<void(const MessageBoxRequest&)> whileOpen_;
 };
 
 }  // namespace vk

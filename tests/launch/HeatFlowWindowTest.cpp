@@ -197,3 +197,32 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
                                       QStringLiteral("Seguro que quiere eliminar los datos del carril?")}));
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
 }
+
+TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
+{
+    HeatRun r;
+    r.screen()->Timer2->setInterval(1);
+    r.screen()->Timer2->start();
+    // Another end of segment arms the timer again and it ticks while the
+    // operator still has the acknowledgement open.
+    r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        r.screen()->Timer2->start();
+        r.screen()->Timer2_Timer();
+    });
+    r.screen()->Timer2_Timer();
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1) << "one lane change";
+    EXPECT_EQ(r.shown().size(), 1);
+    EXPECT_FALSE(r.screen()->Timer2->isActive());
+
+    // The same for the abort question.
+    r.t.dialogs->clear();
+    r.screen()->mnuAbort_Click();
+    r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        r.screen()->Timer3->start();
+        r.screen()->Timer3_Timer();
+    });
+    r.screen()->Timer3_Timer();
+    EXPECT_EQ(r.shown().size(), 1) << "one question";
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
+    EXPECT_FALSE(r.screen()->Timer3->isActive());
+}
