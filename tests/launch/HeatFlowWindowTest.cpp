@@ -2,11 +2,14 @@
 // it: lane change and its undo, next and previous heat, finishing a heat
 // with the coma panel, the automatic lane change and the abort question.
 #include "ComaEntry.h"
+#include "LinkTestKit.h"
 #include "RunFixture.h"
+#include "TabGeneral.h"
 #include "frmInter32.h"
 #include "Inter32Board.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -50,7 +53,8 @@ struct HeatRun : RaceRun {
 
 TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
 {
-    HeatRun r;
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+    HeatRun r(idioma);
     r.screen()->resize(1024, 600);
     // Laps of segment 0 on the screen.
     r.screen()->model().tables.setEntre(0, 3, 5);
@@ -71,13 +75,15 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
         EXPECT_EQ(s->ZelqiInterface1(0)->Carril(), 2);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    shot(r.screen(), QStringLiteral("lane-change-es"));
+    shot(r.screen(), idioma == Arvendo::English ? QStringLiteral("lane-change-en") : QStringLiteral("lane-change-es"));
 
     // Undo: seats 0 and 1 go back to lanes with laps: one warning.
     r.tool("cambioant");
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 0);
     EXPECT_EQ(r.laneOf(0), 1);
-    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Ya hay tiempos en el próximo carril!!!")});
+    EXPECT_EQ(r.shown(), QStringList{idioma == Arvendo::English ? QStringLiteral("There are already timings in the next lane!!!")
+                                                                 : QStringLiteral("Ya hay tiempos en el próximo carril!!!")});
+    }
 }
 
 TEST(HeatFlowWindow, NextAndPreviousHeat)
@@ -225,4 +231,23 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     EXPECT_EQ(r.shown().size(), 1) << "one question";
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
     EXPECT_FALSE(r.screen()->Timer3->isActive());
+}
+
+TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenAreDecodedBeforeTheBufferIsEmptied)
+{
+    HeatRun r;
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+    r.link().setConfiguredModelIndex(1);
+    r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    r.tool("finmanga");
+    ASSERT_FALSE(r.screen()->PanComa()->isHidden());
+    ASSERT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    // Three laps reach the buffer while the reader and decoder are off.
+    using namespace link::test;
+    r.link().storeBytes(frame(lapFields(1, 1, 5000, 1)) + frame(lapFields(2, 1, 5100, 2)) + frame(lapFields(1, 2, 5200, 3)));
+    r.screen()->Command14_Click();
+    EXPECT_TRUE(r.screen()->PanComa()->isHidden());
+    EXPECT_EQ(r.link().PunteroEscritura(), -1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
