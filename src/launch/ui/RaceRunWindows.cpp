@@ -63,10 +63,11 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 
 RaceRunWindows::~RaceRunWindows()
 {
+    // The services go with the workspace, unless someone else holds them now.
     RaceServices& services = app_.services();
-    if (services.hasLauncher()) services.setLauncher(nullptr);
-    if (services.hasHeatLoad()) services.setHeatLoad(nullptr);
-    if (services.hasRunWindows()) services.setRunWindows(nullptr);
+    if (&services.launcher() == static_cast<RunLauncher*>(this)) services.setLauncher(nullptr);
+    if (&services.heatLoad() == static_cast<HeatLoad*>(this)) services.setHeatLoad(nullptr);
+    if (&services.runWindows() == static_cast<vk::RunWindows*>(this)) services.setRunWindows(nullptr);
     // The windows go before the tables and the classification they show.
     dropHeatRun();
     for (const QPointer<QWidget>& p : tracked_)
@@ -212,7 +213,7 @@ void RaceRunWindows::startLink() { w_.Link().startRun(); }
 
 Status RaceRunWindows::loadRaceScreen()
 {
-    if (raceScreen_) {
+    if (raceScreen_ && !raceScreen_->unloading()) {
         // A screen left from an earlier run goes first.
         app_.run.CerrandoCarrera = true;
         raceScreen_->close();
@@ -254,7 +255,10 @@ Status RaceRunWindows::loadRaceScreen()
     });
     heatRun_->addObserver(trace_.get());
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
-    connect(screen, &QObject::destroyed, this, [this] {
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        // A screen that goes after its successor was loaded (a repeated
+        // heat) leaves the successor's run and loader alone.
+        if (raceScreen_ && raceScreen_.data() != screen) return;
         dropHeatRun();
         loader_.reset();
     });
