@@ -126,6 +126,18 @@ private:
     int64_t count_ = 0;
 };
 
+// Message boxes: none is expected; each one is counted.
+class CountingDialogs : public Dialogs {
+public:
+    using Dialogs::msgBox;
+    int msgBox(const MessageBoxRequest&) override
+    {
+        ++shown;
+        return mb::OK;
+    }
+    int64_t shown = 0;
+};
+
 // The serial port: what the device has sent since the last read.
 class LinePort : public LinkPort {
 public:
@@ -245,7 +257,8 @@ void BM_EnduranceRace(benchmark::State& state)
             return;
         }
         auto clock = std::make_shared<ManualClock>();
-        Arvendo app(std::make_shared<ScriptedDialogs>(), clock);
+        auto dialogs = std::make_shared<CountingDialogs>();
+        Arvendo app(dialogs, clock);
         app.Idioma = 1;
         app.DirInicial = dir.path();
         QDir(dir.path()).mkpath(QStringLiteral("capture"));
@@ -312,6 +325,7 @@ void BM_EnduranceRace(benchmark::State& state)
         state.counters["held"] = double(writer.held());
         state.counters["faults"] = double(link.faultCount());
         state.counters["reports"] = double(reports);
+        state.counters["boxes"] = double(dialogs->shown);
         state.counters["bytes_MB"] = double(bytes) / 1048576.0;
         state.counters["rss_growth_MB"] = double(growth) / 1048576.0;
         state.counters["peak_growth_MB"] = double(peakGrowth) / 1048576.0;

@@ -49,6 +49,7 @@ protected:
         t.app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = 4;
         tables.reset(4, 0);
+        tables.GEntre.resize(13, 7);
         session.ArrayMangas.resize(4, 5);
         session.ArrayGeneral.resize(3, 19);
         for (int k = 0; k < 4; ++k) {
@@ -174,6 +175,11 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
         EXPECT_EQ(gen.value(r, 10), clas.value(r, RaceTables::ClasTimeKey));
     }
     EXPECT_EQ(log.laps.back().generalRow == -1, log.laps.back().event.laneNumber() == 4);
+    // The lane grid shows the table, the totals' text and the seat's best.
+    EXPECT_EQ(entre.text(3 * 2 + 1, 1), QStringLiteral("Total vueltas:                  6"));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 2, 1), entre.text(3 * 2 + 1, 1));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 1, 5), QStringLiteral("6"));
+    EXPECT_EQ(tables.GEntre.text(3 * 2 + 3, 1), QStringLiteral("(03) ") + entre.text(3 * 2 + 1, 5));
 
     // The lap road holds no lap row in memory: the data control's recordset
     // over Historial was not used to write.
@@ -246,11 +252,19 @@ TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
     EXPECT_EQ(historial().size(), 2u);
     ASSERT_EQ(reported.size(), 1u);
 
-    // A lane without a seat in the heat's tables: reported, nothing written.
-    session.ArrayClas.resize(2, 5);
+    // A seat whose lane is not set, and a lane without a seat in the heat's
+    // tables: reported, nothing written, the seat's carried laps untouched.
+    tables.setEntre(3 * 2 + 2, 2, QVariant());
+    tables.setEntre(3 * 2, 2, 7);
     link.startRun();
     reported.clear();
     feed({frame(lapFields(3, 1, 5000, 3))});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(session.ArrayEntre.number(3 * 2, 2), 7);
+    session.ArrayClas.resize(2, 5);
+    link.startRun();
+    reported.clear();
+    feed({frame(lapFields(4, 1, 5000, 4))});
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(historial().size(), 2u);
 }
@@ -285,5 +299,57 @@ TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
                                       "\r\n\r\nNº Carril 1 Nº Volta 4 Temps V. Actual 05.010 -  Temps V. Rapida 05.120"
                                       "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"));
     EXPECT_EQ(session.ArrayEntre.text(1, 3), QStringLiteral("05.010"));
+    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) 05.010"));
     run.removeObserver(&trace);
+}
+
+TEST_F(LapRoadTest, AHeldRowGoesToItsOwnRaceFileAfterAnotherRaceIsOpened)
+{
+    const QString fault = QStringLiteral("CREATE TRIGGER vk_full BEFORE INSERT ON Historial "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    {
+        auto db = Database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(fault).ok());
+    }
+    feed({frame(lapFields(1, 1, 5000, 1))});
+    ASSERT_EQ(writer.held(), 1u);
+
+    // Another race is opened; the first one's fault clears.
+    const QString other = t.path(QStringLiteral("Otra.mdb"));
+    ASSERT_TRUE(schema::createFile(schema::carreraVPT(), other).ok());
+    ASSERT_TRUE(session.bindRaceFile(other).ok());
+    {
+        auto db = Database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TRIGGER vk_full")).ok());
+    }
+    feed({frame(lapFields(1, 2, 5000, 2))});
+    EXPECT_EQ(writer.held(), 0u);
+    const auto count = [](const QString& path) {
+        auto db = Database::open(path);
+        return db.ok() ? (*db)->scalar(QStringLiteral("SELECT group_concat(Vuelta) FROM Historial"))->toString()
+                       : QStringLiteral("?");
+    };
+    EXPECT_EQ(count(file), QStringLiteral("1"));
+    EXPECT_EQ(count(other), QStringLiteral("2"));
+
+    // A row held for a race whose file is gone is given up, not retried
+    // forever in front of the open race's rows.
+    {
+        auto db = Database::open(other);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(fault).ok());
+    }
+    feed({frame(lapFields(1, 3, 5000, 3))});
+    ASSERT_EQ(writer.held(), 1u);
+    session.releaseRaceFile();
+    ASSERT_TRUE(QFile::remove(other));
+    QFile::remove(other + QStringLiteral("-wal"));
+    QFile::remove(other + QStringLiteral("-shm"));
+    ASSERT_TRUE(session.bindRaceFile(file).ok());
+    feed({frame(lapFields(1, 4, 5000, 4))});
+    EXPECT_EQ(writer.held(), 0u);
+    EXPECT_EQ(writer.lost(), 1u);
+    EXPECT_EQ(count(file), QStringLiteral("1,4"));
 }

@@ -120,22 +120,23 @@ TEST(LapTimeText, EveryCase)
         LapTime::Kind kind;
         int32_t value;
         const char* digits;
+        int32_t stored;  // the digits' number, blank fields as zeros
     };
     const Row rows[] = {
-        {0x00, 0x00, 0x05, 0x12, 0x30, "05.123", LapTime::Valid, 5123, "000005123"},
-        {0x00, 0x01, 0x02, 0x03, 0x40, "01.02.034", LapTime::Valid, 102034, "000102034"},
-        {0x00, 0xAA, 0xAB, 0x45, 0x60, "456", LapTime::Valid, 456, "00AAAB456"},
-        {0x00, 0x00, 0x00, 0x00, 0x70, "", LapTime::None, kNoTime, "000000007"},
-        {0x00, 0xAA, 0xAB, 0xAA, 0x00, "", LapTime::None, kNoTime, "00AAABAA0"},
-        {0x01, 0x02, 0x03, 0x45, 0x60, "01.02.03.456", LapTime::Valid, 10203456, "010203456"},
-        {0x00, 0x00, 0x00, 0x05, 0x10, "051", LapTime::Valid, 51, "000000051"},
-        {0x00, 0x00, 0x00, 0x00, 0x00, "", LapTime::None, kNoTime, "000000000"},
-        {0x00, 0x00, 0x05, 0x12, 0x3F, "05.123", LapTime::Valid, 5123, "000005123"},  // low nibble ignored
+        {0x00, 0x00, 0x05, 0x12, 0x30, "05.123", LapTime::Valid, 5123, "000005123", 5123},
+        {0x00, 0x01, 0x02, 0x03, 0x40, "01.02.034", LapTime::Valid, 102034, "000102034", 102034},
+        {0x00, 0xAA, 0xAB, 0x45, 0x60, "456", LapTime::Valid, 456, "00AAAB456", 456},
+        {0x00, 0x00, 0x00, 0x00, 0x70, "", LapTime::None, kNoTime, "000000007", 7},
+        {0x00, 0xAA, 0xAB, 0xAA, 0x00, "", LapTime::None, kNoTime, "00AAABAA0", 0},
+        {0x01, 0x02, 0x03, 0x45, 0x60, "01.02.03.456", LapTime::Valid, 10203456, "010203456", 10203456},
+        {0x00, 0x00, 0x00, 0x05, 0x10, "051", LapTime::Valid, 51, "000000051", 51},
+        {0x00, 0x00, 0x00, 0x00, 0x00, "", LapTime::None, kNoTime, "000000000", 0},
+        {0x00, 0x00, 0x05, 0x12, 0x3F, "05.123", LapTime::Valid, 5123, "000005123", 5123},  // low nibble ignored
         // Fields in use that do not read as numbers: no time, never a zero.
-        {0x01, 0xAA, 0x03, 0x45, 0x60, "01.AA.03.456", LapTime::Unreadable, kNoTime, "01AA03456"},
-        {0x00, 0x00, 0x5A, 0x12, 0x30, "5A.123", LapTime::Unreadable, kNoTime, "00005A123"},
-        {0x00, 0x00, 0x05, 0x12, 0xA0, "05.12A", LapTime::Unreadable, kNoTime, "00000512A"},
-        {0x00, 0x00, 0xAB, 0x1F, 0x30, "1F3", LapTime::Unreadable, kNoTime, "0000AB1F3"},
+        {0x01, 0xAA, 0x03, 0x45, 0x60, "01.AA.03.456", LapTime::Unreadable, kNoTime, "01AA03456", 10003456},
+        {0x00, 0x00, 0x5A, 0x12, 0x30, "5A.123", LapTime::Unreadable, kNoTime, "00005A123", kNoTime},
+        {0x00, 0x00, 0x05, 0x12, 0xA0, "05.12A", LapTime::Unreadable, kNoTime, "00000512A", kNoTime},
+        {0x00, 0x00, 0xAB, 0x1F, 0x30, "1F3", LapTime::Unreadable, kNoTime, "0000AB1F3", kNoTime},
     };
     for (const Row& r : rows) {
         FrameBytes f{};
@@ -149,6 +150,7 @@ TEST(LapTimeText, EveryCase)
         EXPECT_EQ(t.kind, r.kind) << r.text;
         EXPECT_EQ(t.value, r.value) << r.text;
         EXPECT_EQ(lapTimeDigits(f), QString::fromLatin1(r.digits)) << r.text;
+        EXPECT_EQ(lapTimeDigitsValue(f), r.stored) << r.digits;
         EXPECT_GT(t.value, 0) << "no lap time is ever zero or negative";
         // A valid time's value is its text without the points.
         if (t.valid()) {

@@ -9,10 +9,14 @@
 #include "Recordset.h"
 #include "Table2DModel.h"
 #include "TestKit.h"
+#include "TimedTestKit.h"
 #include "TimedHeat.h"
 #include "Workbook.h"
 #include "frmCronoR.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSqlRecord>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -22,52 +26,8 @@ using namespace vk::timed;
 
 namespace {
 
-link::LapEvent lapEvent(int lane, int lap, int32_t ms, uint8_t model = 3, uint8_t port = 0)
-{
-    link::sim::FrameFields f;
-    f.model = model;
-    f.tipo = link::kLapFrame1;
-    link::sim::setLane(f, model, lane);
-    link::sim::setLapNumber(f, lap);
-    if (ms > 0) link::sim::setLapTime(f, ms);
-    link::LapEvent e;
-    e.frame = *link::sim::buildFrame(f);
-    e.lane = static_cast<uint8_t>(lane - 1);
-    e.port = port;
-    e.model = model;
-    return e;
-}
-
-class RaceFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Crono"), RaceTemplate::CarreraVPT);
-        ASSERT_TRUE(made.ok());
-        path = made->path;
-        auto opened = Database::open(path);
-        ASSERT_TRUE(opened.ok());
-        db = *opened;
-    }
-    void sql(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
-    QStringList rows(const QString& q)
-    {
-        QStringList out;
-        auto r = db->query(q);
-        EXPECT_TRUE(r.ok());
-        while (r.ok() && r->next()) {
-            QStringList cells;
-            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-
-    test::TestApp t;
-    QString path;
-    std::shared_ptr<Database> db;
-};
+using test::lapEvent;
+using test::RaceFile;
 
 class TimedLaps : public RaceFile {
 protected:
@@ -259,6 +219,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(shownRow(1), (QStringList{"2", "12", "Luis", "Gil", "5.100", "0", "3"}));
     EXPECT_EQ(shownRow(3), (QStringList{"4", "11", "Ana", "Ruiz", "12.345", "23.456", "9"}));
     EXPECT_EQ(w.ArrayCronoR.text(3, 4), QStringLiteral("12345"));  // stored digits unchanged
+    const QByteArray shots = qgetenv("VELKOR_SHOTS");
+    if (!shots.isEmpty()) w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/frmCronoR-cast.png"));
     EXPECT_FALSE(w.TDBEntre->isColumnHidden(3));
     w.Form_Activate();
     EXPECT_EQ(w.ArrayCronoR.rowCount(), 4);
@@ -275,12 +237,55 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(book->text(7, 4), QStringLiteral("Ruiz"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 
+    // Printing: the grid as shown, portrait, 600-twip margins.
+    QStringList printed;
+    w.printGrid = [&](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) {
+        printed << title << heads.join(QLatin1Char(',')) << QString::number(table.columnCount());
+        for (int c = 0; c < table.columnCount(); ++c) printed << table.text(1, c);
+        printed << (portrait ? QStringLiteral("portrait") : QStringLiteral("default"));
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(t.path(QStringLiteral("results.pdf")));
+        const Status st = frmCronoR::printResults(pdf, title, table, heads, portrait);
+        EXPECT_EQ(pdf.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Point), QMarginsF(30, 30, 30, 30));
+        return st;
+    };
+    w.Command1_Click();
+    EXPECT_EQ(printed, (QStringList{"Resultados manga cronometrada Crono",
+                                    "Clas.,Dorsal,Nombre,Apellidos,Vuelta rápida 1,Vuelta rápida 2,Nº vueltas", "7", "2",
+                                    "12", "Luis", "Gil", "5.100", "0", "3", "portrait"}));
+    EXPECT_GT(QFileInfo(t.path(QStringLiteral("results.pdf"))).size(), 0);
+    if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty())
+        QFile::copy(t.path(QStringLiteral("results.pdf")), QString::fromLocal8Bit(dir) + QStringLiteral("/timed-results.pdf"));
+
+    // A workbook that cannot be written is reported and never opened.
+    QFile blocker(t.path(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w.exportFolder = t.path(QStringLiteral("blocked/export"));
+    t.dialogs->answer(mb::OK);
+    w.Command5_Click();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(t.dialogs->shown().size(), 1);
+
     // A team endurance race hides the surname column.
     session.definition.kind = 2;
     t.app.Idioma = Arvendo::English;
     frmCronoR team(t.app, session);
     EXPECT_TRUE(team.TDBEntre->isColumnHidden(3));
     EXPECT_EQ(team.windowTitle(), QStringLiteral("Timing heat results"));
+    if (!shots.isEmpty()) {
+        team.MangaCrono()->setDatabaseName(path);
+        team.MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));
+        ASSERT_TRUE(team.MangaCrono()->Refresh().ok());
+        team.Form_Activate();
+        team.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/frmCronoR-eng-team.png"));
+    }
     EXPECT_EQ(team.headers().at(4), QStringLiteral("Fast Lap 1"));
     EXPECT_FALSE(team.printPortrait());
+    Table2D teamShown;
+    QStringList teamHeads;
+    team.shownGrid(teamShown, teamHeads);
+    EXPECT_EQ(teamHeads, (QStringList{"Clas.", "Number", "Name", "Fast Lap 1", "Fast Lap 2", "Total Laps"}));
 }

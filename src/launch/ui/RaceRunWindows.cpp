@@ -15,11 +15,13 @@
 #include "TDBGrid.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
+#include "HeatPlanPanel.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
 #include "WindowRegistry.h"
 #include "frmCarreraGen.h"
 #include "frmCarreraVPT.h"
+#include "frmCrono.h"
 #include "frmDebug.h"
 #include "frmGeneral.h"
 #include "frmInter32.h"
@@ -37,7 +39,31 @@ namespace vk {
 
 namespace {
 const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
-}
+
+// What the timed heat screen asks of the race panel.
+class CronoPanel : public TimedHeatHost {
+public:
+    explicit CronoPanel(frmConfig& w) : w_(w) {}
+    void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
+    void rebuildHeatGrid() override
+    {
+        // Neither option, then "Automático", whose click builds the grid
+        // from the new Manga rows.
+        TabRaces& t = *w_.tabCurses;
+        for (QRadioButton* b : t.optMangaC) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+        t.optMangaC[0]->setChecked(true);
+        t.heatPlan->optMangaC_Click(0);
+    }
+    void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
+
+private:
+    frmConfig& w_;
+};
+}  // namespace
 
 RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
     : QObject(&workspace),
@@ -51,6 +77,7 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
       writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
 {
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
+    wireQuickRace();
     interfaces_->setPort(nullptr);
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
@@ -80,7 +107,6 @@ void RaceRunWindows::dropHeatRun()
     if (!heatRun_) return;
     w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
     heatRun_.reset();
-    lapTexts_.reset();
     lapSummary_.reset();
     trace_.reset();
 }
@@ -112,7 +138,7 @@ void RaceRunWindows::track(QWidget* w)
 
 void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
-void RaceRunWindows::startQuickRace() { missing(QStringLiteral("Command17_Click")); }
+void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
 
 void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
 
@@ -242,11 +268,10 @@ Status RaceRunWindows::loadRaceScreen()
         // a change is made the panel has none.
         return 0;
     };
-    lapTexts_ = std::make_unique<RaceLapTexts>(tables, [this] { return w_.mensaje(93); });
+    heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
         w_.Link().fault(QStringLiteral("team summary"), e);
     });
-    heatRun_->addObserver(lapTexts_.get());
     heatRun_->addObserver(lapSummary_.get());
     heatRun_->addObserver(this);
     // The diagnostics window's trace of the laps, while it is open.
@@ -256,8 +281,8 @@ Status RaceRunWindows::loadRaceScreen()
     heatRun_->addObserver(trace_.get());
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
     connect(screen, &QObject::destroyed, this, [this, screen] {
-        // A screen that goes after its successor was loaded (a repeated
-        // heat) leaves the successor's run and loader alone.
+        // A screen replaced by a new one goes later than the new one came:
+        // the run object and the loader are the new screen's by then.
         if (raceScreen_ && raceScreen_.data() != screen) return;
         dropHeatRun();
         loader_.reset();
@@ -281,11 +306,36 @@ void RaceRunWindows::showRaceScreen()
 
 Status RaceRunWindows::showTimedHeatScreen(int lanes)
 {
-    if (!showCronoScreen) {
-        const Status s = Status::fail(err::InvalidProcedure, QStringLiteral("frmCrono is not available in this version"));
-        return s;
+    return showCronoScreen ? showCronoScreen(lanes) : openCronoScreen(lanes);
+}
+
+frmCrono* RaceRunWindows::cronoScreen() const { return crono_; }
+
+Status RaceRunWindows::openCronoScreen(int lanes)
+{
+    // A screen left from an earlier start goes first (it stays while a
+    // pilot's run is under way, and is then shown again).
+    if (crono_ && !crono_->close()) {
+        crono_->show();
+        crono_->raise();
+        return {};
     }
-    return showCronoScreen(lanes);
+    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_);
+    auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
+    crono_ = screen;
+    track(screen);
+    screen->laps().interfaceTime = [this](int port, const QString& tiempo, const QString& vuelta, const QString& record,
+                                          int activar) {
+        if (iface::frmInterface* s = interfaces_->PantallasInterface(port)) {
+            track(s);
+            s->TiempoInterface(tiempo, vuelta, record, activar);
+        }
+    };
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+    screen->PreparaTrue(lanes);
+    return {};
 }
 
 iface::frmInter32* RaceRunWindows::loadInter32()

@@ -8,6 +8,7 @@
 // race screen's heat loader, and opens the run windows on demand.
 #include "ErrorInfo.h"
 #include "RaceHeatRun.h"
+#include "QuickRaceLaunch.h"
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
 #include "RaceSeams.h"
@@ -32,12 +33,13 @@ class frmDebug;
 namespace vk {
 
 class frmCarreraGen;
+class frmCrono;
+class TimedHeatHost;
 class frmCarreraVPT;
 class frmGeneral;
 class HeatLoader;
 class HistorialWriter;
 class RaceLapSummary;
-class RaceLapTexts;
 class Inter32LanePanels;
 class Inter32SeatPanels;
 class LiveClassification;
@@ -48,6 +50,7 @@ class RaceRunWindows : public QObject,
                        public HeatLoad,
                        public vk::RunWindows,
                        public LaunchWindows,
+                       public QuickLaunchWindows,
                        public RaceScreenHost,
                        public iface::RaceScreenClock,
                        public RaceHeatObserver {
@@ -73,7 +76,12 @@ public:
     // the practice screens; until then a practice start reports it missing.
     std::function<Status(int lanes)> showPracticeScreen;
     // The timed-heat screen frmCrono: shown and prepared for `lanes` lanes.
+    // Unset: the program's own (openCronoScreen).
     std::function<Status(int lanes)> showCronoScreen;
+    // Opens frmCrono on the workspace's link and race panel; the timed lane's
+    // laps reach the 8-lane screen of their port on the four-port models.
+    Status openCronoScreen(int lanes);
+    frmCrono* cronoScreen() const;
     // The correction dialogs (frmMasMenos, frmModMan), built with the
     // corrections; until then their tools report them missing.
     std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
@@ -109,6 +117,16 @@ public:
     void setHeatGridRowStyle() override;
     void lockRacePanel() override;
     void commonEnd() override;
+
+    // ---- QuickLaunchWindows (the rest is shared with LaunchWindows) ----------
+    QuickLaunchPanel quickPanel() const override;
+    void hideRunPanels() override;
+    bool validaCambioCarrilR() override;
+    QString quickLaneChangeList() const override;
+    void quickToolbarOff() override;
+    void letEventsRun() override;
+    void disableRacesTab() override;
+    QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
 
     // ---- RaceScreenHost ----------------------------------------------------
     QString laneChangeTimeText() const override;
@@ -159,17 +177,20 @@ private:
     std::unique_ptr<TeamSummary> summary_;
     std::unique_ptr<LiveClassification> classification_;
     std::unique_ptr<RaceLaunch> launch_;
+    std::unique_ptr<QuickRaceLaunch> quickLaunch_;
+    void wireQuickRace();
     std::unique_ptr<iface::InterfaceScreens> interfaces_;
     std::unique_ptr<HeatLoader> loader_;
     std::unique_ptr<HistorialWriter> writer_;
     std::unique_ptr<RaceHeatRun> heatRun_;
-    std::unique_ptr<RaceLapTexts> lapTexts_;
     std::unique_ptr<RaceLapSummary> lapSummary_;
     std::unique_ptr<RaceTrace> trace_;
     void dropHeatRun();
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;
+    QPointer<frmCrono> crono_;
+    std::unique_ptr<TimedHeatHost> cronoHost_;
     QPointer<iface::frmInter32> inter32_;
     QPointer<frmCarreraGen> standings_;
     QPointer<frmGeneral> general_;

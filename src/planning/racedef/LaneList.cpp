@@ -74,6 +74,7 @@ struct LaneScanRule {
     bool strictEntries;     // an entry must be digits alone, else it is a bad lane
     bool eachLaneOnce;      // lanes 1 to N appear once each
     bool needLanes;         // a race without lanes fails before the entries are read
+    bool zeroAllowed;       // a 0 entry is allowed at all
 };
 
 struct LaneScan {
@@ -114,7 +115,8 @@ LaneScan scanLaneList(const QString& text, int lanes, const LaneScanRule& rule)
     int position = 0;
     for (const LaneEntry& e : entries) {
         ++position;
-        const bool bad = (rule.strictEntries && !digitsOnly(e.text)) || e.value > lanes || e.value < 0;
+        const bool bad = (rule.strictEntries && !digitsOnly(e.text)) || e.value > lanes || e.value < 0 ||
+                         (e.value == 0 && !rule.zeroAllowed);
         if (bad) {
             r.verdict = V::BadLane;
             r.badValue = e.value;
@@ -160,7 +162,7 @@ LaneScan scanLaneList(const QString& text, int lanes, const LaneScanRule& rule)
 RaceLaneCheck checkRaceLaneList(const QString& text, int lanes)
 {
     using V = RaceLaneCheck::Verdict;
-    const LaneScan s = scanLaneList(text, lanes, {true, false, true, true});
+    const LaneScan s = scanLaneList(text, lanes, {true, false, true, true, true});
     RaceLaneCheck r;
     r.normalised = s.normalised;
     r.badValue = s.badValue;
@@ -183,7 +185,7 @@ RaceLaneCheck checkRaceLaneList(const QString& text, int lanes)
 LaneChangeCheck checkLaneChangeList(const QString& text, int lanes)
 {
     using V = LaneChangeCheck::Verdict;
-    const LaneScan s = scanLaneList(text, lanes, {false, true, false, false});
+    const LaneScan s = scanLaneList(text, lanes, {false, true, true, false, false});
     LaneChangeCheck r;
     r.normalised = s.normalised;
     r.badEntry = s.badEntry;

@@ -59,13 +59,15 @@ struct RaceLaneCheck {
 // the counts are compared before the repeats are looked for.
 RaceLaneCheck checkRaceLaneList(const QString& text, int lanes);
 
-// The quick race's check: every entry (0 included) counts as a seat and
-// must be a whole number from 0 to `lanes`, as many entries as lanes.
+// The quick race's check: every entry is a seat and must be a whole number
+// from 1 to `lanes` (a quick race has no additional seats, so a 0 would
+// seat a car on no lane), as many entries as lanes, each lane once (a
+// repeated lane would put two cars on one lane).
 struct LaneChangeCheck {
     enum class Verdict {
         Ok,
         Empty,         // nothing entered
-        BadLane,       // an entry that is no lane of the race (a number above the lanes, or no number)
+        BadLane,       // an entry that is no lane of the race (0, above the lanes, no number, or a lane repeated)
         MoreEntries,   // more entries than lanes
         FewerEntries,  // fewer entries than lanes
     };
@@ -73,7 +75,7 @@ struct LaneChangeCheck {
     QString normalised;  // the list in its stored form
     QString badEntry;    // BadLane: the entry as written
     int badStart = 0;    // BadLane: where the entry starts in `normalised`
-    int entries = 0;     // entries counted (0 counts as one)
+    int entries = 0;     // entries counted
 };
 LaneChangeCheck checkLaneChangeList(const QString& text, int lanes);
 

@@ -115,6 +115,160 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
     app_.run.ClasificacionCambiada = true;
 }
 
+void buildQueue(const Table2D& list, Table2D& queue, const QString& laneLabel)
+{
+    const int n = list.rowCount();
+    queue.ReDim(n, 6);
+    if (n == 0) return;
+    for (int r = 0; r <= n; ++r) {
+        if (r == 1) continue;
+        const int src = r == 0 ? 0 : r - 1;
+        queue.set(r, 0, r == 0 ? laneLabel : QString());
+        queue.set(r, 1, list.value(src, 2));
+        queue.set(r, 2, list.text(src, 4) + QStringLiteral(", ") + list.text(src, 3));
+        queue.set(r, 3, list.value(src, 7));
+        const QString best = list.text(src, 5);
+        queue.set(r, 5, best.size() == 5 || best.size() == 8 ? QStringLiteral("0") + best : list.value(src, 5));
+        queue.set(r, 6, list.value(src, 6));
+    }
+}
+
+namespace {
+
+// List row `from` copied to a new row at `at`, done mark and lane as given.
+void copyListRow(Table2D& list, int from, int at, const QVariant& done)
+{
+    list.insertRows(at);
+    if (from >= at) ++from;
+    list.set(at, 0, done);
+    list.set(at, 1, QString());
+    for (int c = 2; c <= 7; ++c) list.set(at, c, list.value(from, c));
+}
+
+// The queue row of the pilot on the lane copied to a new row at `at`.
+void copyLaneRow(Table2D& queue, int at)
+{
+    queue.insertRows(at);
+    for (int c : {1, 2, 3, 5, 6}) queue.set(at, c, queue.value(0, c));
+    queue.set(at, 4, QString());
+}
+
+}  // namespace
+
+NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, const QString& timedLane)
+{
+    const int n = list.rowCount();
+    if (n == 0 || queue.rowCount() != n + 1) return NextMove::None;
+    const bool hasLaps = queue.number(0, 3) > 0;
+    // Without laps: before the first pilot below who has run, when there is
+    // one and it is not the next pilot himself.
+    int at = -1;
+    if (!hasLaps)
+        for (int r = 2; r <= n; ++r)
+            if (queue.number(r, 3) > 0) {
+                at = r;
+                break;
+            }
+    NextMove move = NextMove::ToEnd;
+    if (at > 2) {
+        copyLaneRow(queue, at);
+        copyListRow(list, 0, at - 1, 0);
+        move = NextMove::BackInLine;
+    } else {
+        copyLaneRow(queue, queue.rowCount());
+        copyListRow(list, 0, n, hasLaps ? QVariant(QStringLiteral("X")) : QVariant(0));
+    }
+    queue.deleteRows(0, 2);
+    queue.insertRows(1);
+    queue.set(0, 0, laneLabel);
+    list.deleteRows(0);
+    list.set(0, 1, timedLane);
+    return move;
+}
+
+namespace {
+QVariant storedTime(const QVariant& cell)
+{
+    const QString text = Table2D::toText(cell).trimmed();
+    if (text.isEmpty()) return {};
+    const auto v = laptime::value(text);
+    if (!v || *v == 0) return {};
+    return QVariant::fromValue<qlonglong>(*v);
+}
+}  // namespace
+
+Status storeTimedList(Recordset& rs, const Table2D& list)
+{
+    Status first;
+    auto keep = [&first](const Status& st) {
+        if (!st.ok() && first.ok()) first = st;
+        return st.ok();
+    };
+    for (int i = 0; i < list.rowCount(); ++i) {
+        auto found = rs.findFirstEqual(QStringLiteral("Codi"), list.value(i, 2));
+        if (!keep(found.status()) || !*found) continue;
+        Status st = rs.Edit();
+        if (st.ok()) st = rs.setField(QStringLiteral("Ordre"), i);
+        if (st.ok()) st = rs.setField(QStringLiteral("Codi"), list.value(i, 2));
+        if (st.ok()) st = rs.setField(QStringLiteral("Nom"), list.text(i, 3));
+        if (st.ok()) st = rs.setField(QStringLiteral("Cognoms"), list.text(i, 4));
+        if (st.ok()) st = rs.setField(QStringLiteral("Temps1"), storedTime(list.value(i, 5)));
+        if (st.ok()) st = rs.setField(QStringLiteral("Temps2"), storedTime(list.value(i, 6)));
+        if (st.ok()) {
+            const QString laps = list.text(i, 7).trimmed();
+            st = rs.setField(QStringLiteral("NVoltes"), laps.isEmpty() ? QVariant() : QVariant(laps));
+        }
+        if (st.ok()) st = rs.Update();
+        if (!keep(st)) rs.CancelUpdate();
+    }
+    if (list.rowCount() > 0) keep(rs.findFirstEqual(QStringLiteral("Ordre"), 0).status());
+    return first;
+}
+
+void buildRanking(const Table2D& queue, Table2D& ranking)
+{
+    ranking.resize(std::max(0, queue.rowCount() - 1), 4);
+    int k = 0;
+    for (int r = 0; r < queue.rowCount() && k < ranking.rowCount(); ++r) {
+        if (queue.text(r, 2).isEmpty()) continue;
+        ranking.set(k, 1, queue.value(r, 2));
+        const QString best = queue.text(r, 5);
+        if (!best.isEmpty() && best != QLatin1String("0") && laptime::value(best).value_or(0) != 0) {
+            ranking.set(k, 3, QString(best).remove(QLatin1Char('.')));
+            ranking.set(k, 2, best);
+        } else {
+            ranking.set(k, 2, QString());
+            ranking.set(k, 3, QVariant::fromValue<qlonglong>(laptime::NoTime));
+        }
+        ++k;
+    }
+    // Equal keys keep the list order (the sort is stable).
+    if (k > 1) ranking.sortRange(0, k - 1, {{3, Table2D::Order::Ascending, Table2D::Compare::Long}});
+    for (int i = 0; i < k; ++i) ranking.set(i, 0, i + 1);
+}
+
+QString clockText(int64_t t)
+{
+    auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (t <= 60) return two(t);
+    if (t <= 3600) return two(t / 60) + QLatin1Char(':') + two(t % 60);
+    return two(t / 3600) + QLatin1Char(':') + two((t % 3600) / 60) + QLatin1Char(':') + two(t % 60);
+}
+
+PhaseEffect phaseEffect(link::Phase phase)
+{
+    using B = PhaseEffect::Buttons;
+    using C = PhaseEffect::Clock;
+    switch (phase) {
+    case link::Phase::Fase1: return {B::Disable, C::Keep, false};
+    case link::Phase::Fase2: return {B::Keep, C::Start, false};
+    case link::Phase::FaseFinCarrera: return {B::Keep, C::Stop, true};
+    case link::Phase::FaseInicioPausa: return {B::Keep, C::Stop, false};
+    case link::Phase::FaseAbortada: return {B::Enable, C::Stop, false};
+    default: return {};
+    }
+}
+
 std::vector<SeatRow> heatOrderRows(const std::vector<TimedPilot>& ranked, int seats)
 {
     std::vector<SeatRow> rows;

@@ -59,6 +59,58 @@ private:
     bool reported_ = false;
 };
 
+// ---- the timed heat screen's tables ---------------------------------------
+// The timed list (ArrayMangas, timed layout): column 0 the done mark, 1 the
+// lane on row 0, 2 to 4 code, name and surname, 5 and 6 the two fastest laps
+// as shown, 7 the laps. The queue (ArrayEntre, timed layout): row 0 the
+// pilot on the lane, row 1 blank, rows 2 to N the list rows 1 to N - 1;
+// columns 0 the lane label, 1 code, 2 "surname, name", 3 laps, 4 last lap,
+// 5 and 6 the fastest laps.
+
+// The queue of a list of N pilots (N + 1 rows; no pilots: one empty row).
+// `laneLabel` is the lane row's label ("Carril 3"). A reopened fastest lap
+// of 5 or 8 characters gets its leading "0", as the decoder writes it.
+void buildQueue(const Table2D& list, Table2D& queue, const QString& laneLabel);
+
+// What "Siguiente piloto" did with the pilot on the lane.
+enum class NextMove {
+    None,       // no pilots
+    ToEnd,      // to the end of the list with his results
+    BackInLine  // without laps: behind the pilots still waiting to run
+};
+// "Siguiente piloto" on the queue and the list. A pilot with laps goes to
+// the end of the list with his results; a pilot without laps goes back in
+// line behind the pilots who have not run yet (before the first one with
+// laps), or to the end when no one is waiting to run. Either way the next
+// pilot comes to the lane. `timedLane` is the list's lane text of row 0.
+NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, const QString& timedLane);
+
+// Stores every list row in its MangaCrono row (found by Codi): Ordre = the
+// list row, names, the times as the digits of their texts (empty or no
+// number: Null) and the laps; a code without a row is skipped. Every row is
+// tried; the first failure is returned. Afterwards the pilot on the lane
+// (Ordre 0) is the current record.
+Status storeTimedList(Recordset& mangaCrono, const Table2D& list);
+
+// The ranking (ArrayClasCrono: position, pilot, fastest lap text, sort key)
+// of the queue's pilots by their fastest lap; pilots without one (empty,
+// 0) share the key 9999999 and keep the list order, as do equal times.
+void buildRanking(const Table2D& queue, Table2D& ranking);
+
+// The screen's clock: two digits up to 60 s, mm:ss up to 3600 s, hh:mm:ss
+// above.
+QString clockText(int64_t seconds);
+
+// What a phase does to the timed heat screen besides its status text.
+struct PhaseEffect {
+    enum class Buttons { Keep, Enable, Disable };
+    enum class Clock { Keep, Start, Stop };
+    Buttons buttons = Buttons::Keep;
+    Clock clock = Clock::Keep;
+    bool nextPilotTimer = false;  // the 4-second timer to the next pilot
+};
+PhaseEffect phaseEffect(link::Phase phase);
+
 // One pilot of the timed heat as the ranking reads him.
 struct TimedPilot {
     QVariant codi;

@@ -15,7 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTableView>
+#include <QTextDocument>
 
 namespace vk {
 
@@ -78,6 +81,14 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     connect(Command5, &QPushButton::clicked, this, &frmCronoR::Command5_Click);
     exportFolder = app_.path(QStringLiteral("export"));
     openExport = defaultExportOpener();
+    printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) -> Status {
+        QPrinter printer(QPrinter::HighResolution);
+        if (portrait) printer.setPageOrientation(QPageLayout::Portrait);
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(title);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return printResults(printer, title, table, heads, portrait);
+    };
 
     if (app_.Idioma == Arvendo::Castellano)
         IdiomaCast();
@@ -133,13 +144,63 @@ void frmCronoR::Form_Activate()
     model_->Rebind();
 }
 
+void frmCronoR::shownGrid(Table2D& table, QStringList& heads) const
+{
+    // The grid as shown: its visible columns, the times as time texts.
+    std::vector<int> columns;
+    const QStringList all = headers();
+    heads.clear();
+    for (int c = 0; c < 7; ++c)
+        if (!TDBEntre->isColumnHidden(c)) {
+            columns.push_back(c);
+            heads << all.value(c);
+        }
+    table.resize(ArrayCronoR.rowCount(), int(columns.size()));
+    for (int r = 0; r < ArrayCronoR.rowCount(); ++r)
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const int c = columns[i];
+            table.set(r, i, c == 4 || c == 5 ? QVariant(timed::resultsTimeText(ArrayCronoR.text(r, c))) : ArrayCronoR.value(r, c));
+        }
+}
+
+Status frmCronoR::printResults(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers,
+                               bool portrait)
+{
+    printer.setDocName(title);
+    // A team race leaves the orientation to the printer.
+    if (portrait && !printer.setPageOrientation(QPageLayout::Portrait))
+        return Status::fail(482, QStringLiteral("The printer does not take the portrait orientation."));
+    // 600 twips are 30 points.
+    if (!printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point))
+        return Status::fail(482, QStringLiteral("The printer does not take the page margins."));
+    QString html = QStringLiteral("<p><b>") + title.toHtmlEscaped() +
+                   QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (int r = 0; r < table.rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < table.columnCount(); ++c)
+            html += QStringLiteral("<td>") + table.text(r, c).toHtmlEscaped() + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error) return Status::fail(482, QStringLiteral("The printer reported an error."));
+    return {};
+}
+
 void frmCronoR::Command1_Click()
 {
+    Table2D shown;
+    QStringList heads;
+    shownGrid(shown, heads);
     if (!printGrid) {
         TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("No hay impresora configurada")));
         return;
     }
-    if (Status st = printGrid(caption->text(), ArrayCronoR, headers(), printPortrait()); !st.ok()) TrataError(app_, st);
+    if (Status st = printGrid(caption->text(), shown, heads, printPortrait()); !st.ok()) TrataError(app_, st);
 }
 
 void frmCronoR::Command5_Click()

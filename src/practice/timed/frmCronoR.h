@@ -13,6 +13,7 @@
 #include <memory>
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -53,7 +54,14 @@ public:
     QString lastExport() const { return lastExport_; }
     using GridPrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers,
                                              bool portrait)>;
+    // Prints the grid as shown (visible columns, time texts); by default
+    // through the print dialog onto the chosen printer.
     GridPrinter printGrid;
+    void shownGrid(Table2D& table, QStringList& heads) const;
+    // The grid onto `printer`: portrait (or the printer's own orientation),
+    // 600-twip margins.
+    static Status printResults(QPrinter& printer, const QString& title, const Table2D& table,
+                               const QStringList& headers, bool portrait);
     QStringList headers() const;
 
 protected:

@@ -23,23 +23,30 @@ Status HistorialWriter::insert(Database& db, const HistorialRow& row)
                     row.Pilot ? QVariant(qlonglong(*row.Pilot)) : QVariant()});
 }
 
-void HistorialWriter::hold(const HistorialRow& row)
+void HistorialWriter::hold(const QString& file, const HistorialRow& row)
 {
     if (held_.size() >= kMaxHeld) {
         held_.pop_front();
         ++lost_;
     }
-    held_.push_back(row);
+    held_.push_back(Held{file, row});
 }
 
 Status HistorialWriter::flush()
 {
-    if (held_.empty()) return {};
-    if (!carrera_) return Status::fail(err::InvalidProcedure, QStringLiteral("The lap table has no data control"));
-    auto db = carrera_->openDatabase();
-    if (!db.ok()) return db.status();
+    const QString current = carrera_ ? carrera_->DatabaseName() : QString();
     while (!held_.empty()) {
-        if (Status st = insert(**db, held_.front()); !st.ok()) return st;
+        const Held& h = held_.front();
+        auto db = Database::shared(h.file);
+        if (!db.ok() && h.file != current) {
+            // The race it belonged to is closed and its file cannot be
+            // opened any more: the row can never be written.
+            held_.pop_front();
+            ++lost_;
+            continue;
+        }
+        if (!db.ok()) return db.status();
+        if (Status st = insert(**db, h.row); !st.ok()) return st;
         held_.pop_front();
         ++written_;
     }
@@ -48,18 +55,17 @@ Status HistorialWriter::flush()
 
 Status HistorialWriter::write(const HistorialRow& row)
 {
+    if (!carrera_) return Status::fail(err::InvalidProcedure, QStringLiteral("The lap table has no data control"));
+    const QString file = carrera_->DatabaseName();
+    if (file.trimmed().isEmpty()) return carrera_->openDatabase().status();  // no race file: nothing to hold it for
     if (Status st = flush(); !st.ok()) {
-        hold(row);
+        hold(file, row);
         return st;
-    }
-    if (!carrera_) {
-        hold(row);
-        return Status::fail(err::InvalidProcedure, QStringLiteral("The lap table has no data control"));
     }
     auto db = carrera_->openDatabase();
     Status st = db.ok() ? insert(**db, row) : db.status();
     if (!st.ok()) {
-        hold(row);
+        hold(file, row);
         return st;
     }
     ++written_;

@@ -6,11 +6,16 @@
 //
 // A row whose write fails is held and written again, in order, before the
 // next row, so a passing fault (a locked or full disk, a file being copied)
-// costs no lap once it clears. At most kMaxHeld rows are held; beyond that
-// the oldest are given up and counted.
+// costs no lap once it clears. A held row keeps the file it was meant for,
+// also when another race is opened meanwhile (a row whose race was closed
+// and whose file cannot be opened any more is given up and counted). At
+// most kMaxHeld rows are held; beyond that the oldest are given up and
+// counted. With no race file bound there is nothing to hold a row for: the
+// write fails and the row is not kept.
 #include "ErrorInfo.h"
 
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -55,11 +60,15 @@ public:
     static const QString& insertSql();
 
 private:
+    struct Held {
+        QString file;
+        HistorialRow row;
+    };
     Status insert(Database& db, const HistorialRow& row);
-    void hold(const HistorialRow& row);
+    void hold(const QString& file, const HistorialRow& row);
 
     QPointer<DataControl> carrera_;
-    std::deque<HistorialRow> held_;
+    std::deque<Held> held_;
     uint64_t written_ = 0;
     uint64_t lost_ = 0;
 };

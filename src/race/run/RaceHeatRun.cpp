@@ -114,6 +114,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.seat = k;
     const int r0 = RaceTables::seatRow(k);
     const int c = tables_.currentLaneColumn(k);
+    if (c < 3 || c >= entre.columnCount())
+        return Status::fail(kSubscriptOutOfRange, QStringLiteral("The seat on lane %1 has no lane of the heat")
+                                                      .arg(e.laneNumber()));
     lap.laneColumn = c;
 
     // 2. The pilot in the heat plan and his row of the general
@@ -141,8 +144,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.laneLaps = corrected ? device + entre.number(r0 + 1, 0) + entre.number(r0 + 2, 0) : device;
     tables_.setEntre(r0, c, qlonglong(lap.laneLaps));
 
-    // 6, 7. The seat's totals and the pilot's row.
+    // 5, 6, 7. The seat's totals and the pilot's row.
     lap.totalLaps = entre.number(r0, 2) + lap.laneLaps;
+    tables_.setEntre(r0 + 1, 1, RaceTables::totalLapsText(totalVueltas, lap.totalLaps));
     clas.set(L, RaceTables::ClasLaps, qlonglong(lap.totalLaps));
     clas.set(L, RaceTables::ClasSegmentLaps, qlonglong(lap.laneLaps));
     if (r >= 0) {
@@ -167,6 +171,13 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)));
     if (lap.newBest) {
         tables_.setEntre(r0 + 1, c, entre.value(r0 + 2, c));
+        // The seat's best of the heat: "(03) 05.123", the lane in two digits.
+        const int seatBestRow = RaceTables::gridRow(r0 + 2);
+        const QString best = entre.text(r0 + 1, c);
+        const QString shown = tables_.GEntre.text(seatBestRow, 1);
+        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(r0 + 1, c)))
+            tables_.GEntre.setText(seatBestRow, 1,
+                                   QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
         if (r >= 0) general.set(r, 8, entre.value(r0 + 2, c));
     }
 

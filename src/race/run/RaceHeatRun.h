@@ -6,11 +6,12 @@
 //
 // A lap: the seat that drives the lane (ArrayClas row L, column 0), its
 // pilot in the heat plan and the pilot's row in ArrayGeneral; the hand
-// corrections, the laps on the lane, the seat's totals, the last and best
-// lap of the lane, the time of the pass; the Historial row when the seat
-// holds a pilot; ClasificacionCambiada; then the observers. The grid texts,
-// the interface screens' TiempoInterface, the trace lines and the per-team
-// summary are the observers' part of the lap (they receive the RaceLap).
+// corrections, the laps on the lane, the seat's totals and their text, the
+// last and best lap of the lane and the seat's best in the lane grid, the
+// time of the pass; the Historial row when the seat holds a pilot;
+// ClasificacionCambiada; then the observers. The interface screens'
+// TiempoInterface, the trace lines and the per-team summary are the
+// observers' part of the lap (they receive the RaceLap).
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
 #include "RunObject.h"
@@ -77,6 +78,9 @@ public:
     // Historial rows of a team endurance race. Unset in such a race, the
     // rows are written without a driver and the lap reports the failure.
     std::function<int64_t(int seat)> driverOfSeat;
+    // Message 93 of the workspace ("Total vueltas:" / "Total laps:"), the
+    // word of the seat's total-laps text.
+    QString totalVueltas = QStringLiteral("Total vueltas:");
 
     void addObserver(RaceHeatObserver* o);
     void removeObserver(RaceHeatObserver* o);

@@ -10,6 +10,7 @@ TimedHeatRun::TimedHeatRun(timed::TimedHeatLaps& laps) : laps_(laps)
 Status TimedHeatRun::onPhase(const link::PhaseEvent& e)
 {
     if (e.phase == link::Phase::Fase1) laps_.Fase1();
+    if (phaseShown) phaseShown(e);
     return {};
 }
 

@@ -6,11 +6,17 @@
 #include "RunObject.h"
 #include "TimedHeat.h"
 
+#include <functional>
+
 namespace vk {
 
 class TimedHeatRun : public link::RunObject {
 public:
     explicit TimedHeatRun(timed::TimedHeatLaps& laps);
+
+    // The timed heat screen follows every phase after the rules (status
+    // text, buttons, clock, the next-pilot timer).
+    std::function<void(const link::PhaseEvent&)> phaseShown;
 
     Status onPhase(const link::PhaseEvent& e) override;
     Status onLap(const link::LapEvent& e) override;

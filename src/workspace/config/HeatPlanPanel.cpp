@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDrag>
+#include <QHeaderView>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -118,6 +119,10 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
     t.TDBCursaM->installEventFilter(this);
     t.TDBCursaM->viewport()->installEventFilter(this);
     t.TDBCursaM->viewport()->setAcceptDrops(true);
+    // The column header takes drops too: a participant dropped there is a drop
+    // on no record, a seat dragged there goes nowhere.
+    t.TDBCursaM->horizontalHeader()->installEventFilter(this);
+    t.TDBCursaM->horizontalHeader()->setAcceptDrops(true);
     for (QPushButton* b : t.SSCommand2) {
         if (!b) continue;
         b->setAcceptDrops(true);
@@ -587,6 +592,28 @@ bool HeatPlanPanel::eventFilter(QObject* o, QEvent* e)
             const QString source = sourceOf(d->mimeData());
             d->acceptProposedAction();
             TDBCursaM_DragDrop(source, at.isValid() ? at.row() : -1);
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (o == t.TDBCursaM->horizontalHeader()) {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            const QString source = sourceOf(d->mimeData());
+            if (source.isEmpty()) return false;
+            if (TDBCursaM_DragOver(source, -1)) d->acceptProposedAction();
+            else d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            const QString source = sourceOf(d->mimeData());
+            if (source.isEmpty()) return false;
+            d->acceptProposedAction();
+            TDBCursaM_DragDrop(source, -1);
             return true;
         }
         default:

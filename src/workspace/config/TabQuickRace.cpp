@@ -84,6 +84,11 @@ TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TR
     v->addWidget(TDBRapida, 1);
 
     PRapida = new CoverPanel(QStringLiteral("PRapida"), holder);
+
+    connect(Command16, &QPushButton::clicked, this, &TabQuickRace::Command16_Click);
+    connect(Command18, &QPushButton::clicked, this, &TabQuickRace::Command18_Click);
+    connect(Command19, &QPushButton::clicked, this, &TabQuickRace::Command19_Click);
+    resetHeats();
 }
 
 DataControl* TabQuickRace::dataControl() const { return f.CursesRapid; }
@@ -96,12 +101,11 @@ void TabQuickRace::resetHeats()
     if (!model) {
         model = new Table2DModel(&heats, TDBRapida);
         model->setObjectName(QStringLiteral("ArrayMangasModel"));
+        model->setEditable([](int, int) { return true; });  // the operator renames the pilots
         TDBRapida->setDataSource(model);
     }
     model->Rebind();
 }
-
-void TabQuickRace::DBList1_Click() {}
 
 bool TabQuickRace::ValidaCambioCarrilR()
 {

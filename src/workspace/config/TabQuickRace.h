@@ -4,6 +4,8 @@
 // behaviour (selection, heat generation, start, printing).
 #include "WorkspaceTab.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -37,10 +39,25 @@ public:
     // Replaces the heat table ArrayMangas by a new empty one and rebinds
     // the grid TDBRapida to it.
     void resetHeats();
-    // The list's click: reloads the panel from the quick race chosen in
-    // DBList1 (built with the quick race's selection; until then the panel
-    // keeps what the last save left in it).
+    // The heat table ArrayMangas shown again in TDBRapida.
+    void rebindHeats();
+
+    // The list's click: the quick race chosen in DBList1 loaded into the
+    // panel, the race data controls bound to its own file.
     void DBList1_Click();
+    // "Generar mangas": numbered pilots, one per seat of every heat.
+    void Command16_Click();
+    // "Guardar mangas": the plan stored as the file's pilots and heats.
+    void Command18_Click();
+    // "Imp. General": the classification of the quick race's first pass.
+    void Command19_Click();
+    // Opens frmGeneral with PreparaTrue's arguments; wired by the run
+    // windows (the standings lie above the workspace).
+    struct GeneralArgs {
+        QString Mirec, Miorder, Mibase, Numcarrils;
+        int Pasada = 1;
+    };
+    std::function<void(const GeneralArgs& args)> openGeneral;
 
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.

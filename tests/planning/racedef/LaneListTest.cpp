@@ -103,7 +103,14 @@ TEST(LaneList, GroupingsOfTheWorkedExamples)
 TEST(LaneList, QuickRaceCheckCountsEveryEntry)
 {
     using V = LaneChangeCheck::Verdict;
-    EXPECT_EQ(checkLaneChangeList("1,0,2", 3).verdict, V::Ok);
+    // A quick race has no additional seats: 0 and a repeated lane are wrong lanes.
+    EXPECT_EQ(checkLaneChangeList("1,0,2", 3).verdict, V::BadLane);
+    EXPECT_EQ(checkLaneChangeList("1,0,2", 3).badEntry, QStringLiteral("0"));
+    const LaneChangeCheck twice = checkLaneChangeList("2,1,2", 3);
+    EXPECT_EQ(twice.verdict, V::BadLane);
+    EXPECT_EQ(twice.badEntry, QStringLiteral("2"));
+    EXPECT_EQ(twice.badStart, 4);
+    EXPECT_EQ(checkLaneChangeList("3,1,2", 3).verdict, V::Ok);
     EXPECT_EQ(checkLaneChangeList(",1,,2,3", 3).normalised, QStringLiteral("1,2,3,"));
     EXPECT_EQ(checkLaneChangeList("1,2,4", 3).verdict, V::BadLane);
     EXPECT_EQ(checkLaneChangeList(",,", 3).verdict, V::Empty);

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -111,10 +112,11 @@ struct PlanDesk : test::Workspace {
         return g->visualRect(g->model()->index(row, column)).center();
     }
     // A drag with the mouse: press on (row) of `from`, move past the drag
-    // distance; the drag ends with a release over row `at` of `target`.
+    // distance; the drag ends with a release over row `at` of `target`, or
+    // over its column header when `at` is -1.
     void drag(TDBGrid* from, int row, TDBGrid* target, int at)
     {
-        dropTarget = target->viewport();
+        dropTarget = at < 0 ? static_cast<QWidget*>(target->horizontalHeader()) : target->viewport();
         targetGrid = target;
         targetRow = at;
         QApplication::processEvents();
@@ -129,9 +131,16 @@ struct PlanDesk : test::Workspace {
     // target at the release point.
     void deliver(QMimeData* data)
     {
-        // Where the pointer is released: the target row as the grid shows it now.
-        dropAt = targetGrid->visualRect(targetGrid->model()->index(targetRow, 1)).center();
-        EXPECT_TRUE(targetGrid->viewport()->rect().contains(dropAt)) << targetRow;
+        // Where the pointer is released: the target row as the grid shows it
+        // now, or the middle of the header's second column.
+        if (targetRow < 0) {
+            QHeaderView* h = targetGrid->horizontalHeader();
+            dropAt = QPoint(h->sectionViewportPosition(1) + h->sectionSize(1) / 2, h->height() / 2);
+            EXPECT_TRUE(h->isVisible() && h->rect().contains(dropAt));
+        } else {
+            dropAt = targetGrid->visualRect(targetGrid->model()->index(targetRow, 1)).center();
+            EXPECT_TRUE(targetGrid->viewport()->rect().contains(dropAt)) << targetRow;
+        }
         QDragEnterEvent enter(dropAt, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(dropTarget, &enter);
         QDragMoveEvent move(dropAt, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -238,6 +247,36 @@ TEST(HeatPlanPanel, MouseDragsFromTheListAndBetweenSeatsThenSave)
     QTest::mouseClick(t.cmdTodosPilotos, Qt::LeftButton);
     EXPECT_EQ(d.codes(), (QStringList{"2", "3", "4", "6", "", "5", "1", "", "", ""}));
     EXPECT_TRUE(d.unplaced().isEmpty());
+    EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
+}
+
+TEST(HeatPlanPanel, DropsOnTheHeaderAppendFromTheListOnly)
+{
+    PlanDesk d;
+    TabRaces& t = d.tab();
+    d.wireDrags();
+    test::clickOption(t.optMangaC[1]);
+    ASSERT_EQ(d.table().rowCount(), 10);
+    d.drag(t.TDBCursaP, 0, t.TDBCursaM, 0);
+    t.cmdSaveMangas->setEnabled(false);
+
+    // A seat dragged onto the header goes nowhere.
+    d.drag(t.TDBCursaM, 0, t.TDBCursaM, -1);
+    EXPECT_FALSE(d.dropAccepted);
+    EXPECT_EQ(d.table().rowCount(), 10);
+    EXPECT_EQ(d.table().text(0, 2), "1");
+    EXPECT_FALSE(t.cmdSaveMangas->isEnabled());
+
+    // Bea dropped on the header: a row appended after the last heat, no lane, heat 11 / 5 + 1.
+    d.drag(t.TDBCursaP, 1, t.TDBCursaM, -1);
+    EXPECT_TRUE(d.dropAccepted);
+    ASSERT_EQ(d.table().rowCount(), 11);
+    EXPECT_EQ(d.table().text(10, 0), "3");
+    EXPECT_EQ(d.table().text(10, 1), "");
+    EXPECT_EQ(d.table().text(10, 2), "2");
+    EXPECT_EQ(d.table().text(10, 3), "Bea");
+    EXPECT_EQ(d.unplaced(), (QStringList{"3", "4", "5", "6"}));
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 10);
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
 }
 
@@ -380,6 +419,13 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     EXPECT_EQ(d.unplaced(), QStringList{"1"});
     // Ana dragged back onto the last row goes in before the done pilot.
     d.drag(t.TDBCursaP, 0, t.TDBCursaM, 4);
+    EXPECT_EQ(d.codes(), (QStringList{"2", "3", "1", "4", "5", "6"}));
+    // Taken out again and dropped on the header: before the done pilot too.
+    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(2, 2));
+    d.t.dialogs->answer(mb::Yes);
+    QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
+    d.drag(t.TDBCursaP, 0, t.TDBCursaM, -1);
+    EXPECT_TRUE(d.dropAccepted);
     EXPECT_EQ(d.codes(), (QStringList{"2", "3", "1", "4", "5", "6"}));
 
     QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);

@@ -580,13 +580,14 @@ TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
     // The race of the same name and its file are untouched.
     EXPECT_EQ(valueIn(dataFile(ws, "Final"), "SELECT nummangas FROM Config").toInt(), 9);
 
-    // The panel: the stored name, locked; the toolbar browsing; the list on it.
+    // The panel: the stored name, locked; the quick race shown again as
+    // chosen from the list (save and cancel on); the list on it.
     EXPECT_EQ(t.txtNomCarreraR->text(), "Final#");
     EXPECT_TRUE(t.txtNomCarreraR->isReadOnly());
     EXPECT_TRUE(t.txtCarrilesR->isReadOnly());
     EXPECT_EQ(t.txtCambioCarrilR->text(), "1,2,3,4,");
-    EXPECT_EQ(ws.state(), "233232");
-    EXPECT_EQ(w.estado(frmConfig::TRapida), "233232");
+    EXPECT_EQ(ws.state(), "332323");
+    EXPECT_EQ(w.estado(frmConfig::TRapida), "332323");
     EXPECT_FALSE(w.registroNuevo(frmConfig::TRapida));
     EXPECT_EQ(t.DBList1->text(), "Final#");
     EXPECT_TRUE(racesave::samePath(dc::databaseName(w.General), file));
@@ -656,8 +657,8 @@ TEST(QuickRaceSave, ChecksOfTheFieldsAndTheLaneChangeList)
         {"Q", "4", "2", "1,x,2,3", "El nº de carril 'x' no es correcto.", "", "1,x,2,3,"},
         {"Q", "4", "2", "1,2,3", "Hay menos carriles en el cambio de carril. Modifique los valores.", "Atención!!",
          "1,2,3,"},
-        {"Q", "4", "2", "1,2,3,4,0", "Hay mas carriles en el cambio de carril. Modifique los valores.", "Atención!!",
-         "1,2,3,4,0,"},
+        {"Q", "4", "2", "1,2,3,4,2", "Hay mas carriles en el cambio de carril. Modifique los valores.", "Atención!!",
+         "1,2,3,4,2,"},
         {"Q", "4", "2", ",,,", "El cambio de carril no puede estar en blanco. Modifique los valores.", "Atención!!",
          ""},
     };
@@ -690,8 +691,10 @@ TEST(LaneChangeList, NormalisesAndChecksAgainstTheLanes)
         {"1,2,3,4", 4, V::Ok, "1,2,3,4,", ""},
         {"1,2,3,4,", 4, V::Ok, "1,2,3,4,", ""},
         {",4,,3,,,2,1", 4, V::Ok, "4,3,2,1,", ""},
-        {"1,0,2", 3, V::Ok, "1,0,2,", ""},  // 0: an additional seat, counted
-        {"1,2,0", 2, V::MoreEntries, "1,2,0,", ""},
+        {"1,0,2", 3, V::BadLane, "1,0,2,", "0"},  // no additional seats in a quick race
+        {"1,2,1", 3, V::BadLane, "1,2,1,", "1"},  // two cars on one lane
+        {"1,2,3", 2, V::BadLane, "1,2,3,", "3"},
+        {"1,2,1", 2, V::MoreEntries, "1,2,1,", ""},
         {"2", 2, V::FewerEntries, "2,", ""},
         {"1,3", 2, V::BadLane, "1,3,", "3"},
         {"1,-2", 2, V::BadLane, "1,-2,", "-2"},
@@ -739,7 +742,7 @@ TEST(QuickRaceSave, AStoredQuickRaceRewritesItsOwnConfigRowOnly)
     EXPECT_EQ(valueIn(dataFile(ws, "Otra"), "SELECT CambioCarril || '|' || mangaactual FROM Config").toString(),
               "4,3,2,1,|5");
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
-    EXPECT_EQ(ws.state(), "233232");
+    EXPECT_EQ(ws.state(), "332323");  // shown again as chosen from the list
     EXPECT_FALSE(w.modificado(frmConfig::TRapida));
 }
 

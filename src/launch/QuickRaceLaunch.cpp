@@ -1,0 +1,136 @@
+#include "QuickRaceLaunch.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Dialogs.h"
+#include "LaneList.h"
+#include "RaceFiles.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "TrataError.h"
+
+namespace vk {
+
+namespace {
+
+const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+constexpr int kModelInterface = 2;  // "Korvat INTERFACE"
+
+// The record sources of the race controls during a quick race.
+struct QuickSource {
+    DataControl* RaceSession::*control;
+    const char* recordSource;
+};
+constexpr QuickSource kQuickSources[] = {
+    {&RaceSession::PilotsCursa, "Select * from pilotscursa"},
+    {&RaceSession::PilotsCursa1, "Select * from pilotscursa where Enmanga = false"},
+    {&RaceSession::Config, "Select * from config"},
+    {&RaceSession::Estado, "Select * from estadocarrera order by manga"},
+    {&RaceSession::MangaCrono, "Select * from mangacrono order by ordre"},
+    {&RaceSession::Mangas, "Select * from manga order by ordre"},
+    {&RaceSession::General, "SELECT General.* From [General] ORDER BY General.CodiPilot"},
+};
+
+}  // namespace
+
+QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows)
+    : app_(app), session_(session), w_(windows)
+{
+}
+
+void QuickRaceLaunch::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+Status QuickRaceLaunch::bindQuickRaceFile(const QString& name)
+{
+    auto path = RaceFiles(app_.DirInicial).raceDatabasePath(name);
+    if (!path.ok()) return path.status();
+    // Every race control follows the quick race's file, the lap table too.
+    if (Status s = session_.bindRaceFile(*path); !s.ok()) return s;
+    for (const QuickSource& q : kQuickSources) {
+        DataControl* c = session_.*q.control;
+        c->setRecordSource(QString::fromLatin1(q.recordSource));
+        if (Status s = c->Refresh(); !s.ok()) {
+            session_.releaseRaceFile();
+            return s;
+        }
+    }
+    return {};
+}
+
+bool QuickRaceLaunch::Command17_Click()
+{
+    QuickLaunchPanel p = w_.quickPanel();
+
+    // 1. A race or practice open in the workspace is finished first.
+    if (p.runPanelOpen) {
+        if (app_.ask(w_.mensaje(15), mb::YesNo | mb::Question) != mb::Yes) return false;
+        w_.hideRunPanels();
+    }
+    // 2. and 3.
+    if (p.name.isEmpty()) return false;
+    if (!w_.validaCambioCarrilR()) return false;
+
+    // The quick race's own file, before anything starts.
+    if (Status s = bindQuickRaceFile(p.name); !s.ok()) {
+        report(s);
+        return false;
+    }
+
+    // 9. The race screen, hidden. It is loaded before the link starts: a
+    // screen still open from the run before goes first, and its unload
+    // stops the link, which must run for the new heat.
+    report(w_.loadRaceScreen());
+
+    // 4. to 7. The run state.
+    RunState& run = app_.run;
+    run.CarreraRapida = 1;
+    w_.quickToolbarOff();
+    const int lanes = wholeNumber(p.lanesText);
+    run.NumCarriles = lanes;
+    run.OrdenCambioCarril = w_.quickLaneChangeList();
+    run.PosicionesGrupo = 0;
+    run.ModeloInterface = 0;
+    RaceDefinition& def = session_.definition;
+    def.name = p.name;
+    def.lanes = lanes;
+    def.laneChangeList = run.OrdenCambioCarril;
+    def.heatLaneChangeList = run.OrdenCambioCarril;
+    def.heats = wholeNumber(p.heatsText);
+    def.quickRace = true;
+    def.additionalSeats = 0;
+    def.additionalPositions.clear();
+    def.groupings = false;
+    def.groupingSize = 0;
+    def.timedHeat = false;
+    def.byTeams = false;
+    def.passes = 1;
+    def.repeatPasses = false;
+    session_.definitionChanged();
+
+    // 8. The link.
+    w_.startLink();
+
+    // 10. and 11.
+    run.NumRepeticiones = 1;
+    bool whole = false;
+    const int heat = p.lblMangaAct.trimmed().toInt(&whole);
+    if (whole && heat > 0) run.MangaEnCurso = heat;
+
+    // 12. to 15. The heat, then the screen named active before any event runs.
+    w_.cargaManga(run.MangaEnCurso);
+    run.PantallaActiva = kRaceScreen;
+    w_.letEventsRun();
+    w_.showRaceScreen();
+
+    // 16. to 18.
+    if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
+        report(mangas->MoveFirst());
+    w_.disableRacesTab();
+    if (p.modelIndex == kModelInterface) w_.showInterface();
+    return true;
+}
+
+}  // namespace vk

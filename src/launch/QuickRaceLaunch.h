@@ -1,0 +1,84 @@
+#pragma once
+// The quick race's start, `Command17_Click`: the quick race shown in its tab
+// runs on the race screen, with the link, the lap table and the heat loading
+// of a race. What marks it as a quick race for the rest of the program is
+// the state it leaves: CarreraRapida = 1 and the races tab disabled.
+//
+// Every check and the binding of the quick race's own file come before
+// anything is started: a refusal, or a file that cannot be bound, leaves the
+// link stopped and the run state as it was, so no lap can be written to
+// another race's file. The quick race has no additional seats and no
+// groupings, and its interface screen gets no stale model: those run values
+// are cleared. The race screen is named the active screen before any event
+// runs, so the first frames of the heat reach it. The race screen is loaded
+// before the link starts, so that a screen left open by the run before,
+// which stops the link as it unloads, cannot leave the new heat unheard.
+//
+// The rules live here; what the start does to the windows goes through
+// QuickLaunchWindows, which the run windows implement.
+#include "ErrorInfo.h"
+
+#include <QString>
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+
+// The quick race tab and the workspace as the start reads them.
+struct QuickLaunchPanel {
+    bool runPanelOpen = false;  // the race panel PanCarrera or the practice panel PanEntre is shown
+    QString name;               // txtNomCarreraR: the stored name ("Final#")
+    QString lanesText;          // txtCarrilesR
+    QString heatsText;          // txtMangasR
+    QString lblMangaAct;        // the heat to run
+    int modelIndex = -1;        // cmbContaV(0): 2 is "Korvat INTERFACE"
+};
+
+class QuickLaunchWindows {
+public:
+    virtual ~QuickLaunchWindows() = default;
+    virtual QuickLaunchPanel quickPanel() const = 0;
+    // Entry n of the workspace's message table.
+    virtual QString mensaje(int n) const = 0;
+    // PanCarrera, then PanEntre, hidden.
+    virtual void hideRunPanels() = 0;
+    // ValidaCambioCarrilR of the quick race tab: the box normalised, its
+    // message shown; the normalised list through quickLaneChangeList().
+    virtual bool validaCambioCarrilR() = 0;
+    virtual QString quickLaneChangeList() const = 0;
+    // Estado8 = "333333", applied with BarChk.
+    virtual void quickToolbarOff() = 0;
+    // Link start: receive buffer emptied, pending input dropped, model
+    // identification reset, reader and decoder on.
+    virtual void startLink() = 0;
+    // The race screen loaded and hidden.
+    virtual Status loadRaceScreen() = 0;
+    // CargaManga("frmCarreraVPT", manga).
+    virtual Status cargaManga(int manga) = 0;
+    // One pass of the waiting events.
+    virtual void letEventsRun() = 0;
+    virtual void showRaceScreen() = 0;
+    // Tab 1 ("Carreras") of SSTab1 disabled.
+    virtual void disableRacesTab() = 0;
+    // Element 0 of PantallasInterface, shown.
+    virtual void showInterface() = 0;
+};
+
+class QuickRaceLaunch {
+public:
+    QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows);
+
+    // Command17_Click: true when the quick race was started.
+    bool Command17_Click();
+
+private:
+    void report(const Status& s);
+    Status bindQuickRaceFile(const QString& name);
+
+    Arvendo& app_;
+    RaceSession& session_;
+    QuickLaunchWindows& w_;
+};
+
+}  // namespace vk

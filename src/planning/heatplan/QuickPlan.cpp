@@ -1,0 +1,95 @@
+#include "QuickPlan.h"
+
+#include "Database.h"
+
+#include <QSqlQuery>
+
+namespace vk::heatplan {
+
+Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const QString& driverName)
+{
+    if (heats < 1 || lanes < 1) return Table2D(0, quick::Columns);
+    Table2D plan(heats * lanes, quick::Columns);
+    int r = -1;
+    for (int m = 1; m <= heats; ++m) {
+        for (int i = 1; i <= lanes; ++i) {
+            ++r;
+            plan.set(r, quick::Heat, heats == 1 ? QVariant(heatsText) : QVariant(m));
+            plan.set(r, quick::Order, i);
+            plan.set(r, quick::Dorsal, r + 1);
+            plan.set(r, quick::Nom, driverName);
+            plan.set(r, quick::Cognoms, r + 1);
+        }
+    }
+    return plan;
+}
+
+Result<Table2D> readQuickPlan(Database& race, int heats, int lanes)
+{
+    const int rows = heats > 0 && lanes > 0 ? heats * lanes : 0;
+    Table2D plan(rows, quick::Columns);
+    auto q = race.query(QStringLiteral("SELECT Manga, Ordre, Codi, Nom, cognoms FROM Manga ORDER BY rowid"));
+    if (!q.ok()) return q.error();
+    QSqlQuery& query = q.value();
+    for (int k = 0; k < rows && query.next(); ++k)
+        for (int c = 0; c < quick::Columns; ++c)
+            plan.set(k, c, query.value(c).isNull() ? QString() : query.value(c).toString());
+    return plan;
+}
+
+namespace {
+
+Result<qint64> wholeNumber(const Table2D& plan, int row, int column, const QString& what)
+{
+    const QString text = plan.text(row, column).trimmed();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v != double(qint64(v)))
+        return ErrorInfo{err::TypeMismatch,
+                         QStringLiteral("Type mismatch: %1 '%2' on row %3.").arg(what, plan.text(row, column)).arg(row + 1)};
+    return qint64(v);
+}
+
+}  // namespace
+
+Status saveQuickPlan(Database& race, Table2D& plan)
+{
+    struct Row {
+        qint64 heat, order, dorsal;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(plan.rowCount()));
+    for (int r = 0; r < plan.rowCount(); ++r) {
+        auto heat = wholeNumber(plan, r, quick::Heat, QStringLiteral("heat"));
+        if (!heat.ok()) return heat.error();
+        auto order = wholeNumber(plan, r, quick::Order, QStringLiteral("order"));
+        if (!order.ok()) return order.error();
+        auto dorsal = wholeNumber(plan, r, quick::Dorsal, QStringLiteral("number"));
+        if (!dorsal.ok()) return dorsal.error();
+        rows.push_back({*heat, *order, *dorsal});
+    }
+    for (int r = 0; r < plan.rowCount(); ++r)
+        for (int c : {int(quick::Nom), int(quick::Cognoms)})
+            if (plan.text(r, c).isEmpty()) plan.set(r, c, QStringLiteral("-"));
+
+    return race.transaction([&]() -> Status {
+        if (Status s = race.exec(QStringLiteral("DELETE FROM PilotsCursa")); !s.ok()) return s;
+        if (Status s = race.exec(QStringLiteral("DELETE FROM Manga")); !s.ok()) return s;
+        for (int r = 0; r < plan.rowCount(); ++r) {
+            const Row& v = rows[size_t(r)];
+            const QString nom = plan.text(r, quick::Nom), cognoms = plan.text(r, quick::Cognoms);
+            if (Status s = race.exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, Enmanga) "
+                                                    "VALUES (?, ?, ?, ?, ?)"),
+                                     {v.dorsal, nom, cognoms, 0, true});
+                !s.ok())
+                return s;
+            if (Status s = race.exec(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (?, ?, ?, ?, ?)"),
+                                     {v.order, v.heat, v.dorsal, nom, cognoms});
+                !s.ok())
+                return s;
+        }
+        return Status();
+    });
+}
+
+}  // namespace vk::heatplan

@@ -1,0 +1,41 @@
+#pragma once
+// The heats of a quick race: H heats of L seats, one pilot of its own per
+// seat, numbered in order. The plan (ArrayMangas in the quick race's layout)
+// has H·L rows of five columns: heat, position within the heat (1 to L),
+// dorsal, first name, surname. It is generated, read back from the race
+// file's Manga rows, and stored as the file's PilotsCursa and Manga rows.
+#include "ErrorInfo.h"
+#include "Table2D.h"
+
+#include <QString>
+
+namespace vk {
+class Database;
+}
+
+namespace vk::heatplan {
+
+namespace quick {
+enum Column : int { Heat = 0, Order = 1, Dorsal = 2, Nom = 3, Cognoms = 4, Columns = 5 };
+}
+
+// "Generar mangas": `heats` heats of `lanes` seats; seat k (from 1) gets
+// dorsal k, first name `driverName` and surname k. With a single heat the
+// heat column holds `heatsText` as typed; with no heat or no lane the plan
+// has no row.
+Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const QString& driverName);
+
+// The stored plan: the file's Manga rows in the order the table holds them,
+// as texts (a Null reads empty), at most heats·lanes of them; the plan has
+// heats·lanes rows whatever the file holds, and rows beyond the file's stay
+// empty.
+Result<Table2D> readQuickPlan(Database& race, int heats, int lanes);
+
+// "Guardar mangas": an empty first name or surname becomes "-" in the plan;
+// then, in one transaction with bound values, every PilotsCursa and Manga row
+// of the file is replaced by one pilot (ranking 0, placed) and one Manga row
+// per plan row, in plan order. A heat, position or dorsal that is not a
+// number fails before anything is written; a failure writes nothing.
+Status saveQuickPlan(Database& race, Table2D& plan);
+
+}  // namespace vk::heatplan

@@ -1,0 +1,399 @@
+#include "frmCrono.h"
+
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "LapCounterLink.h"
+#include "LinkTexts.h"
+#include "OpenWindows.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "Table2DModel.h"
+#include "TimedHeatRun.h"
+#include "TrataError.h"
+#include "Zelq.h"
+
+#include <QBrush>
+#include <QCloseEvent>
+#include <QColor>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <utility>
+
+namespace vk {
+
+namespace {
+int px(double twips) { return static_cast<int>(twips / 15 + 0.5); }
+
+const QString kRankingSource =
+    QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY MangaCrono.Temps1, MangaCrono.Temps2");
+}  // namespace
+
+const LanguageTable& frmCrono::texts()
+{
+    static const LanguageTable table{
+        {QStringLiteral("frmCrono"), QStringLiteral("Manga Cronometrada"), QStringLiteral("Timing heat")},
+        {QStringLiteral("Command1"), QStringLiteral("Siguiente piloto"), QStringLiteral("Next driver")},
+        {QStringLiteral("Command2"), QStringLiteral("Acabar cronometrada"), QStringLiteral("Finish Chrono ")},
+        {QStringLiteral("Command3"), QStringLiteral("Repetir piloto"), QStringLiteral("Repeat driver")},
+        {QStringLiteral("Label1"), QStringLiteral("Tiempo"), QStringLiteral("Time")},
+        {QStringLiteral("lblPan"), QStringLiteral("Esperando inicio manga cronometrada"), QStringLiteral("Standing by")},
+        {QStringLiteral("TDBEntre#col:0"), QString(), QString()},
+        {QStringLiteral("TDBEntre#col:1"), QStringLiteral("Dor."), QStringLiteral("Num.")},
+        {QStringLiteral("TDBEntre#col:2"), QStringLiteral("Piloto"), QStringLiteral("Driver")},
+        {QStringLiteral("TDBEntre#col:3"), QStringLiteral("Nº V."), QStringLiteral("T. Laps")},
+        {QStringLiteral("TDBEntre#col:4"), QStringLiteral("V. anterior"), QStringLiteral("Lap prev.")},
+        {QStringLiteral("TDBEntre#col:5"), QStringLiteral("Rápida 1"), QStringLiteral("Fast lap 1")},
+        {QStringLiteral("TDBEntre#col:6"), QStringLiteral("Rápida 2"), QStringLiteral("Fast lap 2")},
+        {QStringLiteral("TDBTotal#col:0"), QStringLiteral("Pos"), QStringLiteral("Pos")},
+        {QStringLiteral("TDBTotal#col:1"), QStringLiteral("Piloto"), QStringLiteral("Driver")},
+        {QStringLiteral("TDBTotal#col:2"), QStringLiteral("V. Rápida"), QStringLiteral("Fast Lap")},
+        {QStringLiteral("TDBTotalCaption"), QStringLiteral("General"), QStringLiteral("Pole position")},
+        {QStringLiteral("Mensajes:1"), QStringLiteral("Carril "), QStringLiteral("Lane ")},
+        {QStringLiteral("Mensajes:2"),
+         QStringLiteral("Seguro que quiere dar por terminada la manga cronometrada?\r\nSe procederá a calcular el "
+                        "orden de las mangas y se cerrará la ventana."),
+         QStringLiteral("Are you sure you want to finish the timing heat?\r\nThe heats order will be calculated and "
+                        "the window closed.")},
+    };
+    return table;
+}
+
+frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* link, TimedHeatHost* host,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Window), app_(app), session_(session), link_(link), host_(host)
+{
+    setObjectName(QStringLiteral("frmCrono"));
+    registerWindow(app_.windows(), this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Manga Cronometrada"));
+    resize(px(12060), px(8055));
+
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    Command1 = button("Command1", "Siguiente piloto");
+    Command2 = button("Command2", "Acabar cronometrada");
+    Command3 = button("Command3", "Repetir piloto");
+    Command3->setVisible(false);
+
+    QFont labelFont = font();
+    labelFont.setPointSizeF(9.75);
+    lblPan = new QLabel(QStringLiteral("Esperando principio manga cronometrada"), this);
+    lblPan->setObjectName(QStringLiteral("lblPan"));
+    lblPan->setFont(labelFont);
+    lblPan->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lblPan->move(px(5820), px(60));
+    Label1 = new QLabel(QStringLiteral("Tiempo:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(labelFont);
+    Label1->move(px(10440), px(60));
+    lblTemps = new QLabel(QStringLiteral("00"), this);
+    lblTemps->setObjectName(QStringLiteral("lblTemps"));
+    lblTemps->setFont(labelFont);
+    lblTemps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTemps->setFixedWidth(80);
+    Label1->setBuddy(lblTemps);
+
+    TDBEntre = new QTableView(this);
+    TDBEntre->setObjectName(QStringLiteral("TDBEntre"));
+    TDBEntre->setAccessibleName(QStringLiteral("TDBEntre"));
+    TDBTotal = new QTableView(this);
+    TDBTotal->setObjectName(QStringLiteral("TDBTotal"));
+    TDBTotal->setAccessibleName(QStringLiteral("TDBTotal"));
+    totalCaption = new QLabel(QStringLiteral("General"), this);
+    totalCaption->setObjectName(QStringLiteral("TDBTotalCaption"));
+    totalCaption->setAlignment(Qt::AlignCenter);
+    totalCaption->setFrameShape(QFrame::StyledPanel);
+    for (QTableView* g : {TDBEntre, TDBTotal}) {
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->verticalHeader()->hide();
+    }
+    entreModel_ = new Table2DModel(&session_.ArrayEntre, this);
+    // The last lap that is the pilot's fastest: red on yellow.
+    entreModel_->setStyle([this](int row, int column, int role) -> QVariant {
+        if (column != 4 && column != 5) return {};
+        const Table2D& q = session_.ArrayEntre;
+        const bool best = !q.text(row, 4).isEmpty() && q.text(row, 4) == q.text(row, 5);
+        if (!best) return {};
+        if (role == Qt::ForegroundRole) return QBrush(QColor(0xFF, 0, 0));
+        if (role == Qt::BackgroundRole) return QBrush(QColor(0xFF, 0xFF, 0));
+        return {};
+    });
+    TDBEntre->setModel(entreModel_);
+    ArrayClasCrono.resize(0, 4);
+    totalModel_ = new Table2DModel(&ArrayClasCrono, this);
+    totalModel_->setColumns({0, 1, 2});
+    TDBTotal->setModel(totalModel_);
+    // A rebound grid keeps the layout's column widths.
+    connect(entreModel_, &QAbstractItemModel::modelReset, this, &frmCrono::applyColumnWidths);
+    connect(totalModel_, &QAbstractItemModel::modelReset, this, &frmCrono::applyColumnWidths);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(4000);
+    Timer2->setSingleShot(true);
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(1500);
+    connect(Timer1, &QTimer::timeout, this, &frmCrono::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &frmCrono::Timer2_Timer);
+    connect(Timer3, &QTimer::timeout, this, &frmCrono::Timer3_Timer);
+    connect(Command1, &QPushButton::clicked, this, &frmCrono::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmCrono::Command2_Click);
+
+    // The rules and the run object the link hands the timed lane to.
+    laps_ = std::make_unique<timed::TimedHeatLaps>(app_, session_);
+    laps_->refreshGrid = [this] { entreModel_->cellsChanged(0, 0, 0, 6); };
+    run_ = std::make_unique<TimedHeatRun>(*laps_);
+    run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
+    if (link_) link_->registerRun(link::kCronoScreen, run_.get());
+
+    // Load.
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    else
+        applyLanguage(0);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    applyScreenWidth(screen ? screen->geometry().width() : 800);
+    lblTemps->setText(QStringLiteral("00"));
+    CentraForm(this, 0);
+    Timer3->start();
+}
+
+frmCrono::~frmCrono()
+{
+    if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
+}
+
+QStringList frmCrono::entreHeaders() const
+{
+    QStringList h;
+    for (int c = 0; c < 7; ++c) h << texts().text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma_);
+    return h;
+}
+
+QStringList frmCrono::totalHeaders() const
+{
+    QStringList h;
+    for (int c = 0; c < 3; ++c) h << texts().text(QStringLiteral("TDBTotal#col:%1").arg(c), idioma_);
+    return h;
+}
+
+void frmCrono::applyLanguage(uint8_t idioma)
+{
+    // Any other language keeps the design texts, which are Castilian.
+    if (idioma == Arvendo::Castellano || idioma == Arvendo::English) texts().apply(this, idioma);
+    idioma_ = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    Mensajes = texts().mensajes(idioma_, 7);
+    entreModel_->setHeaders(entreHeaders());
+    totalModel_->setHeaders(totalHeaders());
+    // The design places, each button at least as wide as its caption.
+    int x = px(60);
+    for (auto [b, w] : {std::pair{Command1, 1275}, std::pair{Command2, 1695}, std::pair{Command3, 1275}}) {
+        b->setGeometry(x, px(60), std::max(px(w), b->sizeHint().width()), std::max(px(315), b->sizeHint().height()));
+        x = b->geometry().right() + 7;
+    }
+    lblPan->move(std::max(px(5820), x + 20), px(60));
+}
+
+void frmCrono::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
+void frmCrono::IdiomaEng() { applyLanguage(Arvendo::English); }
+
+void frmCrono::applyColumnWidths()
+{
+    for (int c = 0; c < int(entreWidths_.size()); ++c) TDBEntre->setColumnWidth(c, entreWidths_[c]);
+    TDBTotal->setColumnWidth(0, px(500));
+    TDBTotal->setColumnWidth(1, px(2900));
+    TDBTotal->setColumnWidth(2, px(1200));
+}
+
+void frmCrono::applyScreenWidth(int pixels)
+{
+    // Widths of columns 1 to 6 in twips; column 0 keeps its width.
+    static const double narrow[6] = {569.7638, 2475.213, 629.8583, 1019.906, 1019.906, 1019.906};
+    static const double wide[6] = {659.9055, 4034.835, 854.9292, 1349.858, 1349.858, 1349.858};
+    static const double design[6] = {540, 2700, 600, 1000, 1000, 1000};
+    const double* widths = design;
+    QFont f = font();
+    if (pixels <= 600) {
+        widths = narrow;
+        f.setPointSize(8);
+    } else if (pixels >= 768) {
+        widths = wide;
+        f.setPointSize(12);
+    }
+    TDBEntre->setFont(f);
+    TDBEntre->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    // Column 0 holds the lane label, "Carril 12" at most.
+    entreWidths_ = {std::max(px(900), QFontMetrics(f).horizontalAdvance(Mensajes.value(1) + QStringLiteral("88")) + 12)};
+    for (int c = 1; c <= 6; ++c) entreWidths_.push_back(px(widths[c - 1]));
+    applyColumnWidths();
+    // Wide enough for the whole queue at this layout, within the screen.
+    int queue = TDBEntre->frameWidth() * 2 + 2;
+    for (int c = 0; c <= 6; ++c) queue += TDBEntre->columnWidth(c);
+    const int wanted = px(60) + queue + px(400) / 2 + px(4995);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() : wanted;
+    resize(std::max(px(12060), std::min(wanted, room)), height());
+}
+
+QString frmCrono::timedLaneText() const { return QString::number(session_.definition.timedLane); }
+
+QString frmCrono::laneLabel() const { return Mensajes.value(1) + timedLaneText(); }
+
+void frmCrono::report(const Status& st)
+{
+    if (!st.ok()) TrataError(app_, st);
+}
+
+void frmCrono::PreparaTrue(int /*Numcarrils*/)
+{
+    timed::buildQueue(session_.ArrayMangas, session_.ArrayEntre, laneLabel());
+    ArrayClasCrono.resize(session_.ArrayMangas.rowCount(), 4);
+    totalModel_->Rebind();
+    entreModel_->Rebind();
+    app_.run.ClasificacionCambiada = true;
+}
+
+void frmCrono::setButtons(bool on)
+{
+    Command1->setEnabled(on);
+    Command2->setEnabled(on);
+    Command3->setEnabled(on);
+}
+
+void frmCrono::phase(const link::PhaseEvent& e)
+{
+    const QString text = link::phaseStatusText(e.phase, link::ScreenKind::Crono, idioma_);
+    if (!text.isEmpty()) {
+        lblPan->setText(text);
+        lblPan->adjustSize();
+    }
+    if (e.phase == link::Phase::Fase1) entreModel_->Rebind();
+    const timed::PhaseEffect fx = timed::phaseEffect(e.phase);
+    if (fx.buttons != timed::PhaseEffect::Buttons::Keep) setButtons(fx.buttons == timed::PhaseEffect::Buttons::Enable);
+    if (fx.clock == timed::PhaseEffect::Clock::Start) Timer1->start();
+    if (fx.clock == timed::PhaseEffect::Clock::Stop) Timer1->stop();
+    if (fx.nextPilotTimer) Timer2->start();
+}
+
+void frmCrono::Command1_Click()
+{
+    Table2D& queue = session_.ArrayEntre;
+    Table2D& list = session_.ArrayMangas;
+    if (timed::nextPilot(queue, list, laneLabel(), timedLaneText()) == timed::NextMove::None) return;
+    if (host_) host_->refreshHeatGrid();
+    entreModel_->Rebind();
+    app_.run.ClasificacionCambiada = true;
+    // Every pilot's row is stored, and the pilot now on the lane becomes the
+    // current record, where his passes are written.
+    Recordset* rs = session_.MangaCrono->recordset();
+    if (!rs->isOpen()) {
+        report(Status::fail(err::InvalidProcedure, QStringLiteral("MangaCrono no está abierta")));
+        return;
+    }
+    report(timed::storeTimedList(*rs, list));
+}
+
+void frmCrono::Command2_Click()
+{
+    if (app_.ask(Mensajes.value(2), mb::YesNo | mb::Critical) != mb::Yes) return;
+    Command1_Click();
+    auto db = session_.MangaCrono->openDatabase();
+    if (!db.ok()) {
+        report(db.status());
+        return;
+    }
+    // The state, the missing times and the new heat plan in one
+    // transaction: a failure leaves the timed heat pending and the window
+    // open, so the operator can finish again.
+    const Status st = timed::finishTimedHeat(**db, session_.definition.seatsPerHeat());
+    if (!st.ok()) {
+        report(st);
+        return;
+    }
+    CronoAcabada = true;
+    session_.MangaCrono->setRecordSource(kRankingSource);
+    report(session_.MangaCrono->Refresh());
+    report(session_.Estado->Refresh());
+    report(session_.Mangas->Refresh());
+    if (host_) host_->rebuildHeatGrid();
+    close();
+}
+
+void frmCrono::Timer1_Timer()
+{
+    const uint32_t now = app_.clock().tickCount();
+    const int64_t t = static_cast<int64_t>((now - app_.run.HoraInicio) / 1000u) +
+                      static_cast<int64_t>(app_.run.SegundosAcumulados);
+    lblTemps->setText(timed::clockText(t));
+}
+
+void frmCrono::Timer2_Timer()
+{
+    setButtons(true);
+    Timer2->stop();
+    Command1_Click();
+}
+
+void frmCrono::Timer3_Timer()
+{
+    if (!app_.run.ClasificacionCambiada) return;
+    timed::buildRanking(session_.ArrayEntre, ArrayClasCrono);
+    totalModel_->Rebind();
+    const int row = ArrayClasCrono.find(0, 1, session_.ArrayEntre.value(0, 2));
+    if (row >= 0) TDBTotal->setCurrentIndex(totalModel_->index(row, 0));
+    app_.run.ClasificacionCambiada = false;
+}
+
+void frmCrono::closeEvent(QCloseEvent* e)
+{
+    // A pilot's run is in progress: the window stays.
+    if (!Command1->isEnabled()) {
+        e->ignore();
+        return;
+    }
+    if (host_) host_->timedHeatClosed();
+    if (link_) link_->stopTimers();
+    Timer1->stop();
+    Timer2->stop();
+    if (!CronoAcabada && session_.ArrayEntre.number(0, 3) > 0) Command1_Click();
+    if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
+    e->accept();
+}
+
+void frmCrono::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isMinimized()) return;
+    // The grids fill the height; the ranking keeps its width at the right
+    // edge and the queue takes the rest. (The design's margins counted the
+    // window's frame, which Qt leaves out of the client area.)
+    const int margin = 4;
+    const int top = px(420);
+    const int totalWidth = px(4995);
+    const int h = std::max(0, height() - top - margin);
+    const int caption = 20;
+    const int left = std::max(0, width() - totalWidth - margin);
+    totalCaption->setGeometry(left, top, totalWidth, caption);
+    TDBTotal->setGeometry(left, top + caption, totalWidth, std::max(0, h - caption));
+    TDBEntre->setGeometry(margin, top, std::max(0, left - 2 * margin), h);
+    lblTemps->move(std::max(0, width() - lblTemps->width() - 8), px(60));
+    Label1->move(std::max(0, lblTemps->x() - Label1->width() - 6), px(60));
+}
+
+}  // namespace vk

@@ -1,0 +1,161 @@
+// A quick race of 3 lanes and 2 heats defined, stored and started through
+// the quick race tab; the lap counter, played on a pseudo-terminal linked as
+// the configured port with the simulator's frame builder, sends its heats.
+// Every lap lands once in the quick race's own file, on the seat's numbered
+// pilot, and no team summary work is done.
+#include "HeatScript.h"
+#include "LapCounterLink.h"
+#include "PanelLibraries.h"
+#include "PtyKit.h"
+#include "RaceRunWindows.h"
+#include "TabGeneral.h"
+#include "TabQuickRace.h"
+#include "VandrelPanels.h"
+#include "WorkspaceFixture.h"
+#include "frmCarreraVPT.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+using vk::link::test::Pty;
+using vk::link::test::waitUntil;
+
+namespace {
+
+struct QuickRun : test::Workspace {
+    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
+    iface::VandrelPanels vandrel{t.app, libraries};
+    RaceRunWindows* run = new RaceRunWindows(*w, vandrel);
+    TabQuickRace& tab = *w->tabRapida;
+    ~QuickRun()
+    {
+        t.app.run.CerrandoCarrera = true;
+        delete run;
+    }
+    QStringList rows(const QString& sql)
+    {
+        QStringList out;
+        auto db = Database::open(t.path(QStringLiteral("data/Noche#.mdb")));
+        EXPECT_TRUE(db.ok());
+        if (!db.ok()) return out;
+        auto q = (*db)->query(sql);
+        EXPECT_TRUE(q.ok()) << sql.toStdString();
+        while (q.ok() && q->next()) {
+            QStringList cells;
+            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+    int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
+};
+
+}  // namespace
+
+TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
+{
+    link::sim::HeatOptions heat;
+    heat.model = 3;
+    heat.lanes = 3;
+    heat.laps = 4;
+    heat.lapMs = 4000;
+    const QByteArray stream = link::sim::heatStream(link::sim::buildHeat(heat), {});
+
+    QuickRun r;
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the simulator's model
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString com1 = r.t.path(QStringLiteral("COM1"));
+    QFile::remove(com1);
+    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+
+    // The operator defines the quick race, generates and stores its heats, and starts it.
+    r.w->showTab(frmConfig::TRapida);
+    r.w->ActiveBar1_ToolClick("nuevo");
+    r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
+    r.type(r.tab.txtCarrilesR, QStringLiteral("3"));
+    r.type(r.tab.txtMangasR, QStringLiteral("2"));
+    r.type(r.tab.txtCambioCarrilR, QStringLiteral("1,2,3"));
+    r.t.dialogs->clear();
+    QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
+    QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
+    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid")),
+              (QStringList{"1|Piloto Nº|1", "2|Piloto Nº|2", "3|Piloto Nº|3", "4|Piloto Nº|4", "5|Piloto Nº|5",
+                           "6|Piloto Nº|6"}));
+    ASSERT_TRUE(r.tab.Command17->isEnabled());
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+
+    frmCarreraVPT* screen = r.run->raceScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+    EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
+    EXPECT_EQ(r.state(), "333333");
+    EXPECT_TRUE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
+
+    // Heat 1: pilots 1 to 3 on lanes 1 to 3.
+    ASSERT_TRUE(pty.write(stream));
+    const int perHeat = heat.lanes * heat.laps;
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
+    QTest::qWait(200);  // a few more ticks: nothing may come twice
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Manga, Carril, CodiPilot")),
+              (QStringList{"1|1|1|4", "1|2|2|4", "1|3|3|4"}));
+    screen->Timer2->stop();
+
+    // Heat 2, started again by the quick race's start as the race screen's
+    // heat steps do: pilots 4 to 6.
+    r.run->restartHeat(true, 2);
+    screen = r.run->raceScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    QTest::qWait(50);  // the first heat's screen goes: the new one keeps its run object
+    ASSERT_TRUE(r.run->heatRun());
+    heat.firstCounter = 40;  // the device's frame counter runs on
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 2 * perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
+    QTest::qWait(200);
+    screen->Timer2->stop();
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, Carril, CodiPilot, COUNT(*) FROM Historial WHERE Manga = 2 "
+                                    "GROUP BY Manga, Carril, CodiPilot")),
+              (QStringList{"2|1|4|4", "2|2|5|4", "2|3|6|4"}));
+
+    // No team summary in a quick race, and nothing anywhere but its own file.
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM Resum")), QStringList{"0"});
+    EXPECT_EQ(r.w->Link().faultCount(), 0u);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    // "Salir carrera" closes the race screen and gives the races tab and the
+    // quick race's toolbar back.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    screen->mnuSalir->trigger();
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.run->raceScreen(), nullptr);
+    EXPECT_TRUE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
+    EXPECT_EQ(r.state(), "332323");
+    EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+
+    // "Imp. General" opens the classification on the quick race's file.
+    QTest::mouseClick(r.tab.Command19, Qt::LeftButton);
+    QWidget* general = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmGeneral") && top->isVisible()) general = top;
+    EXPECT_TRUE(general);
+    EXPECT_TRUE(r.shown().size() == 1) << r.shown().join('|').toStdString();
+}

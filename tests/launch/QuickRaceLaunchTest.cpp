@@ -1,0 +1,193 @@
+// The quick race's start through its rules: the run state it leaves, the
+// order of its steps against the windows, and every way it refuses.
+#include "Arvendo.h"
+#include "DataControl.h"
+#include "QuickRaceLaunch.h"
+#include "RaceFiles.h"
+#include "RaceSession.h"
+#include "Recordset.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+
+namespace {
+
+// The windows of the start, recording what is asked of them and the active
+// screen at the moments that matter.
+struct RecordingWindows : QuickLaunchWindows {
+    explicit RecordingWindows(Arvendo& a) : app(a) {}
+    Arvendo& app;
+    QuickLaunchPanel panel;
+    bool listValid = true;
+    QString list = QStringLiteral("3,1,2,");
+    QStringList calls;
+    QString activeAtEvents;
+
+    QuickLaunchPanel quickPanel() const override { return panel; }
+    QString mensaje(int n) const override
+    {
+        return n == 15 ? QStringLiteral("Ya tiene una carrera empezada, quiere terminarla?") : QString::number(n);
+    }
+    void hideRunPanels() override { calls << "hideRunPanels"; }
+    bool validaCambioCarrilR() override
+    {
+        calls << "validaCambioCarrilR";
+        return listValid;
+    }
+    QString quickLaneChangeList() const override { return list; }
+    void quickToolbarOff() override { calls << "toolbarOff"; }
+    void startLink() override { calls << "startLink"; }
+    Status loadRaceScreen() override
+    {
+        calls << "loadRaceScreen";
+        return {};
+    }
+    Status cargaManga(int manga) override
+    {
+        calls << QStringLiteral("cargaManga %1").arg(manga);
+        return {};
+    }
+    void letEventsRun() override
+    {
+        calls << "letEventsRun";
+        activeAtEvents = app.run.PantallaActiva;
+    }
+    void showRaceScreen() override { calls << "showRaceScreen"; }
+    void disableRacesTab() override { calls << "disableRacesTab"; }
+    void showInterface() override { calls << "showInterface"; }
+};
+
+struct QuickStart {
+    QuickStart()
+    {
+        EXPECT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Noche#"), RaceTemplate::CarreraVPT);
+        EXPECT_TRUE(made.ok());
+        path = made->path;
+        w.panel = {false, QStringLiteral("Noche#"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"), 0};
+        // What the last race left behind.
+        RunState& run = t.app.run;
+        run.PantallaActiva = QStringLiteral("Crono");
+        run.PosicionesGrupo = 4;
+        run.ModeloInterface = 7;
+        run.MangaEnCurso = 5;
+        run.NumRepeticiones = 3;
+        session.definition.name = QStringLiteral("Copa");
+        session.definition.additionalSeats = 2;
+        session.definition.additionalPositions = {5, 6};
+        session.definition.groupings = true;
+    }
+    test::TestApp t;
+    RaceSession session;
+    RecordingWindows w{t.app};
+    QuickRaceLaunch launch{t.app, session, w};
+    QString path;
+};
+
+}  // namespace
+
+TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
+{
+    QuickStart s;
+    ASSERT_TRUE(s.launch.Command17_Click());
+    // The screen loads before the link starts: an earlier screen's unload stops the link.
+    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
+                                      "letEventsRun", "showRaceScreen", "disableRacesTab"}));
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
+    const RunState& run = s.t.app.run;
+    EXPECT_EQ(run.CarreraRapida, 1);
+    EXPECT_EQ(run.NumCarriles, 3);
+    EXPECT_EQ(run.OrdenCambioCarril, "3,1,2,");
+    EXPECT_EQ(run.NumRepeticiones, 1);
+    EXPECT_EQ(run.MangaEnCurso, 1);
+    EXPECT_EQ(run.PantallaActiva, "frmCarreraVPT");
+    // The first events after the link started already go to the race screen.
+    EXPECT_EQ(s.w.activeAtEvents, "frmCarreraVPT");
+    // No additional seats, no groupings, no stale interface model.
+    EXPECT_EQ(run.PosicionesGrupo, 0);
+    EXPECT_EQ(run.ModeloInterface, 0);
+    const RaceDefinition& def = s.session.definition;
+    EXPECT_EQ(def.name, "Noche#");
+    EXPECT_EQ(def.additionalSeats, 0);
+    EXPECT_TRUE(def.additionalPositions.empty());
+    EXPECT_FALSE(def.groupings);
+    EXPECT_TRUE(def.quickRace);
+    // Every race control, the lap table's included, on the quick race's own file.
+    for (DataControl* c : {s.session.PilotsCursa, s.session.PilotsCursa1, s.session.Config, s.session.Estado,
+                           s.session.MangaCrono, s.session.Mangas, s.session.General, s.session.Carrera})
+        EXPECT_EQ(c->DatabaseName(), s.path) << c->RecordSource().toStdString();
+    EXPECT_EQ(s.session.PilotsCursa1->RecordSource(), "Select * from pilotscursa where Enmanga = false");
+    EXPECT_EQ(s.session.Mangas->RecordSource(), "Select * from manga order by ordre");
+}
+
+TEST(QuickRaceLaunch, HeatInterfaceScreenAndRacePanelQuestion)
+{
+    const struct {
+        const char* lbl;
+        int model;
+        const char* lanes;
+        int heat;
+        bool interface;
+    } cases[] = {
+        {"3", 2, "12", 3, true},   // "Repetir manga" at heat 3; the 8-lane screen whatever the lanes
+        {"0", 0, "3", 5, false},   // no heat in the label: the one running stays
+        {"", 1, "3", 5, false},
+        {"x", 2, "3", 5, true},
+    };
+    for (const auto& c : cases) {
+        QuickStart s;
+        s.w.panel.lblMangaAct = QString::fromLatin1(c.lbl);
+        s.w.panel.modelIndex = c.model;
+        s.w.panel.lanesText = QString::fromLatin1(c.lanes);
+        ASSERT_TRUE(s.launch.Command17_Click()) << c.lbl;
+        EXPECT_EQ(s.t.app.run.MangaEnCurso, c.heat) << c.lbl;
+        EXPECT_EQ(s.w.calls.contains("showInterface"), c.interface) << c.lbl;
+    }
+    // A race panel open: message 15; Yes hides the panels and goes on.
+    QuickStart s;
+    s.w.panel.runPanelOpen = true;
+    s.t.dialogs->answer(mb::Yes);
+    ASSERT_TRUE(s.launch.Command17_Click());
+    ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.t.dialogs->shown()[0].text, "Ya tiene una carrera empezada, quiere terminarla?");
+    EXPECT_EQ(s.t.dialogs->shown()[0].flags, mb::YesNo | mb::Question);
+    EXPECT_TRUE(s.t.dialogs->shown()[0].title.isEmpty());
+    EXPECT_EQ(s.w.calls.first(), "hideRunPanels");
+}
+
+TEST(QuickRaceLaunch, ARefusalStartsNothing)
+{
+    enum Case { PanelNo, NoName, BadList, NoFile, BadName };
+    for (Case c : {PanelNo, NoName, BadList, NoFile, BadName}) {
+        QuickStart s;
+        switch (c) {
+        case PanelNo:
+            s.w.panel.runPanelOpen = true;
+            s.t.dialogs->answer(mb::No);
+            break;
+        case NoName: s.w.panel.name.clear(); break;
+        case BadList: s.w.listValid = false; break;
+        case NoFile:  // the file went away after the selection: reported, and no lap can go elsewhere
+            s.w.panel.name = QStringLiteral("Otra#");
+            s.t.dialogs->answer(mb::OK);
+            break;
+        case BadName:
+            s.w.panel.name = QStringLiteral("../slot#");
+            s.t.dialogs->answer(mb::OK);
+            break;
+        }
+        EXPECT_FALSE(s.launch.Command17_Click()) << c;
+        const RunState& run = s.t.app.run;
+        EXPECT_EQ(run.CarreraRapida, 0) << c;
+        EXPECT_EQ(run.PantallaActiva, "Crono") << c;
+        EXPECT_EQ(run.MangaEnCurso, 5) << c;
+        EXPECT_EQ(s.session.definition.name, "Copa") << c;
+        for (const char* step : {"startLink", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
+            EXPECT_FALSE(s.w.calls.contains(step)) << c << step;
+        EXPECT_EQ(s.t.dialogs->shown().size(), (c == NoName || c == BadList) ? 0 : 1) << c;
+    }
+}

@@ -1,0 +1,165 @@
+// A race with a pending timed heat, opened and started through the race
+// panel's buttons: five pilots drive the timed lane one after another, their
+// frames fed by the simulator's frame builder through a pseudo-terminal
+// linked as the configured port; the finish answered Yes rewrites the heat
+// plan with the fastest in the last heat, and the next start runs the race
+// on that plan.
+#include "HeatScript.h"
+#include "LapTime.h"
+#include "PtyKit.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+#include "frmCrono.h"
+#include "frmInterface.h"
+#include "TimedHeatRun.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::link::test::waitUntil;
+using vk::test::RaceRun;
+
+TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
+{
+    RaceRun r(2, 2, QStringLiteral("1,2"));
+    const QStringList names = {"Ana", "Luis", "Pau", "Eva", "Joan"};
+    r.sql(QStringLiteral("DELETE FROM PilotsCursa"));
+    for (int i = 0; i < names.size(); ++i) {
+        r.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, '%2', 'S%1', true)")
+                  .arg(i + 1)
+                  .arg(names[i]));
+        r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
+                             "VALUES (%1, %2, '%3', 'S%2', 0, 0, 0)")
+                  .arg(i)
+                  .arg(i + 1)
+                  .arg(names[i]));
+    }
+    r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 2"));
+    r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
+    r.tab.cmdCursaTot->click();  // opened again with its timed heat
+    ASSERT_TRUE(r.tab.chkCrono->isChecked());
+    ASSERT_EQ(r.session.ArrayMangas.rowCount(), 5);
+    r.t.dialogs->clear();
+
+    link::test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    QFile::remove(r.t.path(QStringLiteral("COM1")));
+    ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+
+    // The operator starts: the timed heat screen opens on the timed list.
+    r.tab.btnGOC->click();
+    frmCrono* crono = r.run->cronoScreen();
+    ASSERT_TRUE(crono);
+    ASSERT_TRUE(crono->isVisible());
+    EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("Crono"));
+    EXPECT_FALSE(r.tab.btnGOC->isEnabled());
+    EXPECT_EQ(r.session.ArrayEntre.text(0, 0), QStringLiteral("Carril 2"));
+    ASSERT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+
+    // Each pilot's run: countdown, five passes on every lane, the end.
+    const int base[] = {5300, 5100, 5500, 4900, 5200};
+    for (int p = 0; p < 5; ++p) {
+        link::sim::HeatOptions heat;
+        heat.model = 3;
+        heat.lanes = 2;
+        heat.laps = 5;
+        heat.lapMs = base[p];
+        heat.pause = p == 2;
+        heat.firstCounter = static_cast<uint8_t>(1 + 40 * p);
+        ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QString::number(p + 1));
+        ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+        ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 10000)) << "pilot " << p + 1;
+        EXPECT_FALSE(crono->close());  // the run is not over until the next pilot comes
+        crono->Timer2_Timer();
+    }
+    EXPECT_EQ(r.link().faultCount(), 0u);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0) << "timed laps write no lap rows";
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    // The heat grid of the race panel follows the list: the first pilot
+    // who ran is back on the lane.
+    EXPECT_EQ(r.session.ArrayMangas.text(0, 2), QStringLiteral("1"));
+    EXPECT_EQ(r.session.ArrayMangas.text(4, 0), QStringLiteral("X"));
+
+    // "Acabar cronometrada", answered Yes.
+    r.t.dialogs->answer(mb::Yes);
+    crono->Command2->click();
+    ASSERT_EQ(r.shown().size(), 1);
+    EXPECT_TRUE(r.shown().at(0).startsWith(QStringLiteral("Seguro que quiere dar por terminada")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.run->cronoScreen(), nullptr);
+    EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1) || r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_TRUE(r.tab.btnGOC->isEnabled());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 0")).toString(), "Terminada");
+    // Eva, Luis, Joan, Ana, Pau: heats of two seats, the fastest in heat 3.
+    QStringList plan;
+    {
+        auto db = Database::open(r.path);
+        ASSERT_TRUE(db.ok());
+        auto q = (*db)->query(QStringLiteral("SELECT Manga, Codi FROM Manga ORDER BY Ordre"));
+        ASSERT_TRUE(q.ok());
+        while (q->next()) plan << q->value(0).toString() + QLatin1Char('|') + q->value(1).toString();
+    }
+    EXPECT_EQ(plan, (QStringList{"1|3", "1|0", "2|5", "2|1", "3|4", "3|2"}));
+    // The race panel's heat grid shows the new plan, heat by heat.
+    ASSERT_EQ(r.session.ArrayMangas.rowCount(), 6);
+    EXPECT_EQ(r.session.ArrayMangas.text(0, 2), QStringLiteral("3"));
+    EXPECT_EQ(r.session.ArrayMangas.text(4, 2), QStringLiteral("4"));
+    EXPECT_EQ(r.session.ArrayMangas.text(5, 2), QStringLiteral("2"));
+
+    // The next start runs the race: heat 1 holds the slowest pilot. The
+    // rebuilt grid counts as an unsaved plan, which the operator accepts.
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.tab.btnGOC->click();
+    EXPECT_EQ(r.shown(), QStringList{"No ha guardado los cambios quiere continuar?"});
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_TRUE(r.session.ArrayEntre.text(0, 1).contains(QStringLiteral("Pau"))) << r.session.ArrayEntre.text(0, 1).toStdString();
+    r.link().stopTimers();
+}
+
+// On the four-port lap counters the timed lane's passes also show on the
+// 8-lane screen of the frame's port, at the lane within that port.
+TEST(TimedHeatEndToEnd, FourPortCountersShowTheTimedLaneOnTheirPortsScreen)
+{
+    RaceRun r(2, 1, QStringLiteral("1,2"));
+    r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
+                         "VALUES (0, 1, 'Ana', 'S1', 0, 0, 0)"));
+    r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 10"));
+    r.tab.cmdCursaTot->click();
+    r.t.dialogs->clear();
+    r.tab.btnGOC->click();
+    frmCrono* crono = r.run->cronoScreen();
+    ASSERT_TRUE(crono);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    link::sim::FrameFields f;
+    f.model = 4;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 4, 10);
+    link::sim::setLapNumber(f, 2);
+    link::sim::setLapTime(f, 5200);
+    link::LapEvent lap;
+    lap.frame = *link::sim::buildFrame(f);
+    lap.lane = 9;
+    lap.port = 1;
+    lap.model = 4;
+    ASSERT_TRUE(crono->runObject().onLap(lap).ok());
+    iface::frmInterface* screen = r.run->interfaceScreens().PantallasInterface(1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->panel().VueltasCarril[1], QStringLiteral("2"));
+    EXPECT_EQ(screen->panel().TiempoCarril[1], QStringLiteral("05.200"));
+    EXPECT_EQ(screen->panel().RecordCarril[1], QStringLiteral("05.200"));
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.session.ArrayEntre.text(0, 5), QStringLiteral("05.200"));
+    crono->Command1->setEnabled(true);
+    r.link().stopTimers();
+}

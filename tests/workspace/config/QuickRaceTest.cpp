@@ -1,0 +1,249 @@
+// The quick race tab driven through the window: a new quick race generated,
+// stored with its heats and chosen again from the list; the checks of
+// "Guardar mangas"; the classification's arguments.
+#include "DataAccess.h"
+#include "RaceFiles.h"
+#include "TDBGrid.h"
+#include "TabQuickRace.h"
+#include "WorkspaceFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+
+QStringList rowsIn(const QString& path, const QString& sql)
+{
+    QStringList out;
+    auto db = Database::open(path);
+    EXPECT_TRUE(db.ok()) << path.toStdString();
+    if (!db.ok()) return out;
+    auto q = (*db)->query(sql);
+    EXPECT_TRUE(q.ok()) << sql.toStdString();
+    while (q.ok() && q->next()) {
+        QStringList cells;
+        for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+struct QuickDesk : Workspace {
+    explicit QuickDesk(uint8_t idioma = Arvendo::Castellano, const QStringList& seed = {}) : Workspace(idioma, seed)
+    {
+        w->showTab(frmConfig::TRapida);
+        t.dialogs->clear();  // the load's port message
+    }
+    TabQuickRace& tab() const { return *w->tabRapida; }
+    QString file(const QString& stored) const { return t.path("data/" + stored + ".mdb"); }
+    // The grid's rows as shown.
+    QStringList grid() const
+    {
+        QStringList out;
+        QAbstractItemModel* m = tab().TDBRapida->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+    void enter(const QString& name, const QString& lanes, const QString& heats, const QString& list)
+    {
+        w->ActiveBar1_ToolClick("nuevo");
+        type(tab().txtNomCarreraR, name);
+        type(tab().txtCarrilesR, lanes);
+        type(tab().txtMangasR, heats);
+        type(tab().txtCambioCarrilR, list);
+    }
+    void choose(const QString& stored)
+    {
+        ASSERT_TRUE(tab().DBList1->selectText(stored));
+        QListWidgetItem* item = tab().DBList1->currentItem();
+        QTest::mouseClick(tab().DBList1->viewport(), Qt::LeftButton, {}, tab().DBList1->visualItemRect(item).center());
+    }
+};
+
+}  // namespace
+
+TEST(QuickRace, GenerateStoreAndChooseAgain)
+{
+    QuickDesk d;
+    TabQuickRace& t = d.tab();
+    d.enter("Noche", "3", "2", "3,1,2");
+    QTest::mouseClick(t.Command16, Qt::LeftButton);
+    EXPECT_EQ(d.grid(), (QStringList{"1|1|1|Piloto Nº|1", "1|2|2|Piloto Nº|2", "1|3|3|Piloto Nº|3", "2|1|4|Piloto Nº|4",
+                                     "2|2|5|Piloto Nº|5", "2|3|6|Piloto Nº|6"}));
+    EXPECT_EQ(t.TDBRapida->model()->headerData(2, Qt::Horizontal).toString(), "Dorsal");
+    EXPECT_EQ(t.lblMangaAct->text(), "1");
+    EXPECT_FALSE(QFileInfo::exists(d.file("Noche#")));  // generating writes nothing
+
+    // The operator renames seat 2 and empties seat 5's first name in the grid.
+    QAbstractItemModel* m = t.TDBRapida->model();
+    ASSERT_TRUE(m->setData(m->index(1, 3), "Ana"));
+    ASSERT_TRUE(m->setData(m->index(4, 3), ""));
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    // The first save stored the quick race; the plan made before it is the one stored.
+    EXPECT_EQ(d.scalar("SELECT Carrils FROM Curses WHERE NomCursa = 'Noche#'").toInt(), 3);
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT Codi, Nom, Cognoms, Ranking, Enmanga FROM PilotsCursa ORDER BY rowid"),
+              (QStringList{"1|Piloto Nº|1|0|-1", "2|Ana|2|0|-1", "3|Piloto Nº|3|0|-1", "4|Piloto Nº|4|0|-1", "5|-|5|0|-1",
+                           "6|Piloto Nº|6|0|-1"}));
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT Ordre, Manga, Codi FROM Manga ORDER BY rowid"),
+              (QStringList{"1|1|1", "2|1|2", "3|1|3", "1|2|4", "2|2|5", "3|2|6"}));
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT CambioCarril, nummangas, mangaactual FROM Config"),
+              QStringList{"3,1,2,|2|0"});
+    EXPECT_EQ(d.grid()[4], "2|2|5|-|5");
+    EXPECT_TRUE(t.Command17->isEnabled());
+    EXPECT_EQ(t.DBList1->text(), "Noche#");
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Noche#");
+
+    // Another quick race, then "Noche#" chosen again from the list: its values, its heats, its file.
+    d.enter("Otra", "2", "1", "1,2");
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    ASSERT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Otra#");
+    EXPECT_EQ(d.grid(), (QStringList{"1|1|1|Piloto Nº|1", "1|2|2|Piloto Nº|2"}));
+    t.lblMangaAct->setText("4");
+    d.choose("Noche#");
+    EXPECT_EQ(t.txtNomCarreraR->text(), "Noche#");
+    EXPECT_EQ(t.txtCarrilesR->text(), "3");
+    EXPECT_EQ(t.txtMangasR->text(), "2");
+    EXPECT_EQ(t.txtCambioCarrilR->text(), "3,1,2,");
+    EXPECT_TRUE(t.txtCarrilesR->isReadOnly());
+    EXPECT_TRUE(t.txtNomCarreraR->isReadOnly());
+    EXPECT_EQ(t.lblMangaAct->text(), "1");
+    EXPECT_EQ(d.grid()[1], "1|2|2|Ana|2");
+    EXPECT_EQ(d.grid().size(), 6);
+    EXPECT_TRUE(t.PRapida1->isEnabled());
+    EXPECT_TRUE(t.Command17->isEnabled());
+    EXPECT_EQ(d.state(), "332323");
+    for (DataControl* c : {d.w->PilotsCursa, d.w->Mangas, d.w->Config, d.w->Estado, d.w->MangaCrono, d.w->General})
+        EXPECT_EQ(dc::databaseName(c), d.file("Noche#"));
+
+    // A new quick race begun and given up for a stored one: its heats are stored in its own file, no new race.
+    d.enter("Tercera", "3", "2", "1,2,3");
+    d.choose("Noche#");
+    EXPECT_FALSE(d.w->registroNuevo(frmConfig::TRapida));
+
+    // "Guardar mangas" on a chosen plan stores the edits as they are, without regenerating.
+    ASSERT_TRUE(m->setData(m->index(0, 4), "Gil"));
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid").mid(0, 2),
+              (QStringList{"1|Piloto Nº|Gil", "2|Ana|2"}));
+    EXPECT_EQ(rowsIn(d.file("Otra#"), "SELECT COUNT(*) FROM PilotsCursa"), QStringList{"2"});
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
+}
+
+TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
+{
+    QuickDesk d(Arvendo::English);
+    TabQuickRace& t = d.tab();
+    // H·L does not fit the plan: generated afresh. A refused first save
+    // (lanes wrong) stops "Guardar mangas" before any file is written.
+    const struct {
+        const char* name;
+        const char* lanes;
+        const char* heats;
+        const char* list;
+        const char* message;
+    } cases[] = {
+        {"", "3", "2", "1,2,3", "Enter a value in RACE NAME"},
+        {"Q", "", "2", "1,2,3", "Enter a value in N. OF LANES"},
+        {"Q", "3", "", "1,2,3", "Enter a value in N. OF HEATS"},
+        {"Q", "3", "2", "", "Enter a value in LANE CHANGE"},
+        {"Q", "3", "2", "1,1,2", "The lane n. '1' is wrong."},
+        {"Q", "3", "2", "1,0,2", "The lane n. '0' is wrong."},
+        {"Q", "3", "2", ",,", "The lane change can't be null. Modify the values."},
+    };
+    for (const auto& c : cases) {
+        d.enter(c.name, c.lanes, c.heats, c.list);
+        d.t.dialogs->clear();
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_EQ(d.shown(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0) << c.message;
+    }
+    // A name already held by a quick race: message 69 from the save, and no heats written anywhere.
+    d.enter("Q", "3", "1", "1,2,3");
+    d.t.dialogs->clear();
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    ASSERT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_EQ(rowsIn(d.file("Q#"), "SELECT COUNT(*) FROM Manga"), QStringList{"3"});
+    d.enter("Q", "2", "1", "1,2");
+    QTest::mouseClick(t.Command16, Qt::LeftButton);
+    d.t.dialogs->clear();
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    EXPECT_EQ(d.shown(), QStringList{"There's already a quick race with that name."});
+    EXPECT_EQ(rowsIn(d.file("Q#"), "SELECT COUNT(*) FROM Manga"), QStringList{"3"});
+    EXPECT_FALSE(t.Command17->isEnabled());
+}
+
+TEST(QuickRace, AChosenQuickRaceWithoutAFileOfItsOwnStaysClosed)
+{
+    // A file gone, and a stored name that names no file of the data folder.
+    for (const char* stored : {"Sola#", "../slot#"}) {
+        QuickDesk d(Arvendo::Castellano,
+                    {QStringLiteral("INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot) VALUES (?, 'Rapida', "
+                                    "'Rapida', 2, -1)")
+                         .replace("?", "'" + QString::fromLatin1(stored) + "'")});
+        TabQuickRace& t = d.tab();
+        d.t.dialogs->answer(mb::OK);
+        d.choose(QString::fromLatin1(stored));
+        EXPECT_EQ(d.shown().size(), 1) << stored;
+        EXPECT_FALSE(t.PRapida1->isEnabled()) << stored;
+        EXPECT_FALSE(t.Command17->isEnabled()) << stored;
+        EXPECT_EQ(t.TDBRapida->model()->rowCount(), 0) << stored;
+        EXPECT_FALSE(QFileInfo::exists(d.file("Sola#")));
+    }
+}
+
+TEST(QuickRace, ImpGeneralOpensTheClassificationOfTheFirstPass)
+{
+    QuickDesk d;
+    TabQuickRace& t = d.tab();
+    std::vector<TabQuickRace::GeneralArgs> opened;
+    t.openGeneral = [&](const TabQuickRace::GeneralArgs& a) { opened.push_back(a); };
+    QTest::mouseClick(t.Command19, Qt::LeftButton);  // panel closed: the button cannot be reached
+    d.enter("Noche", "3", "1", "1,2,3");
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    ASSERT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    QTest::mouseClick(t.Command19, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].Mirec, "SELECT General.*, PilotsCursa.Nom, PilotsCursa.Cognoms FROM [General] INNER JOIN PilotsCursa "
+                               "ON General.CodiPilot = PilotsCursa.Codi");
+    EXPECT_EQ(opened[0].Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
+    EXPECT_EQ(opened[0].Mibase, d.file("Noche#"));
+    EXPECT_EQ(opened[0].Numcarrils, "3");
+    EXPECT_EQ(opened[0].Pasada, 1);
+    // Before the first heat ends the file has no pass column: it is added, so
+    // the classification reads an empty pass instead of failing.
+    EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT COUNT(*) FROM General WHERE Pasada = 1"), QStringList{"0"});
+    // An empty name box: nothing.
+    d.w->ActiveBar1_ToolClick("nuevo");
+    QTest::mouseClick(t.Command19, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST(QuickRace, PicturesOfTheTabWithItsHeatsInBothLanguages)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        QuickDesk d(idioma);
+        TabQuickRace& t = d.tab();
+        d.enter("Noche", "3", "2", "1,2,3");
+        QTest::mouseClick(t.Command16, Qt::LeftButton);
+        const bool es = idioma == Arvendo::Castellano;
+        EXPECT_EQ(t.Command16->text(), es ? "Generar mangas" : "Generate heats");
+        EXPECT_EQ(t.TDBRapida->model()->headerData(4, Qt::Horizontal).toString(), es ? "Apellidos" : "Surname");
+        EXPECT_EQ(t.TDBRapida->model()->index(0, 3).data().toString(), es ? "Piloto Nº" : "Driver ");
+        if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
+            d.w->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + (es ? "/quickrace-es.png" : "/quickrace-en.png"));
+    }
+}
