@@ -94,6 +94,23 @@ TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
     EXPECT_EQ(r.run->inter32(), nullptr);  // unloaded with the race screen
 }
 
+TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
+{
+    RaceRun r;
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    r.run->btnGOC_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.screen()->isVisible());
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.run->heatRun());
+    r.link().stopTimers();
+}
+
 TEST(RaceLaunch, RefusalsStartNothing)
 {
     // No heat mode: message 7.

@@ -340,7 +340,8 @@ Status RaceRunWindows::openCronoScreen(int lanes)
 
 iface::frmInter32* RaceRunWindows::loadInter32()
 {
-    if (inter32_) return inter32_;
+    // A screen unloaded by a teardown and not yet deleted is no longer there.
+    if (inter32_ && app_.windows().contains(inter32_.data())) return inter32_;
     auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
     inter32_ = screen;
     track(screen);
@@ -426,7 +427,7 @@ void RaceRunWindows::showDiagnostics()
 
 frmCarreraGen* RaceRunWindows::loadStandings()
 {
-    if (!standings_) {
+    if (!standings_ || !app_.windows().contains(standings_.data())) {
         standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
         track(standings_);
     }
