@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QTimer>
 #include "PanelLibraries.h"
+#include "PracticeScreens.h"
 #include "RaceRunWindows.h"
+#include "frmInterface.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
 #include "StatisticsCommands.h"
@@ -36,10 +38,17 @@ int main(int argc, char** argv)
 
     vk::frmPrincipal principal(app, [&](vk::frmPrincipal& p) -> QWidget* {
         auto* w = new vk::frmConfig(app, session, &p);
-        new vk::StatisticsCommands(app, session, *w);
+        auto* statistics = new vk::StatisticsCommands(app, session, *w);
         // The race panel's and the practice panel's starts, the heat loading
         // and the run windows.
-        new vk::RaceRunWindows(*w, vandrel);
+        auto* runs = new vk::RaceRunWindows(*w, vandrel);
+        // The practice screen (shown by the practice start) and the practice
+        // statistics.
+        auto* practice = new vk::PracticeScreens(*w, panelLibraries);
+        runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
+        practice->showDebug = [runs] { runs->showDiagnostics(); };
+        practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
+        statistics->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

@@ -312,30 +312,15 @@ TEST(PantallaCarrera, AnOpenedTeamRaceLoadsItsTeams)
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
 }
 
-namespace {
-struct PracticeOpening : RunLauncher {
-    int practices = 0;
-    void startRace() override {}
-    void startQuickRace() override {}
-    void openPractice() override { ++practices; }
-};
-}  // namespace
-
-TEST(PantallaCarrera, APracticeGoesToThePracticeOpeningOrIsReportedMissing)
+TEST(PantallaCarrera, APracticeOpensThePracticePanel)
 {
     Opening o(QStringLiteral("Entreno"), RaceTemplate::Entrena);
     o.t.app.Idioma = Arvendo::English;
     o.tab.optCursa[6]->setChecked(true);
-    o.t.dialogs->answer(mb::OK);
+    o.tab.optEntre[0]->setChecked(true);
     o.tab.cmdCursaTot->click();
-    EXPECT_EQ(o.shown(), QStringList{"CargaEntrenos: not available (service not wired)"});
-    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
-
-    PracticeOpening practice;
-    o.t.app.services().setLauncher(&practice);
-    o.t.dialogs->clear();
-    o.tab.cmdCursaTot->click();
-    EXPECT_EQ(practice.practices, 1);
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
-    o.t.app.services().setLauncher(nullptr);
+    EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+    EXPECT_FALSE(o.tab.PanEntre->isHidden());
+    EXPECT_EQ(o.t.app.run.PantallaActiva, "frmEntrena");
 }

@@ -15,8 +15,18 @@ const QString& HistorialWriter::insertSql()
     return sql;
 }
 
+const QString& HistorialWriter::insertPracticeSql()
+{
+    static const QString sql =
+        QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo) VALUES (?, ?, ?, ?)");
+    return sql;
+}
+
 Status HistorialWriter::insert(Database& db, const HistorialRow& row)
 {
+    if (row.practice)
+        return db.exec(insertPracticeSql(),
+                       {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo)});
     return db.exec(insertSql(),
                    {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo),
                     qlonglong(row.tiempototal), row.Manga, row.CambioCarril,

@@ -34,6 +34,8 @@ struct HistorialRow {
     int Manga = 0;
     int CambioCarril = 0;
     std::optional<int64_t> Pilot;  // the driver, in a team endurance race only
+    // A practice lap: only CodiPilot, Vuelta, Carril and Tiempo are written.
+    bool practice = false;
 
     bool operator==(const HistorialRow&) const = default;
 };
@@ -58,6 +60,7 @@ public:
 
     // The statement, for tests and the benchmark.
     static const QString& insertSql();
+    static const QString& insertPracticeSql();
 
 private:
     struct Held {

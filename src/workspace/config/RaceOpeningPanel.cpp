@@ -5,6 +5,7 @@
 #include "ConfigWidgets.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "PracticePanel.h"
 #include "RacePanel.h"
 #include "RaceOpening.h"
 #include "RaceSession.h"
@@ -75,7 +76,9 @@ void TabRaces::cmdCursaTot_Click()
     } else if (kind == 2) {
         teams = true;
     } else if (kind == 6) {
-        app.services().launcher().openPractice();
+        // The workspace's own CargaEntrenos: a failure is reported and
+        // leaves the practice closed.
+        if (Status st = practice->CargaEntrenos(); !st.ok()) app.GravedadError = TrataError(app, st);
         return;
     } else {
         return;  // kinds without a screen of their own

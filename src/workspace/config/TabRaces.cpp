@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "DataControl.h"
 #include "HeatPlanPanel.h"
+#include "PracticePanel.h"
 #include "RacePanel.h"
 #include "RaceFiles.h"
 #include "TDBGrid.h"
@@ -108,6 +109,7 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     connect(Command24, &QPushButton::clicked, this, &TabRaces::Command24_Click);
     racePanel = new RacePanel(owner, *this);
     heatPlan = new HeatPlanPanel(owner, *this);
+    practice = new PracticePanel(owner, *this);
 }
 
 void TabRaces::buildHeader()

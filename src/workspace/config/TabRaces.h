@@ -25,6 +25,7 @@ class SpreadsheetImport;
 namespace vk {
 
 class HeatPlanPanel;
+class PracticePanel;
 class RacePanel;
 
 class TabRaces : public WorkspaceTab {
@@ -124,6 +125,8 @@ public:
     RacePanel* racePanel = nullptr;
     // The heat plan: its grid, its buttons, drag and drop, save and print.
     HeatPlanPanel* heatPlan = nullptr;
+    // The practice panel: its opening, lane table, rotation and grids.
+    PracticePanel* practice = nullptr;
 
     CoverPanel* cover() const override { return PCurses; }
     DataControl* dataControl() const override;

@@ -1,0 +1,109 @@
+#include "PracticeScreens.h"
+
+#include "Arvendo.h"
+#include "DataAccess.h"
+#include "DataControl.h"
+#include "LapCounterLink.h"
+#include "LinkTexts.h"
+#include "PanelLibraries.h"
+#include "PracticeLanes.h"
+#include "RaceServices.h"
+#include "RaceSession.h"
+#include "TabRaces.h"
+#include "TrataError.h"
+#include "frmConfig.h"
+#include "frmEntrena.h"
+#include "frmEntrenaGen.h"
+#include "frmInterface.h"
+
+#include <QPushButton>
+
+namespace vk {
+
+PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries)
+    : QObject(&workspace),
+      w_(workspace),
+      libraries_(libraries),
+      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera)),
+      run_(std::make_unique<practice::PracticeRun>(workspace.app(), workspace.session(), *writer_))
+{
+    run_->addObserver(this);
+}
+
+PracticeScreens::~PracticeScreens()
+{
+    w_.Link().unregisterRun(link::kEntrenaScreen, run_.get());
+    delete screen_.data();
+    delete statistics_.data();
+}
+
+Status PracticeScreens::showPracticeScreen(int lanes)
+{
+    Arvendo& app = w_.app();
+    if (lanes < 1 || lanes > practice::kMaxLanes) {
+        // The operator is told here; the start has nothing more to report.
+        app.dialogs().msgBox(frmEntrena::texts().text(QStringLiteral("Lanes"), app.Idioma == Arvendo::English ? 2 : 1),
+                             mb::Exclamation);
+        return {};
+    }
+    if (!screen_) {
+        const panels::PanelClass* cls = libraries_.require(app, panels::quorvinControl());
+        QWidget* parent = windowParent ? windowParent() : nullptr;
+        screen_ = new frmEntrena(app, w_.session(), *run_, cls, parent);
+        TabRaces& t = *w_.tabCurses;
+        screen_->nextTurn = [&t] {
+            t.SSCommand1->click();
+            t.btnGO->click();
+        };
+        screen_->unloaded = [this] { screenUnloaded(); };
+        screen_->showDebug = [this] {
+            if (showDebug) showDebug();
+        };
+        w_.Link().registerRun(link::kEntrenaScreen, run_.get());
+        if (prepareWindow) prepareWindow(screen_);
+    }
+    screen_->PreparaTrue(lanes);
+    screen_->show();
+    screen_->raise();
+    return {};
+}
+
+void PracticeScreens::screenUnloaded()
+{
+    Arvendo& app = w_.app();
+    w_.Link().stopTimers();
+    w_.Link().unregisterRun(link::kEntrenaScreen, run_.get());
+    (void)writer_->flush();
+    if (Status st = dc::refresh(w_.session().PilotsCursa); !st.ok()) app.GravedadError = TrataError(app, st);
+    w_.syncGrids(w_.session().PilotsCursa);
+    app.services().runWindows().CerrarCarrera();
+}
+
+void PracticeScreens::practiceLap(const practice::PracticeLap& lap)
+{
+    const uint8_t model = w_.Link().ModeloContaVoltes();
+    if ((model != 4 && model != 64) || !interfaceScreen) return;
+    // The 8-lane screen has lanes 1 to 8: laps on higher lanes reach none.
+    if (lap.lane > 7) return;
+    if (iface::frmInterface* s = interfaceScreen(lap.event.port))
+        s->TiempoInterface(lap.interfaceTime(), lap.lapsText, lap.interfaceRecord(), lap.lane);
+}
+
+void PracticeScreens::openStatistics(const QString& file)
+{
+    Arvendo& app = w_.app();
+    if (!statistics_) {
+        QWidget* parent = windowParent ? windowParent() : nullptr;
+        statistics_ = new frmEntrenaGen(app, w_.session(), parent);
+        if (prepareWindow) prepareWindow(statistics_);
+    }
+    DataControl* c = statistics_->Carrera();
+    c->setDatabaseName(file);
+    c->setRecordSource(QStringLiteral("Agrupar_Tiempos"));
+    if (Status st = c->Refresh(); !st.ok()) app.GravedadError = TrataError(app, st);
+    statistics_->PreparaTrue();
+    statistics_->show();
+    statistics_->raise();
+}
+
+}  // namespace vk

@@ -1,0 +1,109 @@
+#pragma once
+// "Entrenamientos": the live practice screen. One lane panel ZelqiEntrenos
+// per lane (32 of them, made by the library Quorvin), the practice clock,
+// the status text, the next-turn button and the best-lap table with its
+// positions; on a small screen with 17 to 32 lanes one grid row per lane
+// instead of panels. The practice run object hands it every lap and phase;
+// the screen puts them on the panels and redraws.
+#include "PracticeLayout.h"
+#include "PracticeRun.h"
+#include "Table2D.h"
+#include "Texts.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace vk::panels {
+class LanePanel;
+class PanelClass;
+}  // namespace vk::panels
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+class Table2DModel;
+
+class frmEntrena : public QWidget, public practice::PracticeObserver {
+    Q_OBJECT
+public:
+    // `panelClass` makes the lane panels; null when the library could not be
+    // used (the screen then runs on its grid and tables alone).
+    frmEntrena(Arvendo& app, RaceSession& session, practice::PracticeRun& run, const panels::PanelClass* panelClass,
+               QWidget* parent = nullptr);
+    ~frmEntrena() override;
+
+    static const LanguageTable& texts();
+    void IdiomaCast();
+    void IdiomaEng();
+    void Form_Load();
+
+    // Lays the screen out for `Numcarrils` lanes and starts the turn afresh.
+    // A count outside 1 to 32 is refused with a message and changes nothing.
+    bool PreparaTrue(int Numcarrils);
+
+    void Command1_Click();  // "Siguiente turno"
+    void Timer1_Timer();    // the clock
+    void Timer2_Timer();    // the best-lap table
+
+    // practice::PracticeObserver
+    void practiceLap(const practice::PracticeLap& lap) override;
+    void practicePhase(const link::PhaseEvent& e) override;
+
+    // ---- seams -------------------------------------------------------------
+    // The next turn: the workspace's rotation, then its start.
+    std::function<void()> nextTurn;
+    // Ctrl+Alt+D.
+    std::function<void()> showDebug;
+    // The unload's steps outside the screen: the link's timers off, the
+    // pilot list refreshed, the other run windows closed.
+    std::function<void()> unloaded;
+    // The screen width in pixels (the primary screen's by default).
+    std::function<double()> screenWidth;
+
+    // ---- controls ------------------------------------------------------------
+    std::array<panels::LanePanel*, 32> ZelqiE{};
+    QTableView* TDBEntre = nullptr;
+    QTableView* TDBPos = nullptr;
+    QTableView* TDBTotal = nullptr;
+    QLabel* TDBTotalCaption = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* lblPan = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblTemps = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    Table2D ArrayTiempos;
+    Table2D ArrayPos;
+    const practice::PracticeLayout& layout() const { return layout_; }
+    // Reads a panel property (tests, the best-lap table); invalid without panels.
+    QVariant panelValue(int lane, const QString& name) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void setPanel(int i, const QString& name, const QVariant& v);
+    void place(QWidget* w, const practice::SidePlace& p);
+    QString workspaceMessage(int n) const;
+
+    Arvendo& app_;
+    RaceSession& session_;
+    practice::PracticeRun& run_;
+    const panels::PanelClass* panelClass_;
+    Table2DModel* entreModel_ = nullptr;
+    Table2DModel* posModel_ = nullptr;
+    Table2DModel* totalModel_ = nullptr;
+    practice::PracticeLayout layout_;
+    int lanes_ = 0;
+    bool unloadedOnce_ = false;
+};
+
+}  // namespace vk

@@ -1,0 +1,177 @@
+// The practice's laps and phases as the link hands them to the run object,
+// over a practice file made by the program's own code: the grid texts, the
+// Historial rows, the panel's time and the turn counts.
+#include "DataControl.h"
+#include "Database.h"
+#include "FrameBuilder.h"
+#include "HistorialWriter.h"
+#include "PracticeLanes.h"
+#include "PracticeRun.h"
+#include "PracticeTables.h"
+#include "RaceFiles.h"
+#include "RaceSession.h"
+#include "TestKit.h"
+
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+using namespace vk::practice;
+
+namespace {
+
+// A lap frame; ms < 0 leaves every time field blank (0xAA / 0xAB).
+link::LapEvent lapEvent(int lane, int lap, int32_t ms)
+{
+    link::sim::FrameFields f;
+    f.model = 3;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 3, lane);
+    link::sim::setLapNumber(f, lap);
+    if (ms > 0) link::sim::setLapTime(f, ms);
+    if (ms < 0) {
+        f.minutos = 0xAA;
+        f.segundos = 0xAB;
+        f.centesimas = 0xAA;
+    }
+    link::LapEvent e;
+    e.frame = *link::sim::buildFrame(f);
+    e.lane = static_cast<uint8_t>(lane - 1);
+    e.model = 3;
+    return e;
+}
+
+class PracticeLaps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
+        ASSERT_TRUE(made.ok());
+        auto opened = Database::open(made->path);
+        ASSERT_TRUE(opened.ok());
+        db = *opened;
+        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre) VALUES "
+                                            "(1, 'A', 'SA', 0), (2, 'B', 'SB', NULL), (3, 'C', 'SC', 0)"))
+                        .ok());
+        ASSERT_TRUE(session.bindRaceFile(made->path).ok());
+        std::vector<PracticePilot> list;
+        for (int c : {1, 2, 3}) list.push_back({c, QString(QChar('A' + c - 1)), QStringLiteral("S"), QVariant()});
+        assignAutomatic(session.ArrayMangas, list, 4, false);
+        run.prepare(4);
+    }
+    QStringList rows(const QString& q)
+    {
+        QStringList out;
+        auto r = db->query(q);
+        EXPECT_TRUE(r.ok());
+        while (r.ok() && r->next()) {
+            QStringList cells;
+            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString grid(int lane) const
+    {
+        const Table2D& e = session.ArrayEntre;
+        return e.text(lane - 1, 3) + QLatin1Char(' ') + e.text(lane - 1, 4) + QLatin1Char(' ') + e.text(lane - 1, 5);
+    }
+
+    test::TestApp t;
+    std::shared_ptr<Database> db;
+    RaceSession session;
+    HistorialWriter writer{session.Carrera};
+    PracticeRun run{t.app, session, writer};
+};
+
+}  // namespace
+
+TEST_F(PracticeLaps, LapRulesOfOneLane)
+{
+    struct Step {
+        int lap;
+        int32_t ms;  // 0: no time fields in use; -1: blank fields
+        const char* grid;
+        std::optional<int32_t> panel;
+        int64_t stored;
+    } steps[] = {
+        {1, 4000, "01 99.99.999 99.99.999", {}, 9999999},         // the first pass: no time
+        {2, 23456, "02 23.456 23.456", 23456, 23456},
+        {3, 24000, "03 24.000 23.456", 24000, 24000},
+        {4, 23456, "04 23.456 23.456", 23456, 23456},             // equal: best unchanged
+        {5, -1, "05 23.456 23.456", {}, 9999999},                 // blank: no time repeated
+        {6, 0, "06 23.456 23.456", {}, 9999999},
+        {7, 22100, "07 22.100 22.100", 22100, 22100},
+        {0, 22100, "00 99.99.999 99.99.999", {}, 9999999},        // lap 0
+        {2, 3723456, "02 01.02.03.456 01.02.03.456", 10203456, 10203456},  // an hour beats "no time"
+        {100, 30000, "0100 30.000 30.000", 30000, 30000},
+    };
+    QStringList expectedRows;
+    for (const Step& s : steps) {
+        t.app.run.ClasificacionCambiada = false;
+        ASSERT_TRUE(run.onLap(lapEvent(1, s.lap, s.ms)).ok());
+        EXPECT_EQ(grid(1), QString::fromLatin1(s.grid)) << s.lap;
+        EXPECT_EQ(run.lastLap().panelTime, s.panel) << s.lap;
+        EXPECT_EQ(run.lastLap().laps, s.lap);
+        EXPECT_TRUE(run.lastLap().pilot);
+        EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+        expectedRows << QStringLiteral("1|%1|1|%2").arg(s.lap).arg(s.stored);
+    }
+    EXPECT_EQ(rows("SELECT CodiPilot, Vuelta, Carril, Tiempo FROM Historial ORDER BY rowid"), expectedRows);
+    // A practice lap writes no heat, lane change, driver or pass time.
+    EXPECT_EQ(rows("SELECT count(*) FROM Historial WHERE Manga IS NOT NULL OR CambioCarril IS NOT NULL "
+                   "OR Pilot IS NOT NULL OR tiempototal IS NOT NULL"),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST_F(PracticeLaps, LapTwoKeepsTheSmallerBest)
+{
+    ASSERT_TRUE(run.onLap(lapEvent(2, 3, 21000)).ok());
+    ASSERT_TRUE(run.onLap(lapEvent(2, 2, 25000)).ok());
+    EXPECT_EQ(grid(2), QStringLiteral("02 25.000 21.000"));
+    EXPECT_FALSE(run.lastLap().newBest);
+}
+
+TEST_F(PracticeLaps, LaneWithoutPilotAndTurnCounts)
+{
+    // Lane 4 has nobody: the grid only.
+    ASSERT_TRUE(run.onLap(lapEvent(4, 2, 25000)).ok());
+    EXPECT_EQ(grid(4), QStringLiteral("02 25.000 25.000"));
+    EXPECT_FALSE(run.lastLap().pilot);
+    EXPECT_EQ(rows("SELECT count(*) FROM Historial"), QStringList{QStringLiteral("0")});
+
+    // Lap 2 of each pilot counts his turn once, however often it comes.
+    for (int lap : {1, 2, 2, 3, 2}) ASSERT_TRUE(run.onLap(lapEvent(1, lap, 25000)).ok());
+    ASSERT_TRUE(run.onLap(lapEvent(2, 2, 25000)).ok());
+    EXPECT_EQ(rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|1", "2|1", "3|0"}));
+    // The next turn counts again.
+    rotate(session.ArrayMangas, 4, false);
+    run.prepare(4);
+    for (int lane : {1, 2, 3}) ASSERT_TRUE(run.onLap(lapEvent(lane, 2, 25000)).ok());
+    EXPECT_EQ(rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|2", "2|2", "3|1"}));
+
+    // A code that no pilot holds changes nobody.
+    session.ArrayEntre.set(0, entre::Codi, QStringLiteral("44"));
+    ASSERT_TRUE(run.onLap(lapEvent(1, 2, 25000)).ok());
+    EXPECT_EQ(rows("SELECT sum(VecesEntre) FROM PilotsCursa"), QStringList{QStringLiteral("5")});
+}
+
+TEST_F(PracticeLaps, FailedWriteIsReportedAndHeldUntilTheEnd)
+{
+    session.Carrera->setDatabaseName(t.path(QStringLiteral("data/missing/none.mdb")));
+    const Status st = run.onLap(lapEvent(1, 2, 25000));
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(writer.held(), 1u);
+    EXPECT_EQ(grid(1), QStringLiteral("02 25.000 25.000"));
+    EXPECT_EQ(run.lastLap().panelTime, std::optional<int32_t>(25000));
+    // A lap on a lane beyond the prepared ones is refused, the flag raised.
+    t.app.run.ClasificacionCambiada = false;
+    EXPECT_FALSE(run.onLap(lapEvent(6, 2, 25000)).ok());
+    EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+}

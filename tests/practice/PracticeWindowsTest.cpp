@@ -1,0 +1,771 @@
+// The practice through its windows: the practice panel of the workspace
+// (opening, assignment, rotation, drag and drop, Delete, sorts, type-ahead),
+// the practice screen (layouts with the real lane panels, laps, phases, the
+// clock, the best-lap table, the next turn, the unload) and the statistics
+// window with its print, and a practice of two turns through the link.
+#include "DataControl.h"
+#include "Database.h"
+#include "HeatScript.h"
+#include "LapCounterLink.h"
+#include "LapTime.h"
+#include "PanelLibraries.h"
+#include "PracticePanel.h"
+#include "PracticeScreens.h"
+#include "PracticeTables.h"
+#include "PtyKit.h"
+#include "StatisticsCommands.h"
+#include "TabGeneral.h"
+#include "RaceRunWindows.h"
+#include "VandrelPanels.h"
+#include "RaceFiles.h"
+#include "TDBGrid.h"
+#include "TabRaces.h"
+#include "WorkspaceFixture.h"
+#include "frmEntrena.h"
+#include "frmEntrenaGen.h"
+#include "frmInterface.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vk;
+
+namespace {
+
+QString show(const Table2D& t)
+{
+    QStringList cells;
+    for (int r = 0; r < t.rowCount(); ++r) cells << t.text(r, 2) + t.text(r, 0);
+    return cells.join(QLatin1Char(' '));
+}
+
+// The workspace with a practice of `lanes` lanes and six pilots A to F
+// (codes 1 to 6), opened into the practice panel.
+struct Practice : test::Workspace {
+    TabRaces& tab = *w->tabCurses;
+    QString path;
+    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
+    iface::VandrelPanels vandrel{t.app, libraries};
+    RaceRunWindows runs{*w, vandrel};
+    PracticeScreens screens{*w, libraries};
+    double width = 1280;
+
+    explicit Practice(uint8_t idioma = Arvendo::Castellano, const QString& lanes = QStringLiteral("4"), bool teams = false)
+        : test::Workspace(idioma)
+    {
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
+        EXPECT_TRUE(made.ok());
+        path = made.ok() ? made->path : QString();
+        const char* teamsOf = "RRAARA";
+        for (int i = 0; i < 6; ++i)
+            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre, NomEquip) VALUES (%1, '%2', 'S%2', 0, '%3')")
+                    .arg(i + 1)
+                    .arg(QChar('A' + i))
+                    .arg(teamsOf[i] == 'R' ? QStringLiteral("Rojo") : QStringLiteral("Azul")));
+        tab.txtCursa[0]->setText(QStringLiteral("Tarde"));
+        tab.txtCursa[1]->setText(lanes);
+        tab.optCursa[6]->setChecked(true);
+        tab.optEntre[teams ? 1 : 0]->setChecked(true);
+        screens.prepareWindow = [this](QWidget* win) {
+            if (auto* e = qobject_cast<frmEntrena*>(win)) e->screenWidth = [this] { return width; };
+        };
+        // The practice start shows this practice screen.
+        runs.showPracticeScreen = [this](int lanes) { return screens.showPracticeScreen(lanes); };
+        w->Link().setConfiguredModelIndex(1);
+        t.dialogs->clear();
+    }
+    void sql(const QString& s)
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
+    }
+    QStringList rows(const QString& q)
+    {
+        QStringList out;
+        auto db = Database::open(path);
+        if (!db.ok()) return out;
+        auto r = (*db)->query(q);
+        while (r.ok() && r->next()) {
+            QStringList cells;
+            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void open() { tab.cmdCursaTot->click(); }
+    frmEntrena& screen() { return *screens.screen(); }
+    // Sends a scripted heat through the link as the port would.
+    void feed(const std::vector<link::sim::ScriptItem>& items)
+    {
+        for (const QByteArray& p : link::sim::heatPieces(items, {})) {
+            w->Link().storeBytes(p);
+            w->Link().Timer2_Timer();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(PracticePanelTest, OpensByPilotsAndByTeams)
+{
+    Practice p;
+    p.open();
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    EXPECT_FALSE(p.tab.PanEntre->isHidden());
+    EXPECT_EQ(p.tab.lblTitoEntre->text(), QStringLiteral("Pilotos para el entrenamiento"));
+    EXPECT_TRUE(p.tab.TDBEntreP->isColumnHidden(4));
+    EXPECT_TRUE(p.tab.TDBCursaA->isColumnHidden(4));
+    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmEntrena"));
+    EXPECT_EQ(p.state(), QStringLiteral("333333"));
+    EXPECT_EQ(p.tab.TDBEntreP->model()->rowCount(), 6);
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 0);
+    // Closed with "X" and opened again: the lane grid starts empty.
+    p.tab.optManga[0]->click();
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 6);
+    p.tab.Command4->click();
+    EXPECT_TRUE(p.tab.PanEntre->isHidden());
+    p.open();
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 0);
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // By teams without any team row: the panel opens all the same, the
+    // pilots by team name, then code.
+    Practice q(Arvendo::English, QStringLiteral("4"), true);
+    q.open();
+    EXPECT_TRUE(q.shown().isEmpty()) << q.shown().join('|').toStdString();
+    EXPECT_FALSE(q.tab.PanEntre->isHidden());
+    EXPECT_EQ(q.tab.lblTitoEntre->text(), QStringLiteral("Team pilots for the training"));
+    EXPECT_FALSE(q.tab.TDBEntreP->isColumnHidden(4));
+    QStringList order;
+    for (int r = 0; r < 6; ++r) order << q.tab.TDBEntreP->model()->index(r, 1).data().toString();
+    EXPECT_EQ(order.join(""), QStringLiteral("CDFABE"));
+    // Team bands: Azul orange for C D F, Rojo yellow for A B E.
+    EXPECT_EQ(q.tab.practice->teamBackground(0), QVariant(QColor(255, 224, 192)));
+    EXPECT_EQ(q.tab.practice->teamBackground(2), QVariant(QColor(255, 224, 192)));
+    EXPECT_EQ(q.tab.practice->teamBackground(3), QVariant(QColor(255, 255, 192)));
+}
+
+TEST(PracticePanelTest, AFailedOpeningChangesNothing)
+{
+    Practice p;
+    p.t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+    p.tab.txtCursa[0]->setText(QStringLiteral("../fuera"));
+    p.t.dialogs->answer(mb::OK);
+    p.open();
+    EXPECT_EQ(p.shown().size(), 1);
+    EXPECT_TRUE(p.tab.PanEntre->isHidden());
+    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    // The tools stay on (the race list's dispatch leaves them so).
+    EXPECT_EQ(p.state(), QStringLiteral("233232"));
+
+    // A practice whose file is missing: the same, and no file is made.
+    p.t.dialogs->clear();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.txtCursa[0]->setText(QStringLiteral("Nadie"));
+    p.open();
+    EXPECT_EQ(p.shown().size(), 1);
+    EXPECT_TRUE(p.tab.PanEntre->isHidden());
+    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_FALSE(QFile::exists(p.t.path(QStringLiteral("data/Nadie.mdb"))));
+}
+
+TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
+{
+    Practice p;
+    p.open();
+    PracticePanel& panel = *p.tab.practice;
+    Table2D& lanes = p.session.ArrayMangas;
+    int drags = 0;
+    panel.startDrag = [&](TDBGrid*, QMimeData* d) {
+        ++drags;
+        delete d;
+    };
+
+    // Automatic: the list's order, lanes 1 to 4, two waiting.
+    p.tab.optManga[0]->click();
+    EXPECT_EQ(show(lanes), QStringLiteral("A1 B2 C3 D4 E F"));
+    EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 6);
+    EXPECT_EQ(p.tab.TDBCursaA->model()->index(0, 0).data(Qt::BackgroundRole), QVariant(QColor(192, 255, 192)));
+    EXPECT_FALSE(p.tab.TDBCursaA->model()->index(4, 0).data(Qt::BackgroundRole).isValid());
+    // No drags from the list in automatic mode.
+    EXPECT_FALSE(panel.TDBEntreP_StartDrag(2, 0));
+
+    p.tab.SSCommand1->click();
+    EXPECT_EQ(show(lanes), QStringLiteral("F1 A2 B3 C4 D E"));
+
+    // A row dropped on another: the pilots change places.
+    ASSERT_TRUE(panel.TDBCursaA_StartDrag(4, 1));
+    panel.TDBCursaA_DragDrop(QStringLiteral("TDBCursaA"), 0);
+    EXPECT_EQ(show(lanes), QStringLiteral("D1 A2 B3 C4 F E"));
+    panel.TDBCursaA_DragDrop(QStringLiteral("TDBCursaA"), -1);
+    EXPECT_EQ(show(lanes), QStringLiteral("D1 A2 B3 C4 F E"));
+
+    // Delete on the first row: everybody moves up a lane.
+    p.tab.TDBCursaA->setFocus();
+    p.tab.TDBCursaA->setCurrentIndex(p.tab.TDBCursaA->model()->index(0, 1));
+    QTest::keyClick(p.tab.TDBCursaA, Qt::Key_Delete);
+    EXPECT_EQ(show(lanes), QStringLiteral("A1 B2 C3 F4 E"));
+
+    // Custom: an empty table, then pilots dropped from the list.
+    p.tab.optManga[1]->click();
+    EXPECT_EQ(lanes.rowCount(), 0);
+    for (int row : {2, 0, 4, 2}) {
+        ASSERT_TRUE(panel.TDBEntreP_StartDrag(row, 1));
+        panel.TDBCursaA_DragDrop(QStringLiteral("TDBEntreP"), 3);
+    }
+    EXPECT_EQ(show(lanes), QStringLiteral("C1 A2 E3 C4"));
+    EXPECT_EQ(drags, 5);
+
+    // Rotation of an empty table: the message.
+    p.tab.optManga[1]->click();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.SSCommand1->click();
+    EXPECT_EQ(p.shown(), QStringList{QStringLiteral("Tiene que seleccionar los pilotos.")});
+
+    // Type-ahead before any header click searches the code.
+    p.tab.TDBEntreP->setFocus();
+    QTest::keyClick(p.tab.TDBEntreP, '5');
+    EXPECT_EQ(p.tab.TDBEntreP->currentRow(), 4);
+    // A header click sorts and names the search field; "Veces" only names it.
+    Q_EMIT p.tab.TDBEntreP->HeadClick(1);
+    EXPECT_EQ(p.session.PilotsCursa->RecordSource(), QStringLiteral("SELECT * FROM pilotscursa ORDER BY Nom, cognoms,codi"));
+    EXPECT_EQ(p.tab.TDBEntreP->Tag, QStringLiteral("Nom"));
+    Q_EMIT p.tab.TDBEntreP->HeadClick(3);
+    EXPECT_EQ(p.session.PilotsCursa->RecordSource(), QStringLiteral("SELECT * FROM pilotscursa ORDER BY Nom, cognoms,codi"));
+    EXPECT_EQ(p.tab.TDBEntreP->Tag, QStringLiteral("VecesEntre"));
+}
+
+
+namespace {
+
+// Where each shown panel stands, "x,y" in lane order.
+QString panelPlaces(frmEntrena& s, int lanes)
+{
+    QStringList out;
+    for (int i = 0; i < lanes; ++i) {
+        panels::LanePanel* p = s.ZelqiE[size_t(i)];
+        out << QStringLiteral("%1,%2%3").arg(p->x()).arg(p->y()).arg(p->isVisible() ? "" : "h");
+    }
+    return out.join(' ');
+}
+
+}  // namespace
+
+TEST(PracticeScreenTest, LayoutsByScreenWidthWithTheRealPanels)
+{
+    Practice p(Arvendo::Castellano, QStringLiteral("8"));
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    frmEntrena& s = p.screen();
+    ASSERT_TRUE(s.ZelqiE[0]) << "the Quorvin library did not load";
+    EXPECT_TRUE(s.isVisible());
+    // Eight lanes at 1280: two rows of four, 24 apart, from (24, 16).
+    const int w8 = s.ZelqiE[0]->width(), h8 = s.ZelqiE[0]->height();
+    EXPECT_EQ(s.ZelqiE[0]->pos(), QPoint(24, 16));
+    EXPECT_EQ(s.ZelqiE[1]->pos(), QPoint(24 + w8 + 24, 16));
+    EXPECT_EQ(s.ZelqiE[4]->pos(), QPoint(24, h8 + 32));
+    EXPECT_EQ(s.panelValue(0, "Ample"), QVariant(2));
+    EXPECT_EQ(s.panelValue(0, "Nombre"), QVariant(QStringLiteral("SA, A")));
+    EXPECT_EQ(s.panelValue(5, "Nombre"), QVariant(QStringLiteral("SF, F")));
+    EXPECT_EQ(s.TDBTotal->x(), 899);
+    EXPECT_FALSE(s.TDBEntre->isVisible());
+
+    // Sixteen at 800: rows of 5, 5 and 6, 8 apart, from the left edge.
+    p.width = 800;
+    p.tab.txtCursa[1]->setText(QStringLiteral("16"));
+    p.tab.btnGO->click();
+    const int w16 = s.ZelqiE[0]->width(), h16 = s.ZelqiE[0]->height();
+    EXPECT_EQ(s.ZelqiE[0]->pos(), QPoint(0, 4));
+    EXPECT_EQ(s.ZelqiE[1]->pos(), QPoint(w16 + 8, 4));
+    EXPECT_EQ(s.ZelqiE[5]->pos(), QPoint(0, h16 + 8));
+    EXPECT_EQ(s.ZelqiE[15]->pos(), QPoint(5 * (w16 + 8), 2 * (h16 + 4) + 4));
+    EXPECT_TRUE(s.ZelqiE[15]->isVisible());
+    EXPECT_FALSE(s.ZelqiE[16]->isVisible());
+    EXPECT_EQ(s.TDBTotal->x(), 650);
+
+    // Twenty-five at 1024: 8, 8, 8 and one.
+    p.width = 1024;
+    p.tab.txtCursa[1]->setText(QStringLiteral("25"));
+    p.tab.btnGO->click();
+    const int h25 = s.ZelqiE[0]->height();
+    EXPECT_TRUE(s.ZelqiE[24]->isVisible());
+    EXPECT_EQ(s.ZelqiE[24]->pos(), QPoint(0, 3 * (h25 + 4) + 4));
+    EXPECT_FALSE(s.ZelqiE[25]->isVisible());
+    // The table lists the 25 lanes; the lanes without a pilot have no name.
+    EXPECT_EQ(s.ArrayTiempos.rowCount(), 25);
+    EXPECT_EQ(p.session.ArrayEntre.text(24, 0), QStringLiteral("Carril 25"));
+    EXPECT_EQ(p.session.ArrayEntre.text(24, 1), QString());
+
+    // A width of neither class: the design places.
+    p.width = 1000;
+    p.tab.txtCursa[1]->setText(QStringLiteral("10"));
+    p.tab.btnGO->click();
+    EXPECT_EQ(s.ZelqiE[9]->pos(), practice::designPlace(9));
+    EXPECT_TRUE(s.ZelqiE[9]->isVisible());
+    EXPECT_FALSE(s.ZelqiE[10]->isVisible());
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // More than 32 lanes, or none: refused with a message, the screen as it was.
+    for (const char* n : {"33", "0"}) {
+        p.t.dialogs->clear();
+        p.t.dialogs->answer(mb::OK);
+        p.tab.txtCursa[1]->setText(QString::fromLatin1(n));
+        p.tab.btnGO->click();
+        EXPECT_EQ(p.shown(), QStringList{QStringLiteral("El entrenamiento ha de tener de 1 a 32 carriles.")});
+        EXPECT_TRUE(s.ZelqiE[9]->isVisible());
+    }
+}
+
+TEST(PracticeScreenTest, GridFormatOnASmallScreenAsksOnce)
+{
+    Practice p(Arvendo::English, QStringLiteral("20"));
+    p.width = 800;
+    p.open();
+    p.tab.optManga[0]->click();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.btnGO->click();
+    EXPECT_EQ(p.shown(), QStringList{QStringLiteral(
+                             "No caben en la pantalla tantos pilotos, se cambiará al formato de cuadrícula.")});
+    frmEntrena& s = p.screen();
+    EXPECT_TRUE(s.TDBEntre->isVisible());
+    EXPECT_EQ(s.TDBEntre->model()->rowCount(), 20);
+    EXPECT_FALSE(s.TDBTotal->isVisible());
+    EXPECT_FALSE(s.ZelqiE[0]->isVisible());
+    EXPECT_EQ(s.Command1->pos(), QPoint(10, 10));
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("Trainning"));
+    EXPECT_EQ(s.lblPan->text(), QStringLiteral("Standing by"));
+    p.t.dialogs->clear();
+    p.tab.btnGO->click();
+    EXPECT_TRUE(p.shown().isEmpty());
+}
+
+namespace {
+
+// The best lap of `lane` in a scripted heat, as stored digits.
+int64_t bestOf(const link::sim::HeatOptions& o, int lane)
+{
+    int32_t best = INT32_MAX;
+    for (int lap = 2; lap <= o.laps; ++lap) best = std::min(best, link::sim::scriptedLapMs(o, lane, lap));
+    return laptime::fromMilliseconds(best);
+}
+
+}  // namespace
+
+TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
+{
+    Practice p;
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    frmEntrena& s = p.screen();
+    ASSERT_TRUE(s.ZelqiE[0]);
+    EXPECT_TRUE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
+
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 5;
+    o.lapMs = 9000;
+    o.spreadMs = 300;
+    p.feed(link::sim::buildHeat(o));
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    EXPECT_EQ(s.lblPan->text(), QStringLiteral("Fin entrenamientos"));
+    EXPECT_TRUE(s.Command1->isEnabled());
+    EXPECT_FALSE(s.Timer1->isActive());
+
+    // Every lap of a lane with a pilot is a row; the first pass has no time.
+    QStringList expected;
+    for (int lane = 1; lane <= 4; ++lane)
+        expected << QStringLiteral("%1|%1|5|%2|9999999").arg(lane).arg(bestOf(o, lane));
+    EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*), min(Tiempo), max(Tiempo) FROM Historial "
+                     "GROUP BY CodiPilot, Carril ORDER BY CodiPilot"),
+              expected);
+    for (int lane = 1; lane <= 4; ++lane) {
+        EXPECT_EQ(s.panelValue(lane - 1, "Fast").toLongLong(), bestOf(o, lane)) << lane;
+        EXPECT_EQ(s.panelValue(lane - 1, "Vueltas").toInt(), 5);
+    }
+    // The best-lap table within its tick: lane 1 is the fastest.
+    EXPECT_TRUE(p.t.app.run.ClasificacionCambiada);
+    s.Timer2_Timer();
+    EXPECT_FALSE(p.t.app.run.ClasificacionCambiada);
+    QStringList order;
+    for (int r = 0; r < 4; ++r) order << s.ArrayTiempos.text(r, 0) + "=" + s.ArrayTiempos.text(r, 1);
+    EXPECT_EQ(order.join(' '), QStringLiteral("1=%1 2=%2 3=%3 4=%4")
+                                   .arg(practice::bestLapText(bestOf(o, 1)), practice::bestLapText(bestOf(o, 2)),
+                                        practice::bestLapText(bestOf(o, 3)), practice::bestLapText(bestOf(o, 4))));
+    EXPECT_EQ(p.rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|1", "2|1", "3|1", "4|1", "5|0", "6|0"}));
+
+    // "Siguiente turno": F on lane 1, the others one lane on; everything afresh.
+    s.Command1->click();
+    EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
+    EXPECT_EQ(s.panelValue(0, "Nombre"), QVariant(QStringLiteral("SF, F")));
+    EXPECT_EQ(s.panelValue(0, "Fast"), QVariant(0));
+    EXPECT_EQ(p.session.ArrayEntre.text(0, 3), QString());
+    EXPECT_EQ(s.lblPan->text(), QStringLiteral("Fin entrenamientos"));
+    o.firstCounter = 0x40;
+    p.feed(link::sim::buildHeat(o));
+    EXPECT_EQ(p.rows("SELECT CodiPilot, count(*) FROM Historial WHERE Carril = 1 GROUP BY CodiPilot ORDER BY CodiPilot"),
+              (QStringList{"1|5", "6|5"}));
+    EXPECT_EQ(p.rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|2", "2|2", "3|2", "4|1", "5|0", "6|1"}));
+
+    // The statistics show both turns, one row per pilot who drove.
+    p.screens.openStatistics(p.path);
+    frmEntrenaGen& g = *p.screens.statistics();
+    ASSERT_EQ(g.TDBEntreG->model()->rowCount(), 5);
+    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), 11);
+    const Table2D& st = p.session.ArrayEntreG;
+    EXPECT_EQ(st.text(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(st.text(0, 3), QStringLiteral("5"));  // A: lane 1 and lane 2
+    EXPECT_EQ(st.text(0, 5), QStringLiteral("5"));
+    EXPECT_EQ(st.text(0, 7), QString());
+    EXPECT_EQ(st.text(0, 4), laptime::format(QString::number(bestOf(o, 1))).value_or(QString()));
+
+    // Closing the screen: the link stops, the counts show, the run windows go.
+    s.close();
+    EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(p.w->Link().run(link::kEntrenaScreen), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(p.screens.statistics(), nullptr);
+    EXPECT_EQ(p.screens.screen(), nullptr);
+}
+
+TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
+{
+    Practice p;
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    frmEntrena& s = p.screen();
+    struct Step {
+        link::Phase phase;
+        const char* text;
+        bool clock;
+        bool next;
+    } steps[] = {
+        {link::Phase::Fase1, "Start en 2", false, false},
+        {link::Phase::Fase2, "Start en 1", true, false},
+        {link::Phase::Fase3, "ENTRENAMIENTOS", true, false},
+        {link::Phase::FaseInicioPausa, "PAUSA", false, false},
+        {link::Phase::FaseFinPausa, "Fin pausa", false, false},
+        {link::Phase::FaseAbortada, "Entrenamientos abortados", false, true},
+    };
+    for (const Step& st : steps) {
+        link::PhaseEvent e;
+        e.phase = st.phase;
+        s.practicePhase(e);
+        EXPECT_EQ(s.lblPan->text(), QString::fromLatin1(st.text));
+        EXPECT_EQ(s.Timer1->isActive(), st.clock) << st.text;
+        EXPECT_EQ(s.Command1->isEnabled(), st.next) << st.text;
+    }
+
+    struct Tick {
+        uint32_t ms;
+        double before;
+        const char* text;
+    } ticks[] = {{90000, 0, "01:30"}, {60000, 0, "60"}, {61999, 0, "01:01"}, {5430000, 0, "01:30:30"}, {0, 95, "01:35"}};
+    for (const Tick& k : ticks) {
+        p.t.app.run.HoraInicio = p.t.clock->tickCount();
+        p.t.app.run.SegundosAcumulados = k.before;
+        p.t.clock->advance(k.ms);
+        s.Timer1_Timer();
+        EXPECT_EQ(s.lblTemps->text(), QString::fromLatin1(k.text));
+    }
+
+    int debug = 0;
+    p.screens.showDebug = [&] { ++debug; };
+    QTest::keyClick(&s, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(debug, 0);
+    QTest::keyClick(&s, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(debug, 1);
+}
+
+TEST(PracticeScreenTest, PreviousLapEqualToTheBestIsRedOnYellow)
+{
+    Practice p;
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    frmEntrena& s = p.screen();
+    Table2D& e = p.session.ArrayEntre;
+    e.set(0, 4, QStringLiteral("99.99.999"));
+    e.set(0, 5, QStringLiteral("99.99.999"));
+    e.set(1, 4, QStringLiteral("24.000"));
+    e.set(1, 5, QStringLiteral("23.456"));
+    QAbstractItemModel* m = s.TDBEntre->model();
+    EXPECT_EQ(m->index(0, 4).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 0)));
+    EXPECT_EQ(m->index(0, 4).data(Qt::ForegroundRole), QVariant(QColor(255, 0, 0)));
+    EXPECT_FALSE(m->index(1, 4).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m->index(2, 4).data(Qt::BackgroundRole).isValid());
+}
+
+TEST(PracticeStatisticsTest, RebuiltNotDoubledAndPrintedAsText)
+{
+    Practice p(Arvendo::English);
+    p.open();
+    p.sql("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo) VALUES "
+          "(1, 1, 1, 9999999), (1, 2, 1, 23456), (1, 3, 3, 123456), (2, 2, 2, 22100)");
+    p.screens.openStatistics(p.path);
+    frmEntrenaGen& g = *p.screens.statistics();
+    EXPECT_EQ(g.windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(g.caption->text(), QStringLiteral("Timing trainning results Tarde"));
+    EXPECT_EQ(g.headers(), (QStringList{"Number", "Name", "Surname", "Laps", "Lane 1", "Laps", "Lane 2", "Laps",
+                                        "Lane 3", "Laps", "Lane 4"}));
+    // Opened again while open: the same columns, not a second set.
+    p.screens.openStatistics(p.path);
+    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), 11);
+    QAbstractItemModel* m = g.TDBEntreG->model();
+    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(m->index(0, 4).data().toString(), QStringLiteral("23.456"));
+    EXPECT_EQ(m->index(0, 7).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->index(0, 8).data().toString(), QStringLiteral("1.23.456"));
+    EXPECT_EQ(m->index(0, 3).data(Qt::BackgroundRole), QVariant(QColor(255, 224, 192)));
+    EXPECT_EQ(m->index(0, 4).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 128)));
+
+    // The print: landscape, real text.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("stats.pdf"));
+    g.choosePrinter = [&](QPrinter&) { return true; };
+    ASSERT_TRUE(g.printGrid(printer).ok());
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {dir.filePath("stats.pdf"), QStringLiteral("-")});
+    if (text.waitForFinished(20000) && text.exitCode() == 0) {
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected : {"Timing trainning results Tarde", "Lane 3", "1.23.456", "SA"})
+            EXPECT_TRUE(out.contains(QString::fromLatin1(expected))) << expected << " in " << out.toStdString();
+    }
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // A practice without laps: the three pilot columns, no row.
+    Practice q(Arvendo::Castellano);
+    q.open();
+    q.screens.openStatistics(q.path);
+    EXPECT_EQ(q.screens.statistics()->TDBEntreG->model()->columnCount(), 3);
+    EXPECT_EQ(q.screens.statistics()->TDBEntreG->model()->rowCount(), 0);
+    EXPECT_EQ(q.screens.statistics()->caption->text(), QStringLiteral("Resultados generales de los entrenamientos Tarde"));
+}
+
+// Pictures of the practice panel, the practice screen (8 lanes on a wide
+// screen, 20 lanes on a wide and on a small one) and the statistics, in both
+// languages. Written to $VELKOR_SHOTS_DIR when it is set.
+TEST(PracticeShots, PanelScreenAndStatistics)
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    frmConfig* ws = nullptr;
+    auto save = [&](QWidget* w, const QString& name) {
+        // The lap lists lay their rows out; the link reads no port meanwhile.
+        if (ws) ws->Link().stopTimers();
+        QApplication::processEvents();
+        const QPixmap pic = w->grab();
+        EXPECT_FALSE(pic.isNull()) << name.toStdString();
+        if (!out.isEmpty()) pic.save(QDir(out).filePath(name + QStringLiteral(".png")));
+    };
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        const QString lang = idioma == Arvendo::English ? QStringLiteral("en") : QStringLiteral("es");
+        Practice p(idioma, QStringLiteral("8"), true);
+        p.w->showTab(frmConfig::TCurses);
+        ws = p.w.get();
+        p.open();
+        p.tab.optManga[0]->click();
+        p.tab.SSCommand1->click();
+        save(p.w.get(), QStringLiteral("practice-panel-") + lang);
+
+        p.tab.btnGO->click();
+        link::sim::HeatOptions o;
+        o.lanes = 8;
+        o.laps = 6;
+        o.lapMs = 8400;
+        o.spreadMs = 173;
+        o.pause = false;
+        p.feed(link::sim::buildHeat(o));
+        p.screen().Timer2_Timer();
+        p.t.app.run.HoraInicio = p.t.clock->tickCount();
+        p.t.clock->advance(95000);
+        p.screen().Timer1_Timer();
+        save(p.screens.screen(), QStringLiteral("practice-screen-8-") + lang);
+
+        p.tab.txtCursa[1]->setText(QStringLiteral("20"));
+        p.tab.btnGO->click();
+        o.lanes = 20;
+        o.firstCounter = 0x30;
+        p.feed(link::sim::buildHeat(o));
+        p.screen().Timer2_Timer();
+        save(p.screens.screen(), QStringLiteral("practice-screen-20-") + lang);
+
+        p.width = 800;
+        p.t.dialogs->answer(mb::OK);
+        p.tab.btnGO->click();
+        o.firstCounter = 0x50;
+        p.feed(link::sim::buildHeat(o));
+        save(p.screens.screen(), QStringLiteral("practice-screen-20-small-") + lang);
+
+        p.screens.openStatistics(p.path);
+        p.screens.statistics()->resize(1180, 320);
+        save(p.screens.statistics(), QStringLiteral("practice-statistics-") + lang);
+    }
+}
+
+// The operator's practice over the serial port: the lap counter (the
+// simulator's frames on a pseudo-terminal linked as COM1) runs two turns of
+// four lanes for six pilots, with "Siguiente turno" between them; the
+// Historial rows, the panels, the best-lap table and the statistics window
+// follow the script.
+TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
+{
+    link::test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    Practice p;
+    p.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    QFile::remove(p.t.path(QStringLiteral("COM1")));
+    ASSERT_TRUE(QFile::link(pty.slaveName(), p.t.path(QStringLiteral("COM1"))));
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    ASSERT_TRUE(p.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    StatisticsCommands statistics(p.t.app, p.session, *p.w);
+    statistics.openPracticeStatistics = [&](const QString& file) { p.screens.openStatistics(file); };
+
+    p.w->showTab(frmConfig::TCurses);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    frmEntrena& s = p.screen();
+    s.Timer2->setInterval(50);
+
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 5;
+    o.lapMs = 6000;
+    o.spreadMs = 211;
+    auto count = [&] { return p.rows(QStringLiteral("SELECT count(*) FROM Historial")).value(0).toInt(); };
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(o), {})));
+    ASSERT_TRUE(link::test::waitUntil(
+        [&] { return count() >= 20 && s.lblPan->text() == QStringLiteral("Fin entrenamientos"); }, 20000))
+        << count() << " rows, " << s.lblPan->text().toStdString();
+    ASSERT_TRUE(link::test::waitUntil([&] { return !p.t.app.run.ClasificacionCambiada; }, 5000));
+    QStringList expected;
+    for (int lane = 1; lane <= 4; ++lane) {
+        expected << QStringLiteral("%1|%1|5|%2").arg(lane).arg(bestOf(o, lane));
+        EXPECT_EQ(s.panelValue(lane - 1, "Fast").toLongLong(), bestOf(o, lane));
+        EXPECT_EQ(s.ArrayTiempos.text(lane - 1, 0), QString::number(lane));  // lane 1 fastest
+        EXPECT_EQ(s.ArrayTiempos.number(lane - 1, 2), bestOf(o, lane));
+    }
+    EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*), min(Tiempo) FROM Historial GROUP BY CodiPilot, Carril "
+                     "ORDER BY CodiPilot"),
+              expected);
+
+    // The next turn: F on lane 1, the rest one lane on.
+    s.Command1->click();
+    EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
+    o.firstCounter = 0x40;
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(o), {})));
+    ASSERT_TRUE(link::test::waitUntil([&] { return count() >= 40; }, 20000)) << count();
+    QTest::qWait(200);  // nothing comes twice
+    EXPECT_EQ(count(), 40);
+    EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*) FROM Historial WHERE rowid > 20 GROUP BY CodiPilot, Carril "
+                     "ORDER BY Carril"),
+              (QStringList{"6|1|5", "1|2|5", "2|3|5", "3|4|5"}));
+    EXPECT_EQ(s.panelValue(0, "Nombre"), QVariant(QStringLiteral("SF, F")));
+    EXPECT_EQ(p.rows("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi"),
+              (QStringList{"1|2", "2|2", "3|2", "4|1", "5|0", "6|1"}));
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // "Estadística general" shows both turns.
+    p.tab.Command7->click();
+    ASSERT_TRUE(p.screens.statistics());
+    QAbstractItemModel* m = p.screens.statistics()->TDBEntreG->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(0, 5).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(4, 0).data().toString(), QStringLiteral("6"));
+    EXPECT_EQ(m->index(4, 3).data().toString(), QStringLiteral("5"));
+    s.close();
+}
+
+// A four-port interface counter (model 4): the practice laps of lanes 1 to 8
+// reach the 8-lane screen of the frame's port.
+TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
+{
+    Practice p;
+    p.screens.interfaceScreen = [&](int port) { return p.runs.interfaceScreens().PantallasInterface(port); };
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    p.w->Link().setConfiguredModelIndex(2);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    link::sim::HeatOptions o;
+    o.model = 4;
+    o.lanes = 2;
+    o.laps = 3;
+    o.pause = false;
+    p.feed(link::sim::buildHeat(o));
+    iface::frmInterface* screen = p.runs.interfaceScreens().loaded(0);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(p.session.ArrayEntre.text(1, 3), QStringLiteral("03"));
+    const iface::FrontPanel& f = screen->panel();
+    EXPECT_EQ(f.VueltasCarril[1], QStringLiteral("3"));
+    EXPECT_FALSE(f.TiempoCarril[1].isEmpty());
+    EXPECT_FALSE(f.RecordCarril[1].isEmpty());
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+}
+
+// Without the Quorvin library the failure is told once and the practice runs
+// on the grid and the best-lap table.
+TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
+{
+    Practice p;
+    QTemporaryDir empty;
+    panels::PanelLibraries none(empty.path());
+    PracticeScreens screens(*p.w, none);
+    p.runs.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
+    p.open();
+    p.tab.optManga[0]->click();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.btnGO->click();
+    EXPECT_EQ(p.shown().size(), 1);
+    ASSERT_TRUE(screens.screen());
+    frmEntrena& s = *screens.screen();
+    EXPECT_EQ(s.ZelqiE[0], nullptr);
+    EXPECT_TRUE(s.TDBEntre->isVisible());
+    EXPECT_TRUE(s.TDBTotal->isVisible());
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 3;
+    o.pause = false;
+    p.feed(link::sim::buildHeat(o));
+    s.Timer2_Timer();
+    EXPECT_EQ(s.ArrayTiempos.text(0, 0), QStringLiteral("1"));
+    EXPECT_FALSE(s.ArrayTiempos.text(0, 1).isEmpty());
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM Historial")), QStringList{QStringLiteral("12")});
+    // The next turn tells nothing again.
+    p.t.dialogs->clear();
+    s.Command1->click();
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    s.close();
+}
