@@ -1,7 +1,7 @@
 // One race lap from its bytes in BufferCom to a committed Historial row and
 // updated tables, for a heat of 40 seats: the decoder tick with the frame,
-// the race heat run object (tables, lap row), the seat's texts and the
-// per-team summary row. The race file is a program-made race file with its
+// the race heat run object (tables, texts, lap row) and the per-team
+// summary row. The race file is a program-made race file with its
 // durable settings; it lives in VK_BENCH_DIR (default: the system's
 // temporary folder). Reported: the laps' median, 99th percentile and
 // slowest time in ms; the goal is p99 at most 5 ms.
@@ -73,9 +73,7 @@ void BM_RaceLap(benchmark::State& state)
     (void)summary.ResumInicia();
     HistorialWriter writer(session.Carrera);
     RaceHeatRun run(app, session, tables, writer);
-    RaceLapTexts texts(tables, [] { return QStringLiteral("Total vueltas:"); });
     RaceLapSummary team(app, session, tables, summary, {});
-    run.addObserver(&texts);
     if (!qEnvironmentVariableIsSet("VK_NO_SUMMARY")) run.addObserver(&team);
     LapCounterLink link(app);
     link.registerRun(kRaceScreen, &run);

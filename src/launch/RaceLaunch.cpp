@@ -199,6 +199,11 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         }
     }
 
+    // 4. The race screen, hidden, before the link starts: a screen left
+    // from an earlier run is closed by the load, and its unload switches
+    // the link off.
+    report(w_.loadRaceScreen());
+
     // 1. and 2.
     w_.startLink();
     RunState& run = app_.run;
@@ -208,9 +213,6 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         w_.generateGroupings();
     else
         run.PosicionesGrupo = 0;
-
-    // 4. The race screen, hidden.
-    report(w_.loadRaceScreen());
 
     // 5. totalmangas.
     const Table2D& plan = session_.ArrayMangas;

@@ -1,5 +1,6 @@
 // The race panel's start: the checks, the two routes, the heat chosen, the
 // panel locks and the interface screens, through the workspace's button.
+#include "FrameBuilder.h"
 #include "RaceLaunch.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -89,6 +92,23 @@ TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
     EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TRapida));
     EXPECT_TRUE(r.t.app.run.CerrandoCarrera);
     EXPECT_EQ(r.run->inter32(), nullptr);  // unloaded with the race screen
+}
+
+TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
+{
+    RaceRun r;
+    r.tab.btnGOC->click();
+    QPointer<frmCarreraVPT> first = r.screen();
+    ASSERT_TRUE(first);
+    r.run->btnGOC_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.screen()->isVisible());
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.run->heatRun());
+    r.link().stopTimers();
 }
 
 TEST(RaceLaunch, RefusalsStartNothing)
@@ -287,9 +307,18 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
 
     // Yes: the heat's laps and results go, its state is "Empezada" and a new
     // screen runs the heat from the start; heat 2 keeps its records.
+    // The tool's click runs inside the event loop, as the operator's does.
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
-    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    // The workspace's port is missing: its reader would ask to reconnect, so
+    // the link waits until the restart starts it again.
+    r.link().stopTimers();
+    QEventLoop loop;
+    QTimer::singleShot(0, first.data(), [&] {
+        first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+        loop.quit();
+    });
+    loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
     EXPECT_TRUE(first.isNull());
@@ -302,6 +331,22 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 1")).toInt(), 0);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 2")).toInt(), 1);
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
+    // The new screen's laps reach the file: the old screen's end left its
+    // successor's run in place.
+    ASSERT_TRUE(r.run->heatRun());
+    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.run->heatRun());
+    link::LapEvent e;
+    link::sim::FrameFields f;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 3, 2);
+    link::sim::setLapNumber(f, 1);
+    link::sim::setLapTime(f, 4000);
+    e.frame = link::sim::rawFrame(f);
+    e.lane = 1;
+    e.model = 3;
+    EXPECT_TRUE(r.run->heatRun()->onLap(e).ok());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1 AND Carril = 2")).toInt(), 1);
+    r.link().stopTimers();
 }
 
 TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)

@@ -28,7 +28,6 @@ struct Laps : ::testing::Test {
     HistorialWriter writer{session.Carrera};
     RaceHeatRun run{t.app, session, tables, writer};
     TeamSummary summary{session};
-    RaceLapTexts texts{tables, [] { return QStringLiteral("Total vueltas:"); }};
     QList<ErrorInfo> summaryFailures;
     RaceLapSummary team{t.app, session, tables, summary, [this](const ErrorInfo& e) { summaryFailures << e; }};
 
@@ -52,7 +51,6 @@ struct Laps : ::testing::Test {
         for (int i = 0; i < 3; ++i)
             session.ArrayGeneral.set(i, 13, i + 1);
         seatHeat(1);
-        run.addObserver(&texts);
         run.addObserver(&team);
         ASSERT_TRUE(summary.ResumInicia().ok());
     }

@@ -93,10 +93,11 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 
 RaceRunWindows::~RaceRunWindows()
 {
+    // The services go with the workspace, unless someone else holds them now.
     RaceServices& services = app_.services();
-    if (services.hasLauncher()) services.setLauncher(nullptr);
-    if (services.hasHeatLoad()) services.setHeatLoad(nullptr);
-    if (services.hasRunWindows()) services.setRunWindows(nullptr);
+    if (&services.launcher() == static_cast<RunLauncher*>(this)) services.setLauncher(nullptr);
+    if (&services.heatLoad() == static_cast<HeatLoad*>(this)) services.setHeatLoad(nullptr);
+    if (&services.runWindows() == static_cast<vk::RunWindows*>(this)) services.setRunWindows(nullptr);
     // The windows go before the tables and the classification they show.
     dropHeatRun();
     for (const QPointer<QWidget>& p : tracked_)
@@ -109,7 +110,6 @@ void RaceRunWindows::dropHeatRun()
     if (!heatRun_) return;
     w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
     heatRun_.reset();
-    lapTexts_.reset();
     lapSummary_.reset();
     trace_.reset();
 }
@@ -242,7 +242,7 @@ void RaceRunWindows::startLink() { w_.Link().startRun(); }
 
 Status RaceRunWindows::loadRaceScreen()
 {
-    if (raceScreen_) {
+    if (raceScreen_ && !raceScreen_->unloading()) {
         // A screen left from an earlier run goes first.
         app_.run.CerrandoCarrera = true;
         raceScreen_->close();
@@ -272,11 +272,10 @@ Status RaceRunWindows::loadRaceScreen()
         // a change is made the panel has none.
         return 0;
     };
-    lapTexts_ = std::make_unique<RaceLapTexts>(tables, [this] { return w_.mensaje(93); });
+    heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
         w_.Link().fault(QStringLiteral("team summary"), e);
     });
-    heatRun_->addObserver(lapTexts_.get());
     heatRun_->addObserver(lapSummary_.get());
     heatRun_->addObserver(this);
     // The diagnostics window's trace of the laps, while it is open.
@@ -345,7 +344,8 @@ Status RaceRunWindows::openCronoScreen(int lanes)
 
 iface::frmInter32* RaceRunWindows::loadInter32()
 {
-    if (inter32_) return inter32_;
+    // A screen unloaded by a teardown and not yet deleted is no longer there.
+    if (inter32_ && app_.windows().contains(inter32_.data())) return inter32_;
     auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
     inter32_ = screen;
     track(screen);
@@ -431,7 +431,7 @@ void RaceRunWindows::showDiagnostics()
 
 frmCarreraGen* RaceRunWindows::loadStandings()
 {
-    if (!standings_) {
+    if (!standings_ || !app_.windows().contains(standings_.data())) {
         standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
         track(standings_);
     }

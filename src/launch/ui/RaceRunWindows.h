@@ -40,7 +40,6 @@ class frmGeneral;
 class HeatLoader;
 class HistorialWriter;
 class RaceLapSummary;
-class RaceLapTexts;
 class Inter32LanePanels;
 class Inter32SeatPanels;
 class LiveClassification;
@@ -189,7 +188,6 @@ private:
     std::unique_ptr<RaceHeatLink> heatLink_;
     std::unique_ptr<HistorialWriter> writer_;
     std::unique_ptr<RaceHeatRun> heatRun_;
-    std::unique_ptr<RaceLapTexts> lapTexts_;
     std::unique_ptr<RaceLapSummary> lapSummary_;
     std::unique_ptr<RaceTrace> trace_;
     void dropHeatRun();

@@ -19,29 +19,6 @@ int64_t timeValue(const QString& text)
 }
 }  // namespace
 
-RaceLapTexts::RaceLapTexts(RaceTables& tables, std::function<QString()> totalWord)
-    : tables_(tables), totalWord_(std::move(totalWord))
-{
-}
-
-void RaceLapTexts::raceLap(const RaceLap& lap)
-{
-    const int r0 = RaceTables::seatRow(lap.seat);
-    const Table2D& entre = tables_.ArrayEntre();
-    if (r0 + 2 >= entre.rowCount()) return;
-    // 5 and 8. The seat's total laps.
-    tables_.setEntre(r0 + 1, 1, RaceTables::totalLapsText(totalWord_ ? totalWord_() : QString(), lap.totalLaps));
-    // 12.3. A new best of the lane may be the seat's best of the heat.
-    if (!lap.newBest) return;
-    const QString best = entre.text(r0 + 1, lap.laneColumn);
-    const int gridRow = RaceTables::gridRow(r0 + 2);
-    if (gridRow >= tables_.GEntre.rows()) return;
-    const QString shown = tables_.GEntre.text(gridRow, 1);
-    if (shown.isEmpty() || timeValue(shown.mid(5)) > timeValue(best))
-        tables_.GEntre.setText(gridRow, 1,
-                               QStringLiteral("(%1) ").arg(lap.event.laneNumber(), 2, 10, QLatin1Char('0')) + best);
-}
-
 RaceLapSummary::RaceLapSummary(Arvendo& app, RaceSession& session, RaceTables& tables, TeamSummary& summary,
                                std::function<void(const ErrorInfo&)> failed)
     : app_(app), session_(session), tables_(tables), summary_(summary), failed_(std::move(failed))

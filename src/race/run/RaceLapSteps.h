@@ -1,10 +1,8 @@
 #pragma once
-// The steps of a race lap that follow the run object's tables and lap row,
-// as observers of the race heat (no widgets):
-//   RaceLapTexts    the seat's total-laps text in the table and the grid, and
-//                   the seat's best lap of the heat in the grid, "(03) 12.345";
-//   RaceLapSummary  the per-team summary row of the pilot (ResumAfegirDades),
-//                   for a seat with a pilot in a race that is no quick race.
+// The step of a race lap that follows the run object's tables and lap row,
+// as an observer of the race heat (no widgets): the per-team summary row of
+// the pilot (ResumAfegirDades), for a seat with a pilot in a race that is no
+// quick race.
 #include "ErrorInfo.h"
 #include "RaceHeatRun.h"
 
@@ -17,17 +15,6 @@ class Arvendo;
 class RaceSession;
 class RaceTables;
 class TeamSummary;
-
-class RaceLapTexts : public RaceHeatObserver {
-public:
-    // `totalWord`: the workspace's message 93 ("Total vueltas:" / "Total laps:").
-    RaceLapTexts(RaceTables& tables, std::function<QString()> totalWord);
-    void raceLap(const RaceLap& lap) override;
-
-private:
-    RaceTables& tables_;
-    std::function<QString()> totalWord_;
-};
 
 class RaceLapSummary : public RaceHeatObserver {
 public:
