@@ -300,10 +300,10 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|1|Ruiz, Ana|04|24.900|24.900|24.900"));
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera ORDER BY Manga"), (QStringList{"Empezada", ""}));
     EXPECT_EQ(stored().at(0), QStringLiteral("0|1|24900|24900|4"));
-    shot(QStringLiteral("frmCrono-run-cast"));
     w->Timer3_Timer();
     EXPECT_EQ(ranking().at(0), QStringLiteral("1|Ruiz, Ana|24.900|24900"));
     EXPECT_EQ(w->TDBTotal->currentIndex().row(), 0);
+    shot(QStringLiteral("frmCrono-run-cast"));
 
     phase(link::Phase::FaseInicioPausa);
     EXPECT_EQ(w->lblPan->text(), QStringLiteral("PAUSA"));
@@ -540,6 +540,10 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {
         QFile out(QString::fromLocal8Bit(dir) + QStringLiteral("/timed-export.txt"));
         if (out.open(QIODevice::WriteOnly)) out.write(sheet.join(QLatin1Char('\n')).toUtf8());
+        // The workbook itself, to be opened in a spreadsheet program.
+        const QString copy = QString::fromLocal8Bit(dir) + QStringLiteral("/timed-export.xlsx");
+        QFile::remove(copy);
+        QFile::copy(opened.at(0), copy);
     }
     EXPECT_TRUE(t.dialogs->shown().size() == 1);
 }

@@ -348,7 +348,12 @@ QString exportTimeText(const QString& digits)
     const qlonglong v = d.toLongLong(&ok);
     if (!ok) return d;
     if (v == 0) return QStringLiteral("0");
-    return laptime::applyMask(d, v <= 99999 ? laptime::kMask5 : laptime::kMask7);
+    const QString& mask = v <= 99999 ? laptime::kMask5 : laptime::kMask7;
+    // Digits beyond the mask's places (a lap of an hour or more) stay in
+    // front of it rather than being lost.
+    const qsizetype places = mask.count(QLatin1Char('&'));
+    const QString extra = d.size() > places ? d.left(d.size() - places) : QString();
+    return extra + laptime::applyMask(d.right(std::min(d.size(), places)), mask);
 }
 
 Status fillResults(Recordset& rs, Table2D& table)
