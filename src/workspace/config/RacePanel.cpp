@@ -792,14 +792,16 @@ void RacePanel::TDBCursaP_HeadClick(int column)
     static const char* const fields[] = {"Codi", "Nom", "Cognoms", "Ranking"};
     static const char* const suffixes[] = {", nom,cognoms", ", cognoms,codi", ", nom, codi", ",  codi"};
     if (column < 0 || column > 3) return;
-    const QString field = QString::fromLatin1(fields[column]);
+    // A race by teams lists its teams, which have no ranking: they sort, and
+    // the typed search looks, by code.
+    const bool teams = useTeams();
+    const QString field = teams && column == 3 ? QStringLiteral("Codi") : QString::fromLatin1(fields[column]);
     t.TDBCursaP->Tag = field;
-    // A race by teams lists its teams, which have no ranking: they sort by code.
     const QString source =
-        useTeams() ? QStringLiteral("SELECT * FROM equipscursa where Enmanga = false ORDER BY ") +
-                         (column == 3 ? QStringLiteral("codi") : field + QString::fromLatin1(suffixes[column]))
-                   : QStringLiteral("SELECT * FROM pilotscursa where Enmanga = false ORDER BY ") + field +
-                         QString::fromLatin1(suffixes[column]);
+        teams ? QStringLiteral("SELECT * FROM equipscursa where Enmanga = false ORDER BY ") +
+                    (column == 3 ? QStringLiteral("codi") : field + QString::fromLatin1(suffixes[column]))
+              : QStringLiteral("SELECT * FROM pilotscursa where Enmanga = false ORDER BY ") + field +
+                    QString::fromLatin1(suffixes[column]);
     TrataError(app, dc::setRecordSource(session.PilotsCursa1, source));
     f.syncGrids(session.PilotsCursa1);
     t.TDBCursaP->Tag = field;

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -99,17 +100,23 @@ struct RaceDesk : Workspace {
         return out;
     }
     // A double click of the mouse on the row's first cell.
-    void mouseDblClick(TDBGrid* g, int row)
+    void dblClick(TDBGrid* g, int row)
     {
         QApplication::processEvents();
+        ASSERT_TRUE(g->isVisible()) << g->objectName().toStdString();
         const QPoint at = g->visualRect(g->model()->index(row, 0)).center();
+        ASSERT_TRUE(g->viewport()->rect().contains(at)) << g->objectName().toStdString() << " row " << row;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
     }
-    void dblClick(TDBGrid* g, int row)
+    // A click of the mouse on a column's header.
+    void headClick(TDBGrid* g, int column)
     {
-        g->setCurrentIndex(g->model()->index(row, 0));
-        Q_EMIT g->DblClick();
+        QApplication::processEvents();
+        QHeaderView* h = g->horizontalHeader();
+        ASSERT_TRUE(h->isVisible()) << g->objectName().toStdString();
+        const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
     }
     QString path;
 };
@@ -346,7 +353,7 @@ TEST(RacePanelPilots, AddRemoveCopyAndRank)
     t.cmdCursaPilots->click();
     ASSERT_TRUE(t.PanPilots->isVisible());
     EXPECT_FALSE(t.TDBGrid1->isColumnHidden(3));
-    d.mouseDblClick(t.TDBCursaPilots, 2);
+    d.dblClick(t.TDBCursaPilots, 2);
     d.dblClick(t.TDBCursaPilots, 0);
     EXPECT_EQ(d.column("SELECT Codi || ':' || Cognoms FROM PilotsCursa ORDER BY Codi"), QStringList({"1:Sol", "3:O'Neill"}));
     d.t.dialogs->answer(mb::OK);
@@ -376,7 +383,7 @@ TEST(RacePanelPilots, AddRemoveCopyAndRank)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // the grid commits the editor's row after the key
     EXPECT_EQ(d.column("SELECT Ranking FROM PilotsCursa"), QStringList{"0"});
-    Q_EMIT t.TDBGrid1->HeadClick(3);
+    d.headClick(t.TDBGrid1, 3);
     EXPECT_EQ(t.TDBGrid1->Tag, "Ranking");
     EXPECT_EQ(d.session.PilotsCursa->RecordSource(), "Select * from pilotscursa order by Ranking");
     // A letter searches but never reaches a cell.
@@ -539,7 +546,7 @@ TEST(RacePanelUnplaced, SortsKeepTheirTableAndDragsNeedAMode)
     TabRaces& t = d.tab();
     d.sql("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking) VALUES (5, 'E', 'Z', 2), (6, 'F', 'Y', 1), (7, 'G', 'X', 2)");
     d.rebind();
-    Q_EMIT t.TDBCursaP->HeadClick(3);
+    d.headClick(t.TDBCursaP, 3);
     EXPECT_EQ(d.session.PilotsCursa1->RecordSource(), "SELECT * FROM pilotscursa where Enmanga = false ORDER BY Ranking,  codi");
     EXPECT_EQ(t.TDBCursaP->model()->index(0, 0).data().toString(), "6");
     EXPECT_EQ(t.TDBCursaP->model()->index(1, 0).data().toString(), "5");
@@ -561,10 +568,21 @@ TEST(RacePanelUnplaced, SortsKeepTheirTableAndDragsNeedAMode)
     // A race by teams lists its teams, and a header click keeps them.
     d.sql("INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (2, 'B', ' '), (1, 'A', ' ')");
     ASSERT_TRUE(dc::setRecordSource(d.session.PilotsCursa1, "Select * from equipscursa where Enmanga = false").ok());
-    Q_EMIT t.TDBCursaP->HeadClick(1);
+    d.headClick(t.TDBCursaP, 1);
     EXPECT_TRUE(d.session.PilotsCursa1->RecordSource().contains("equipscursa"));
     EXPECT_EQ(t.TDBCursaP->model()->rowCount(), 2);
     EXPECT_EQ(t.TDBCursaP->model()->index(0, 1).data().toString(), "A");
+    // Teams have no ranking: its header sorts them by code, and typing then
+    // looks for a code.
+    d.headClick(t.TDBCursaP, 3);
+    EXPECT_EQ(d.session.PilotsCursa1->RecordSource(), "SELECT * FROM equipscursa where Enmanga = false ORDER BY codi");
+    EXPECT_EQ(t.TDBCursaP->Tag, "Codi");
+    EXPECT_EQ(t.TDBCursaP->model()->index(0, 1).data().toString(), "A");
+    d.t.dialogs->clear();
+    t.TDBCursaP->setFocus();
+    QTest::keyClick(t.TDBCursaP, Qt::Key_2);
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_EQ(dc::field(d.session.PilotsCursa1, "Nom").value().toString(), "B");
 }
 
 TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
@@ -797,7 +815,7 @@ TEST(RacePanelPilots, TypingSearchesTheSortedColumnAndAnEmptyMasterCopiesNothing
     TabRaces& t = d.tab();
     d.sql("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (1, 'Ana', 'Sol'), (2, 'Bea', 'Mar'), (3, 'Carl', 'Luz')");
     t.cmdCursaPilots->click();
-    Q_EMIT t.TDBGrid1->HeadClick(1);
+    d.headClick(t.TDBGrid1, 1);
     t.TDBGrid1->setCurrentIndex(t.TDBGrid1->model()->index(0, 1));
     t.TDBGrid1->setFocus();
     QTest::keyClick(t.TDBGrid1, Qt::Key_C);
@@ -806,11 +824,11 @@ TEST(RacePanelPilots, TypingSearchesTheSortedColumnAndAnEmptyMasterCopiesNothing
     EXPECT_EQ(d.column("SELECT Nom FROM PilotsCursa WHERE Codi = 3"), QStringList{"Carl"});  // no cell took the key
 
     // The master pilots' grid: its header sorts, a column beyond the third does nothing.
-    Q_EMIT t.TDBCursaPilots->HeadClick(2);
+    d.headClick(t.TDBCursaPilots, 2);
     EXPECT_EQ(t.TDBCursaPilots->Tag, "Cognoms");
     EXPECT_EQ(d.w->Pilots->RecordSource(), "Select * from pilots order by Cognoms");
     EXPECT_EQ(t.TDBCursaPilots->model()->index(0, 2).data().toString(), "Mar");
-    Q_EMIT t.TDBCursaPilots->HeadClick(3);
+    Q_EMIT t.TDBCursaPilots->HeadClick(3);  // the grid has no such header to click
     EXPECT_EQ(t.TDBCursaPilots->Tag, "Cognoms");
 
     // "Copiar todos" with no master pilots asks nothing and keeps the race's.
