@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "InterfaceTexts.h"
+#include "PanelElements.h"
 #include "PanelWidgets.h"
 #include "Zelq.h"
 
@@ -164,7 +165,7 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     Label1[0] = new QLabel(frmPan);
     Label1[0]->setObjectName(QStringLiteral("Label1(0)"));
     Label1[0]->setGeometry(px(60), px(60), px(3615), px(450));
-    QFont modeFont(QStringLiteral("Arial"));
+    QFont modeFont(panels::fontFamilyFor(QStringLiteral("Arial")));
     modeFont.setPointSize(16);
     modeFont.setBold(true);
     Label1[0]->setFont(modeFont);
@@ -174,7 +175,7 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     Label1[1]->setObjectName(QStringLiteral("Label1(1)"));
     const QRect valueRect(px(60), px(540), px(3615), px(1380));
     Label1[1]->setGeometry(valueRect);
-    QFont valueFont(QStringLiteral("Arial"));
+    QFont valueFont(panels::fontFamilyFor(QStringLiteral("Arial")));
     valueFont.setPointSizeF(38.25);
     valueFont.setBold(true);
     Label1[1]->setFont(valueFont);
@@ -263,10 +264,15 @@ void frmInter32::Form_Load()
     CentraForm(this, 0);
 
     board_->storeDesignPlaces();
-    QFont quartz(QStringLiteral("Quartz"));
+    // The seven-segment face installed with the program.
+    QFont quartz(panels::fontFamilyFor(QStringLiteral("Quartz")));
     quartz.setPointSizeF(mskTime->font().pointSizeF());
     quartz.setBold(true);
     mskTime->setFont(quartz);
+    // Seven-segment digits reach past the box the selection paints, so the
+    // selected digit keeps its red on a dark red box and reads whole.
+    mskTime->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: red; border: 1px solid #600000;"
+                                          " selection-background-color: #800000; selection-color: red; }"));
     if (app_.Idioma == 1)
         IdiomaCast();
     else if (app_.Idioma == 2)

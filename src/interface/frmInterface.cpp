@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "InterfaceTexts.h"
+#include "PanelElements.h"
 #include "PanelWidgets.h"
 #include "Zelq.h"
 
@@ -89,8 +90,8 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
     CmdPause = key(this, QStringLiteral("CmdPause"), 3420, 30, 705, 375);
     CmdLapsTime = key(this, QStringLiteral("CmdLapsTime"), 5640, 30, 915, 375);
 
-    const QFont displayFont = fittedFont(QStringLiteral("Arial Narrow"), 33.75, QStringLiteral("00.00.0"),
-                                         px(kDisplayWidth), px(kDisplayHeight));
+    const QFont displayFont = fittedFont(panels::fontFamilyFor(QStringLiteral("Arial Narrow")), 33.75,
+                                         QStringLiteral("00.00.0"), px(kDisplayWidth), px(kDisplayHeight));
     QFont laneFont(QStringLiteral("MS Sans Serif"));
     laneFont.setPointSize(24);
     laneFont.setBold(true);

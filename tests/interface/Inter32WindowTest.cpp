@@ -5,7 +5,9 @@
 #include "VandrelPanels.h"
 #include "frmInter32.h"
 
+#include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -82,6 +84,14 @@ TEST(frmInter32, TwelveSeatsOpenTwoColumnsWide)
     // Every seat's panel lies inside the window.
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(QRect(QPoint(0, 0), s.w->size()).contains(s.w->panelWidget(i)->geometry())) << i;
+}
+
+TEST(frmInter32, TheRaceTimeBoxAndTheSettingsLabelsUseTheInstalledFaces)
+{
+    Screen s(12, 0);
+    EXPECT_EQ(QFontInfo(s.w->mskTime->font()).family().toStdString(), "DSEG7 Classic") << "the seven-segment face";
+    EXPECT_EQ(QFontInfo(s.w->Label1[0]->font()).family().toStdString(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(s.w->Label1[1]->font()).family().toStdString(), "Liberation Sans");
 }
 
 TEST(frmInter32, FortySeatsFitFiveColumnsOrScroll)

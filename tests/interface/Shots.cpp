@@ -78,6 +78,16 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             const QString lang = idioma == 1 ? QStringLiteral("cast") : QStringLiteral("eng");
             w.grab().save(out + QStringLiteral("/inter32_%1_%2.png").arg(seats).arg(lang));
+            if (seats == 12) {
+                // The race-time box open on its minutes' units.
+                w.Cmd0000_Click();
+                w.Cmd0000_Click();
+                QApplication::processEvents();
+                w.grab().save(out + QStringLiteral("/inter32_edit_%1.png").arg(lang));
+                w.CmdMode_Click();
+                w.CmdMode_Click();
+                w.CmdMode_Click();
+            }
             if (seats > 24) {
                 // The far columns, scrolled into view.
                 w.scroll->horizontalScrollBar()->setValue(w.scroll->horizontalScrollBar()->maximum());
