@@ -51,6 +51,11 @@ public:
     virtual void showManualEntry() = 0;        // frmModMan, modal
     virtual void showGeneral(const GeneralPrintArgs& args) = 0;  // frmGeneral, modeless
 
+    // ---- the race clock ----------------------------------------------------
+    // The 40-panel screen's caption shows the race time; the screen is
+    // loaded, hidden, when it is not loaded yet.
+    virtual void setInter32Caption(const QString& text) = 0;
+
     // ---- heat sequencing -------------------------------------------------
     // A repeated heat starts again: btnGOC_Click for a race, lblMangaAct = manga
     // and Command17_Click for a quick race. Runs after the screen is gone.

@@ -663,6 +663,9 @@ void frmCarreraVPT::Timer1_Timer()
     const int64_t seconds =
         int64_t(uint32_t(app_.clock().tickCount() - run.HoraInicio)) / 1000 + int64_t(run.SegundosAcumulados);
     setClockText(raceClockText(seconds));
+    // The 40-panel screen shows the same time in its caption. A screen
+    // without a workspace keeps its clock to itself.
+    if (host_) host_->setInter32Caption(model_.lblTemps);
 }
 
 void frmCarreraVPT::Timer2_Timer()

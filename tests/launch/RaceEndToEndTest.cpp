@@ -9,6 +9,7 @@
 #include "RaceHeatRun.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
+#include "frmInter32.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -260,6 +261,10 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         EXPECT_TRUE(screen.Sem(2).lit);
         EXPECT_FALSE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
         save(QStringLiteral("heat"));
+        // The clock's tick shows the race time in the 40-panel screen's caption too.
+        screen.Timer1_Timer();
+        ASSERT_TRUE(r.run->inter32());
+        EXPECT_EQ(r.run->inter32()->windowTitle(), screen.lblTemps()->text());
 
         r.link().storeBytes(phaseFrame(0xA4, counter));
         r.link().Timer2_Timer();
@@ -269,6 +274,15 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         EXPECT_TRUE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
         save(QStringLiteral("between"));
         EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 19);
+
+        // The lane change after the heat: every seat on its next lane, the
+        // laps of the first segment carried.
+        screen.tool(QStringLiteral("cambiocarril"))->trigger();
+        screen.Timer4_Timer();
+        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+        EXPECT_EQ(r.session.ArrayEntre.number(2, 2), 2) << "seat 1 drives lane 2";
+        EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+        save(QStringLiteral("lanechange"));
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     }
 }

@@ -65,6 +65,7 @@ struct RecordingHost : RaceScreenHost {
         general = a;
     }
     GeneralPrintArgs general;
+    void setInter32Caption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
     void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
     void heatCommand(const QString& b) override { calls << b; }
 };
@@ -317,6 +318,28 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
     EXPECT_EQ(raceClockText(3600), "60:00");
     EXPECT_EQ(raceClockText(3725), "01:02:05");
     EXPECT_EQ(raceClockText(7), "00:07");
+}
+
+// Each tick of the race clock shows the running time on the screen and in
+// the caption of the 40-panel screen; with the interface model the
+// interface screen's own clock writes the time and the tick writes nothing.
+TEST(RaceScreenClock, TheTickWritesTheClockAndTheFortyPanelCaptionButNotForTheInterfaceModel)
+{
+    Screen s;
+    s.t.clock->setTick(200000);
+    s.t.app.run.HoraInicio = s.t.clock->tickCount();
+    s.t.app.run.SegundosAcumulados = 3590;
+    s.t.clock->advance(11000);
+    s.w->Timer1_Timer();
+    EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
+    EXPECT_EQ(s.host.calls, QStringList{"caption 01:00:01"});
+
+    s.host.calls.clear();
+    s.w->setInterfaceModel(true);
+    s.t.clock->advance(5000);
+    s.w->Timer1_Timer();
+    EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }
 
 TEST(RaceScreenPrint, TheRaceTablePrintsLandscapeWithRealTextAndItsStyles)

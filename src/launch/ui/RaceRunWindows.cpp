@@ -364,6 +364,8 @@ void RaceRunWindows::showInter32()
     s->raise();
 }
 
+void RaceRunWindows::setInter32Caption(const QString& text) { loadInter32()->setClockCaption(text); }
+
 void RaceRunWindows::showInterface()
 {
     if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {

@@ -147,6 +147,7 @@ public:
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
     void showManualEntry() override;
     void showGeneral(const GeneralPrintArgs& args) override;
+    void setInter32Caption(const QString& text) override;
     void restartHeat(bool quickRace, int manga) override;
     void heatCommand(const QString& button) override;
 
