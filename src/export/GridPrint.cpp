@@ -52,14 +52,16 @@ Table2D shownTable(const QAbstractItemModel& model, QStringList* headers)
 
 QString tableHtml(const QString& title, const QStringList& headers, const Table2D& table)
 {
-    QString html = QStringLiteral("<p><b>") + title.toHtmlEscaped() +
+    // Blanks kept as the grid shows them (captions with double blanks).
+    QString html = QStringLiteral("<p style=\"white-space:pre-wrap\"><b>") + title.toHtmlEscaped() +
                    QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
     for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
     html += QStringLiteral("</tr>");
     for (int r = 0; r < table.rowCount(); ++r) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < table.columnCount(); ++c)
-            html += QStringLiteral("<td>") + table.text(r, c).toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td style=\"white-space:pre-wrap\">") + table.text(r, c).toHtmlEscaped() +
+                    QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
