@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "Database.h"
 #include "RaceFiles.h"
 #include "LiveClassification.h"
@@ -25,13 +26,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -245,10 +244,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     Timer3->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
 
-    choosePrinter = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = gridprint::printDialog(this, QString());
 
     // Load: the language, the clock, the place, the run flags, ArrayComa.
     if (app_.Idioma == Arvendo::Castellano)
@@ -572,14 +568,12 @@ void frmCarreraVPT::Command7_Click()
 {
     entreModel_->Rebind();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    // 600 twips are 30 points.
-    printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point);
+    (void)gridprint::setUp(printer, gridprint::landscape(600));
     if (!choosePrinter || !choosePrinter(printer)) return;
     QStringList captions = model_.TDBEntreColumns;
-    QTextDocument doc;
-    doc.setHtml(raceTableHtml(model_.lblManga, captions, session_.ArrayEntre, session_.ArrayClas));
-    doc.print(&printer);
+    (void)gridprint::printHtml(printer, model_.lblManga,
+                               raceTableHtml(model_.lblManga, captions, session_.ArrayEntre, session_.ArrayClas),
+                               gridprint::landscape(600));
 }
 
 void frmCarreraVPT::Command10_Click()

@@ -2,6 +2,7 @@
 
 #include "OpenWindows.h"
 #include "Arvendo.h"
+#include "GridPrint.h"
 #include "LiveClassification.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -13,12 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTextDocument>
 
 namespace vk {
 
@@ -192,14 +191,7 @@ frmCarreraGen::frmCarreraGen(Arvendo& app, LiveClassification& classification, Q
     Command2->setVisible(false);
     Command2->move(px(4680), px(360));
     Command3->move(px(60), px(360));
-    printGrid = [this](const QString& title, const Table2D& table, const QStringList& headers) -> Status {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(title);
-        if (dialog.exec() != QDialog::Accepted) return {};
-        return printTable(printer, title, table, headers);
-    };
+    printGrid = gridprint::tablePrinter(this, gridprint::landscape(600));
     connect(Command1, &QPushButton::clicked, this, &frmCarreraGen::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &frmCarreraGen::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &frmCarreraGen::Command5_Click);
@@ -404,29 +396,7 @@ void frmCarreraGen::Command2_Click()
 Status frmCarreraGen::printTable(QPrinter& printer, const QString& title, const Table2D& table,
                                  const QStringList& headers)
 {
-    printer.setDocName(title);
-    if (!printer.setPageOrientation(QPageLayout::Landscape))
-        return Status::fail(482, QStringLiteral("The printer does not take the landscape orientation."));
-    // 600 twips are 30 points.
-    if (!printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point))
-        return Status::fail(482, QStringLiteral("The printer does not take the page margins."));
-    QString html = QStringLiteral("<p><b>") + title.toHtmlEscaped() +
-                   QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
-    for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < table.rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < table.columnCount(); ++c)
-            html += QStringLiteral("<td>") + table.text(r, c).toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
-    QTextDocument doc;
-    doc.setHtml(html);
-    doc.print(&printer);
-    if (printer.printerState() == QPrinter::Error)
-        return Status::fail(482, QStringLiteral("The printer reported an error."));
-    return {};
+    return gridprint::printTable(printer, title, table, headers, gridprint::landscape(600));
 }
 
 Status frmCarreraGen::print(QTableView* const* views, int count, const QString& title)

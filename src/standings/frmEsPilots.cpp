@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "LapTime.h"
 #include "PilotStatistics.h"
 #include "Recordset.h"
@@ -69,6 +70,10 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &frmEsPilots::Command2_Click);
     exportFolder = app_.path(QStringLiteral("export"));
     openExport = defaultExportOpener();
+    printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) {
+        const gridprint::Page page{portrait ? std::optional(QPageLayout::Portrait) : std::nullopt, 600};
+        return gridprint::tablePrinter(this, page)(title, table, heads);
+    };
     Form_Load(raceFile);
 }
 
@@ -94,7 +99,10 @@ void frmEsPilots::Command1_Click()
         TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("No hay impresora configurada")));
         return;
     }
-    if (Status st = printGrid(windowTitle(), ArrayEsPilots, headers(), true); !st.ok()) TrataError(app_, st);
+    // As shown: the best lap as its time text.
+    QStringList heads;
+    const Table2D shown = gridprint::shownTable(*model_, &heads);
+    if (Status st = printGrid(windowTitle(), shown, heads, true); !st.ok()) TrataError(app_, st);
 }
 
 void frmEsPilots::Command2_Click()

@@ -4,6 +4,7 @@
 #include "Arvendo.h"
 #include "Classification.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "Table2DModel.h"
@@ -102,6 +103,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
 
     exportFolder = app_.path(QStringLiteral("export"));
     openExport = defaultExportOpener();
+    choosePrinter = gridprint::printDialog(this, QString());
 
     Mensajes = QStringList(4);
     if (app_.Idioma == Arvendo::Castellano)
@@ -283,11 +285,11 @@ void frmGeneral::Command4_Click() { PreparaTrueGen(mibase_, numcarrils_, 0); }
 
 void frmGeneral::Command1_Click()
 {
-    if (!printGrid) {
-        TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("No hay impresora configurada")));
-        return;
-    }
-    if (Status st = printGrid(caption->text(), ArrayPasada, headers()); !st.ok()) TrataError(app_, st);
+    // Landscape, margins of 600 twips, the grid as it is shown.
+    if (Status st = gridprint::chooseAndPrintTable(choosePrinter, caption->text(), ArrayPasada, headers(),
+                                                   gridprint::landscape(600));
+        !st.ok())
+        TrataError(app_, st);
 }
 
 void frmGeneral::Command5_Click()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -70,9 +71,8 @@ public:
     QString exportFolder;
     ExportOpener openExport;
     QString lastExport() const { return lastExport_; }
-    // Prints the grid (landscape, margins of 600 twips).
-    using GridPrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers)>;
-    GridPrinter printGrid;
+    // Chooses the printer of "Imprimir" (the print dialog; tests replace it).
+    std::function<bool(QPrinter& printer)> choosePrinter;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -11,10 +11,16 @@
 #include "frmGeneral.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vk;
 using namespace vk::standings;
@@ -244,6 +250,105 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     w->Command5->click();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(t.dialogs->shown().size(), 1);
+}
+
+// The results of a finished race as the club prints them and sends them to
+// the championship: the printed page and the workbook, read back, hold what
+// the window shows.
+TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
+{
+    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats, both run
+    openHeat(1);
+    w->Command4->click();
+    ASSERT_EQ(w->model()->rowCount(), 4);
+    QList<QStringList> shown;
+    for (int r = 0; r < w->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < w->model()->columnCount(); ++c) cells << w->model()->index(r, c).data().toString();
+        shown << cells;
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+    QPageLayout page;
+    w->choosePrinter = [&](QPrinter& printer) {
+        page = printer.pageLayout();  // as the print dialog shows it
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    w->Command1->click();
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
+    EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(page.margins(QPageLayout::Point), QMarginsF(30, 30, 30, 30));  // 600 twips
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    // Compatibility form: the page's typography may join letters ("fi").
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput())
+                                  .normalized(QString::NormalizationForm_KC)
+                                  .split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).simplified().contains(w->caption->text().simplified()));
+    // Every row on a line of its own, its cells in the window's order.
+    auto inOrder = [](const QString& line, const QStringList& cells) {
+        qsizetype at = 0;
+        for (const QString& cell : cells) {
+            const QString want = cell.simplified();
+            if (want.isEmpty()) continue;
+            at = line.simplified().indexOf(want, at);
+            if (at < 0) return false;
+            at += want.size();
+        }
+        return true;
+    };
+    QStringList heads;
+    for (int c = 0; c < w->model()->columnCount(); ++c) heads << w->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return inOrder(l, heads); }));
+    int previous = -1;
+    for (const QStringList& row : shown) {
+        int found = -1;
+        for (int i = 0; i < lines.size() && found < 0; ++i)
+            if (lines.at(i).contains(row.at(1))) found = i;
+        ASSERT_GE(found, 0) << row.join(" | ").toStdString();
+        EXPECT_GT(found, previous) << row.join(" | ").toStdString();
+        EXPECT_TRUE(inOrder(lines.at(found), row)) << lines.at(found).toStdString();
+        previous = found;
+    }
+
+    // The workbook: banner, headings, and every cell as the window shows it,
+    // each lane cell split into its laps and its time.
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 1);
+    auto book = sheets::Workbook::open(opened.at(0));
+    ASSERT_TRUE(book.ok()) << book.error().description.toStdString();
+    EXPECT_EQ(book->text(1, 2), w->caption->text());
+    EXPECT_EQ(book->text(2, 1), QString());
+    const int lanes = w->model()->columnCount() - 4;
+    QStringList sheetHeads{"Pos.", "Piloto", "Vueltas", "Coma"};
+    for (int j = 1; j <= lanes; ++j) sheetHeads << QStringLiteral("Vueltas %1").arg(j) << QStringLiteral("Tiempo %1").arg(j);
+    for (int c = 0; c < sheetHeads.size(); ++c) EXPECT_EQ(book->text(3, c + 1), sheetHeads.at(c));
+    for (int r = 0; r < shown.size(); ++r) {
+        const QStringList& row = shown.at(r);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(book->text(r + 4, c + 1), row.at(c)) << r << "," << c;
+        for (int j = 1; j <= lanes; ++j) {
+            const QString laps = book->text(r + 4, 2 * j + 3), time = book->text(r + 4, 2 * j + 4);
+            if (row.at(j + 3).trimmed() == QLatin1String("-"))
+                EXPECT_TRUE(laps.isEmpty() && time.isEmpty()) << r << "," << j;
+            else
+                EXPECT_EQ(laps + QLatin1Char('-') + time, row.at(j + 3)) << r << "," << j;
+        }
+    }
+    EXPECT_EQ(book->text(int(shown.size()) + 4, 1), QString());
+
+    if (const QByteArray shots = qgetenv("VELKOR_SHOT_DIR"); !shots.isEmpty()) {
+        const QDir out(QString::fromLocal8Bit(shots));
+        QFile::remove(out.filePath(QStringLiteral("frmGeneral-print.pdf")));
+        QFile::copy(pdf, out.filePath(QStringLiteral("frmGeneral-print.pdf")));
+        QFile::remove(out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
+        QFile::copy(opened.at(0), out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
+    }
 }
 
 TEST_F(ResultWindow, EnglishTexts)

@@ -84,6 +84,23 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     EXPECT_EQ(book->text(5, 5), QStringLiteral("55"));
     EXPECT_EQ(book->text(5, 6), QStringLiteral("5.141"));
     EXPECT_EQ(book->text(8, 6), QStringLiteral("1.01.002"));
+
+    // Printed portrait, as the grid shows it: the best lap as its time text.
+    Table2D printed;
+    QStringList heads;
+    bool portrait = false;
+    w.printGrid = [&](const QString&, const Table2D& table, const QStringList& h, bool upright) {
+        printed = table;
+        heads = h;
+        portrait = upright;
+        return Status();
+    };
+    w.Command1_Click();
+    EXPECT_TRUE(portrait);
+    ASSERT_EQ(printed.rowCount(), 5);
+    EXPECT_EQ(heads, frmEsPilots::headers());
+    EXPECT_EQ(printed.text(1, 6), QStringLiteral("5.141"));
+    EXPECT_EQ(printed.text(4, 6), QStringLiteral("1.01.002"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 

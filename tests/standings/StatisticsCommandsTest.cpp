@@ -1,5 +1,6 @@
 // The workspace's statistics commands open the result windows on the race
 // open in the workspace.
+#include "DataControl.h"
 #include "Database.h"
 #include "RaceFiles.h"
 #include "StatisticsCommands.h"
@@ -48,6 +49,13 @@ TEST(StatisticsCommands, EachEntryOpensItsWindowOnTheOpenRace)
     cmds.prepareWindow = [&](QWidget* w) { windows.push_back(w); };
 
     EXPECT_TRUE(ws.w->tabCurses->Command8->isHidden());
+
+    // "Estadística general": the practice statistics of the file open in the workspace.
+    QStringList practiceFiles;
+    cmds.openPracticeStatistics = [&](const QString& file) { practiceFiles << file; };
+    ws.w->tabCurses->Command7->click();
+    EXPECT_EQ(practiceFiles, QStringList{ws.session.PilotsCursa->DatabaseName()});
+    EXPECT_FALSE(practiceFiles.value(0).isEmpty());
 
     ASSERT_NE(entry(*ws.w, "mnuGeneral"), nullptr);
     entry(*ws.w, "mnuGeneral")->trigger();  // no heat has run: heat 1

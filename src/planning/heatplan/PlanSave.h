@@ -47,7 +47,7 @@ Result<PlanSaveVerdict> savePlan(Database& race, const Table2D& plan, const Plan
 Result<int> releaseUnplaced(Database& race, ParticipantTable table, const QSet<QString>& placedInMemory);
 
 // Page margins of the printed plan: 600 twips.
-constexpr double kPrintMarginPoints = 30.0;
+constexpr int kPrintMarginTwips = 600;
 
 // The plan as an HTML table: a title, the captions and the cells of
 // `columns` (table columns) row by row.

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "Database.h"
 #include "OpenWindows.h"
 #include "PracticeTables.h"
@@ -12,11 +13,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -89,10 +88,7 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     v->addLayout(top);
     v->addWidget(TDBEntreG, 1);
     connect(Command1, &QPushButton::clicked, this, &frmEntrenaGen::Command1_Click);
-    choosePrinter = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = gridprint::printDialog(this, QString());
 
     // Load.
     idioma_ = app_.Idioma;
@@ -185,22 +181,13 @@ QString frmEntrenaGen::printHtml() const
 
 Status frmEntrenaGen::printGrid(QPrinter& printer) const
 {
-    printer.setDocName(caption->text());
-    Status first;
-    if (!printer.setPageOrientation(QPageLayout::Landscape))
-        first = Status::fail(482, QStringLiteral("The printer does not take the landscape orientation."));
-    // 200 twips are 10 points.
-    if (!printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point) && first.ok())
-        first = Status::fail(482, QStringLiteral("The printer does not take the page margins."));
-    QTextDocument doc;
-    doc.setHtml(printHtml());
-    doc.print(&printer);
-    return first;
+    return gridprint::printHtml(printer, caption->text(), printHtml(), gridprint::landscape(200));
 }
 
 void frmEntrenaGen::Command1_Click()
 {
     QPrinter printer(QPrinter::HighResolution);
+    (void)gridprint::setUp(printer, gridprint::landscape(200));
     if (choosePrinter && !choosePrinter(printer)) return;
     if (Status st = printGrid(printer); !st.ok()) app_.GravedadError = TrataError(app_, st);
 }

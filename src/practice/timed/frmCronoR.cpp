@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "Table2DModel.h"
@@ -15,14 +16,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
-#include <QTextDocument>
 
 namespace vk {
 
 namespace {
+// A team race leaves the orientation to the printer.
+gridprint::Page resultsPage(bool portrait)
+{
+    return {portrait ? std::optional(QPageLayout::Portrait) : std::nullopt, 600};
+}
+
 int px(double twips) { return static_cast<int>(twips / 15); }
 }  // namespace
 
@@ -83,10 +88,8 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     openExport = defaultExportOpener();
     printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) -> Status {
         QPrinter printer(QPrinter::HighResolution);
-        if (portrait) printer.setPageOrientation(QPageLayout::Portrait);
-        QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(title);
-        if (dialog.exec() != QDialog::Accepted) return {};
+        (void)gridprint::setUp(printer, resultsPage(portrait));
+        if (!gridprint::printDialog(this, title)(printer)) return {};
         return printResults(printer, title, table, heads, portrait);
     };
 
@@ -166,29 +169,7 @@ void frmCronoR::shownGrid(Table2D& table, QStringList& heads) const
 Status frmCronoR::printResults(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers,
                                bool portrait)
 {
-    printer.setDocName(title);
-    // A team race leaves the orientation to the printer.
-    if (portrait && !printer.setPageOrientation(QPageLayout::Portrait))
-        return Status::fail(482, QStringLiteral("The printer does not take the portrait orientation."));
-    // 600 twips are 30 points.
-    if (!printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point))
-        return Status::fail(482, QStringLiteral("The printer does not take the page margins."));
-    QString html = QStringLiteral("<p><b>") + title.toHtmlEscaped() +
-                   QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
-    for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < table.rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < table.columnCount(); ++c)
-            html += QStringLiteral("<td>") + table.text(r, c).toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
-    QTextDocument doc;
-    doc.setHtml(html);
-    doc.print(&printer);
-    if (printer.printerState() == QPrinter::Error) return Status::fail(482, QStringLiteral("The printer reported an error."));
-    return {};
+    return gridprint::printTable(printer, title, table, headers, resultsPage(portrait));
 }
 
 void frmCronoR::Command1_Click()

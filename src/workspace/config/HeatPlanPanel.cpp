@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "Database.h"
 #include "LaneList.h"
 #include "PlanSave.h"
@@ -26,12 +27,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPageLayout>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace vk {
@@ -134,10 +133,7 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
         drag->setMimeData(data);
         drag->exec(Qt::MoveAction);
     };
-    choosePrinter = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, &t);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = gridprint::printDialog(&t, QString());
 }
 
 Table2DModel* HeatPlanPanel::model()
@@ -387,9 +383,6 @@ void HeatPlanPanel::cmdSaveMangas_Click()
 
 void HeatPlanPanel::printPlan(QPrinter& printer)
 {
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints),
-                           QPageLayout::Point);
     QAbstractItemModel* shown = t.TDBCursaM->model();
     QStringList captions;
     std::vector<int> columns;
@@ -400,15 +393,16 @@ void HeatPlanPanel::printPlan(QPrinter& printer)
         captions << shown->headerData(c, Qt::Horizontal).toString();
         columns.push_back(model()->tableColumn(source));
     }
-    QTextDocument doc;
-    doc.setHtml(planHtml(session.ArrayMangas, t.txtCursa[0]->text(), captions, columns));
-    doc.print(&printer);
+    (void)gridprint::printHtml(printer, t.txtCursa[0]->text(),
+                               planHtml(session.ArrayMangas, t.txtCursa[0]->text(), captions, columns),
+                               gridprint::portrait(kPrintMarginTwips));
 }
 
 void HeatPlanPanel::cmdPrintMangasC_Click(int)
 {
     t.TDBCursaM->FetchRowStyle = false;
     QPrinter printer(QPrinter::HighResolution);
+    (void)gridprint::setUp(printer, gridprint::portrait(kPrintMarginTwips));
     if (choosePrinter && choosePrinter(printer)) printPlan(printer);
     t.TDBCursaM->FetchRowStyle = true;
     t.TDBCursaM->viewport()->update();

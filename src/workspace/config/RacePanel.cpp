@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "GridPrint.h"
 #include "DataTableModel.h"
 #include "Database.h"
 #include "HeatSelection.h"
@@ -34,13 +35,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QTimer>
 #include <cmath>
 
@@ -145,15 +144,9 @@ RacePanel::RacePanel(frmConfig& form, TabRaces& tab)
 {
     printGrid = [this](const QString& title, const QString& html) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Portrait);
-        // 200 twips are 10 points.
-        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
-        QPrintDialog dialog(&printer, &t);
-        dialog.setWindowTitle(title);
-        if (dialog.exec() != QDialog::Accepted) return;
-        QTextDocument doc;
-        doc.setHtml(html);
-        doc.print(&printer);
+        (void)gridprint::setUp(printer, gridprint::portrait(200));
+        if (!gridprint::printDialog(&t, title)(printer)) return;
+        (void)gridprint::printHtml(printer, title, html, gridprint::portrait(200));
     };
     startDrag = [this](QMimeData* data) {
         auto* drag = new QDrag(t.TDBCursaP);

@@ -1,0 +1,101 @@
+#include "GridPrint.h"
+
+#include "Table2D.h"
+
+#include <QAbstractItemModel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace vk::gridprint {
+
+namespace {
+constexpr int PrinterError = 482;
+}
+
+Status setUp(QPrinter& printer, const Page& page)
+{
+    Status first;
+    if (page.orientation && !printer.setPageOrientation(*page.orientation))
+        first = Status::fail(PrinterError, *page.orientation == QPageLayout::Landscape
+                                               ? QStringLiteral("The printer does not take the landscape orientation.")
+                                               : QStringLiteral("The printer does not take the portrait orientation."));
+    const double m = twipsToPoints(page.marginTwips);
+    if (!printer.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Point) && first.ok())
+        first = Status::fail(PrinterError, QStringLiteral("The printer does not take the page margins."));
+    return first;
+}
+
+Status printHtml(QPrinter& printer, const QString& title, const QString& html, const Page& page)
+{
+    printer.setDocName(title);
+    const Status first = setUp(printer, page);
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error && first.ok())
+        return Status::fail(PrinterError, QStringLiteral("The printer reported an error."));
+    return first;
+}
+
+Table2D shownTable(const QAbstractItemModel& model, QStringList* headers)
+{
+    Table2D shown(model.rowCount(), model.columnCount());
+    if (headers) {
+        headers->clear();
+        for (int c = 0; c < model.columnCount(); ++c) *headers << model.headerData(c, Qt::Horizontal).toString();
+    }
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) shown.set(r, c, model.index(r, c).data().toString());
+    return shown;
+}
+
+QString tableHtml(const QString& title, const QStringList& headers, const Table2D& table)
+{
+    // Blanks kept as the grid shows them (captions with double blanks).
+    QString html = QStringLiteral("<p style=\"white-space:pre-wrap\"><b>") + title.toHtmlEscaped() +
+                   QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (int r = 0; r < table.rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < table.columnCount(); ++c)
+            html += QStringLiteral("<td style=\"white-space:pre-wrap\">") + table.text(r, c).toHtmlEscaped() +
+                    QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+Status printTable(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers,
+                  const Page& page)
+{
+    return printHtml(printer, title, tableHtml(title, headers, table), page);
+}
+
+ChoosePrinter printDialog(QWidget* parent, const QString& title)
+{
+    return [parent, title](QPrinter& printer) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(title);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, const Table2D& table,
+                           const QStringList& headers, const Page& page)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    (void)setUp(printer, page);  // shown by the choice; a refusal is reported by the print
+    if (!choose || !choose(printer)) return {};
+    return printTable(printer, title, table, headers, page);
+}
+
+TablePrinter tablePrinter(QWidget* parent, const Page& page)
+{
+    return [parent, page](const QString& title, const Table2D& table, const QStringList& headers) -> Status {
+        return chooseAndPrintTable(printDialog(parent, title), title, table, headers, page);
+    };
+}
+
+}  // namespace vk::gridprint
