@@ -78,7 +78,7 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
     EXPECT_EQ(w.MSComm1().Settings(), "4800,N,8,1");
 
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
     EXPECT_EQ(configText(ws, "NomClub"), "Slot Club");
     EXPECT_EQ(configText(ws, "contavoltes"), "Korvat 300");
@@ -150,7 +150,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     g.cmbPort->setCurrentIndex(2);
     g.txtNomClub->setText("   ");
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Entre un valor para el campo NOMBRE DEL CLUB"});
     EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
