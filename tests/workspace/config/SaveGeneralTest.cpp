@@ -182,6 +182,7 @@ TEST(SaveGeneral, LaneChangeBoxTakesDigitsOnlyAndStoresNothingWhenEmpty)
     g.Text2->clear();
     g.Text2->insert("1,");  // as a paste would
     EXPECT_EQ(g.Text2->text(), "");
+    EXPECT_EQ(ws.w->session().definition.laneChangeSeconds, 0);
     g.Text2_LostFocus();
     EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
     g.Text2->insert("0");
