@@ -16,8 +16,6 @@ public:
     virtual ~RaceScreenHost() = default;
 
     // ---- the workspace's values --------------------------------------
-    // The lane-change time box of the general parameters (Text2).
-    virtual QString laneChangeTimeText() const = 0;
     // Tab 1 (races) disabled: a quick race runs.
     virtual bool quickRaceRunning() const = 0;
     // Tab 8 (quick race) disabled: a race was started from the race panel.

@@ -106,8 +106,13 @@ int laneChangeInterval(const QString& text)
     if (t.isEmpty()) return 1;
     bool ok = false;
     const int s = t.toInt(&ok);
-    if (!ok || s < 0 || s > 60) return 6000;
-    return s == 0 ? 1 : s * 1000;
+    return laneChangeInterval(ok ? s : -1);
+}
+
+int laneChangeInterval(int seconds)
+{
+    if (seconds < 0 || seconds > 60) return 6000;
+    return seconds == 0 ? 1 : seconds * 1000;
 }
 
 CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, int c)

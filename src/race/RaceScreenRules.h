@@ -61,6 +61,9 @@ bool toolEnabledBetween(const QString& tool);
 // operator first) for "" or 0, the seconds x 1000 for 1 to 60, and the
 // default 6 s for a text that is no number or out of 0 to 60.
 int laneChangeInterval(const QString& text);
+// The same for the seconds the race session keeps (empty text as 0, a text
+// that is no number as -1).
+int laneChangeInterval(int seconds);
 
 // The style of cell (r, c) of the printed race table over ArrayEntre
 // (columns 0 to lanes + 2) and ArrayClas (in lane order).

@@ -689,8 +689,7 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    const QString text = host_ ? host_->laneChangeTimeText() : QString::number(session_.definition.laneChangeSeconds);
-    Timer2->setInterval(laneChangeInterval(text));
+    Timer2->setInterval(laneChangeInterval(session_.definition.laneChangeSeconds));
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

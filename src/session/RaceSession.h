@@ -39,7 +39,8 @@ struct RaceDefinition {
     int currentHeat = 0;          // txtMangaAct / Config.mangaactual
     int additionalSeats = 0;      // CarrilesAdicionales: "0" entries of the list
     std::vector<int> additionalPositions;  // PosAdicionales: 1-based positions in the list of the "0" entries
-    int laneChangeSeconds = 6;    // general parameters: lane-change time, 0 = on acknowledgement
+    int laneChangeSeconds = 6;    // general parameters' lane-change time (Text2): 0 = on acknowledgement,
+                                  // -1 = a text that reads as no number
     bool quickRace = false;       // a quick race ("#" name, its own tab)
 
     int seatsPerHeat() const { return lanes + additionalSeats; }

@@ -58,11 +58,26 @@ int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
         return a;
     }
     if (default_ != 0) return default_;
+    if (unscripted_) {
+        unscripted_(r);
+        return refusal(r);
+    }
     switch (r.buttons()) {
     case mb::YesNo:
     case mb::YesNoCancel: return r.secondIsDefault() ? mb::No : mb::Yes;
     case mb::RetryCancel: return r.secondIsDefault() ? mb::Cancel : mb::Retry;
     case mb::OKCancel: return r.secondIsDefault() ? mb::Cancel : mb::OK;
+    default: return mb::OK;
+    }
+}
+
+int ScriptedDialogs::refusal(const MessageBoxRequest& r)
+{
+    switch (r.buttons()) {
+    case mb::YesNo: return mb::No;
+    case mb::YesNoCancel:
+    case mb::RetryCancel:
+    case mb::OKCancel: return mb::Cancel;
     default: return mb::OK;
     }
 }

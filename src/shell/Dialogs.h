@@ -69,15 +69,19 @@ private:
     QWidget* parent_;
 };
 
-// Answers from a script; records every box shown. With no scripted answer
-// left it gives the box's default (OK, or Yes for a question unless its
-// second button is the default).
+// Answers from a script; records every box shown. A box with no scripted
+// answer (none queued, no default answer) gets the box's default (OK, or Yes
+// unless the second button is the default); with a handler set by
+// onUnscripted the handler is told and the box gets refusal() (No / Cancel).
 class ScriptedDialogs : public Dialogs {
 public:
     using Dialogs::msgBox;
     int msgBox(const MessageBoxRequest& request) override;
     void answer(int a) { answers_.push_back(a); }
     void setDefaultAnswer(int a) { default_ = a; }
+    void onUnscripted(std::function<void(const MessageBoxRequest&)> f) { unscripted_ = std::move(f); }
+    // The answer an unscripted box gets.
+    static int refusal(const MessageBoxRequest& request);
     const QList<MessageBoxRequest>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); answers_.clear(); }
@@ -89,6 +93,7 @@ private:
     std::deque<int> answers_;
     int default_ = 0;
     std::function<void(const MessageBoxRequest&)> whileOpen_;
+    std::function<void(const MessageBoxRequest&)> unscripted_;
 };
 
 }  // namespace vk

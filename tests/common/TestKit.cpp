@@ -2,6 +2,8 @@
 
 #include "WorkFolder.h"
 
+#include <gtest/gtest.h>
+
 namespace vk::test {
 
 bool makeWorkFolder(const QString& dir) { return WorkFolder::setup(dir).ok(); }
@@ -10,6 +12,12 @@ TestApp::TestApp() : app(dialogs, clock)
 {
     app.DirInicial = dir.path();
     app.Idioma = Arvendo::Castellano;
+    // With VELKOR_STRICT_DIALOGS set, a box the test did not script fails
+    // the test and is refused.
+    if (qEnvironmentVariableIsSet("VELKOR_STRICT_DIALOGS"))
+        dialogs->onUnscripted([](const MessageBoxRequest& r) {
+            ADD_FAILURE() << "unscripted box: " << r.text.toStdString();
+        });
 }
 
 }  // namespace vk::test

@@ -2,8 +2,11 @@
 // Test fixture pieces shared by every test executable.
 #include "Arvendo.h"
 
+#include <QAction>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
+#include <source_location>
 
 namespace vk::test {
 
@@ -36,5 +39,23 @@ struct TestApp {
     Arvendo app;
     QString path(const QString& rel) const { return app.path(rel); }
 };
+
+// Fires the toolbar tool `name` of `window` through its action, as the
+// operator's click does. A tool the window lacks, or one that is disabled,
+// fails the test and is not fired.
+template <class Window>
+void fireTool(Window& window, const QString& name, std::source_location at = std::source_location::current())
+{
+    QAction* action = window.tool(name);
+    if (!action) {
+        ADD_FAILURE_AT(at.file_name(), int(at.line())) << "no tool " << name.toStdString();
+        return;
+    }
+    if (!action->isEnabled()) {
+        ADD_FAILURE_AT(at.file_name(), int(at.line())) << "tool " << name.toStdString() << " is disabled";
+        return;
+    }
+    action->trigger();
+}
 
 }  // namespace vk::test

@@ -1,12 +1,15 @@
 // The libraries under the windows, linked and run without QtWidgets: the
 // shell's core (context, registry of open windows, typed services, error
 // reporter, language tables), the shared tables, the data layer, the race
-// session and the lane panels' rules. The executable links no widget library; the first test fails if
-// QtWidgets is loaded into it all the same.
+// session, the lane panels' rules and the practice run object. The
+// executable links no widget library; the first test fails if QtWidgets is
+// loaded into it all the same.
 #include "Arvendo.h"
 #include "ConfigTexts.h"
 #include "Database.h"
+#include "HistorialWriter.h"
 #include "PanelRules.h"
+#include "PracticeRun.h"
 #include "RaceServices.h"
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
@@ -175,6 +178,13 @@ TEST(WidgetFree, TablesDataAndSessionWorkWithoutWidgets)
 
     RaceSession session;
     EXPECT_TRUE(session.ArrayMangas.isEmpty());
+
+    // The practice run object: a turn of four lanes over an empty lane table.
+    Context c;
+    HistorialWriter writer(session.Carrera);
+    practice::PracticeRun practice(c.app, session, writer);
+    practice.prepare(4);
+    EXPECT_EQ(practice.lanes(), 4);
 }
 
 int main(int argc, char** argv)

@@ -84,7 +84,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
 
     // The operator defines the quick race, generates and stores its heats, and starts it.
     r.w->showTab(frmConfig::TRapida);
-    r.w->ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(*r.w, "nuevo");
     r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
     r.type(r.tab.txtCarrilesR, QStringLiteral("3"));
     r.type(r.tab.txtMangasR, QStringLiteral("2"));
@@ -153,9 +153,8 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
 
     // "Imp. General" opens the classification on the quick race's file.
     QTest::mouseClick(r.tab.Command19, Qt::LeftButton);
-    QWidget* general = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmGeneral") && top->isVisible()) general = top;
-    EXPECT_TRUE(general);
+    QObject* general = r.t.app.windows().find(QStringLiteral("frmGeneral"));
+    ASSERT_TRUE(general);
+    EXPECT_TRUE(r.t.app.windows().isVisible(general));
     EXPECT_TRUE(r.shown().size() == 1) << r.shown().join('|').toStdString();
 }

@@ -240,7 +240,7 @@ TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTe
     ASSERT_TRUE(r.screen());
     QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
     ASSERT_TRUE(eight);
-    r.screen()->ActiveBar1_ToolClick(QStringLiteral("carreragen"));
+    vk::test::fireTool(*r.screen(), QStringLiteral("carreragen"));
     QPointer<QWidget> standings = reinterpret_cast<QWidget*>(r.run->standings());
     ASSERT_TRUE(standings);
     QPointer<QWidget> inter32 = reinterpret_cast<QWidget*>(r.run->inter32());
@@ -299,7 +299,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     // Answer No: nothing changes.
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::No);
-    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    vk::test::fireTool(*first, QStringLiteral("repmanga"));
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
     EXPECT_EQ(r.t.dialogs->shown().last().title, "Atención!!");
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
@@ -315,7 +315,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     r.link().stopTimers();
     QEventLoop loop;
     QTimer::singleShot(0, first.data(), [&] {
-        first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+        vk::test::fireTool(*first, QStringLiteral("repmanga"));
         loop.quit();
     });
     loop.exec();
@@ -360,7 +360,7 @@ TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)
     r.sql(QStringLiteral("CREATE TRIGGER keepGeneral BEFORE DELETE ON General BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
-    first->ActiveBar1_ToolClick(QStringLiteral("repmanga"));
+    vk::test::fireTool(*first, QStringLiteral("repmanga"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();  // the question and the failure
     EXPECT_EQ(r.screen(), first.data());

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -184,36 +185,45 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
     sim::HeatOptions o;
     o.lanes = 4;
     o.laps = 6;
-    const QByteArray stream = sim::heatStream(sim::buildHeat(o), sim::StreamOptions{3, 7, false});
+    const std::vector<QByteArray> pieces = sim::heatPieces(sim::buildHeat(o), sim::StreamOptions{3, 7, false});
 
-    // Live: the bytes as the reader stores them.
+    // Live: the simulator's frames arrive at the port one at a time; the
+    // reader stores them and writes the race's capture file, the decoder
+    // hands the laps on.
+    QFile::remove(link.captureFilePath());
     link.startRun();
-    link.storeBytes(stream);
+    for (const QByteArray& piece : pieces) {
+        port.pending = piece;
+        link.Timer1_Timer();
+        link.Timer2_Timer();
+    }
     for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i) link.Timer2_Timer();
     const QStringList live = screen.events;
     ASSERT_EQ(std::count_if(live.begin(), live.end(), [](const QString& e) { return e.startsWith("lap"); }), 24);
-
-    // Replayed from the capture file into a reset buffer, with live bytes
-    // waiting at the port that must not mix in.
-    const QString file = t.path(QStringLiteral("copa.dat"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(stream);
+    const QString capture = link.captureFilePath();
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stream = f.readAll();
     f.close();
+    ASSERT_EQ(stream.size(), link.PunteroEscritura() + 1);
+
+    // That capture replayed into a reset buffer, with live bytes waiting at
+    // the port that must not mix in; the operator takes the offered file.
     screen.events.clear();
     link.startRun();
     port.pending = raw({0xE0, 0xE0, 0xEB});
     QString offered;
     w->chooseCapture = [&](QWidget*, const QString& start) {
         offered = start;
-        return file;
+        return start;
     };
     w->Command7->click();
-    EXPECT_EQ(offered, link.captureFilePath());
+    EXPECT_EQ(offered, capture);
     EXPECT_EQ(link.PunteroEscritura(), stream.size() - 1);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));  // back as it was
     for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i) link.Timer2_Timer();
     EXPECT_EQ(screen.events, live);
+    EXPECT_EQ(QFileInfo(capture).size(), stream.size()) << "the replay adds nothing to the capture it reads";
 
     // What the operator reads after "Interpreta Bytes" (saved for a look
     // when VELKOR_SHOT_DIR names a folder).

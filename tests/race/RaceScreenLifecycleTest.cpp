@@ -27,11 +27,9 @@ namespace {
 
 struct RecordingHost : RaceScreenHost {
     QStringList calls;
-    QString text2 = QStringLiteral("6");
     bool tab1Enabled = true;
     bool tab8Enabled = false;
     Status portResult;
-    QString laneChangeTimeText() const override { return text2; }
     bool quickRaceRunning() const override { return !tab1Enabled; }
     bool raceStartedFromPanel() const override { return !tab8Enabled; }
     QString quickRaceName() const override { return QStringLiteral("Rapida"); }
@@ -208,15 +206,17 @@ TEST(RaceScreenKeys, PlusAndMinusOnlyWhileTheirToolsAreOnAndCtrlAltDOpensTheDiag
     EXPECT_EQ(s.host.calls, QStringList{"frmDebug"});
 }
 
-TEST(RaceScreenActivation, LaneChangeIntervalFromTheWorkspacesTime)
+TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
 {
     struct Case {
         const char* text;
+        int seconds;  // as the session keeps the text
         int ms;
-    } cases[] = {{"0", 1}, {"", 1}, {"6", 6000}, {"60", 60000}, {"61", 6000}, {"-1", 6000}, {"x", 6000}};
+    } cases[] = {{"0", 0, 1},       {"", 0, 1},         {"6", 6, 6000}, {"60", 60, 60000},
+                 {"61", 61, 6000}, {"-1", -1, 6000}, {"x", -1, 6000}};
     Screen s;
     for (const Case& c : cases) {
-        s.host.text2 = QString::fromLatin1(c.text);
+        s.session.definition.laneChangeSeconds = c.seconds;
         s.w->Form_Activate();
         EXPECT_EQ(s.w->Timer2->interval(), c.ms) << c.text;
         EXPECT_EQ(laneChangeInterval(QString::fromLatin1(c.text)), c.ms);

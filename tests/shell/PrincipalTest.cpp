@@ -57,15 +57,15 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
     EXPECT_EQ(p.loads, 1);
     EXPECT_TRUE(p.w->mdiArea()->subWindowList().first()->isMaximized());
 
-    p.w->ActiveBar1_ToolClick("config");  // already loaded: no second load
+    vk::test::fireTool(*p.w, "config");  // already loaded: no second load
     EXPECT_EQ(p.loads, 1);
-    p.w->ActiveBar1_ToolClick("help");
+    vk::test::fireTool(*p.w, "help");
     EXPECT_TRUE(p.t.dialogs->shown().isEmpty());
 
     p.w->mdiArea()->subWindowList().first()->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(p.w->workspace(), nullptr);
-    p.w->ActiveBar1_ToolClick("config");
+    vk::test::fireTool(*p.w, "config");
     EXPECT_EQ(p.loads, 2);
 }
 
@@ -75,7 +75,7 @@ TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
     p.w->applyLanguage();
     p.w->show();
     p.t.dialogs->answer(mb::No);
-    p.w->ActiveBar1_ToolClick("salir");
+    vk::test::fireTool(*p.w, "salir");
     EXPECT_TRUE(p.w->isVisible());
     ASSERT_EQ(p.t.dialogs->shown().size(), 1);
     EXPECT_EQ(p.t.dialogs->shown()[0].text, "Seguro que quiere salir del programa?");
@@ -85,7 +85,7 @@ TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)
     bool released = false;
     p.w->onReleaseSharedTables([&] { released = true; });
     p.t.dialogs->answer(mb::Yes);
-    p.w->ActiveBar1_ToolClick("salir");
+    vk::test::fireTool(*p.w, "salir");
     EXPECT_FALSE(p.w->isVisible());
     EXPECT_TRUE(released);
 }
@@ -104,7 +104,7 @@ TEST(frmPrincipal, CloseUnloadsTheWindowsInsideAndOutside)
     outside.show();
 
     p.t.dialogs->answer(mb::Yes);
-    p.w->ActiveBar1_ToolClick("salir");
+    vk::test::fireTool(*p.w, "salir");
     EXPECT_FALSE(p.w->isVisible());
     EXPECT_FALSE(inside->isVisible());
     EXPECT_FALSE(outside.isVisible());

@@ -187,3 +187,35 @@ TEST(TrataError, ShowsTheBoxAndStoresTheSeverity)
     EXPECT_EQ(t.dialogs->shown()[0].text, "Se ha producido un desbordamiento en los cálculos.");
     EXPECT_EQ(t.dialogs->shown()[0].shownTitle(), "Velkor 2002");
 }
+
+TEST(ScriptedDialogsTest, AnUnscriptedBoxIsToldAndRefusedOnceAHandlerIsSet)
+{
+    const struct {
+        int flags;
+        int refused;  // the answer of an unscripted box with a handler
+        int lenient;  // without one
+    } cases[] = {
+        {mb::OKOnly, mb::OK, mb::OK},
+        {mb::YesNo | mb::Question, mb::No, mb::Yes},
+        {mb::YesNo | mb::DefaultButton2, mb::No, mb::No},
+        {mb::YesNoCancel, mb::Cancel, mb::Yes},
+        {mb::RetryCancel, mb::Cancel, mb::Retry},
+        {mb::OKCancel, mb::Cancel, mb::OK},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs lenient;
+        EXPECT_EQ(lenient.msgBox(QStringLiteral("?"), c.flags), c.lenient) << c.flags;
+
+        ScriptedDialogs strict;
+        QStringList told;
+        strict.onUnscripted([&](const MessageBoxRequest& r) { told << r.text; });
+        strict.answer(mb::Yes);
+        EXPECT_EQ(strict.msgBox(QStringLiteral("scripted"), c.flags), mb::Yes) << c.flags;
+        EXPECT_EQ(strict.msgBox(QStringLiteral("unexpected"), c.flags), c.refused) << c.flags;
+        EXPECT_EQ(told, QStringList{QStringLiteral("unexpected")}) << c.flags;
+        strict.setDefaultAnswer(mb::Retry);
+        EXPECT_EQ(strict.msgBox(QStringLiteral("defaulted"), c.flags), mb::Retry);
+        EXPECT_EQ(told.size(), 1) << "a default answer scripts every box";
+        EXPECT_EQ(strict.shown().size(), 3);
+    }
+}

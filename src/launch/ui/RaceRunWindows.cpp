@@ -388,8 +388,6 @@ void RaceRunWindows::commonEnd()
 // ---------------------------------------------------------------------------
 // RaceScreenHost
 
-QString RaceRunWindows::laneChangeTimeText() const { return w_.laneChangeTimeText(); }
-
 bool RaceRunWindows::quickRaceRunning() const { return !w_.SSTab1->isTabEnabled(frmConfig::TCurses); }
 
 bool RaceRunWindows::raceStartedFromPanel() const { return !w_.SSTab1->isTabEnabled(frmConfig::TRapida); }

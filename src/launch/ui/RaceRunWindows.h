@@ -133,7 +133,6 @@ public:
     QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
 
     // ---- RaceScreenHost ----------------------------------------------------
-    QString laneChangeTimeText() const override;
     bool quickRaceRunning() const override;
     bool raceStartedFromPanel() const override;
     QString quickRaceName() const override;

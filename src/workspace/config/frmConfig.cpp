@@ -4,6 +4,7 @@
 #include "ConfigTexts.h"
 #include "DataAccess.h"
 #include "RacePanel.h"
+#include "RaceSession.h"
 #include "TDBGrid.h"
 #include "TabChampionships.h"
 #include "TabCars.h"
@@ -144,6 +145,16 @@ void frmConfig::buildTabs()
     tabPilots = new TabPilots(*this);
     tabCotxes = new TabCars(*this);
     tabGeneral = new TabGeneral(*this);
+    // The race session keeps the lane-change time as typed: the race screen
+    // reads it from there when it is activated.
+    auto laneChangeTime = [this] {
+        const QString text = tabGeneral->Text2->text().trimmed();
+        bool ok = false;
+        const int seconds = text.toInt(&ok);
+        session_.definition.laneChangeSeconds = text.isEmpty() ? 0 : ok ? seconds : -1;
+    };
+    connect(tabGeneral->Text2, &QLineEdit::textChanged, this, laneChangeTime);
+    laneChangeTime();
     tabRapida = new TabQuickRace(*this);
     for (int t = 0; t < NumTabs; ++t) SSTab1->addTab(tabAt(t), QString());
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });

@@ -84,7 +84,7 @@ TEST(CloseGuard, AYesWhoseSaveFailsStopsTheCloseOnThatTab)
     Workspace ws(Arvendo::English, kData);
     frmConfig& w = *ws.w;
     w.showTab(frmConfig::TClubs);
-    w.ActiveBar1_ToolClick("nuevo");  // a new club without a name
+    vk::test::fireTool(w, "nuevo");  // a new club without a name
     w.showTab(frmConfig::TPistes);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
@@ -102,7 +102,7 @@ TEST(CloseGuard, QuickRaceEditsAskNothingAndVisibleRunScreensKeepTheWindow)
     Workspace ws;
     frmConfig& w = *ws.w;
     w.showTab(frmConfig::TRapida);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TRapida));
 
     QWidget race;

@@ -93,7 +93,7 @@ TEST(EditingKeys, EditingShortcutsPassEveryFilteredBox)
         const std::string name = box->objectName().toStdString();
         w.showTab(b.tab);
         if (box == w.tabCurses->txtRep) w.tabCurses->PanCarrera->show();
-        if (!b.asIs) w.ActiveBar1_ToolClick("nuevo");
+        if (!b.asIs) vk::test::fireTool(w, "nuevo");
         ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << name;
         box->setText(QStringLiteral("12"));
         box->setFocus();
@@ -110,7 +110,7 @@ TEST(EditingKeys, EditingShortcutsPassEveryFilteredBox)
         // Typed characters are still judged.
         QTest::keyClicks(box, QStringLiteral("x."));
         EXPECT_EQ(box->text(), b.letters ? "x" : "") << name;
-        if (!b.asIs) w.ActiveBar1_ToolClick("cancelar");
+        if (!b.asIs) vk::test::fireTool(w, "cancelar");
     }
     w.tabCurses->PanCarrera->hide();
     // Copying changes nothing, so the tab stays browsing; cutting marks it.
@@ -193,7 +193,7 @@ TEST(EditingKeys, TheCodeOfASavedRecordCannotBeChanged)
     EXPECT_EQ(ws.scalar("SELECT Codi || ' ' || Nom FROM Pilots").toString(), "3 Anas");
 
     // A new record takes its code; once saved, its code is locked too.
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_FALSE(code->isReadOnly());
     code->selectAll();
     ws.type(code, "39");
@@ -203,8 +203,8 @@ TEST(EditingKeys, TheCodeOfASavedRecordCannotBeChanged)
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pilots WHERE Codi = 39").toInt(), 1);
     EXPECT_TRUE(code->isReadOnly());
     // Cancelling a new record locks the code of the record shown again.
-    w.ActiveBar1_ToolClick("nuevo");
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "nuevo");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_TRUE(code->isReadOnly());
 }
 
@@ -232,9 +232,9 @@ TEST(EditingKeys, EveryMasterTabLocksTheCodeOfASavedRecord)
         ASSERT_EQ(t.code->text(), "3") << name;
         ws.type(t.code, "9");
         EXPECT_EQ(t.code->text(), "3") << name;
-        w.ActiveBar1_ToolClick("nuevo");
+        vk::test::fireTool(w, "nuevo");
         EXPECT_FALSE(t.code->isReadOnly()) << name;
-        w.ActiveBar1_ToolClick("cancelar");
+        vk::test::fireTool(w, "cancelar");
         EXPECT_TRUE(t.code->isReadOnly()) << name;
     }
 }
@@ -255,15 +255,15 @@ TEST(EditingKeys, TheNameOfASavedChampionshipCannotBeChanged)
     EXPECT_TRUE(name->isReadOnly());
 
     // A new championship takes its name; once saved, the name is locked too.
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_FALSE(name->isReadOnly());
     ws.type(name, "Copa");
     ws.t.dialogs->clear();
     ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats)) << ws.shown().join(" / ").toStdString();
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats WHERE NomCampeonat = 'Copa'").toInt(), 1);
     EXPECT_TRUE(name->isReadOnly());
-    w.ActiveBar1_ToolClick("nuevo");
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "nuevo");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_TRUE(name->isReadOnly());
 }
 

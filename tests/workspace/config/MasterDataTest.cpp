@@ -58,30 +58,30 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     ws.type(tab.txtPistes[1], " Norte");
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_TRUE(w.modificado(frmConfig::TPistes));
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_EQ(tab.txtPistes[1]->text(), "Jarama");
     EXPECT_EQ(ws.state(), "233232");
     EXPECT_FALSE(w.modificado(frmConfig::TPistes));
 
     // Edit and save: the record keeps its code.
     ws.type(tab.txtPistes[7], "Curva lenta");
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.scalar("SELECT Especial FROM Pistes WHERE Codi = 3").toString(), "Curva lenta");
     EXPECT_EQ(ws.state(), "233232");
 
     // Add: the last code plus one is proposed; empty numbers get their defaults.
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_EQ(tab.txtPistes[0]->text(), "6");
     EXPECT_EQ(tab.txtPistes[1]->text(), "");
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
-    w.ActiveBar1_ToolClick("guardar");  // no name: refused, nothing stored
+    vk::test::fireTool(w, "guardar");  // no name: refused, nothing stored
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.shown()[0], "Entre un valor para el campo NOMBRE DE PISTA");
     EXPECT_EQ(ws.state(), "332323");
     ws.type(tab.txtPistes[1], "Cheste");
     ws.type(tab.txtPistes[5], "0");
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.scalar("SELECT NomPista FROM Pistes WHERE Codi = 6").toString(), "Cheste");
     EXPECT_EQ(ws.scalar("SELECT NumCarrils FROM Pistes WHERE Codi = 6").toInt(), 2);
     EXPECT_EQ(tab.txtPistes[5]->text(), "2");
@@ -91,26 +91,26 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     EXPECT_EQ(ws.state(), "233232");
 
     // A new record under a code that exists is refused.
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     tab.txtPistes[0]->setText("5");
     ws.type(tab.txtPistes[1], "Otra");
     ws.type(tab.txtPistes[5], "4");
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Pista con este Código."});
     EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
 
     // Delete: No keeps the record; Yes removes it.
     clickRow(tab.TDBPistes, 0);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::No);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar la Pista?"});
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pistes").toInt(), 3);
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pistes WHERE Codi = 3").toInt(), 0);
     EXPECT_EQ(tab.TDBPistes->model()->rowCount(), 2);
     EXPECT_EQ(ws.t.app.Respuesta, mb::Yes);
@@ -118,11 +118,11 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     // Deleting the track with the last code does not give its code out again.
     clickRow(tab.TDBPistes, 1);
     ASSERT_EQ(tab.txtPistes[0]->text(), "6");
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.scalar("SELECT MAX(Codi) FROM Pistes").toInt(), 5);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_EQ(tab.txtPistes[0]->text(), "7");
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
 }
 
 TEST(MasterData, EmptyTableShowsTheCoverAndNewProposesCodeOne)
@@ -133,12 +133,12 @@ TEST(MasterData, EmptyTableShowsTheCoverAndNewProposesCodeOne)
     ws.t.dialogs->clear();
     QWidget* cover = ws.find<QWidget>("PCotxes");
     EXPECT_TRUE(cover->isVisible());
-    w.ActiveBar1_ToolClick("borrar");  // nothing to delete: no question
+    vk::test::fireTool(w, "borrar");  // nothing to delete: no question
     EXPECT_TRUE(ws.shown().isEmpty());
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_FALSE(cover->isVisible());
     EXPECT_EQ(ws.find<QLineEdit>("txtCotxe(0)")->text(), "1");
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_TRUE(cover->isVisible());
     EXPECT_EQ(ws.state(), "233232");
 }
@@ -149,7 +149,7 @@ TEST(MasterData, KeyFiltersOfTheBoxes)
     frmConfig& w = *ws.w;
     w.showTab(frmConfig::TPilots);
     auto* code = w.tabPilots->txtPilot[0];
-    w.ActiveBar1_ToolClick("nuevo");  // the code takes typing only for a new record
+    vk::test::fireTool(w, "nuevo");  // the code takes typing only for a new record
     code->setText("12");
     ws.type(code, "a.,");
     EXPECT_EQ(code->text(), "12");
@@ -164,7 +164,7 @@ TEST(MasterData, KeyFiltersOfTheBoxes)
     ws.type(w.tabPistes->txtPistes[3], "1,5");
     EXPECT_EQ(w.tabPistes->txtPistes[3]->text(), "15");
     // Delete marks the tab.
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_EQ(ws.state(), "233232");
     w.tabPistes->txtPistes[7]->setFocus();
     QTest::keyClick(w.tabPistes->txtPistes[7], Qt::Key_Delete);
@@ -245,7 +245,7 @@ TEST(MasterData, TeamMembersAddedOnceAndDeletedWithTheirTeamByItsCode)
     clickRow(tab.TDBEquips, 0);
     tab.txtCodiEquip->setText("13");
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Equips WHERE Codi = 12").toInt(), 0);
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12").toInt(), 0);
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 13").toInt(), 1);
@@ -257,12 +257,12 @@ TEST(MasterData, NewTeamLocksTheMemberControlsUntilCancel)
     Workspace ws(Arvendo::Castellano, {"INSERT INTO Equips (Codi, NomEquip) VALUES (4, 'Rojo')"});
     TabTeams& tab = *ws.w->tabEquips;
     ws.w->showTab(frmConfig::TEquips);
-    ws.w->ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(*ws.w, "nuevo");
     EXPECT_EQ(tab.txtCodiEquip->text(), "5");
     for (QWidget* c : {static_cast<QWidget*>(tab.Command2), static_cast<QWidget*>(tab.Command3),
                        static_cast<QWidget*>(tab.TDBPilotE), static_cast<QWidget*>(tab.TDBPilotsEquip)})
         EXPECT_FALSE(c->isEnabled());
-    ws.w->ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(*ws.w, "cancelar");
     EXPECT_TRUE(tab.Command2->isEnabled());
     EXPECT_TRUE(tab.TDBPilotsEquip->isEnabled());
 }
@@ -329,10 +329,10 @@ TEST(MasterData, EachTabAsksItsOwnDeleteQuestion)
         EXPECT_EQ(ws.state(), "233232") << t;
         ws.t.dialogs->clear();
         ws.t.dialogs->answer(mb::No);
-        w.ActiveBar1_ToolClick("borrar");
+        vk::test::fireTool(w, "borrar");
         EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(questions[t])}) << t;
         ws.t.dialogs->answer(mb::Yes);
-        w.ActiveBar1_ToolClick("borrar");
+        vk::test::fireTool(w, "borrar");
         EXPECT_EQ(ws.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tables[t])).toInt(), 0) << t;
         EXPECT_TRUE(w.tabAt(t)->cover()->isVisible()) << t;
         EXPECT_EQ(ws.state(), "233232") << t;
@@ -351,23 +351,23 @@ TEST(MasterData, QuickRaceDeleteNamesTheChosenRace)
     w.showTab(frmConfig::TRapida);
     EXPECT_FALSE(tab.PRapida1->isEnabled());
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("borrar");  // nothing chosen in the list
+    vk::test::fireTool(w, "borrar");  // nothing chosen in the list
     EXPECT_EQ(ws.shown(), QStringList{"Seleccione una carrera de la lista."});
     ASSERT_TRUE(tab.DBList1->selectText("Semi#"));
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar la Carrera Rápida Semi# ?"});
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Semi#'").toInt(), 0);
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Final#'").toInt(), 1);
     EXPECT_EQ(tab.DBList1->count(), 1);
 
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_TRUE(tab.PRapida1->isEnabled());
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_EQ(w.estado(frmConfig::TRapida), "332323");
     tab.txtNomCarreraR->setText("Copa");
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
     EXPECT_EQ(tab.txtNomCarreraR->text(), "");
     EXPECT_EQ(tab.lblMangaAct->text(), "0");
     EXPECT_FALSE(tab.PRapida1->isEnabled());
@@ -384,7 +384,7 @@ TEST(MasterData, NewChampionshipStartsFiftyPointRows)
     tab.cmdPuntos->setEnabled(true);
     tab.cmdPuntos->click();
     EXPECT_TRUE(tab.PanPunts->isVisible());
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_FALSE(tab.PCampeonats->isVisible());
     EXPECT_FALSE(tab.PanPunts->isVisible());
     ASSERT_EQ(tab.TDBPunts->model()->rowCount(), 50);

@@ -79,6 +79,8 @@ void enterRace(Workspace& ws, const QString& name, const QString& track, int kin
     frmConfig& w = *ws.w;
     TabRaces& t = *w.tabCurses;
     w.showTab(frmConfig::TCurses);
+    // The handler itself: "Nuevo" is off while a new record is open, and
+    // this test starts the next one over it.
     w.ActiveBar1_ToolClick("nuevo");
     if (name.contains(QRegularExpression("[^A-Za-z0-9 ,-]"))) t.txtCursa[0]->setText(name);  // pasted
     else ws.type(t.txtCursa[0], name);
@@ -91,7 +93,7 @@ bool save(Workspace& ws)
 {
     ws.t.dialogs->clear();
     const int tab = ws.w->currentTab();
-    ws.w->ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(*ws.w, "guardar");
     return !ws.w->registroNuevo(tab);
 }
 
@@ -237,7 +239,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
 
     // A name pasted with Ctrl+V goes into the box whole and is held to the
     // same characters by the save.
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
     enterRace(ws, "Copa", "Jarama", 0, true);
     QLineEdit* name = w.tabCurses->txtCursa[0];
     name->clear();
@@ -249,7 +251,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].startsWith("The race name holds the character \".\"")) << ws.shown()[0].toStdString();
     EXPECT_EQ(races(ws), 0);
-    w.ActiveBar1_ToolClick("cancelar");
+    vk::test::fireTool(w, "cancelar");
 
     // The message speaks the running language.
     w.tabGeneral->Combo1->setCurrentIndex(1);
@@ -405,14 +407,14 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     enterRace(ws, "Pilotos", "Jarama", 0, true);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::No);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("Pilotos.mdb y contiene datos")) << ws.shown()[0].toStdString();
     EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Pilotos"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Pilotos.mdb.bak"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 3);
@@ -422,7 +424,7 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     enterRace(ws, "Usada", "Jarama", 0, true);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::No);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::YesNo | mb::Exclamation);
     EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
@@ -430,7 +432,7 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
     EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses));
     EXPECT_EQ(valueIn(dataFile(ws, "Usada"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Usada.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
@@ -474,7 +476,7 @@ TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
     }
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     ASSERT_EQ(ws.shown(), QStringList{w.mensaje(72)});
     ASSERT_EQ(races(ws), 0);
     ASSERT_TRUE(QFileInfo::exists(dataFile(ws, "Copa")));
@@ -483,7 +485,7 @@ TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
     enterRace(ws, "Copa", "Jarama", 0, true);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::No);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.shown()[0],
               "Ya existe el fichero de carrera Copa.mdb y contiene datos (participantes, mangas, vueltas o "
@@ -498,7 +500,7 @@ TEST(RaceSave, ARaceDeletedAndEnteredAgainAsksBeforeItsOldFileIsReplaced)
     // Yes: the new race gets a fresh file and the old one is kept beside it.
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_FALSE(w.registroNuevo(frmConfig::TCurses)) << ws.shown().join(" / ").toStdString();
     EXPECT_EQ(races(ws), 1);
     EXPECT_EQ(valueIn(dataFile(ws, "Copa"), "SELECT COUNT(*) FROM PilotsCursa").toInt(), 0);
@@ -516,6 +518,8 @@ void enterQuickRace(Workspace& ws, const QString& name, const QString& lanes, co
     frmConfig& w = *ws.w;
     TabQuickRace& t = *w.tabRapida;
     w.showTab(frmConfig::TRapida);
+    // The handler itself: "Nuevo" is off while a new record is open, and
+    // this test starts the next one over it.
     w.ActiveBar1_ToolClick("nuevo");
     t.txtNomCarreraR->setText(name);
     t.txtCarrilesR->setText(lanes);
@@ -531,7 +535,7 @@ TEST(QuickRaceSave, TheQuickRaceNameFollowsTheRaceNameRule)
     frmConfig& w = *ws.w;
     enterQuickRace(ws, QStringLiteral("Copa Ñandú"), "2", "1", "1,2");
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TRapida));
     ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
     EXPECT_TRUE(ws.shown()[0].contains(QStringLiteral("\"Ñ\""))) << ws.shown()[0].toStdString();
@@ -618,7 +622,7 @@ TEST(QuickRaceSave, AFailedSaveKeepsTheTypedNameSoARetryStoresItOnce)
 
     QFile::rename(ws.t.path("bases/aside.mdb"), ws.t.path("bases/carreravpt.mdb"));
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();
     EXPECT_EQ(ws.scalar("SELECT NomCursa FROM Curses").toString(), "Final#");
     EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Final#")));
@@ -757,7 +761,7 @@ TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplacedAndKeptWhenItHoldsData
     enterQuickRace(ws, "Final", "2", "1", "1,2");
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     ASSERT_FALSE(w.registroNuevo(frmConfig::TRapida)) << ws.shown().join(" / ").toStdString();
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("Final#.mdb"));

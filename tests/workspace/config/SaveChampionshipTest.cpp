@@ -63,13 +63,13 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     frmConfig& w = *ws.w;
     TabChampionships& t = *w.tabCampeonats;
     w.showTab(frmConfig::TCampeonats);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Liga 2026");
     const QStringList races{"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
     setSlots(t, races);
     for (int i = 0; i < 50; ++i) t.ArrayPunts->item(i, 1)->setText(QString::number(100 - 2 * i));
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
     EXPECT_EQ(ws.state(), "233232");
     EXPECT_FALSE(w.registroNuevo(frmConfig::TCampeonats));
@@ -97,7 +97,7 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     EXPECT_TRUE(t.cmdPuntos->isEnabled());
 
     // The same name for a second championship is refused.
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Liga 2026");
     ws.t.dialogs->clear();
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
@@ -125,7 +125,7 @@ TEST(SaveChampionship, RepeatedSlotIsRefusedBeforeAnyMarkChanges)
     setSlots(t, {"R4", "R2", "R3", "", "R2"});
     w.markModified(frmConfig::TCampeonats);
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"La carrera ya la tiene en la lista 2. Seleccione otra o deje el valor en blanco."});
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Information);
     EXPECT_EQ(w.focusWidget(), t.DBCurses[4]);
@@ -136,7 +136,7 @@ TEST(SaveChampionship, RepeatedSlotIsRefusedBeforeAnyMarkChanges)
 
     // Slot 5 emptied: R1 is released, R4 marked; slot 4 between them stays "".
     t.DBCurses[4]->setText("");
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(marks(ws), "R1= R2=Copa R3=Copa R4=Copa R5= R6= R7= R8= R9= R10= R11=");
     EXPECT_EQ(ws.scalar("SELECT NomCursa1 || '|' || NomCursa4 || '|' || P1 FROM Campeonats").toString(), "R4||9");
     EXPECT_EQ(ws.state(), "233232");
@@ -192,6 +192,8 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"R5", "R6"}));
 
     // A new championship refused the same way leaves no row behind.
+    // The handler itself: "Nuevo" is off while a new record is open, and
+    // this test starts the next one over it.
     w.ActiveBar1_ToolClick("nuevo");
     t.txtCampeon[0]->setText("Nueva");
     setSlots(t, {"R7"});
@@ -212,7 +214,7 @@ TEST(SaveChampionship, PointsThatAreNoWholeNumberStopTheSave)
     frmConfig& w = *ws.w;
     TabChampionships& t = *w.tabCampeonats;
     w.showTab(frmConfig::TCampeonats);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Liga");
     setSlots(t, {"R1"});
     t.ArrayPunts->item(2, 1)->setText("2,5");
@@ -243,7 +245,7 @@ TEST(SaveChampionship, DeletingAChampionshipReleasesItsRaces)
     t.loadChampionship();
     ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
     ws.t.dialogs->answer(mb::Yes);
-    w.ActiveBar1_ToolClick("borrar");
+    vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats WHERE NomCampeonat = 'Copa'").toInt(), 0);
     EXPECT_EQ(marks(ws), "R1= R2= R3=Liga R4= R5= R6= R7= R8= R9= R10= R11=");
     EXPECT_EQ(t.txtCampeon[0]->text(), "Liga");

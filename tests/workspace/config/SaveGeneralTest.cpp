@@ -78,7 +78,7 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
     EXPECT_EQ(w.MSComm1().Settings(), "4800,N,8,1");
 
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
     EXPECT_EQ(configText(ws, "NomClub"), "Slot Club");
     EXPECT_EQ(configText(ws, "contavoltes"), "Korvat 300");
@@ -150,7 +150,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     g.cmbPort->setCurrentIndex(2);
     g.txtNomClub->setText("   ");
     ws.t.dialogs->clear();
-    w.ActiveBar1_ToolClick("guardar");
+    vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Entre un valor para el campo NOMBRE DEL CLUB"});
     EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
@@ -182,6 +182,7 @@ TEST(SaveGeneral, LaneChangeBoxTakesDigitsOnlyAndStoresNothingWhenEmpty)
     g.Text2->clear();
     g.Text2->insert("1,");  // as a paste would
     EXPECT_EQ(g.Text2->text(), "");
+    EXPECT_EQ(ws.w->session().definition.laneChangeSeconds, 0);
     g.Text2_LostFocus();
     EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 6);
     g.Text2->insert("0");

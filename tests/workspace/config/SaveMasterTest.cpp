@@ -92,7 +92,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         w.showTab(c.tab);
 
         // The proposal is the largest code plus one, not the last row's.
-        w.ActiveBar1_ToolClick("nuevo");
+        vk::test::fireTool(w, "nuevo");
         EXPECT_EQ(c.codeBox(w)->text(), "8");
 
         // A blank required field: its warning, nothing stored.
@@ -151,7 +151,7 @@ TEST(SaveMaster, ACodeTakenBehindTheGridsBackIsRefusedByTheDatabaseAndLeavesNoth
         frmConfig& w = *ws.w;
         const QString table = QString::fromLatin1(c.table);
         w.showTab(c.tab);
-        w.ActiveBar1_ToolClick("nuevo");
+        vk::test::fireTool(w, "nuevo");
         // Another part of the program stores code 8 after the tab read its rows.
         ws.run({QString(c.seed[0]).replace("(7,", "(8,").replace("Siete", "Ocho")});
         c.fillRest(w);
@@ -166,6 +166,8 @@ TEST(SaveMaster, ACodeTakenBehindTheGridsBackIsRefusedByTheDatabaseAndLeavesNoth
         EXPECT_EQ(ws.state(), "332323");
 
         // A new proposal skips the code taken meanwhile; the save then stores one row.
+        // The handler itself: "Nuevo" is off while a new record is open, and
+        // this test starts the next one over it.
         w.ActiveBar1_ToolClick("nuevo");
         EXPECT_EQ(c.codeBox(w)->text(), "9");
         c.fillRest(w);
@@ -184,7 +186,7 @@ TEST(SaveMaster, LowerCodeSavedKeepsTheProposalAboveTheLargest)
     frmConfig& w = *ws.w;
     TabPilots& tab = *w.tabPilots;
     w.showTab(frmConfig::TPilots);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_EQ(tab.txtPilot[0]->text(), "21");
     tab.txtPilot[0]->setText("5");
     tab.txtPilot[1]->setText("Cinco");
@@ -192,7 +194,7 @@ TEST(SaveMaster, LowerCodeSavedKeepsTheProposalAboveTheLargest)
     tab.DBPilotClub->setText("Club");
     ASSERT_TRUE(w.GuardaDatos(frmConfig::TPilots));
     EXPECT_EQ(w.UltimoCodiPilots, 20);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     EXPECT_EQ(tab.txtPilot[0]->text(), "21");
     // An empty car is stored empty; the club is required.
     EXPECT_EQ(ws.scalar("SELECT COALESCE(Cotxe, '<null>') FROM Pilots WHERE Codi = 5").toString(), "");
@@ -204,7 +206,7 @@ TEST(SaveMaster, TrackNumbersReadTheSameWithCommaOrPointAndRefuseOtherText)
     frmConfig& w = *ws.w;
     TabTracks& tab = *w.tabPistes;
     w.showTab(frmConfig::TPistes);
-    w.ActiveBar1_ToolClick("nuevo");
+    vk::test::fireTool(w, "nuevo");
     tab.txtPistes[1]->setText("Dos");
     tab.txtPistes[2]->setText("12,5");
     tab.txtPistes[5]->setText("00");

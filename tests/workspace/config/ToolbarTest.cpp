@@ -141,6 +141,13 @@ TEST(Load, UpgradesConfiguracioAndCreatesAMissingRow)
     EXPECT_EQ(ws.w->laneChangeTimeText(), "6");
 }
 
+TEST(Load, TheStoredLaneChangeTimeReachesTheRaceSession)
+{
+    Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET TempsCanvi = 0"});
+    EXPECT_EQ(ws.w->laneChangeTimeText(), "0");
+    EXPECT_EQ(ws.w->session().definition.laneChangeSeconds, 0);
+}
+
 TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
 {
     test::TestApp t;
@@ -220,8 +227,10 @@ TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
     g.Text2->clear();
     ws.type(g.Text2, "7x5");
     EXPECT_EQ(g.Text2->text(), "75");
+    EXPECT_EQ(ws.w->session().definition.laneChangeSeconds, 75) << "the race session follows the box";
     g.Text2_LostFocus();
     EXPECT_EQ(g.Text2->text(), "60");
+    EXPECT_EQ(ws.w->session().definition.laneChangeSeconds, 60);
     EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 60);
 
     // Typing on a tab survives a trip to another tab and back.
