@@ -2,6 +2,8 @@
 // it: lane change and its undo, next and previous heat, finishing a heat
 // with the coma panel, the automatic lane change and the abort question.
 #include "ComaEntry.h"
+#include "Database.h"
+#include "RaceHeatLink.h"
 #include "LinkTestKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -250,4 +252,38 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenAreDecodedBeforeTheBufferIsEm
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
+// The end of a lane rotation in a team race closes the open stint of every
+// team on the 40-panel screen, without a message; a closed stint keeps its
+// times, and a team off the screen keeps its stint open.
+TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
+{
+    RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    r.tab.btnGOC->click();
+    ASSERT_NE(r.screen(), nullptr);
+    iface::frmInter32* s = r.run->inter32();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->ZelqiInterface1(0)->Dorsal(), 1);
+    auto db = Database::open(r.path);
+    ASSERT_TRUE(db.ok());
+    // The team race file's stint log, in this pilots' race file.
+    ASSERT_TRUE((*db)->exec(QStringLiteral("CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, "
+                         "codipilots INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)")).ok());
+    ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO HistorialEquips (CodiEquip, codipilots, horaentrada, horasortida, CodiPilotE) VALUES "
+                         "(1, 101, '2026-06-13 10:00:00', '2026-06-13 11:00:00', 102), "
+                         "(1, 102, '2026-06-13 11:00:00', NULL, NULL), "
+                         "(2, 201, '2026-06-13 10:00:00', '2026-06-13 10:30:00', 202), "
+                         "(99, 901, '2026-06-13 10:00:00', NULL, NULL)")).ok());
+    db->reset();
+    r.t.dialogs->clear();
+    r.run->heatLink().closeTeamStints();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 2")).isValid());
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 2")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 3")).toString(),
+              QStringLiteral("2026-06-13 10:30:00"));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 3")).toInt(), 202);
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 4")).isNull());
 }
