@@ -11,6 +11,9 @@
 #include "Zelq.h"
 
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -69,6 +72,13 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &frmEsPilots::Command2_Click);
     exportFolder = app_.path(QStringLiteral("export"));
     openExport = defaultExportOpener();
+    printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool) -> Status {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(title);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return printTable(printer, title, table, heads);
+    };
     Form_Load(raceFile);
 }
 
@@ -94,7 +104,41 @@ void frmEsPilots::Command1_Click()
         TrataError(app_, Status::fail(err::InvalidProcedure, QStringLiteral("No hay impresora configurada")));
         return;
     }
-    if (Status st = printGrid(windowTitle(), ArrayEsPilots, headers(), true); !st.ok()) TrataError(app_, st);
+    if (Status st = printGrid(windowTitle(), printedTable(), headers(), true); !st.ok()) TrataError(app_, st);
+}
+
+Table2D frmEsPilots::printedTable() const
+{
+    Table2D t = ArrayEsPilots;
+    for (int r = 0; r < t.rowCount(); ++r) t.set(r, 6, laptime::formatOrEmpty(ArrayEsPilots.value(r, 6)));
+    return t;
+}
+
+Status frmEsPilots::printTable(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers)
+{
+    printer.setDocName(title);
+    if (!printer.setPageOrientation(QPageLayout::Portrait))
+        return Status::fail(482, QStringLiteral("The printer does not take the portrait orientation."));
+    // 600 twips are 30 points.
+    if (!printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point))
+        return Status::fail(482, QStringLiteral("The printer does not take the page margins."));
+    QString html = QStringLiteral("<p><b>") + title.toHtmlEscaped() +
+                   QStringLiteral("</b></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    for (const QString& h : headers) html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    for (int r = 0; r < table.rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < table.columnCount(); ++c)
+            html += QStringLiteral("<td>") + table.text(r, c).toHtmlEscaped() + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        return Status::fail(482, QStringLiteral("The printer reported an error."));
+    return {};
 }
 
 void frmEsPilots::Command2_Click()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -41,7 +42,12 @@ public:
     QString lastExport() const { return lastExport_; }
     using GridPrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers,
                                              bool portrait)>;
+    // By default the print dialog, then printTable.
     GridPrinter printGrid;
+    // The grid as printed: the best laps as time texts.
+    Table2D printedTable() const;
+    // Prints `table` under `title`: portrait, 600-twip margins.
+    static Status printTable(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers);
 
 private:
     void Form_Load(const QString& raceFile);
