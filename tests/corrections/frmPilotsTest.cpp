@@ -5,7 +5,9 @@
 #include "TestKit.h"
 #include "frmPilots.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -156,4 +158,25 @@ TEST_F(AddPilot, EnglishTexts)
     EXPECT_EQ(d.Label1[0]->text(), QStringLiteral("Number"));
     d.CmdOk_Click();
     EXPECT_EQ(d.Label4->text(), QStringLiteral("Enter the number of Driver"));
+}
+
+// Pictures of the dialog after a check, in both languages, when
+// VELKOR_SHOTS_DIR names a folder.
+TEST_F(AddPilot, Pictures)
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        frmPilots d(t.app, path, 0, false);
+        QTest::keyClicks(d.txtPilot[0], QStringLiteral("7"));
+        d.txtPilot[1]->setText(QStringLiteral("Luis"));
+        d.txtPilot[2]->setText(QStringLiteral("Gil Ferrer"));
+        d.Command4_Click();
+        d.CmdOk_Click();
+        const QPixmap pic = d.grab();
+        EXPECT_FALSE(pic.isNull());
+        if (!out.isEmpty())
+            pic.save(QDir(out).filePath(idioma == Arvendo::English ? QStringLiteral("add-pilot-en.png")
+                                                                    : QStringLiteral("add-pilot-es.png")));
+    }
 }
