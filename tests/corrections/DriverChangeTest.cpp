@@ -26,6 +26,7 @@ struct Panel : iface::InterfacePanel {
     void setPiloto(const QString& v) override { piloto = v; }
     int32_t Dorsal() const override { return dorsal; }
     void setDorsal(int32_t v) override { dorsal = v; }
+    int32_t CodigoPiloto() const override { return codigo; }
     void setCodigoPiloto(int32_t v) override { codigo = v; }
     void setPosicion(int32_t) override {}
     void Clear() override {}

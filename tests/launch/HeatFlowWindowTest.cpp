@@ -2,6 +2,9 @@
 // it: lane change and its undo, next and previous heat, finishing a heat
 // with the coma panel, the automatic lane change and the abort question.
 #include "ComaEntry.h"
+#include "HeatScript.h"
+#include "LapValues.h"
+#include "frmPilotsEquips.h"
 #include "Database.h"
 #include "RaceHeatLink.h"
 #include "LinkTestKit.h"
@@ -11,6 +14,7 @@
 #include "Inter32Board.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QFrame>
@@ -286,4 +290,91 @@ TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
               QStringLiteral("2026-06-13 10:30:00"));
     EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 3")).toInt(), 202);
     EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 4")).isNull());
+}
+
+namespace {
+QByteArray teamFrame(link::sim::FrameFields f, uint8_t& counter)
+{
+    f.counter = counter;
+    counter = link::sim::nextCounter(counter);
+    f.model = 3;
+    return link::sim::toBytes(*link::sim::buildFrame(f));
+}
+QByteArray teamLap(int lane, int lap, int ms, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 3, lane);
+    link::sim::setLapNumber(f, lap);
+    link::sim::setLapTime(f, ms);
+    return teamFrame(f, counter);
+}
+QByteArray teamPhase(uint8_t fase, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = 0x10;
+    f.fase = fase;
+    return teamFrame(f, counter);
+}
+}  // namespace
+
+// "Cambio Piloto" on the 40-panel screen of a team race: the roster window
+// opens, "Aplicar" puts the driver on the team's panel, in the stint log and
+// in the summary, and the laps that follow carry him; a second change with
+// the box ticked credits the segment's laps to the new driver.
+TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
+{
+    RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    {
+        auto db = Database::open(r.path);
+        ASSERT_TRUE(db.ok());
+        for (const char* s :
+             {"CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, codipilots INTEGER, "
+              "CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)",
+              "INSERT INTO EquipsCursa (Codi, Nom) VALUES (1, 'Uno'), (2, 'Dos')",
+              "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (101, 'Marta', 'Vidal', 1, 'Uno'), "
+              "(102, 'Pau', 'Mas', 1, 'Uno')"})
+            ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
+    }
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+    r.session.definition.kind = 2;
+    r.tab.btnGOC->click();
+    r.session.definition.kind = 2;  // the team race's rules from here on
+    ASSERT_NE(r.screen(), nullptr);
+    r.link().stopTimers();  // the test runs the decoder itself
+    iface::frmInter32* s = r.run->inter32();
+    ASSERT_NE(s, nullptr);
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.t.dialogs->clear();
+    s->Command1_Click();
+    frmPilotsEquips* d = r.run->pilotsEquips();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(shownModal, d);
+    ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
+    d->TDBGrid1->setCurrentCell(1, 0);  // "Uno" (by name: Dos, Uno)
+    ASSERT_EQ(d->TDBPilots->rowCount(), 2);
+    d->TDBPilots->setCurrentCell(0, 0);  // Marta
+    d->CmdOk_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 101);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")).toInt(), 101);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT PilotActual FROM Resum WHERE CodiEquip = 1")).toString(), QStringLiteral("Marta Vidal"));
+
+    uint8_t counter = 1;
+    r.link().storeBytes(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+                        teamLap(1, 1, 4210, counter) + teamLap(1, 2, 4230, counter) + teamLap(2, 1, 4400, counter));
+    r.link().Timer2_Timer();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 101")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 2 AND Pilot = 0")).toInt(), 1);
+
+    // Pau takes over; the segment's laps are his now, the stint log closes Marta's.
+    d->TDBPilots->setCurrentCell(1, 0);
+    ASSERT_TRUE(d->chkCambios->isChecked());
+    d->CmdOk_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 102")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE codipilots = 101")).toInt(), 102);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
+    EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 102);
 }

@@ -27,6 +27,10 @@
 #include "frmGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DriverChange.h"
+#include "Inter32Board.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -267,10 +271,12 @@ Status RaceRunWindows::loadRaceScreen()
     dropHeatRun();
     RaceTables& tables = screen->model().tables;
     heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
-    heatRun_->driverOfSeat = [](int) -> int64_t {
-        // The team's driver is set on the panel by the pilot change; until
-        // a change is made the panel has none.
-        return 0;
+    heatRun_->driverOfSeat = [this](int seat) -> int64_t {
+        // The team's driver is the one the pilot change put on the seat's
+        // lane panel; until a change is made the panel has none (0).
+        iface::frmInter32* s = inter32();
+        iface::InterfacePanel* p = s ? s->ZelqiInterface1(seat) : nullptr;
+        return p ? p->CodigoPiloto() : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
@@ -350,6 +356,7 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     inter32_ = screen;
     track(screen);
     screen->setRaceScreen(this);
+    screen->setCorrections(this);
     screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
@@ -459,6 +466,44 @@ void RaceRunWindows::showManualEntry()
         manualEntry();
     else
         missing(QStringLiteral("frmModMan"));
+}
+
+void RaceRunWindows::showPilotChange()
+{
+    if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
+        const int kind = session_.definition.kind;
+        const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
+        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, w_.currentTab() == frmConfig::TRapida, parentForWindow());
+        track(pilotsEquips_);
+        pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
+            return changeDriver(driver, reattribute);
+        };
+    }
+    if (showModal)
+        showModal(pilotsEquips_);
+    else
+        pilotsEquips_->exec();
+}
+
+Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
+{
+    corrections::DriverChangeContext ctx;
+    if (iface::frmInter32* s = inter32()) {
+        const int seats = iface::inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga);
+        for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
+    }
+    // The laps recorded so far are in the file before they change driver.
+    (void)writer_->flush();
+    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    ctx.db = db->get();
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.now = app_.clock().now();
+    if (app_.run.CarreraRapida != 1)
+        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
+    return corrections::changeDriver(driver, reattribute, ctx);
 }
 
 void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)

@@ -14,6 +14,7 @@
 #include "RaceSeams.h"
 #include "RaceServices.h"
 #include "frmConfig.h"
+#include "frmPilotsEquips.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,7 @@ class RaceRunWindows : public QObject,
                        public QuickLaunchWindows,
                        public RaceScreenHost,
                        public iface::RaceScreenClock,
+                       public iface::CorrectionWindows,
                        public RaceHeatObserver {
     Q_OBJECT
 public:
@@ -146,6 +148,13 @@ public:
     void showStandings() override;
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
     void showManualEntry() override;
+    // iface::CorrectionWindows: "Cambio Piloto" of the 40-panel screen shows
+    // the team roster window frmPilotsEquips, made at its first opening and
+    // unloaded with the run windows.
+    void showPilotChange() override;
+    frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
+    // Shows a correction window modally (by default its exec()).
+    std::function<void(QDialog* dialog)> showModal;
     void showGeneral(const GeneralPrintArgs& args) override;
     void restartHeat(bool quickRace, int manga) override;
     void heatCommand(const QString& button) override;
@@ -168,6 +177,8 @@ public:
 
 private:
     void report(const Status& s);
+    // GravaOK(False): the chosen driver now drives his team.
+    Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
     QWidget* parentForWindow() const;
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
@@ -200,6 +211,7 @@ private:
     QPointer<frmCarreraGen> standings_;
     QPointer<frmGeneral> general_;
     QPointer<link::frmDebug> debug_;
+    QPointer<frmPilotsEquips> pilotsEquips_;
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
