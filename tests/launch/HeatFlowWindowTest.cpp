@@ -4,6 +4,7 @@
 #include "ComaEntry.h"
 #include "HeatScript.h"
 #include "LapValues.h"
+#include "frmMasMenos.h"
 #include "frmPilotsEquips.h"
 #include "Database.h"
 #include "RaceHeatLink.h"
@@ -377,4 +378,52 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE codipilots = 101")).toInt(), 102);
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
     EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 102);
+}
+
+// "+" and "-" of the race screen open the lap correction box; its "Aceptar"
+// writes the manual rows and shows the counters on the lane grid.
+TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.tool("mas");
+    frmMasMenos* box = r.run->masMenos();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(shownModal, box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
+    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que sumar una vuelta."));
+    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
+    EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
+    box->mskMasMenos->setText(QStringLiteral("2 "));
+    box->mskTotal->setText(QStringLiteral("2 "));
+    r.t.app.run.ClasificacionCambiada = false;
+    box->Command12_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
+    EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
+    const int seat = r.screen()->model().tables.seatOnLane(2);
+    const int k = 3 * seat;
+    const QString code = r.session.ArrayMangas.text(seat, 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 0 AND Carril = 2 AND Tiempo = 9999999 "
+                                     "AND Manga = 1 AND CambioCarril = 0 AND CodiPilot = %1").arg(code)).toInt(), 2);
+    QTableWidget* g = r.screen()->GEntre();
+    EXPECT_EQ(g->item(k + 2, 0)->text(), QStringLiteral("+2"));
+    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("2"));
+
+    r.tool("menos");
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
+    box->mskMasMenos->setText(QStringLiteral("2 "));
+    box->Command12_Click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = -1 AND Carril = 2")).toInt(), 1);
+    EXPECT_EQ(g->item(k + 3, 0)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("1"));
+
+    // A lane that does not exist: message 15, nothing written.
+    r.tool("mas");
+    box->mskMasMenos->setText(QStringLiteral("9 "));
+    box->Command12_Click();
+    EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
 }

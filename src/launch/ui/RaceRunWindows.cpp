@@ -30,6 +30,8 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DriverChange.h"
+#include "LapCorrection.h"
+#include "frmMasMenos.h"
 #include "Inter32Board.h"
 
 #include <QApplication>
@@ -454,10 +456,65 @@ void RaceRunWindows::showStandings()
 
 void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
 {
-    if (lapCorrection)
+    if (lapCorrection) {
         lapCorrection(prompt, caption, laneBox);
+        return;
+    }
+    if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
+        masMenos_ = new frmMasMenos(app_, parentForWindow());
+        track(masMenos_);
+        frmMasMenos* box = masMenos_;
+        box->correct = [this, box](const QString& lane, const QString& count, bool add) {
+            return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
+        };
+        box->corrected = [this](const corrections::LapCorrectionResult& r) {
+            if (raceScreen_ && r.seat >= 0) raceScreen_->showSeat(r.seat);
+            app_.run.ClasificacionCambiada = true;
+        };
+    }
+    masMenos_->lblMasMenos->setText(prompt);
+    masMenos_->setWindowTitle(caption);
+    masMenos_->mskMasMenos->setText(laneBox);
+    if (showModal)
+        showModal(masMenos_);
     else
-        missing(QStringLiteral("frmMasMenos"));
+        masMenos_->exec();
+}
+
+corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
+                                                             const QString& totalWord)
+{
+    corrections::LapCorrectionResult failed;
+    failed.outcome = corrections::LapCorrectionOutcome::Failed;
+    if (!raceScreen_) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+        return failed;
+    }
+    // The laps recorded so far are in the file before the manual rows.
+    (void)writer_->flush();
+    if (!session_.Carrera) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+        return failed;
+    }
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::LapCorrectionContext ctx;
+    ctx.tables = &raceScreen_->model().tables;
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayGeneral = &session_.ArrayGeneral;
+    ctx.db = db->get();
+    ctx.summary = quick ? nullptr : summary_.get();
+    ctx.numCarriles = app_.run.NumCarriles;
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.totalWord = totalWord;
+    return corrections::applyLapCorrection(lane, count, add, ctx);
 }
 
 void RaceRunWindows::showManualEntry()

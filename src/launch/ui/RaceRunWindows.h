@@ -14,6 +14,7 @@
 #include "RaceSeams.h"
 #include "RaceServices.h"
 #include "frmConfig.h"
+#include "frmMasMenos.h"
 #include "frmPilotsEquips.h"
 
 #include <QObject>
@@ -153,6 +154,9 @@ public:
     // unloaded with the run windows.
     void showPilotChange() override;
     frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
+    // frmMasMenos, the lap correction box of the race screen's "+" / "-",
+    // of the standings window's and of the 40-panel screen's keys.
+    frmMasMenos* masMenos() const { return masMenos_; }
     // Shows a correction window modally (by default its exec()).
     std::function<void(QDialog* dialog)> showModal;
     void showGeneral(const GeneralPrintArgs& args) override;
@@ -179,6 +183,9 @@ private:
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
+    // The correction of the box: the running heat's tables, the race file,
+    // the plan and the team summary.
+    corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
     QWidget* parentForWindow() const;
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
@@ -212,6 +219,7 @@ private:
     QPointer<frmGeneral> general_;
     QPointer<link::frmDebug> debug_;
     QPointer<frmPilotsEquips> pilotsEquips_;
+    QPointer<frmMasMenos> masMenos_;
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
