@@ -4,6 +4,7 @@
 #include "ComaEntry.h"
 #include "HeatScript.h"
 #include "LapValues.h"
+#include "frmCarreraGen.h"
 #include "frmMasMenos.h"
 #include "frmPilotsEquips.h"
 #include "Database.h"
@@ -15,6 +16,7 @@
 #include "Inter32Board.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -419,6 +421,18 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = -1 AND Carril = 2")).toInt(), 1);
     EXPECT_EQ(g->item(k + 3, 0)->text(), QStringLiteral("-1"));
     EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("1"));
+
+    // The standings window's "-" opens the same box with its own prompt.
+    r.tool("carreragen");
+    ASSERT_TRUE(r.run->standings());
+    box->setWindowTitle(QString());
+    box->lblMasMenos->clear();
+    box->mskMasMenos->setText(QStringLiteral("3"));
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    QApplication::sendEvent(r.run->standings(), &minus);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
+    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que restar una vuelta."));
+    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
 
     // A lane that does not exist: message 15, nothing written.
     r.tool("mas");

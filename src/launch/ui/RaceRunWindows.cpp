@@ -443,6 +443,10 @@ frmCarreraGen* RaceRunWindows::loadStandings()
     if (!standings_ || !app_.windows().contains(standings_.data())) {
         standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
         track(standings_);
+        // Its "+" and "-" open the lap correction box.
+        standings_->openLapCorrection = [this](const QString& prompt, const QString& caption) {
+            showLapCorrection(prompt, caption, QStringLiteral("  "));
+        };
     }
     return standings_;
 }
