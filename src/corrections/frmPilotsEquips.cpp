@@ -94,20 +94,26 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
     auto* left = new QVBoxLayout;
     left->addWidget(Label2);
     left->addWidget(TDBGrid1, 1);
+    TDBGrid1->setFixedWidth(140);
+    TDBPilots->setColumnWidth(0, 55);
+    TDBPilots->setColumnWidth(1, 100);
     auto* right = new QVBoxLayout;
     right->addWidget(Label3);
     right->addWidget(TDBPilots, 1);
     right->addWidget(chkCambios);
+    auto* edits = new QHBoxLayout;
+    edits->addWidget(Command1);
+    edits->addWidget(Command2);
+    edits->addStretch(1);
+    right->addLayout(edits);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
     buttons->addStretch(1);
     buttons->addWidget(CmdOk);
     buttons->addWidget(CmdCancel);
     right->addLayout(buttons);
     auto* lay = new QHBoxLayout(this);
-    lay->addLayout(left, 2);
-    lay->addLayout(right, 3);
+    lay->addLayout(left);
+    lay->addLayout(right, 1);
 
     // The frame over the pilots side.
     frmAddPilot = new QGroupBox(QStringLiteral("Añadir Piloto"), this);
@@ -291,8 +297,7 @@ void frmPilotsEquips::Command1_Click()
     Command4->setEnabled(true);
     cmdSave->setEnabled(false);
     Command4->setText(Mensajes.value(6));
-    frmAddPilot->show();
-    frmAddPilot->raise();
+    showFrame();
 }
 
 void frmPilotsEquips::Command2_Click()
@@ -306,6 +311,14 @@ void frmPilotsEquips::Command2_Click()
     Command4->setEnabled(false);
     cmdSave->setEnabled(true);
     Command4->setText(QStringLiteral("Verificar dorsal"));
+    showFrame();
+}
+
+void frmPilotsEquips::showFrame()
+{
+    // Over the pilots side.
+    const int left = std::max(0, Label3->x() - 4);
+    frmAddPilot->setGeometry(left, 0, width() - left, height());
     frmAddPilot->show();
     frmAddPilot->raise();
 }

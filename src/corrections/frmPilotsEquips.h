@@ -79,6 +79,7 @@ private:
     void loadTeams();
     void loadPilots();
     void say(int message);
+    void showFrame();
     void report(const Status& st);
     void updateButtons();
     std::optional<Team> chosenTeam() const;

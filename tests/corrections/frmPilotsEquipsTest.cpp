@@ -7,6 +7,8 @@
 #include "frmPilotsEquips.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -173,4 +175,25 @@ TEST_F(Roster, EnglishTexts)
     EXPECT_EQ(d.Command4->text(), QStringLiteral("Check number"));
     EXPECT_EQ(d.TDBPilots->horizontalHeaderItem(0)->text(), QStringLiteral("Number"));
     EXPECT_EQ(d.TDBGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+}
+
+// Pictures of the window with a team chosen and with the frame open, in both
+// languages, when VELKOR_SHOTS_DIR names a folder.
+TEST_F(Roster, Pictures)
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        frmPilotsEquips d(t.app, path, 2, false);
+        chooseTeam(d, QStringLiteral("L'Equip"));
+        const QString lang = idioma == Arvendo::English ? QStringLiteral("en") : QStringLiteral("es");
+        QPixmap pic = d.grab();
+        EXPECT_FALSE(pic.isNull());
+        if (!out.isEmpty()) pic.save(QDir(out).filePath(QStringLiteral("roster-") + lang + QStringLiteral(".png")));
+        d.Command1_Click();
+        QTest::keyClicks(d.txtPilot[0], QStringLiteral("3"));
+        d.Command4_Click();
+        pic = d.grab();
+        if (!out.isEmpty()) pic.save(QDir(out).filePath(QStringLiteral("roster-add-") + lang + QStringLiteral(".png")));
+    }
 }
