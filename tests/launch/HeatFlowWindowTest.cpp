@@ -6,6 +6,7 @@
 #include "LapValues.h"
 #include "frmCarreraGen.h"
 #include "frmMasMenos.h"
+#include "frmModMan.h"
 #include "frmPilotsEquips.h"
 #include "Database.h"
 #include "RaceHeatLink.h"
@@ -440,4 +441,57 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     box->Command12_Click();
     EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
+}
+
+// "Entrada de datos manual" from the race screen's toolbar, in the second
+// lane segment: the lane's rows of the heat and segment are replaced, the
+// heat is reloaded and the screen is back at the same segment, the seats on
+// the same lanes, without a lane change's messages.
+TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    r.tool("cambiocarril");
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    const int seat = r.screen()->model().tables.seatOnLane(2);
+    const QString code = r.session.ArrayMangas.text(seat, 2);
+    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
+                         "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.tool("ModMan");
+    frmModMan* m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(shownModal, m);
+    ASSERT_EQ(m->GModMan->rowCount(), 4);
+    m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
+    m->GModMan->item(1, 2)->setText(QStringLiteral("12.34"));
+    EXPECT_EQ(m->GModMan->item(1, 2)->text(), QStringLiteral("12.340"));
+    m->GModMan->item(1, 3)->setText(QStringLiteral("9"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE CodiPilot = %1 "
+                                     "AND Manga = 1 AND CambioCarril = 1").arg(code)).toString(),
+              QStringLiteral("9:12340 10:9999999"));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 0").arg(code)).toInt(), 1);
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(r.screen()->model().tables.seatOnLane(2), seat);
+    EXPECT_EQ(r.laneOf(seat), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.run->modMan(), nullptr);  // unloaded
+
+    // A fastest lap after the total: refused, nothing changes.
+    r.tool("ModMan");
+    m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
+    m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
+    m->GModMan->item(1, 1)->setText(QStringLiteral("4"));  // below the fastest lap: message, blanked
+    EXPECT_EQ(m->GModMan->item(1, 1)->text(), QStringLiteral(" "));
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 1").arg(code)).toInt(), 2);
+    m->Command18_Click();
 }

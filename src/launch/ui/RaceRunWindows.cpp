@@ -32,6 +32,10 @@
 #include "DriverChange.h"
 #include "LapCorrection.h"
 #include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "LaneChange.h"
+#include "ManualEntry.h"
+#include "RaceScreenModel.h"
 #include "Inter32Board.h"
 
 #include <QApplication>
@@ -523,10 +527,82 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
 
 void RaceRunWindows::showManualEntry()
 {
-    if (manualEntry)
+    if (manualEntry) {
         manualEntry();
+        return;
+    }
+    // The running race's lanes: a quick race's, else the race panel's.
+    const int lanes = (app_.run.CarreraRapida == 1 ? quickRaceLanesText() : raceLanesText()).trimmed().toInt();
+    auto* window = new frmModMan(app_, lanes, parentForWindow());
+    track(window);
+    modMan_ = window;
+    window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
+    if (showModal)
+        showModal(window);
     else
-        missing(QStringLiteral("frmModMan"));
+        window->exec();
+}
+
+corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
+{
+    corrections::ManualEntryResult failed;
+    if (!raceScreen_) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+        return failed;
+    }
+    // The laps recorded so far are in the file before the lane's rows go.
+    (void)writer_->flush();
+    if (!session_.Carrera) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+        return failed;
+    }
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::ManualEntryContext ctx;
+    ctx.db = db->get();
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
+    if (!r.applied) return r;
+    // The heat again from the file, back at the same lane segment.
+    const int segment = app_.run.CambioCarrilEnCurso;
+    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) {
+        r.status = st;
+        return r;
+    }
+    restoreSegment(segment);
+    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+    return r;
+}
+
+void RaceRunWindows::restoreSegment(int segment)
+{
+    if (!raceScreen_) return;
+    RaceScreenModel& m = raceScreen_->model();
+    RunState& run = app_.run;
+    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int limit = LaneRotationIndex::limitFor(session_.definition.groupings, run.PosicionesGrupo, seats);
+    // The seats move as the lane changes would move them, without their
+    // other effects (no link reset, no stints closed, no message).
+    const bool back = segment == limit;
+    for (int guard = 0; run.CambioCarrilEnCurso != segment && guard <= limit + 1; ++guard) {
+        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit)
+                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit);
+        run.CambioCarrilEnCurso = step.index;
+        if (!step.move) continue;
+        const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
+        heatLink_->moveLanePanels(seats, table);
+        applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
+    }
+    m.notifyChanged();
 }
 
 void RaceRunWindows::showPilotChange()

@@ -15,6 +15,7 @@
 #include "RaceServices.h"
 #include "frmConfig.h"
 #include "frmMasMenos.h"
+#include "frmModMan.h"
 #include "frmPilotsEquips.h"
 
 #include <QObject>
@@ -157,6 +158,8 @@ public:
     // frmMasMenos, the lap correction box of the race screen's "+" / "-",
     // of the standings window's and of the 40-panel screen's keys.
     frmMasMenos* masMenos() const { return masMenos_; }
+    // frmModMan, the manual entry window of the race screen's tool ModMan.
+    frmModMan* modMan() const { return modMan_; }
     // Shows a correction window modally (by default its exec()).
     std::function<void(QDialog* dialog)> showModal;
     void showGeneral(const GeneralPrintArgs& args) override;
@@ -185,6 +188,10 @@ private:
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
     // The correction of the box: the running heat's tables, the race file,
     // the plan and the team summary.
+    // The manual entry: the rows, the heat reloaded, the segment restored.
+    corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
+    // The seats back on the lanes of lane segment `segment` after a reload.
+    void restoreSegment(int segment);
     corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
     QWidget* parentForWindow() const;
     iface::frmInter32* loadInter32();
@@ -220,6 +227,7 @@ private:
     QPointer<link::frmDebug> debug_;
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
+    QPointer<frmModMan> modMan_;
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
