@@ -495,3 +495,27 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 1").arg(code)).toInt(), 2);
     m->Command18_Click();
 }
+
+// After the rotation's last lane change (index -1) a manual result leaves the
+// screen at -1 with the seats on the last segment's lanes.
+TEST(HeatFlowWindow, AManualLaneResultAfterTheLastLaneChangeStaysThere)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    for (int i = 0; i < 4; ++i) r.tool("cambiocarril");
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    std::vector<int> lanes;
+    for (int s = 0; s < 4; ++s) lanes.push_back(r.laneOf(s));
+    r.run->showModal = [](QDialog*) {};
+    r.tool("ModMan");
+    frmModMan* m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    m->GModMan->item(0, 1)->setText(QStringLiteral("2"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 2 AND Carril = 1 AND CambioCarril = -1")).toInt(), 1);
+}
