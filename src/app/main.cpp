@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QTimer>
 #include "PanelLibraries.h"
 #include "PracticeScreens.h"
@@ -13,6 +14,12 @@
 #include "RaceSession.h"
 #include "RunWindowsCloser.h"
 #include "StatisticsCommands.h"
+#include "DataAccess.h"
+#include "DataControl.h"
+#include "RacePanel.h"
+#include "TabRaces.h"
+#include "TrataError.h"
+#include "frmPilots.h"
 #include "VandrelPanels.h"
 #include "frmConfig.h"
 
@@ -49,6 +56,18 @@ int main(int argc, char** argv)
         practice->showDebug = [runs] { runs->showDiagnostics(); };
         practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
         statistics->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
+        // "Añadir piloto manual" of the race's pilots panel and of the race panel.
+        w->tabCurses->racePanel->showAddPilot = [&app, &session, w] {
+            int kind = -1;
+            for (int k = 0; k < 9 && kind < 0; ++k)
+                if (w->tabCurses->optCursa[k] && w->tabCurses->optCursa[k]->isChecked()) kind = k;
+            vk::frmPilots dialog(app, session.PilotsCursa->DatabaseName(), kind, w->currentTab() == vk::frmConfig::TRapida, w);
+            dialog.pilotAdded = [&app, &session, w] {
+                vk::TrataError(app, vk::dc::refresh(session.PilotsCursa));
+                w->syncGrids(session.PilotsCursa);
+            };
+            if (dialog.usable()) dialog.exec();
+        };
         // The load runs once the window shows, so its messages (a port that
         // cannot be opened) appear over the workspace.
         QTimer::singleShot(0, w, &vk::frmConfig::Form_Load);

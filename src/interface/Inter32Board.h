@@ -38,6 +38,8 @@ public:
     virtual void setPiloto(const QString& v) = 0;
     virtual int32_t Dorsal() const = 0;
     virtual void setDorsal(int32_t v) = 0;
+    // The driver code of the seat (the team race's driver at the wheel).
+    virtual int32_t CodigoPiloto() const = 0;
     virtual void setCodigoPiloto(int32_t v) = 0;
     virtual void setPosicion(int32_t v) = 0;
     virtual void Clear() = 0;

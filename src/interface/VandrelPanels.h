@@ -27,6 +27,7 @@ public:
     void setPiloto(const QString& v) override { write(QStringLiteral("Piloto"), v); }
     int32_t Dorsal() const override { return readInt(QStringLiteral("Dorsal")); }
     void setDorsal(int32_t v) override { write(QStringLiteral("Dorsal"), v); }
+    int32_t CodigoPiloto() const override { return readInt(QStringLiteral("CodigoPiloto")); }
     void setCodigoPiloto(int32_t v) override { write(QStringLiteral("CodigoPiloto"), v); }
     void setPosicion(int32_t v) override { write(QStringLiteral("Posicion"), v); }
     void Clear() override;

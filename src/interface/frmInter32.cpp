@@ -63,6 +63,7 @@ public:
     void setPiloto(const QString& v) override { if (m_) m_->setPiloto(v); }
     int32_t Dorsal() const override { return m_ ? m_->Dorsal() : 0; }
     void setDorsal(int32_t v) override { if (m_) m_->setDorsal(v); }
+    int32_t CodigoPiloto() const override { return m_ ? m_->CodigoPiloto() : 0; }
     void setCodigoPiloto(int32_t v) override { if (m_) m_->setCodigoPiloto(v); }
     void setPosicion(int32_t v) override { if (m_) m_->setPosicion(v); }
     void Clear() override { if (m_) m_->Clear(); }

@@ -44,6 +44,7 @@ struct FakePanel : InterfacePanel {
     void setPiloto(const QString&) override {}
     int32_t Dorsal() const override { return 0; }
     void setDorsal(int32_t) override {}
+    int32_t CodigoPiloto() const override { return 0; }
     void setCodigoPiloto(int32_t) override {}
     void setPosicion(int32_t v) override { posicion = v; }
     void Clear() override { added.clear(); }

@@ -2,6 +2,14 @@
 // it: lane change and its undo, next and previous heat, finishing a heat
 // with the coma panel, the automatic lane change and the abort question.
 #include "ComaEntry.h"
+#include "HeatScript.h"
+#include "LapValues.h"
+#include "frmCarreraGen.h"
+#include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "frmPilotsEquips.h"
+#include "Database.h"
+#include "RaceHeatLink.h"
 #include "LinkTestKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -9,6 +17,8 @@
 #include "Inter32Board.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QFrame>
@@ -250,4 +260,262 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenAreDecodedBeforeTheBufferIsEm
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
+// The end of a lane rotation in a team race closes the open stint of every
+// team on the 40-panel screen, without a message; a closed stint keeps its
+// times, and a team off the screen keeps its stint open.
+TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
+{
+    RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    r.tab.btnGOC->click();
+    ASSERT_NE(r.screen(), nullptr);
+    iface::frmInter32* s = r.run->inter32();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->ZelqiInterface1(0)->Dorsal(), 1);
+    auto db = Database::open(r.path);
+    ASSERT_TRUE(db.ok());
+    // The team race file's stint log, in this pilots' race file.
+    ASSERT_TRUE((*db)->exec(QStringLiteral("CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, "
+                         "codipilots INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)")).ok());
+    ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO HistorialEquips (CodiEquip, codipilots, horaentrada, horasortida, CodiPilotE) VALUES "
+                         "(1, 101, '2026-06-13 10:00:00', '2026-06-13 11:00:00', 102), "
+                         "(1, 102, '2026-06-13 11:00:00', NULL, NULL), "
+                         "(2, 201, '2026-06-13 10:00:00', '2026-06-13 10:30:00', 202), "
+                         "(99, 901, '2026-06-13 10:00:00', NULL, NULL)")).ok());
+    db->reset();
+    r.t.dialogs->clear();
+    r.run->heatLink().closeTeamStints();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 2")).isValid());
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 2")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 3")).toString(),
+              QStringLiteral("2026-06-13 10:30:00"));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 3")).toInt(), 202);
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 4")).isNull());
+}
+
+namespace {
+QByteArray teamFrame(link::sim::FrameFields f, uint8_t& counter)
+{
+    f.counter = counter;
+    counter = link::sim::nextCounter(counter);
+    f.model = 3;
+    return link::sim::toBytes(*link::sim::buildFrame(f));
+}
+QByteArray teamLap(int lane, int lap, int ms, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = link::kLapFrame1;
+    link::sim::setLane(f, 3, lane);
+    link::sim::setLapNumber(f, lap);
+    link::sim::setLapTime(f, ms);
+    return teamFrame(f, counter);
+}
+QByteArray teamPhase(uint8_t fase, uint8_t& counter)
+{
+    link::sim::FrameFields f;
+    f.tipo = 0x10;
+    f.fase = fase;
+    return teamFrame(f, counter);
+}
+}  // namespace
+
+// "Cambio Piloto" on the 40-panel screen of a team race: the roster window
+// opens, "Aplicar" puts the driver on the team's panel, in the stint log and
+// in the summary, and the laps that follow carry him; a second change with
+// the box ticked credits the segment's laps to the new driver.
+TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
+{
+    RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    {
+        auto db = Database::open(r.path);
+        ASSERT_TRUE(db.ok());
+        for (const char* s :
+             {"CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, codipilots INTEGER, "
+              "CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)",
+              "INSERT INTO EquipsCursa (Codi, Nom) VALUES (1, 'Uno'), (2, 'Dos')",
+              "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (101, 'Marta', 'Vidal', 1, 'Uno'), "
+              "(102, 'Pau', 'Mas', 1, 'Uno')"})
+            ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
+    }
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+    r.session.definition.kind = 2;
+    r.tab.btnGOC->click();
+    r.session.definition.kind = 2;  // the team race's rules from here on
+    ASSERT_NE(r.screen(), nullptr);
+    r.link().stopTimers();  // the test runs the decoder itself
+    iface::frmInter32* s = r.run->inter32();
+    ASSERT_NE(s, nullptr);
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.t.dialogs->clear();
+    s->Command1_Click();
+    frmPilotsEquips* d = r.run->pilotsEquips();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(shownModal, d);
+    ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
+    d->TDBGrid1->setCurrentCell(1, 0);  // "Uno" (by name: Dos, Uno)
+    ASSERT_EQ(d->TDBPilots->rowCount(), 2);
+    d->TDBPilots->setCurrentCell(0, 0);  // Marta
+    d->CmdOk_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 101);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")).toInt(), 101);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT PilotActual FROM Resum WHERE CodiEquip = 1")).toString(), QStringLiteral("Marta Vidal"));
+
+    uint8_t counter = 1;
+    r.link().storeBytes(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+                        teamLap(1, 1, 4210, counter) + teamLap(1, 2, 4230, counter) + teamLap(2, 1, 4400, counter));
+    r.link().Timer2_Timer();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 101")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 2 AND Pilot = 0")).toInt(), 1);
+
+    // Pau takes over; the segment's laps are his now, the stint log closes Marta's.
+    d->TDBPilots->setCurrentCell(1, 0);
+    ASSERT_TRUE(d->chkCambios->isChecked());
+    d->CmdOk_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 102")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE codipilots = 101")).toInt(), 102);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
+    EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 102);
+}
+
+// "+" and "-" of the race screen open the lap correction box; its "Aceptar"
+// writes the manual rows and shows the counters on the lane grid.
+TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.tool("mas");
+    frmMasMenos* box = r.run->masMenos();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(shownModal, box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
+    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que sumar una vuelta."));
+    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
+    EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
+    box->mskMasMenos->setText(QStringLiteral("2 "));
+    box->mskTotal->setText(QStringLiteral("2 "));
+    r.t.app.run.ClasificacionCambiada = false;
+    box->Command12_Click();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
+    EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
+    const int seat = r.screen()->model().tables.seatOnLane(2);
+    const int k = 3 * seat;
+    const QString code = r.session.ArrayMangas.text(seat, 2);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 0 AND Carril = 2 AND Tiempo = 9999999 "
+                                     "AND Manga = 1 AND CambioCarril = 0 AND CodiPilot = %1").arg(code)).toInt(), 2);
+    QTableWidget* g = r.screen()->GEntre();
+    EXPECT_EQ(g->item(k + 2, 0)->text(), QStringLiteral("+2"));
+    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("2"));
+
+    r.tool("menos");
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
+    box->mskMasMenos->setText(QStringLiteral("2 "));
+    box->Command12_Click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = -1 AND Carril = 2")).toInt(), 1);
+    EXPECT_EQ(g->item(k + 3, 0)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("1"));
+
+    // The standings window's "-" opens the same box with its own prompt.
+    r.tool("carreragen");
+    ASSERT_TRUE(r.run->standings());
+    box->setWindowTitle(QString());
+    box->lblMasMenos->clear();
+    box->mskMasMenos->setText(QStringLiteral("3"));
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    QApplication::sendEvent(r.run->standings(), &minus);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
+    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que restar una vuelta."));
+    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
+
+    // A lane that does not exist: message 15, nothing written.
+    r.tool("mas");
+    box->mskMasMenos->setText(QStringLiteral("9 "));
+    box->Command12_Click();
+    EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
+}
+
+// "Entrada de datos manual" from the race screen's toolbar, in the second
+// lane segment: the lane's rows of the heat and segment are replaced, the
+// heat is reloaded and the screen is back at the same segment, the seats on
+// the same lanes, without a lane change's messages.
+TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    r.tool("cambiocarril");
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    const int seat = r.screen()->model().tables.seatOnLane(2);
+    const QString code = r.session.ArrayMangas.text(seat, 2);
+    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
+                         "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.tool("ModMan");
+    frmModMan* m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(shownModal, m);
+    ASSERT_EQ(m->GModMan->rowCount(), 4);
+    m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
+    m->GModMan->item(1, 2)->setText(QStringLiteral("12.34"));
+    EXPECT_EQ(m->GModMan->item(1, 2)->text(), QStringLiteral("12.340"));
+    m->GModMan->item(1, 3)->setText(QStringLiteral("9"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE CodiPilot = %1 "
+                                     "AND Manga = 1 AND CambioCarril = 1").arg(code)).toString(),
+              QStringLiteral("9:12340 10:9999999"));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 0").arg(code)).toInt(), 1);
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(r.screen()->model().tables.seatOnLane(2), seat);
+    EXPECT_EQ(r.laneOf(seat), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.run->modMan(), nullptr);  // unloaded
+
+    // A fastest lap after the total: refused, nothing changes.
+    r.tool("ModMan");
+    m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
+    m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
+    m->GModMan->item(1, 1)->setText(QStringLiteral("4"));  // below the fastest lap: message, blanked
+    EXPECT_EQ(m->GModMan->item(1, 1)->text(), QStringLiteral(" "));
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 1").arg(code)).toInt(), 2);
+    m->Command18_Click();
+}
+
+// After the rotation's last lane change (index -1) a manual result leaves the
+// screen at -1 with the seats on the last segment's lanes.
+TEST(HeatFlowWindow, AManualLaneResultAfterTheLastLaneChangeStaysThere)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    for (int i = 0; i < 4; ++i) r.tool("cambiocarril");
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    std::vector<int> lanes;
+    for (int s = 0; s < 4; ++s) lanes.push_back(r.laneOf(s));
+    r.run->showModal = [](QDialog*) {};
+    r.tool("ModMan");
+    frmModMan* m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    m->GModMan->item(0, 1)->setText(QStringLiteral("2"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 2 AND Carril = 1 AND CambioCarril = -1")).toInt(), 1);
 }

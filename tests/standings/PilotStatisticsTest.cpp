@@ -5,8 +5,11 @@
 #include "Table2DModel.h"
 #include "TestKit.h"
 #include "Workbook.h"
+#include "GridPrint.h"
 #include "frmEsPilots.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -101,6 +104,43 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     EXPECT_EQ(heads, frmEsPilots::headers());
     EXPECT_EQ(printed.text(1, 6), QStringLiteral("5.141"));
     EXPECT_EQ(printed.text(4, 6), QStringLiteral("1.01.002"));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// "Imprimir" prints what the grid shows (best laps as lap times), portrait,
+// with 600-twip margins.
+TEST_F(PilotStats, PrintsTheGridAsShown)
+{
+    laps(10, 1, 1, 3, 0, 1, 40, 5000);
+    laps(20, 4, 1, 4, 1, 1, 12, 101000);
+    frmEsPilots w(t.app, path);
+    ASSERT_TRUE(w.printGrid);
+    QString title;
+    Table2D printed;
+    bool portrait = false;
+    w.printGrid = [&](const QString& tt, const Table2D& table, const QStringList&, bool p) {
+        title = tt;
+        printed = table;
+        portrait = p;
+        return Status();
+    };
+    w.Command1_Click();
+    EXPECT_EQ(title, QStringLiteral("Estadísticas Pilotos"));
+    EXPECT_TRUE(portrait);
+    ASSERT_EQ(printed.rowCount(), 2);
+    EXPECT_EQ(printed.text(0, 6), QStringLiteral("5.002"));
+    EXPECT_EQ(printed.text(1, 6), QStringLiteral("1.01.002"));
+    EXPECT_EQ(printed.text(1, 5), QStringLiteral("12"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString pdf = t.path(QStringLiteral("estadisticas.pdf"));
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(gridprint::printTable(printer, title, printed, frmEsPilots::headers(), gridprint::portrait(600)).ok());
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_NEAR(printer.pageLayout().margins(QPageLayout::Point).left(), 30.0, 0.01);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 

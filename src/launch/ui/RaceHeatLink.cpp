@@ -1,7 +1,14 @@
 #include "RaceHeatLink.h"
 
+#include "Arvendo.h"
+#include "Clock.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "Inter32Board.h"
 #include "LapCounterLink.h"
 #include "RaceRunWindows.h"
+#include "RaceSession.h"
+#include "TeamStints.h"
 #include "TrataError.h"
 #include "frmConfig.h"
 #include "frmInter32.h"
@@ -49,7 +56,22 @@ void RaceHeatLink::closeTeamStints()
         gravaOK();
         return;
     }
-    TrataError(w_.app(), Status::fail(err::InvalidProcedure, QStringLiteral("frmPilotsEquips is not available in this version")));
+    // The teams of the heat are the team codes of the seats' lane panels.
+    std::vector<int64_t> teams;
+    if (iface::frmInter32* s = windows_.inter32()) {
+        const int seats = iface::inter32Seats(w_.app().run.NumCarriles, w_.app().run.AdicionalsManga);
+        for (int i = 0; i < seats && i < 40; ++i)
+            if (iface::InterfacePanel* p = s->ZelqiInterface1(i)) teams.push_back(p->Dorsal());
+    }
+    if (teams.empty()) return;
+    DataControl* carrera = w_.session().Carrera;
+    if (!carrera) return;
+    auto db = carrera->openDatabase();
+    if (!db.ok()) {
+        TrataError(w_.app(), db.status());
+        return;
+    }
+    if (Status st = corrections::closeOpenStints(**db, teams, w_.app().clock().now()); !st.ok()) TrataError(w_.app(), st);
 }
 
 }  // namespace vk

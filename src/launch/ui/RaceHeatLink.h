@@ -15,7 +15,8 @@ public:
     RaceHeatLink(frmConfig& workspace, RaceRunWindows& windows) : w_(workspace), windows_(windows) {}
 
     // GravaOK(True) of the team pilot window, set once that window exists;
-    // unset, the end of a team rotation reports it missing.
+    // unset, the end of a team rotation closes the open stints of the teams
+    // on the 40-panel screen itself.
     std::function<void()> gravaOK;
 
     void drainLink(bool empty) override;

@@ -27,6 +27,16 @@
 #include "frmGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DriverChange.h"
+#include "LapCorrection.h"
+#include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "LaneChange.h"
+#include "ManualEntry.h"
+#include "RaceScreenModel.h"
+#include "Inter32Board.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -267,10 +277,12 @@ Status RaceRunWindows::loadRaceScreen()
     dropHeatRun();
     RaceTables& tables = screen->model().tables;
     heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
-    heatRun_->driverOfSeat = [](int) -> int64_t {
-        // The team's driver is set on the panel by the pilot change; until
-        // a change is made the panel has none.
-        return 0;
+    heatRun_->driverOfSeat = [this](int seat) -> int64_t {
+        // The team's driver is the one the pilot change put on the seat's
+        // lane panel; until a change is made the panel has none (0).
+        iface::frmInter32* s = inter32();
+        iface::InterfacePanel* p = s ? s->ZelqiInterface1(seat) : nullptr;
+        return p ? p->CodigoPiloto() : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
@@ -350,6 +362,7 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     inter32_ = screen;
     track(screen);
     screen->setRaceScreen(this);
+    screen->setCorrections(this);
     screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
@@ -434,6 +447,10 @@ frmCarreraGen* RaceRunWindows::loadStandings()
     if (!standings_ || !app_.windows().contains(standings_.data())) {
         standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
         track(standings_);
+        // Its "+" and "-" open the lap correction box.
+        standings_->openLapCorrection = [this](const QString& prompt, const QString& caption) {
+            showLapCorrection(prompt, caption, QStringLiteral("  "));
+        };
     }
     return standings_;
 }
@@ -447,18 +464,183 @@ void RaceRunWindows::showStandings()
 
 void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
 {
-    if (lapCorrection)
+    if (lapCorrection) {
         lapCorrection(prompt, caption, laneBox);
+        return;
+    }
+    if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
+        masMenos_ = new frmMasMenos(app_, parentForWindow());
+        track(masMenos_);
+        frmMasMenos* box = masMenos_;
+        box->correct = [this, box](const QString& lane, const QString& count, bool add) {
+            return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
+        };
+        box->corrected = [this](const corrections::LapCorrectionResult& r) {
+            if (raceScreen_ && r.seat >= 0) raceScreen_->showSeat(r.seat);
+            app_.run.ClasificacionCambiada = true;
+        };
+    }
+    masMenos_->lblMasMenos->setText(prompt);
+    masMenos_->setWindowTitle(caption);
+    masMenos_->mskMasMenos->setText(laneBox);
+    if (showModal)
+        showModal(masMenos_);
     else
-        missing(QStringLiteral("frmMasMenos"));
+        masMenos_->exec();
+}
+
+corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
+                                                             const QString& totalWord)
+{
+    corrections::LapCorrectionResult failed;
+    failed.outcome = corrections::LapCorrectionOutcome::Failed;
+    if (!raceScreen_) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+        return failed;
+    }
+    // The laps recorded so far are in the file before the manual rows.
+    (void)writer_->flush();
+    if (!session_.Carrera) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+        return failed;
+    }
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::LapCorrectionContext ctx;
+    ctx.tables = &raceScreen_->model().tables;
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayGeneral = &session_.ArrayGeneral;
+    ctx.db = db->get();
+    ctx.summary = quick ? nullptr : summary_.get();
+    ctx.numCarriles = app_.run.NumCarriles;
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.totalWord = totalWord;
+    return corrections::applyLapCorrection(lane, count, add, ctx);
 }
 
 void RaceRunWindows::showManualEntry()
 {
-    if (manualEntry)
+    if (manualEntry) {
         manualEntry();
+        return;
+    }
+    // The running race's lanes: a quick race's, else the race panel's.
+    const int lanes = (app_.run.CarreraRapida == 1 ? quickRaceLanesText() : raceLanesText()).trimmed().toInt();
+    auto* window = new frmModMan(app_, lanes, parentForWindow());
+    track(window);
+    modMan_ = window;
+    window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
+    if (showModal)
+        showModal(window);
     else
-        missing(QStringLiteral("frmModMan"));
+        window->exec();
+}
+
+corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
+{
+    corrections::ManualEntryResult failed;
+    if (!raceScreen_) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+        return failed;
+    }
+    // The laps recorded so far are in the file before the lane's rows go.
+    (void)writer_->flush();
+    if (!session_.Carrera) {
+        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+        return failed;
+    }
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::ManualEntryContext ctx;
+    ctx.db = db->get();
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
+    if (!r.applied) return r;
+    // The heat again from the file, back at the same lane segment.
+    const int segment = app_.run.CambioCarrilEnCurso;
+    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) {
+        r.status = st;
+        return r;
+    }
+    restoreSegment(segment);
+    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+    return r;
+}
+
+void RaceRunWindows::restoreSegment(int segment)
+{
+    if (!raceScreen_) return;
+    RaceScreenModel& m = raceScreen_->model();
+    RunState& run = app_.run;
+    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int limit = LaneRotationIndex::limitFor(session_.definition.groupings, run.PosicionesGrupo, seats);
+    // The seats move as the lane changes would move them, without their
+    // other effects (no link reset, no stints closed, no message).
+    const bool back = segment == limit;
+    for (int guard = 0; run.CambioCarrilEnCurso != segment && guard <= limit + 1; ++guard) {
+        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit)
+                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit);
+        run.CambioCarrilEnCurso = step.index;
+        if (!step.move) continue;
+        const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
+        heatLink_->moveLanePanels(seats, table);
+        applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
+    }
+    m.notifyChanged();
+}
+
+void RaceRunWindows::showPilotChange()
+{
+    if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
+        const int kind = session_.definition.kind;
+        const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
+        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, w_.currentTab() == frmConfig::TRapida, parentForWindow());
+        track(pilotsEquips_);
+        pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
+            return changeDriver(driver, reattribute);
+        };
+    }
+    if (showModal)
+        showModal(pilotsEquips_);
+    else
+        pilotsEquips_->exec();
+}
+
+Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
+{
+    corrections::DriverChangeContext ctx;
+    if (iface::frmInter32* s = inter32()) {
+        const int seats = iface::inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga);
+        for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
+    }
+    // The laps recorded so far are in the file before they change driver.
+    (void)writer_->flush();
+    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    ctx.db = db->get();
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.now = app_.clock().now();
+    if (app_.run.CarreraRapida != 1)
+        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
+    return corrections::changeDriver(driver, reattribute, ctx);
 }
 
 void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)

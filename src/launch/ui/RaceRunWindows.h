@@ -14,6 +14,9 @@
 #include "RaceSeams.h"
 #include "RaceServices.h"
 #include "frmConfig.h"
+#include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "frmPilotsEquips.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +57,7 @@ class RaceRunWindows : public QObject,
                        public QuickLaunchWindows,
                        public RaceScreenHost,
                        public iface::RaceScreenClock,
+                       public iface::CorrectionWindows,
                        public RaceHeatObserver {
     Q_OBJECT
 public:
@@ -145,6 +149,18 @@ public:
     void showStandings() override;
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
     void showManualEntry() override;
+    // iface::CorrectionWindows: "Cambio Piloto" of the 40-panel screen shows
+    // the team roster window frmPilotsEquips, made at its first opening and
+    // unloaded with the run windows.
+    void showPilotChange() override;
+    frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
+    // frmMasMenos, the lap correction box of the race screen's "+" / "-",
+    // of the standings window's and of the 40-panel screen's keys.
+    frmMasMenos* masMenos() const { return masMenos_; }
+    // frmModMan, the manual entry window of the race screen's tool ModMan.
+    frmModMan* modMan() const { return modMan_; }
+    // Shows a correction window modally (by default its exec()).
+    std::function<void(QDialog* dialog)> showModal;
     void showGeneral(const GeneralPrintArgs& args) override;
     void setInter32Caption(const QString& text) override;
     void restartHeat(bool quickRace, int manga) override;
@@ -168,6 +184,15 @@ public:
 
 private:
     void report(const Status& s);
+    // GravaOK(False): the chosen driver now drives his team.
+    Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
+    // The correction of the box: the running heat's tables, the race file,
+    // the plan and the team summary.
+    // The manual entry: the rows, the heat reloaded, the segment restored.
+    corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
+    // The seats back on the lanes of lane segment `segment` after a reload.
+    void restoreSegment(int segment);
+    corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
     QWidget* parentForWindow() const;
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
@@ -200,6 +225,9 @@ private:
     QPointer<frmCarreraGen> standings_;
     QPointer<frmGeneral> general_;
     QPointer<link::frmDebug> debug_;
+    QPointer<frmPilotsEquips> pilotsEquips_;
+    QPointer<frmMasMenos> masMenos_;
+    QPointer<frmModMan> modMan_;
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;

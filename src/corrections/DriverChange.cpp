@@ -1,0 +1,31 @@
+#include "DriverChange.h"
+
+#include "Inter32Board.h"
+#include "TeamStints.h"
+
+namespace vk::corrections {
+
+Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute, const DriverChangeContext& ctx)
+{
+    if (!driver || driver->codi < 1 || driver->codiEquip < 1)
+        return Status::fail(err::InvalidProcedure, QStringLiteral("No driver of a team is chosen"));
+    if (!ctx.db) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    iface::InterfacePanel* panel = nullptr;
+    for (iface::InterfacePanel* p : ctx.panels)
+        if (p && p->Dorsal() == driver->codiEquip) {
+            panel = p;
+            break;
+        }
+    const DriverChange change{driver->codiEquip, driver->codi, panel != nullptr, ctx.heat, ctx.segment, reattribute};
+    if (Status st = recordDriverChange(*ctx.db, change, ctx.now); !st.ok()) return st;
+    const QString name = driver->nom + QLatin1Char(' ') + driver->cognoms;
+    if (panel) {
+        panel->setPiloto(name);
+        panel->setCodigoPiloto(int32_t(driver->codi));
+        panel->setColorFondoPiloto(0);
+    }
+    if (ctx.resumAfegirPilot) return ctx.resumAfegirPilot(int32_t(driver->codiEquip), name);
+    return {};
+}
+
+}  // namespace vk::corrections

@@ -1,0 +1,53 @@
+#pragma once
+// The driver change of a team race as the roster window applies it: the
+// stint log, the team's lane panel on the 40-panel screen (driver's name and
+// code, label colour) and the team summary's current driver. Without
+// widgets of its own: the panels and the summary come from the caller.
+#include "ErrorInfo.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vk {
+
+class Database;
+
+namespace iface {
+class InterfacePanel;
+}
+
+namespace corrections {
+
+// The pilot chosen in the roster window's pilots list.
+struct ChosenDriver {
+    int64_t codi = 0;       // PilotsCursa.Codi
+    QString nom;
+    QString cognoms;
+    int64_t codiEquip = 0;  // PilotsCursa.CodiEquip
+};
+
+struct DriverChangeContext {
+    // The lane panels of the running heat's seats, in panel order.
+    std::vector<iface::InterfacePanel*> panels;
+    Database* db = nullptr;  // the race file
+    int heat = 0;            // MangaEnCurso
+    int segment = 0;         // CambioCarrilEnCurso
+    QDateTime now;
+    // ResumAfegirPilot of the team summary; unset while a quick race runs.
+    std::function<Status(int32_t codi, const QString& nom)> resumAfegirPilot;
+};
+
+// Without a chosen driver nothing is written and the change fails. With one:
+// the stint log and, with `reattribute`, the laps of the running heat's
+// segment (recordDriverChange, one transaction); then the first panel
+// carrying the team's code shows the driver ("Nom Cognoms", his code, label
+// colour 0); then the summary's current driver. A failing stint log leaves
+// panels and summary as they were.
+Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute, const DriverChangeContext& ctx);
+
+}  // namespace corrections
+}  // namespace vk

@@ -1,0 +1,58 @@
+#pragma once
+// Laps added to or removed from a lane by hand during a heat: the manual
+// Historial rows (Vuelta 0 added, -1 removed, no time), the race screen's
+// working tables and lane grid (the seat's lap count on its lane, its total,
+// the "+n" / "-n" counters), the live classification's row and, in a race
+// that is not a quick race, the team summary. Without widgets: the box
+// frmMasMenos hands the typed lane and count.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace vk {
+
+class Database;
+class RaceTables;
+class Table2D;
+class TeamSummary;
+
+namespace corrections {
+
+struct LapCorrectionContext {
+    RaceTables* tables = nullptr;
+    Table2D* arrayMangas = nullptr;
+    Table2D* arrayGeneral = nullptr;
+    Database* db = nullptr;           // the race file
+    TeamSummary* summary = nullptr;   // unset while a quick race runs
+    int numCarriles = 0;              // NumCarriles: the lanes that can be typed
+    int seatsPerHeat = 0;             // lanes + additional seats of the plan
+    int heat = 0;                     // MangaEnCurso
+    int segment = 0;                  // CambioCarrilEnCurso
+    QString totalWord;                // "Total vueltas:" / "Total laps:"
+};
+
+enum class LapCorrectionOutcome {
+    Done,          // rows written, tables changed
+    BadLane,       // the lane box holds no number (message 14)
+    NoSuchLane,    // below 1 or above the race's lanes (message 15)
+    EmptySeat,     // nobody on that lane's seat: nothing changes
+    NothingToRemove,  // the seat has no lap left to remove
+    Failed,        // the rows could not be written: nothing changes
+};
+
+struct LapCorrectionResult {
+    LapCorrectionOutcome outcome = LapCorrectionOutcome::Done;
+    int laps = 0;   // laps added or removed
+    int seat = -1;
+    Status status;  // a failure of the rows or of the summary
+};
+
+// `add`: the box's caption "++++++++++" (else "----------"). The count box
+// empty or 0 means one lap. Laps are removed only down to a race total of
+// 0. The rows are written in one transaction before any table changes.
+LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& countText, bool add,
+                                       const LapCorrectionContext& ctx);
+
+}  // namespace corrections
+}  // namespace vk

@@ -1,0 +1,139 @@
+#include "ManualEntry.h"
+
+#include "Database.h"
+#include "Table2D.h"
+
+#include <QRegularExpression>
+
+namespace vk::corrections {
+
+namespace {
+
+std::optional<int64_t> wholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch()) return std::nullopt;
+    return t.toLongLong();
+}
+
+QString layOut(const QString& digits, const QString& mask)
+{
+    // Filled from the right; leading places without a character dropped.
+    QString out;
+    int d = int(digits.size()) - 1;
+    for (int m = int(mask.size()) - 1; m >= 0 && d >= 0; --m) {
+        if (mask.at(m) == QLatin1Char('&'))
+            out.prepend(digits.at(d--));
+        else
+            out.prepend(mask.at(m));
+    }
+    return out;
+}
+
+}  // namespace
+
+QString normaliseManualTime(const QString& typed)
+{
+    QString cell = typed;
+    if (!cell.isEmpty()) {
+        const int length = int(typed.size());
+        for (int p = 1; p <= length; ++p) {
+            // The p-th place from the end of the text as typed, read in the
+            // cell as it stands.
+            const int i = length - p;
+            if (i < 0 || i >= cell.size()) continue;
+            if (cell.at(i) != QLatin1Char('.')) continue;
+            if (p == 2)
+                cell += QStringLiteral("00");
+            else if (p == 3)
+                cell += QLatin1Char('0');
+            else
+                cell.remove(QLatin1Char('.'));
+        }
+    }
+    cell.remove(QLatin1Char('.'));
+    if (cell.size() > 7) cell = cell.right(7);
+    if (cell.size() >= 6) return layOut(cell, QStringLiteral("&&.&&.&&&"));
+    if (cell.size() >= 4) return layOut(cell, QStringLiteral("&&.&&&"));
+    return layOut(cell, QStringLiteral("&&&"));
+}
+
+std::optional<std::vector<ManualRow>> manualRows(const ManualLane& e)
+{
+    const std::optional<int64_t> N = wholeNumber(e.total);
+    if (!N) return std::nullopt;
+    if (e.total.trimmed() == QLatin1String("0") || *N == 0) return std::vector<ManualRow>{};
+    const QString timeText = e.time.trimmed();
+    const bool hasTime = !timeText.isEmpty();
+    const bool hasFast = !e.fastLap.trimmed().isEmpty();
+    std::optional<int64_t> F;
+    if (hasFast) {
+        F = wholeNumber(e.fastLap);
+        if (!F) return std::nullopt;
+    }
+    if (!hasTime) return std::vector<ManualRow>{{*N, 9999999}};
+    QString digits = timeText;
+    digits.remove(QLatin1Char('.'));
+    const std::optional<int64_t> T = wholeNumber(digits);
+    if (!T) return std::nullopt;
+    if (!F || *F == *N) return std::vector<ManualRow>{{*N, *T}};
+    if (*F < *N) return std::vector<ManualRow>{{*F, *T}, {*N, 9999999}};
+    return std::nullopt;  // a fastest lap after the last one
+}
+
+ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const ManualEntryContext& ctx)
+{
+    ManualEntryResult res;
+    struct Work {
+        int lane = 0;
+        QString code;
+        std::vector<ManualRow> rows;
+    };
+    std::vector<Work> work;
+    for (const ManualLane& e : lanes) {
+        if (e.total.trimmed().isEmpty()) continue;
+        const std::optional<int64_t> lane = wholeNumber(e.lane);
+        const std::optional<std::vector<ManualRow>> rows = manualRows(e);
+        if (!lane || !rows) {
+            res.invalidLane = lane ? int(*lane) : -1;
+            return res;
+        }
+        // The seat now on the lane and its entrant in the plan, folded over
+        // the plan's passes.
+        const int L = int(*lane);
+        if (L < 1 || L > ctx.arrayClas->rowCount()) continue;
+        const int b = int(ctx.arrayClas->number(L - 1, 0));
+        const Table2D& plan = *ctx.arrayMangas;
+        int64_t p = int64_t(ctx.seatsPerHeat) * (ctx.heat - 1);
+        if (plan.rowCount() > 0)
+            while (p >= plan.rowCount()) p -= plan.rowCount();
+        const QString code = (p >= 0 && p + b < plan.rowCount()) ? plan.text(int(p + b), 2).trimmed() : QString();
+        if (code.isEmpty() || code == QLatin1String("0")) continue;
+        work.push_back({L, code, *rows});
+    }
+    res.status = ctx.db->transaction([&]() -> Status {
+        for (const Work& w : work) {
+            bool numeric = false;
+            const qlonglong c = w.code.toLongLong(&numeric);
+            const QVariant code = numeric ? QVariant(c) : QVariant(w.code);
+            if (Status st = ctx.db->exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ? "
+                                                        "AND CambioCarril = ?"),
+                                         {code, w.lane, ctx.heat, ctx.segment});
+                !st.ok())
+                return st;
+            for (const ManualRow& r : w.rows)
+                if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, "
+                                                            "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
+                                             {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat, ctx.segment});
+                    !st.ok())
+                    return st;
+        }
+        return {};
+    });
+    res.applied = res.status.ok();
+    res.lanesChanged = res.applied ? int(work.size()) : 0;
+    return res;
+}
+
+}  // namespace vk::corrections

@@ -1,0 +1,69 @@
+#pragma once
+// A lane's result of the current lane segment typed by hand: the total laps
+// N, optionally the fastest lap's time T and its number F. The lane's rows
+// of the heat and segment in Historial are replaced by one or two manual
+// rows that make the lane show N laps and, with T, the best lap T. Without
+// widgets: the window frmModMan hands the typed cells.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vk {
+
+class Database;
+class Table2D;
+
+namespace corrections {
+
+// The time cell as typed, normalised: points read as separators of the
+// typed fields ("1.2" is 1.200, "12.34" 12.340, "1.23.4" 1.23.400), at most
+// the last 7 digits, laid out as "&&.&&.&&&", "&&.&&&" or "&&&".
+QString normaliseManualTime(const QString& typed);
+
+// One lane's entries as typed (columns 0 to 3 of ArrayModMan).
+struct ManualLane {
+    QString lane;
+    QString total;    // N
+    QString time;     // T
+    QString fastLap;  // F
+};
+
+struct ManualRow {
+    int64_t Vuelta = 0;
+    int64_t Tiempo = 9999999;
+    bool operator==(const ManualRow&) const = default;
+};
+
+// The rows of one lane, by the cases: N "0" none; T with F empty or F = N:
+// (N, T); T with F < N: (F, T) then (N, 9999999); no T: (N, 9999999). None
+// when the entries are not valid: N or F not a whole number (".", "..",
+// "1.5"), F above N with a time, or a time that reads no number.
+std::optional<std::vector<ManualRow>> manualRows(const ManualLane& entry);
+
+struct ManualEntryContext {
+    Database* db = nullptr;
+    const Table2D* arrayMangas = nullptr;
+    const Table2D* arrayClas = nullptr;  // row L - 1: the seat on lane L
+    int seatsPerHeat = 0;
+    int heat = 0;     // MangaEnCurso
+    int segment = 0;  // CambioCarrilEnCurso
+};
+
+struct ManualEntryResult {
+    bool applied = false;
+    int invalidLane = 0;  // the first lane whose entries are not valid
+    int lanesChanged = 0;
+    Status status;
+};
+
+// Every lane with a total is checked first; one that is not valid refuses
+// the whole entry and nothing changes. Then, in one transaction, each such
+// lane whose seat holds an entrant has its rows of the heat and segment
+// deleted and its new rows written.
+ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const ManualEntryContext& ctx);
+
+}  // namespace corrections
+}  // namespace vk

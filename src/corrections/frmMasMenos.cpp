@@ -1,0 +1,153 @@
+#include "frmMasMenos.h"
+
+#include "Arvendo.h"
+#include "OpenWindows.h"
+#include "TrataError.h"
+#include "Zelq.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace vk {
+
+const LanguageTable& frmMasMenos::texts()
+{
+    static const LanguageTable table{
+        {QStringLiteral("Label1"), QStringLiteral("Cantidad"), QStringLiteral("Quantity")},
+        {QStringLiteral("lblMasMenos"), QStringLiteral("Nº de Carril"), QStringLiteral("Num. Lane")},
+        {QStringLiteral("Command12"), QStringLiteral("&Aceptar"), QStringLiteral("&Accept")},
+        {QStringLiteral("Command13"), QStringLiteral("&Cancelar"), QStringLiteral("&Cancel")},
+        {QStringLiteral("Mensajes:14"), QStringLiteral("Nº de carril no válido"), QStringLiteral("Number of lane not corract.")},
+        {QStringLiteral("Mensajes:15"), QStringLiteral("El Nº de carril no existe."), QStringLiteral("Number of lane don't exist.")},
+        {QStringLiteral("Mensajes:16"), QStringLiteral("Total vueltas:"), QStringLiteral("Total laps:")},
+    };
+    return table;
+}
+
+frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint), app_(app)
+{
+    setObjectName(QStringLiteral("frmMasMenos"));
+    registerWindow(app_.windows(), this);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Nº de Carril"));
+    lblMasMenos = new QLabel(QStringLiteral("Nº de Carril"), this);
+    lblMasMenos->setObjectName(QStringLiteral("lblMasMenos"));
+    lblMasMenos->setWordWrap(true);
+    mskMasMenos = new QLineEdit(this);
+    mskMasMenos->setObjectName(QStringLiteral("mskMasMenos"));
+    Label1 = new QLabel(QStringLiteral("Cantidad"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    mskTotal = new QLineEdit(this);
+    mskTotal->setObjectName(QStringLiteral("mskTotal"));
+    // Mask "##": two digit places, blanks allowed.
+    for (QLineEdit* e : {mskMasMenos, mskTotal}) {
+        e->setMaxLength(2);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,2}")), e));
+        e->setFixedWidth(48);
+        e->installEventFilter(this);
+    }
+    Command12 = new QPushButton(QStringLiteral("&Aceptar"), this);
+    Command12->setObjectName(QStringLiteral("Command12"));
+    Command12->setAutoDefault(false);
+    Command13 = new QPushButton(QStringLiteral("&Cancelar"), this);
+    Command13->setObjectName(QStringLiteral("Command13"));
+    Command13->setAutoDefault(false);
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblMasMenos, 0, 0, 1, 2);
+    grid->addWidget(mskMasMenos, 1, 0);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(mskTotal, 3, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command12);
+    buttons->addWidget(Command13);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addLayout(buttons);
+    setFixedWidth(320);
+    connect(Command12, &QPushButton::clicked, this, &frmMasMenos::Command12_Click);
+    connect(Command13, &QPushButton::clicked, this, &frmMasMenos::Command13_Click);
+
+    // Load.
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    CentraForm(this, 0);
+    mskTotal->setText(QStringLiteral("1 "));
+}
+
+void frmMasMenos::IdiomaCast()
+{
+    texts().apply(this, Arvendo::Castellano);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 17);
+}
+
+void frmMasMenos::IdiomaEng()
+{
+    texts().apply(this, Arvendo::English);
+    Mensajes = texts().mensajes(Arvendo::English, 17);
+}
+
+void frmMasMenos::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    mskMasMenos->setFocus();
+}
+
+bool frmMasMenos::eventFilter(QObject* o, QEvent* e)
+{
+    if ((o == mskMasMenos || o == mskTotal) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Command12_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void frmMasMenos::Command12_Click()
+{
+    const bool add = windowTitle() == QLatin1String("++++++++++");
+    if (!correct) {
+        hide();
+        return;
+    }
+    const corrections::LapCorrectionResult r = correct(mskMasMenos->text(), mskTotal->text(), add);
+    switch (r.outcome) {
+    case corrections::LapCorrectionOutcome::BadLane:
+        app_.dialogs().msgBox(Mensajes.value(14), mb::Exclamation);
+        hide();
+        return;
+    case corrections::LapCorrectionOutcome::NoSuchLane:
+        app_.dialogs().msgBox(Mensajes.value(15), mb::Exclamation);
+        hide();
+        return;
+    case corrections::LapCorrectionOutcome::EmptySeat:
+    case corrections::LapCorrectionOutcome::NothingToRemove:
+        hide();
+        return;
+    case corrections::LapCorrectionOutcome::Failed:
+        TrataError(app_, r.status);
+        hide();
+        return;
+    case corrections::LapCorrectionOutcome::Done:
+        break;
+    }
+    if (!r.status.ok()) TrataError(app_, r.status);
+    mskTotal->setText(QStringLiteral("1 "));
+    hide();
+    if (corrected) corrected(r);
+}
+
+void frmMasMenos::Command13_Click() { hide(); }
+
+}  // namespace vk

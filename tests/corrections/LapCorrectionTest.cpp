@@ -1,0 +1,153 @@
+// Laps added and removed by hand over a real race file and the race
+// screen's working tables: the rows, the counters, the totals, the seat
+// found through the plan, and the refusals.
+#include "Database.h"
+#include "LapCorrection.h"
+#include "RaceFiles.h"
+#include "RaceTables.h"
+#include "TestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::corrections;
+
+namespace {
+
+class LapCorrectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+        ASSERT_TRUE(made.ok());
+        db = *Database::open(made->path);
+        tables.reset(4, 0);
+        tables.GEntre.resize(13, 7);
+        // Seats on lanes after a lane change: seat 0 on lane 2, 1 on 1, 2 on 3, 3 on 4.
+        const int laneOf[4] = {2, 1, 3, 4};
+        for (int b = 0; b < 4; ++b) {
+            tables.ArrayEntre().set(3 * b + 2, 2, laneOf[b]);
+            tables.ArrayClas().set(laneOf[b] - 1, RaceTables::ClasSeat, b);
+        }
+        // Seat 0: 5 laps on lane 2 in this segment, 7 carried.
+        tables.ArrayEntre().set(0, 4, 5);
+        tables.ArrayEntre().set(0, 2, 7);
+        // Two heats of four seats; the fourth seat of heat 1 is empty.
+        plan.resize(8, 5);
+        const char* codes[8] = {"11", "12", "13", "", "21", "22", "23", "24"};
+        for (int i = 0; i < 8; ++i) plan.set(i, 2, QString::fromLatin1(codes[i]));
+        general.resize(1, 19);
+        general.set(0, 13, QStringLiteral("11"));
+        general.set(0, 12, 7);
+        general.set(0, 15, 20);
+        general.set(0, 14, 25);
+        ctx.tables = &tables;
+        ctx.arrayMangas = &plan;
+        ctx.arrayGeneral = &general;
+        ctx.db = db.get();
+        ctx.numCarriles = 4;
+        ctx.seatsPerHeat = 4;
+        ctx.heat = 3;  // the third pass runs heat 1 of the plan again
+        ctx.segment = 1;
+        ctx.totalWord = QStringLiteral("Total vueltas:");
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        auto q = db->query("SELECT CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril, Pilot FROM Historial ORDER BY rowid");
+        while (q.ok() && q->next()) {
+            QStringList cells;
+            for (int c = 0; c < 7; ++c) cells << q->value(c).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString total(int laps) { return QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(laps); }
+
+    test::TestApp t;
+    std::shared_ptr<Database> db;
+    Table2D entre, clas, plan, general;
+    RaceTables tables{entre, clas};
+    LapCorrectionContext ctx;
+};
+
+}  // namespace
+
+TEST_F(LapCorrectionTest, AddedAndRemovedLapsOnALane)
+{
+    LapCorrectionResult r = applyLapCorrection(QStringLiteral("2 "), QStringLiteral("3 "), true, ctx);
+    ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
+    EXPECT_EQ(r.laps, 3);
+    EXPECT_EQ(r.seat, 0);
+    EXPECT_EQ(rows(), QStringList(3, QStringLiteral("11|0|2|9999999|3|1|")));
+    EXPECT_EQ(tables.GEntre.text(2, 0), QStringLiteral("+3"));
+    EXPECT_EQ(entre.number(1, 0), 3);
+    EXPECT_EQ(entre.number(0, 4), 8);
+    EXPECT_EQ(tables.GEntre.text(1, 4), QStringLiteral("8"));
+    EXPECT_EQ(entre.text(1, 1), total(15));
+    EXPECT_EQ(tables.GEntre.text(2, 1), total(15));
+    EXPECT_EQ(clas.number(1, RaceTables::ClasLaps), 15);
+    EXPECT_EQ(clas.number(1, RaceTables::ClasSegmentLaps), 8);
+    EXPECT_EQ(general.number(0, 3), 15);
+    EXPECT_EQ(general.number(0, 6), 8);
+    EXPECT_EQ(general.number(0, 14), 28);
+    EXPECT_EQ(general.number(0, 17), 3);
+
+    // Subtract, the count box empty and then 0: one lap each.
+    for (const char* count : {"  ", "0 "}) {
+        r = applyLapCorrection(QStringLiteral("2"), QString::fromLatin1(count), false, ctx);
+        ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
+        EXPECT_EQ(r.laps, 1);
+    }
+    EXPECT_EQ(tables.GEntre.text(3, 0), QStringLiteral("-2"));
+    EXPECT_EQ(tables.GEntre.text(2, 0), QStringLiteral("+3"));  // the added laps' counter keeps its count
+    EXPECT_EQ(entre.number(2, 0), -2);
+    EXPECT_EQ(entre.number(0, 4), 6);
+    EXPECT_EQ(general.number(0, 14), 26);
+    EXPECT_EQ(general.number(0, 18), 2);
+    EXPECT_EQ(rows().filter(QStringLiteral("11|-1|2|9999999|3|1|")).size(), 2);
+}
+
+TEST_F(LapCorrectionTest, RefusalsChangeNothing)
+{
+    struct Case {
+        const char* lane;
+        bool add;
+        LapCorrectionOutcome outcome;
+    } cases[] = {{"  ", true, LapCorrectionOutcome::BadLane}, {"a", true, LapCorrectionOutcome::BadLane},
+                 {"1.", false, LapCorrectionOutcome::BadLane}, {"0", true, LapCorrectionOutcome::NoSuchLane},
+                 {"5", false, LapCorrectionOutcome::NoSuchLane},
+                 // Lane 4 is the plan's empty seat.
+                 {"4", true, LapCorrectionOutcome::EmptySeat}, {"4", false, LapCorrectionOutcome::EmptySeat}};
+    for (const Case& c : cases) {
+        const LapCorrectionResult r = applyLapCorrection(QString::fromLatin1(c.lane), QStringLiteral("1"), c.add, ctx);
+        EXPECT_EQ(r.outcome, c.outcome) << c.lane;
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    // Not even the empty seat's counter cells start at "0".
+    EXPECT_TRUE(tables.GEntre.text(11, 0).isEmpty());
+    EXPECT_TRUE(tables.GEntre.text(12, 0).isEmpty());
+}
+
+TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
+{
+    general.set(0, 14, 3);  // three race laps so far
+    LapCorrectionResult r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("99"), false, ctx);
+    ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
+    EXPECT_EQ(r.laps, 3);
+    EXPECT_EQ(rows().size(), 3);
+    general.set(0, 14, 0);
+    r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("1"), false, ctx);
+    EXPECT_EQ(r.outcome, LapCorrectionOutcome::NothingToRemove);
+    EXPECT_EQ(rows().size(), 3);
+
+    // The rows cannot be written: the tables stay as they were.
+    const Table2D before = entre;
+    ASSERT_TRUE(db->exec("DROP TABLE Historial").ok());
+    r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("4"), true, ctx);
+    EXPECT_EQ(r.outcome, LapCorrectionOutcome::Failed);
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_EQ(entre, before);
+    EXPECT_EQ(tables.GEntre.text(2, 0), QString());
+}

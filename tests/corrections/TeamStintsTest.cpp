@@ -1,0 +1,128 @@
+// The stint log of a team race over a real team race file: driver changes,
+// the end of a rotation, and the laps credited to the new driver.
+#include "Database.h"
+#include "RaceFiles.h"
+#include "TeamStints.h"
+#include "TestKit.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::corrections;
+
+namespace {
+
+class TeamStints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(made.ok());
+        db = *Database::open(made->path);
+        // Team 10's laps: heat 1 segments 0 and 1, heat 2 segment 0; team 20's laps in heat 2 segment 0.
+        const int laps[][4] = {{10, 1, 0, 1}, {10, 1, 0, 2}, {10, 1, 1, 3}, {10, 2, 0, 1}, {10, 2, 0, 2}, {20, 2, 0, 1}};
+        for (const auto& l : laps)
+            run(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
+                               "VALUES (%1, 1, 1, %2, %3, %4, 5000)")
+                    .arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]));
+    }
+    void run(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
+    QStringList rows(const QString& sql)
+    {
+        QStringList out;
+        auto q = db->query(sql);
+        EXPECT_TRUE(q.ok()) << sql.toStdString();
+        if (!q.ok()) return out;
+        while (q->next()) {
+            QStringList cells;
+            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList stints() { return rows("SELECT CodiEquip, codipilots, horaentrada, horasortida, CodiPilotE FROM HistorialEquips ORDER BY Conta"); }
+    QStringList drivers() { return rows("SELECT CodiPilot, Manga, CambioCarril, Pilot FROM Historial ORDER BY rowid"); }
+    static QDateTime at(int minute) { return QDateTime(QDate(2026, 6, 13), QTime(16, minute)); }
+
+    test::TestApp t;
+    std::shared_ptr<Database> db;
+};
+
+}  // namespace
+
+TEST_F(TeamStints, FirstAndSecondChangeOfATeam)
+{
+    // The first change opens a stint and closes nothing.
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 0, false}, at(0)).ok());
+    EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00||"}));
+    // Another team's change leaves team 10's stint open.
+    ASSERT_TRUE(recordDriverChange(*db, {20, 7, true, 2, 0, false}, at(5)).ok());
+    // The second change of team 10 closes its stint with its successor.
+    ASSERT_TRUE(recordDriverChange(*db, {10, 3, true, 2, 0, false}, at(30)).ok());
+    EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00|2026-06-13 16:30:00|3",
+                                     "20|7|2026-06-13 16:05:00||",
+                                     "10|3|2026-06-13 16:30:00||"}));
+    // Without the re-attribution no lap changed driver.
+    EXPECT_EQ(drivers(), (QStringList{"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|1"}));
+}
+
+TEST_F(TeamStints, LapsOfTheCurrentHeatAndSegmentGoToTheNewDriver)
+{
+    struct Case {
+        DriverChange change;
+        QStringList drivers;
+        int stints;
+    } cases[] = {
+        // Heat 2, segment 0: only team 10's laps of that heat and segment;
+        // heat 1's segment 0 keeps its driver.
+        {{10, 4, true, 2, 0, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|4", "10|2|0|4", "20|2|0|1"}, 1},
+        // Unticked: no lap changes.
+        {{10, 4, true, 2, 0, false}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|1"}, 1},
+        // A team not on the track gets no stint; its laps of this heat and
+        // segment are still credited.
+        {{20, 8, false, 2, 0, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|8"}, 0},
+    };
+    for (const Case& c : cases) {
+        run("UPDATE Historial SET Pilot = 1");
+        run("DELETE FROM HistorialEquips");
+        ASSERT_TRUE(recordDriverChange(*db, c.change, at(10)).ok());
+        EXPECT_EQ(drivers(), c.drivers) << c.change.team << "/" << c.change.reattribute;
+        EXPECT_EQ(stints().size(), c.stints);
+    }
+}
+
+TEST_F(TeamStints, WithoutADriverOrOnAFailureNothingIsWritten)
+{
+    EXPECT_FALSE(recordDriverChange(*db, {10, 0, true, 2, 0, true}, at(0)).ok());
+    EXPECT_FALSE(recordDriverChange(*db, {0, 4, true, 2, 0, true}, at(0)).ok());
+    EXPECT_TRUE(stints().isEmpty());
+    // The laps' update fails: the stint rows go too.
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 0, false}, at(0)).ok());
+    run("ALTER TABLE Historial RENAME TO HistorialGone");
+    EXPECT_FALSE(recordDriverChange(*db, {10, 3, true, 2, 0, true}, at(20)).ok());
+    EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00||"}));
+}
+
+TEST_F(TeamStints, EndOfRotationClosesOnlyOpenStints)
+{
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 1, 0, false}, at(0)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {20, 7, true, 1, 0, false}, at(1)).ok());
+    // The end of a rotation closes both teams' stints, 30 (no stints) and 0 are passed over.
+    ASSERT_TRUE(closeOpenStints(*db, {0, 10, 20, 30}, at(40)).ok());
+    const QStringList closed{"10|2|2026-06-13 16:00:00|2026-06-13 16:40:00|",
+                             "20|7|2026-06-13 16:01:00|2026-06-13 16:40:00|"};
+    EXPECT_EQ(stints(), closed);
+    // Again at the next rotation's end: closed stints keep their times.
+    ASSERT_TRUE(closeOpenStints(*db, {10, 20}, at(50)).ok());
+    EXPECT_EQ(stints(), closed);
+    // A change after that opens a new stint and leaves the closed one as it was.
+    ASSERT_TRUE(recordDriverChange(*db, {10, 3, true, 2, 0, false}, at(55)).ok());
+    EXPECT_EQ(stints().at(0), closed.at(0));
+    EXPECT_EQ(stints().at(2), QStringLiteral("10|3|2026-06-13 16:55:00||"));
+    // No teams, nothing changes; no lap changed driver.
+    ASSERT_TRUE(closeOpenStints(*db, {}, at(59)).ok());
+    EXPECT_EQ(rows("SELECT count(*) FROM Historial WHERE Pilot <> 1"), QStringList{"0"});
+}
