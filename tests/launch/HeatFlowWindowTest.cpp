@@ -519,3 +519,33 @@ TEST(HeatFlowWindow, AManualLaneResultAfterTheLastLaneChangeStaysThere)
     for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 2 AND Carril = 1 AND CambioCarril = -1")).toInt(), 1);
 }
+
+// After a manual result the heat is reloaded from its laps: a seat carries
+// the laps of its other lanes and counts those of the lane it is on once.
+TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    const QString code = r.session.ArrayMangas.text(0, 2);
+    ASSERT_EQ(r.laneOf(0), 1);
+    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
+                         "(%1, 1, 1, 0, 1, 9999999), (%1, 1, 1, 0, 2, 5000), (%1, 1, 1, 0, 3, 4900)").arg(code));
+    r.tool("cambiocarril");
+    ASSERT_EQ(r.laneOf(0), 2);
+    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
+                         "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100)").arg(code));
+    r.run->showModal = [](QDialog*) {};
+    r.tool("ModMan");
+    frmModMan* m = r.run->modMan();
+    ASSERT_NE(m, nullptr);
+    m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    m->Command17_Click();
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    ASSERT_EQ(r.laneOf(0), 2);
+    EXPECT_EQ(r.session.ArrayEntre.number(0, 4), 10);  // lane 2, this segment
+    EXPECT_EQ(r.session.ArrayEntre.number(0, 3), 3);   // lane 1, the first segment
+    EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 3) << "carried laps";
+    EXPECT_EQ(r.session.ArrayEntre.text(1, 1), QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "13");
+}

@@ -602,6 +602,20 @@ void RaceRunWindows::restoreSegment(int segment)
         heatLink_->moveLanePanels(seats, table);
         applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
     }
+    // The reload restored every lane's laps, those of the running segment
+    // too: a seat carries the laps of its other lanes only, or the lane it
+    // is on now would count twice at its next lap.
+    const Table2D& entre = m.tables.ArrayEntre();
+    for (int s = 0; s < entre.rowCount() / 3; ++s) {
+        const int k = RaceTables::seatRow(s);
+        if (entre.isEmptyCell(k + 2, 2)) continue;
+        const int current = int(entre.number(k + 2, 2));
+        int64_t carried = 0;
+        for (int n = 1; n <= run.NumCarriles; ++n)
+            if (n != current && !entre.isEmptyCell(k, RaceTables::laneColumn(n)))
+                carried += entre.number(k, RaceTables::laneColumn(n));
+        m.tables.setEntre(k, 2, qlonglong(carried));
+    }
     m.notifyChanged();
 }
 
