@@ -24,10 +24,11 @@ namespace {
 int px(double twips) { return int(twips / 15); }
 }  // namespace
 
-const LanguageTable& frmPilots::texts()
+const LanguageTable& frmPilots::dorsalTexts()
 {
+    // The dorsal, name and surname boxes, the apply and close buttons and the
+    // messages of the dorsal check, alike in the team roster window.
     static const LanguageTable table{
-        {QStringLiteral("frmPilots"), QStringLiteral("Añadir Pilot"), QStringLiteral("Add Driver")},
         {QStringLiteral("Label1(60)"), QStringLiteral("Dorsal"), QStringLiteral("Number")},
         {QStringLiteral("Label1(61)"), QStringLiteral("Nombre"), QStringLiteral("Name")},
         {QStringLiteral("Label1(62)"), QStringLiteral("Apellidos"), QStringLiteral("Surname")},
@@ -40,6 +41,16 @@ const LanguageTable& frmPilots::texts()
         {QStringLiteral("Mensajes:5"), QStringLiteral("OK!!!"), QStringLiteral("OK!!!")},
         {QStringLiteral("Mensajes:6"), QStringLiteral("Verificar dorsal"), QStringLiteral("Check number")},
     };
+    return table;
+}
+
+const LanguageTable& frmPilots::texts()
+{
+    static const LanguageTable table = [] {
+        LanguageTable t{{QStringLiteral("frmPilots"), QStringLiteral("Añadir Pilot"), QStringLiteral("Add Driver")}};
+        t.append(dorsalTexts());
+        return t;
+    }();
     return table;
 }
 

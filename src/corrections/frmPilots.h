@@ -27,6 +27,8 @@ public:
     frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool quickRaceTab, QWidget* parent = nullptr);
 
     static const LanguageTable& texts();
+    // The texts the team roster window's add-pilot frame shares.
+    static const LanguageTable& dorsalTexts();
     // Whether the dialog serves the race: races of pilots (kinds 0 and 7),
     // not from the quick race tab. Otherwise it closes at once.
     bool usable() const { return usable_; }

@@ -1,4 +1,5 @@
 #include "frmPilotsEquips.h"
+#include "frmPilots.h"
 
 #include "Arvendo.h"
 #include "Database.h"
@@ -40,28 +41,21 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, int columns)
 
 const LanguageTable& frmPilotsEquips::texts()
 {
-    static const LanguageTable table{
-        {QStringLiteral("Label1(60)"), QStringLiteral("Dorsal"), QStringLiteral("Number")},
-        {QStringLiteral("Label1(61)"), QStringLiteral("Nombre"), QStringLiteral("Name")},
-        {QStringLiteral("Label1(62)"), QStringLiteral("Apellidos"), QStringLiteral("Surname")},
-        {QStringLiteral("CmdOk"), QStringLiteral("Aplicar"), QStringLiteral("Add driver")},
-        {QStringLiteral("CmdCancel"), QStringLiteral("Cerrar"), QStringLiteral("Close")},
-        {QStringLiteral("Label2"), QStringLiteral("Equipos"), QStringLiteral("Teams")},
-        {QStringLiteral("frmAddPilot"), QStringLiteral("Añadir Piloto"), QStringLiteral("Add Driver")},
-        {QStringLiteral("cmdSave"), QStringLiteral("Guardar"), QStringLiteral("Save")},
-        {QStringLiteral("Command3"), QStringLiteral("Cancelar"), QStringLiteral("Cancel")},
-        {QStringLiteral("chkCambios"), QStringLiteral("Aplicar cambios desde inicio cambio de carril"),
-         QStringLiteral("Apply changes from start changing lanes")},
-        {QStringLiteral("Command1"), QStringLiteral("Añadir piloto al equipo"), QStringLiteral("Add driver team")},
-        {QStringLiteral("Command2"), QStringLiteral("Modificar piloto"), QStringLiteral("Modify driver")},
-        {QStringLiteral("Label3"), QStringLiteral("Pilotos Equipo"), QStringLiteral("Team Drivers")},
-        {QStringLiteral("Mensajes:0"), QStringLiteral("Introduzca el nº de dorsal"), QStringLiteral("Enter the number of Driver")},
-        {QStringLiteral("Mensajes:1"), QStringLiteral("Introduzca el nombre"), QStringLiteral("Enter the name")},
-        {QStringLiteral("Mensajes:2"), QStringLiteral("Introduzca los apellidos"), QStringLiteral("Enter the surename")},
-        {QStringLiteral("Mensajes:4"), QStringLiteral("Ya existe!!!"), QStringLiteral("Already exist!!!")},
-        {QStringLiteral("Mensajes:5"), QStringLiteral("OK!!!"), QStringLiteral("OK!!!")},
-        {QStringLiteral("Mensajes:6"), QStringLiteral("Verificar dorsal"), QStringLiteral("Check number")},
-    };
+    static const LanguageTable table = [] {
+        LanguageTable t = frmPilots::dorsalTexts();
+        t.append(LanguageTable{
+            {QStringLiteral("Label2"), QStringLiteral("Equipos"), QStringLiteral("Teams")},
+            {QStringLiteral("frmAddPilot"), QStringLiteral("Añadir Piloto"), QStringLiteral("Add Driver")},
+            {QStringLiteral("cmdSave"), QStringLiteral("Guardar"), QStringLiteral("Save")},
+            {QStringLiteral("Command3"), QStringLiteral("Cancelar"), QStringLiteral("Cancel")},
+            {QStringLiteral("chkCambios"), QStringLiteral("Aplicar cambios desde inicio cambio de carril"),
+             QStringLiteral("Apply changes from start changing lanes")},
+            {QStringLiteral("Command1"), QStringLiteral("Añadir piloto al equipo"), QStringLiteral("Add driver team")},
+            {QStringLiteral("Command2"), QStringLiteral("Modificar piloto"), QStringLiteral("Modify driver")},
+            {QStringLiteral("Label3"), QStringLiteral("Pilotos Equipo"), QStringLiteral("Team Drivers")},
+        });
+        return t;
+    }();
     return table;
 }
 

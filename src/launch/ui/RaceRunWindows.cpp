@@ -489,23 +489,22 @@ void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& cap
         masMenos_->exec();
 }
 
+Result<std::shared_ptr<Database>> RaceRunWindows::correctionDatabase()
+{
+    if (!raceScreen_) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+    // The laps recorded so far are in the file before the manual rows.
+    (void)writer_->flush();
+    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    return session_.Carrera->openDatabase();
+}
+
 corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
                                                              const QString& totalWord)
 {
-    corrections::LapCorrectionResult failed;
-    failed.outcome = corrections::LapCorrectionOutcome::Failed;
-    if (!raceScreen_) {
-        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-        return failed;
-    }
-    // The laps recorded so far are in the file before the manual rows.
-    (void)writer_->flush();
-    if (!session_.Carrera) {
-        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-        return failed;
-    }
-    auto db = session_.Carrera->openDatabase();
+    auto db = correctionDatabase();
     if (!db.ok()) {
+        corrections::LapCorrectionResult failed;
+        failed.outcome = corrections::LapCorrectionOutcome::Failed;
         failed.status = db.status();
         return failed;
     }
@@ -545,19 +544,9 @@ void RaceRunWindows::showManualEntry()
 
 corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
 {
-    corrections::ManualEntryResult failed;
-    if (!raceScreen_) {
-        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-        return failed;
-    }
-    // The laps recorded so far are in the file before the lane's rows go.
-    (void)writer_->flush();
-    if (!session_.Carrera) {
-        failed.status = Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-        return failed;
-    }
-    auto db = session_.Carrera->openDatabase();
+    auto db = correctionDatabase();
     if (!db.ok()) {
+        corrections::ManualEntryResult failed;
         failed.status = db.status();
         return failed;
     }

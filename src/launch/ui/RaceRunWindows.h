@@ -183,6 +183,8 @@ public:
     void setRaceClockText(const QString& text) override;
 
 private:
+    // The race file for a correction, once a heat runs and the held laps are in.
+    Result<std::shared_ptr<Database>> correctionDatabase();
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
