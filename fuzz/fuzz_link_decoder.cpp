@@ -51,6 +51,9 @@ class NoDialogs : public Dialogs {
 public:
     using Dialogs::msgBox;
     int msgBox(const MessageBoxRequest&) override { return mb::No; }
+    QString openFileName(const FileRequest&) override { return {}; }
+    bool choosePrinter(QPrinter&, const QString&) override { return false; }
+    void notice(const QString&, const QString&) override {}
 };
 
 class NoClock : public Clock {

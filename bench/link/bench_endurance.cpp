@@ -135,6 +135,9 @@ public:
         ++shown;
         return mb::OK;
     }
+    QString openFileName(const FileRequest&) override { return {}; }
+    bool choosePrinter(QPrinter&, const QString&) override { return false; }
+    void notice(const QString&, const QString&) override { ++shown; }
     int64_t shown = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "Table2D.h"
 
 #include <QAbstractItemModel>
-#include <QPrintDialog>
+#include "Dialogs.h"
 #include <QPrinter>
 #include <QTextDocument>
 
@@ -73,13 +73,9 @@ Status printTable(QPrinter& printer, const QString& title, const Table2D& table,
     return printHtml(printer, title, tableHtml(title, headers, table), page);
 }
 
-ChoosePrinter printDialog(QWidget* parent, const QString& title)
+ChoosePrinter printDialog(Dialogs& dialogs, const QString& title)
 {
-    return [parent, title](QPrinter& printer) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setWindowTitle(title);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    return [&dialogs, title](QPrinter& printer) { return dialogs.choosePrinter(printer, title); };
 }
 
 Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, const Table2D& table,
@@ -91,10 +87,10 @@ Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, co
     return printTable(printer, title, table, headers, page);
 }
 
-TablePrinter tablePrinter(QWidget* parent, const Page& page)
+TablePrinter tablePrinter(Dialogs& dialogs, const Page& page)
 {
-    return [parent, page](const QString& title, const Table2D& table, const QStringList& headers) -> Status {
-        return chooseAndPrintTable(printDialog(parent, title), title, table, headers, page);
+    return [&dialogs, page](const QString& title, const Table2D& table, const QStringList& headers) -> Status {
+        return chooseAndPrintTable(printDialog(dialogs, title), title, table, headers, page);
     };
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace vk {
 
+class Dialogs;
 class Table2D;
 
 namespace gridprint {
@@ -48,10 +49,10 @@ QString tableHtml(const QString& title, const QStringList& headers, const Table2
 Status printTable(QPrinter& printer, const QString& title, const Table2D& table, const QStringList& headers,
                   const Page& page);
 
-// Lets the operator choose the printer (the page already set up, so the
-// dialog shows it); false when the choice is cancelled.
+// Lets the operator choose the printer through the program's dialogs (the
+// page already set up, so the dialog shows it); false when cancelled.
 using ChoosePrinter = std::function<bool(QPrinter& printer)>;
-ChoosePrinter printDialog(QWidget* parent, const QString& title);
+ChoosePrinter printDialog(Dialogs& dialogs, const QString& title);
 
 // A printer set up for `page`, chosen by `choose` (which sees the page),
 // then the table printed on it. A cancelled choice prints nothing and is no
@@ -61,7 +62,7 @@ Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, co
 
 // The same through the print dialog, as a window's print function.
 using TablePrinter = std::function<Status(const QString& title, const Table2D& table, const QStringList& headers)>;
-TablePrinter tablePrinter(QWidget* parent, const Page& page);
+TablePrinter tablePrinter(Dialogs& dialogs, const Page& page);
 
 }  // namespace gridprint
 }  // namespace vk

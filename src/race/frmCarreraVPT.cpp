@@ -244,7 +244,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     Timer3->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
 
-    choosePrinter = gridprint::printDialog(this, QString());
+    choosePrinter = gridprint::printDialog(app_.dialogs(), QString());
 
     // Load: the language, the clock, the place, the run flags, ArrayComa.
     if (app_.Idioma == Arvendo::Castellano)

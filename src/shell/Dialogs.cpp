@@ -1,6 +1,9 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace vk {
 
@@ -70,6 +73,53 @@ int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
     default: return mb::OK;
     }
 }
+
+QString QtDialogs::openFileName(const FileRequest& r)
+{
+    return QFileDialog::getOpenFileName(parent_, r.title, r.folder, r.filter);
+}
+
+bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title)
+{
+    QPrintDialog dialog(&printer, parent_);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::notice(const QString& text, const QString& title)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, title.isEmpty() ? kAppTitle : title, text, QMessageBox::Ok,
+                                parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+QString ScriptedDialogs::openFileName(const FileRequest& r)
+{
+    fileRequests_.append(r);
+    if (!files_.empty()) {
+        const QString path = files_.front();
+        files_.pop_front();
+        return path;
+    }
+    if (unscripted_) unscripted_(MessageBoxRequest{QStringLiteral("[file] ") + r.title, mb::OKCancel, r.title});
+    return {};
+}
+
+bool ScriptedDialogs::choosePrinter(QPrinter& printer, const QString& title)
+{
+    printRequests_.append(title);
+    if (!printers_.empty()) {
+        const auto choose = std::move(printers_.front());
+        printers_.pop_front();
+        return choose && choose(printer);
+    }
+    if (unscripted_) unscripted_(MessageBoxRequest{QStringLiteral("[printer] ") + title, mb::OKCancel, title});
+    return false;
+}
+
+void ScriptedDialogs::notice(const QString& text, const QString&) { notices_.append(text); }
 
 int ScriptedDialogs::refusal(const MessageBoxRequest& r)
 {

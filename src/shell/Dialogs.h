@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace vk {
@@ -46,6 +47,14 @@ struct MessageBoxRequest {
     QString shownTitle() const { return title.isEmpty() ? kAppTitle : title; }
 };
 
+// A file to choose: the dialog's title, the folder it starts in and the
+// filter ("Captura (*.dat);;Todos (*)").
+struct FileRequest {
+    QString title;
+    QString folder;
+    QString filter;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -55,6 +64,13 @@ public:
     {
         return msgBox(MessageBoxRequest{text, flags, title});
     }
+    // The file the operator chooses to open; empty when the choice is cancelled.
+    virtual QString openFileName(const FileRequest& request) = 0;
+    // The operator chooses the printer of `printer`, whose page is already
+    // set up; false when the choice is cancelled.
+    virtual bool choosePrinter(QPrinter& printer, const QString& title) = 0;
+    // A notice that does not wait for the operator.
+    virtual void notice(const QString& text, const QString& title = {}) = 0;
 };
 
 // The real boxes.
@@ -64,6 +80,9 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     using Dialogs::msgBox;
     int msgBox(const MessageBoxRequest& request) override;
+    QString openFileName(const FileRequest& request) override;
+    bool choosePrinter(QPrinter& printer, const QString& title) override;
+    void notice(const QString& text, const QString& title = {}) override;
 
 private:
     QWidget* parent_;
@@ -88,7 +107,24 @@ public:
     // Runs once, while the next box is open, before it is answered.
     void whileNextOpen(std::function<void(const MessageBoxRequest&)> f) { whileOpen_ = std::move(f); }
 
+    // Files and printers are chosen by the script, in order; with none left
+    // the choice is cancelled (and the unscripted handler told). Every
+    // request and notice is recorded.
+    QString openFileName(const FileRequest& request) override;
+    bool choosePrinter(QPrinter& printer, const QString& title) override;
+    void notice(const QString& text, const QString& title = {}) override;
+    void answerFile(const QString& path) { files_.push_back(path); }
+    void answerPrinter(std::function<bool(QPrinter&)> choose) { printers_.push_back(std::move(choose)); }
+    const QList<FileRequest>& fileRequests() const { return fileRequests_; }
+    const QStringList& printRequests() const { return printRequests_; }
+    const QStringList& notices() const { return notices_; }
+
 private:
+    QList<FileRequest> fileRequests_;
+    QStringList printRequests_;
+    QStringList notices_;
+    std::deque<QString> files_;
+    std::deque<std::function<bool(QPrinter&)>> printers_;
     QList<MessageBoxRequest> shown_;
     std::deque<int> answers_;
     int default_ = 0;

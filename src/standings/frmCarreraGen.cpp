@@ -191,7 +191,7 @@ frmCarreraGen::frmCarreraGen(Arvendo& app, LiveClassification& classification, Q
     Command2->setVisible(false);
     Command2->move(px(4680), px(360));
     Command3->move(px(60), px(360));
-    printGrid = gridprint::tablePrinter(this, gridprint::landscape(600));
+    printGrid = gridprint::tablePrinter(app_.dialogs(), gridprint::landscape(600));
     connect(Command1, &QPushButton::clicked, this, &frmCarreraGen::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &frmCarreraGen::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &frmCarreraGen::Command5_Click);

@@ -72,7 +72,7 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     openExport = defaultExportOpener();
     printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) {
         const gridprint::Page page{portrait ? std::optional(QPageLayout::Portrait) : std::nullopt, 600};
-        return gridprint::tablePrinter(this, page)(title, table, heads);
+        return gridprint::tablePrinter(app_.dialogs(), page)(title, table, heads);
     };
     Form_Load(raceFile);
 }

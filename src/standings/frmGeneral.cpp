@@ -103,7 +103,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
 
     exportFolder = app_.path(QStringLiteral("export"));
     openExport = defaultExportOpener();
-    choosePrinter = gridprint::printDialog(this, QString());
+    choosePrinter = gridprint::printDialog(app_.dialogs(), QString());
 
     Mensajes = QStringList(4);
     if (app_.Idioma == Arvendo::Castellano)

@@ -37,6 +37,9 @@ public:
         texts << r.text;
         return mb::OK;
     }
+    QString openFileName(const FileRequest&) override { return {}; }
+    bool choosePrinter(QPrinter&, const QString&) override { return false; }
+    void notice(const QString& text, const QString&) override { texts << text; }
     QStringList texts;
 };
 

@@ -212,13 +212,11 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
     screen.events.clear();
     link.startRun();
     port.pending = raw({0xE0, 0xE0, 0xEB});
-    QString offered;
-    w->chooseCapture = [&](QWidget*, const QString& start) {
-        offered = start;
-        return start;
-    };
+    t.dialogs->answerFile(capture);
     w->Command7->click();
-    EXPECT_EQ(offered, capture);
+    ASSERT_EQ(t.dialogs->fileRequests().size(), 1);
+    EXPECT_EQ(t.dialogs->fileRequests()[0].folder, capture);  // the file dialog offers the race's capture
+    EXPECT_EQ(t.dialogs->fileRequests()[0].title, QStringLiteral("Ejecutar carrera"));
     EXPECT_EQ(link.PunteroEscritura(), stream.size() - 1);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));  // back as it was
     for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i) link.Timer2_Timer();
@@ -237,8 +235,7 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
         w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("frmDebug.png")));
     }
 
-    // Cancelled: nothing changes.
-    w->chooseCapture = [](QWidget*, const QString&) { return QString(); };
+    // Cancelled (no file chosen): nothing changes.
     const auto before = link.PunteroEscritura();
     w->Command7->click();
     EXPECT_EQ(link.PunteroEscritura(), before);

@@ -1,5 +1,8 @@
 #include "TrataError.h"
 #include "TestKit.h"
+#include "Dialogs.h"
+
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +221,33 @@ TEST(ScriptedDialogsTest, AnUnscriptedBoxIsToldAndRefusedOnceAHandlerIsSet)
         EXPECT_EQ(told.size(), 1) << "a default answer scripts every box";
         EXPECT_EQ(strict.shown().size(), 3);
     }
+}
+
+// Files and printers are chosen by the script in order; with nothing
+// scripted the choice is cancelled and the unscripted handler is told.
+// Notices are recorded and wait for nobody.
+TEST(ScriptedChoices, FilesPrintersAndNotices)
+{
+    ScriptedDialogs d;
+    QStringList unscripted;
+    d.onUnscripted([&](const MessageBoxRequest& r) { unscripted << r.text; });
+    d.answerFile(QStringLiteral("/tmp/a.dat"));
+    EXPECT_EQ(d.openFileName(FileRequest{QStringLiteral("Abrir"), QStringLiteral("/tmp"), QStringLiteral("*.dat")}),
+              QStringLiteral("/tmp/a.dat"));
+    EXPECT_TRUE(d.openFileName(FileRequest{QStringLiteral("Otra"), {}, {}}).isEmpty());
+    ASSERT_EQ(d.fileRequests().size(), 2);
+    EXPECT_EQ(d.fileRequests()[0].folder, QStringLiteral("/tmp"));
+
+    QPrinter printer;
+    int chosen = 0;
+    d.answerPrinter([&](QPrinter&) { return ++chosen > 0; });
+    EXPECT_TRUE(d.choosePrinter(printer, QStringLiteral("Lista")));
+    EXPECT_FALSE(d.choosePrinter(printer, QStringLiteral("Lista")));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(d.printRequests(), (QStringList{QStringLiteral("Lista"), QStringLiteral("Lista")}));
+    EXPECT_EQ(unscripted, (QStringList{QStringLiteral("[file] Otra"), QStringLiteral("[printer] Lista")}));
+
+    d.notice(QStringLiteral("Aviso"));
+    EXPECT_EQ(d.notices(), QStringList{QStringLiteral("Aviso")});
+    EXPECT_TRUE(d.shown().isEmpty());
 }

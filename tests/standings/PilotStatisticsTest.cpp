@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,33 @@ TEST_F(PilotStats, PrintsTheGridAsShown)
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_NEAR(printer.pageLayout().margins(QPageLayout::Point).left(), 30.0, 0.01);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// The window's own print asks the program's dialogs for the printer: a
+// cancelled choice prints nothing, a chosen one prints the grid as text.
+TEST_F(PilotStats, ThePrinterIsChosenThroughTheProgramsDialogs)
+{
+    laps(10, 1, 1, 3, 0, 1, 40, 5000);
+    frmEsPilots w(t.app, path);
+    w.Command1_Click();  // nothing scripted: cancelled
+    ASSERT_EQ(t.dialogs->printRequests(), QStringList{QStringLiteral("Estadísticas Pilotos")});
+
+    const QString pdf = t.path(QStringLiteral("chosen.pdf"));
+    t.dialogs->answerPrinter([&](QPrinter& printer) {
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);  // set up before the choice
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    w.Command1_Click();
+    EXPECT_EQ(t.dialogs->printRequests().size(), 2);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Estadísticas Pilotos"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("5.002"))) << printed.toStdString();
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 

@@ -100,9 +100,9 @@ frmDebug::frmDebug(Arvendo& app, LapCounterLink& link, RaceSession& session, QWi
     connect(Command7, &QPushButton::clicked, this, &frmDebug::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, &frmDebug::Command8_Click);
 
-    chooseCapture = [](QWidget* parent, const QString& start) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Ejecutar carrera"), start,
-                                            QStringLiteral("Captura (*.dat);;Todos (*)"));
+    chooseCapture = [this](QWidget*, const QString& start) {
+        return app_.dialogs().openFileName(
+            FileRequest{QStringLiteral("Ejecutar carrera"), start, QStringLiteral("Captura (*.dat);;Todos (*)")});
     };
 
     CentraForm(this, 0);

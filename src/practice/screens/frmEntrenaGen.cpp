@@ -88,7 +88,7 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     v->addLayout(top);
     v->addWidget(TDBEntreG, 1);
     connect(Command1, &QPushButton::clicked, this, &frmEntrenaGen::Command1_Click);
-    choosePrinter = gridprint::printDialog(this, QString());
+    choosePrinter = gridprint::printDialog(app_.dialogs(), QString());
 
     // Load.
     idioma_ = app_.Idioma;

@@ -89,7 +89,7 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     printGrid = [this](const QString& title, const Table2D& table, const QStringList& heads, bool portrait) -> Status {
         QPrinter printer(QPrinter::HighResolution);
         (void)gridprint::setUp(printer, resultsPage(portrait));
-        if (!gridprint::printDialog(this, title)(printer)) return {};
+        if (!gridprint::printDialog(app_.dialogs(), title)(printer)) return {};
         return printResults(printer, title, table, heads, portrait);
     };
 

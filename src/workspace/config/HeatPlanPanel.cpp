@@ -133,7 +133,7 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
         drag->setMimeData(data);
         drag->exec(Qt::MoveAction);
     };
-    choosePrinter = gridprint::printDialog(&t, QString());
+    choosePrinter = gridprint::printDialog(app.dialogs(), QString());
 }
 
 Table2DModel* HeatPlanPanel::model()

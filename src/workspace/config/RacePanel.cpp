@@ -145,7 +145,7 @@ RacePanel::RacePanel(frmConfig& form, TabRaces& tab)
     printGrid = [this](const QString& title, const QString& html) {
         QPrinter printer(QPrinter::HighResolution);
         (void)gridprint::setUp(printer, gridprint::portrait(200));
-        if (!gridprint::printDialog(&t, title)(printer)) return;
+        if (!gridprint::printDialog(app.dialogs(), title)(printer)) return;
         (void)gridprint::printHtml(printer, title, html, gridprint::portrait(200));
     };
     startDrag = [this](QMimeData* data) {

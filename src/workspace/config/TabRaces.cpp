@@ -97,8 +97,8 @@ TabRaces::TabRaces(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TCurses)
     buildPilotsPanel(this);
     buildTeamsPanel(this);
 
-    CmDlg1 = [](QWidget* parent, const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    CmDlg1 = [&owner](QWidget*, const QString& title, const QString& filter) {
+        return owner.app().dialogs().openFileName(FileRequest{title, QString(), filter});
     };
     connect(cmdDuplicar, &QPushButton::clicked, this, &TabRaces::cmdDuplicar_Click);
     connect(cmdCursaPilots, &QPushButton::clicked, this, &TabRaces::cmdCursaPilots_Click);
