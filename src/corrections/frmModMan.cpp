@@ -144,9 +144,9 @@ void frmModMan::Command17_Click()
 {
     // A value still being edited reaches the table first.
     if (QWidget* editor = GModMan->focusWidget(); editor && editor != GModMan) GModMan->setFocus();
-    const int answer = app_.dialogs().msgBox(QStringLiteral("Seguro que quiere continuar?"),
-                                             mb::YesNo | mb::Information, QStringLiteral("Atención"));
-    if (answer != mb::Yes) return;
+    app_.Respuesta = int16_t(app_.dialogs().msgBox(QStringLiteral("Seguro que quiere continuar?"),
+                                                   mb::YesNo | mb::Information, QStringLiteral("Atención")));
+    if (app_.Respuesta != mb::Yes) return;
     if (!apply) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const corrections::ManualEntryResult r = apply(entries());

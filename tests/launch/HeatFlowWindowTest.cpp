@@ -472,6 +472,7 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     r.t.dialogs->answer(mb::Yes);
     m->Command17_Click();
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.t.app.Respuesta, mb::Yes);
     EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE CodiPilot = %1 "
                                      "AND Manga = 1 AND CambioCarril = 1").arg(code)).toString(),
               QStringLiteral("9:12340 10:9999999"));
