@@ -104,6 +104,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     v->setContentsMargins(4, 4, 4, 4);
     buildToolbar();
     v->addWidget(ActiveBar1_);
+    v->addWidget(ActiveBar1Row2_);
 
     // The lights on their backing, the heat caption and the clock.
     auto* head = new QHBoxLayout;
@@ -326,24 +327,31 @@ void frmCarreraVPT::buildToolbar()
     ActiveBar1_->setObjectName(QStringLiteral("ActiveBar1"));
     ActiveBar1_->setWindowTitle(QStringLiteral("Basic"));
     ActiveBar1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The band is laid out in two rows, so that every tool and the
+    // lane-change list stay in sight at 1024 pixels wide.
+    ActiveBar1Row2_ = new QToolBar(this);
+    ActiveBar1Row2_->setObjectName(QStringLiteral("ActiveBar1Row2"));
+    ActiveBar1Row2_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    int position = 0;
     for (const RaceTool& t : kRaceTools) {
+        QToolBar* bar = position++ < kFirstToolOfRow2 ? ActiveBar1_ : ActiveBar1Row2_;
         const QString id = QString::fromLatin1(t.id);
         if (id == QLatin1String("txtcambio")) {
-            txtcambio_ = new QLineEdit(ActiveBar1_);
+            txtcambio_ = new QLineEdit(bar);
             txtcambio_->setObjectName(QStringLiteral("txtcambio"));
             txtcambio_->setAccessibleName(QStringLiteral("txtcambio"));
             txtcambio_->setMinimumWidth(180);
-            bandTools_ << ActiveBar1_->addWidget(txtcambio_);
+            bandTools_ << bar->addWidget(txtcambio_);
             continue;
         }
         if (id.isEmpty()) {
-            bandTools_ << ActiveBar1_->addSeparator();
+            bandTools_ << bar->addSeparator();
             continue;
         }
         auto* a = new QAction(QString::fromUtf8(t.caption), this);
         a->setObjectName(id);
         a->setToolTip(QString::fromUtf8(t.tip));
-        ActiveBar1_->addAction(a);
+        bar->addAction(a);
         // The hidden tool stays in the band's collection.
         if (id == QLatin1String("contcarrera")) a->setVisible(false);
         tools_.insert(id, a);

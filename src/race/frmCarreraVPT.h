@@ -170,6 +170,8 @@ private:
     RaceScreenModel model_;
     RaceScreenHost* host_ = nullptr;
     QToolBar* ActiveBar1_ = nullptr;
+    QToolBar* ActiveBar1Row2_ = nullptr;  // the band's tools from kFirstToolOfRow2 on
+    static constexpr int kFirstToolOfRow2 = 9;
     QHash<QString, QAction*> tools_;
     QList<QAction*> bandTools_;  // every tool of the band in order, the separator and text tool included
     QHash<QString, QPushButton*> buttons_;
