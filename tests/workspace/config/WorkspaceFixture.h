@@ -33,7 +33,11 @@ struct Workspace {
         w = std::make_unique<frmConfig>(t.app, session);
         w->resize(1024, 700);
         w->show();
-        if (load) w->Form_Load();
+        if (load) {
+            // The load reports the missing device of port 1 once.
+            t.dialogs->answer(mb::OK);
+            w->Form_Load();
+        }
     }
 
     void run(const QStringList& sql)
