@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlRecord>
+#include <initializer_list>
 
 // Readable texts in failure messages (the same printer as the link's tests).
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -82,9 +83,11 @@ struct ImportWorkspace : Workspace {
         return master("Pilots", "*", "Codi") + master("Equips", "*", "Codi") + master("PilotsEquip", "*", "rowid") +
                rows(raceFile, "PilotsCursa", "*", "Codi") + rows(raceFile, "EquipsCursa", "*", "Codi");
     }
-    void click(QPushButton* b)
+    // `answers`: the boxes the click is expected to show, answered in order.
+    void click(QPushButton* b, std::initializer_list<int> answers = {})
     {
         t.dialogs->clear();
+        for (int a : answers) t.dialogs->answer(a);
         b->click();
     }
 
@@ -120,7 +123,7 @@ TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
     EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3);
 
     ws.chosen = fixture(GetParam());
-    ws.click(t.Command21);
+    ws.click(t.Command21, {mb::Yes});
     EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
     EXPECT_TRUE(ws.filters.value(0).contains("*.xls"));
     ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano)});
@@ -147,7 +150,7 @@ TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
     EXPECT_TRUE(t.PanEquips->isVisible());
     EXPECT_EQ(t.TDBGrid3->model()->rowCount(), 1);
     ws.titles.clear();
-    ws.click(t.Command24);
+    ws.click(t.Command24, {mb::Yes});
     EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
     ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Equips", Arvendo::Castellano)});
     EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
@@ -191,9 +194,12 @@ TEST(ImportButtonsFaults, CancelDeclineAndFailureLeaveEveryTableAsItWas)
     // A row the tables refuse, after two rows were written, and a workbook
     // that cannot be read: reported, and everything rolled back.
     for (const char* book : {"toolong.xlsx", "missing.xlsx"}) {
+        const bool readable = QFileInfo::exists(fixture(book));
         for (QPushButton* b : {t.Command21, t.Command24}) {
             ws.chosen = fixture(book);
-            ws.click(b);
+            // A readable workbook is imported after the question; the fault is then reported.
+            if (readable) ws.click(b, {mb::Yes, mb::OK});
+            else ws.click(b, {mb::OK});
             EXPECT_FALSE(ws.shown().isEmpty()) << book;
             EXPECT_EQ(ws.everything(), before) << book;
             EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 1) << book;
@@ -214,10 +220,10 @@ TEST(ImportButtonsFaults, ARaceWithoutItsFileStopsTheImportBeforeAnyChange)
     t.showRace();
     EXPECT_EQ(t.txtCursa[0]->text(), "Antigua");
     const QStringList masterBefore = ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid");
-    ws.click(t.cmdCursaPilots);  // the file is missing: reported
+    ws.click(t.cmdCursaPilots, {mb::OK});  // the file is missing: reported
     EXPECT_EQ(ws.shown().size(), 1);
     ws.chosen = fixture("pilots.xls");
-    ws.click(t.Command21);
+    ws.click(t.Command21, {mb::OK});
     EXPECT_EQ(ws.shown().size(), 1);  // reported; no question asked
     EXPECT_NE(ws.shown().value(0), sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano));
     EXPECT_EQ(ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid"), masterBefore);
@@ -236,6 +242,7 @@ TEST(ImportCsvButton, HiddenButtonAddsTheFilesPilotsToMasterAndRace)
     csv.write("Nom,Cognoms,Dir,Club,a,b,c,Codi\nAnna,Puig,,Reus,,,,12\nJoan,Vell,,,,,,40\n");
     csv.close();
     ws.chosen = csv.fileName();
+    ws.t.dialogs->answer(mb::OK);  // code 40 is taken
     t.Command22->click();
     EXPECT_TRUE(ws.filters.value(0).contains("*.csv"));
     EXPECT_EQ(ws.shown(), QStringList{"El código 40 ya existe. No se añadirá el piloto."});

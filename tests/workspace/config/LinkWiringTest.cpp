@@ -45,6 +45,9 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     heat.lapMs = 4000;
     const auto items = sim::buildHeat(heat);
     const QByteArray stream = sim::heatStream(items, {});
+    // No race file is open: the heat start and the lane segment each report it.
+    ws.t.dialogs->answer(mb::OK);
+    ws.t.dialogs->answer(mb::OK);
     ASSERT_TRUE(pty.write(stream));
 
     int laps = 0;

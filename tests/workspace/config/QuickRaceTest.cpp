@@ -169,6 +169,7 @@ TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
     for (const auto& c : cases) {
         d.enter(c.name, c.lanes, c.heats, c.list);
         d.t.dialogs->clear();
+        d.t.dialogs->answer(mb::OK);
         QTest::mouseClick(t.Command18, Qt::LeftButton);
         EXPECT_EQ(d.shown(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0) << c.message;
@@ -182,6 +183,7 @@ TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
     d.enter("Q", "2", "1", "1,2");
     QTest::mouseClick(t.Command16, Qt::LeftButton);
     d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
     QTest::mouseClick(t.Command18, Qt::LeftButton);
     EXPECT_EQ(d.shown(), QStringList{"There's already a quick race with that name."});
     EXPECT_EQ(rowsIn(d.file("Q#"), "SELECT COUNT(*) FROM Manga"), QStringList{"3"});

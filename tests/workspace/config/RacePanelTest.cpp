@@ -183,6 +183,7 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
     t.cmdSaveCarrera->setEnabled(false);
     for (const char* bad : {",,,", "1,2,3,4,5,5"}) {
         t.txtCambioCarril->setText(bad);
+        if (QByteArray(bad) != ",,,") d.t.dialogs->answer(mb::OK);  // the repeated lane is reported
         t.Command26->click();
         EXPECT_EQ(t.cmbAgrup->count(), 2) << bad;
         EXPECT_EQ(d.t.app.run.PosicionesGrupo, 4) << bad;
@@ -666,6 +667,7 @@ TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
     frmConfig* ws = nullptr;
     frmPrincipal principal(t.app, [&](frmPrincipal& p) -> QWidget* {
         ws = new frmConfig(t.app, session, &p);
+        t.dialogs->answer(mb::OK);  // the load reports the missing device of port 1
         ws->Form_Load();
         return ws;
     });

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <initializer_list>
 
 // Readable texts in failure messages (the same printer as the link's tests).
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -89,9 +90,11 @@ void enterRace(Workspace& ws, const QString& name, const QString& track, int kin
     t.optEntre[byPilots ? 0 : 1]->setChecked(true);
 }
 
-bool save(Workspace& ws)
+// `answers`: the boxes the save is expected to show, answered in order.
+bool save(Workspace& ws, std::initializer_list<int> answers = {})
 {
     ws.t.dialogs->clear();
+    for (int a : answers) ws.t.dialogs->answer(a);
     const int tab = ws.w->currentTab();
     vk::test::fireTool(*ws.w, "guardar");
     return !ws.w->registroNuevo(tab);
@@ -182,7 +185,7 @@ TEST(RaceSave, ChecksStopTheSaveInTheirOrder)
     for (const auto& c : cases) {
         enterRace(ws, c.name, c.track, c.kind, true);
         if (!c.pilotsOrTeams) clearOptions(t.optEntreGroup);
-        EXPECT_FALSE(save(ws)) << c.message;
+        EXPECT_FALSE(save(ws, {mb::OK})) << c.message;
         EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
         EXPECT_EQ(ws.state(), "332323");
@@ -227,7 +230,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
     };
     for (const auto& c : cases) {
         enterRace(ws, QString::fromUtf8(c.name), "Jarama", 0, true);
-        EXPECT_FALSE(save(ws)) << c.name;
+        EXPECT_FALSE(save(ws, {mb::OK})) << c.name;
         ASSERT_EQ(ws.shown().size(), 1) << c.name;
         EXPECT_TRUE(ws.shown()[0].contains(QString::fromUtf8(c.shown))) << ws.shown()[0].toStdString();
         EXPECT_EQ(ws.t.dialogs->shown()[0].icon(), mb::Exclamation);
@@ -247,7 +250,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
     name->setFocus();
     QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(name->text(), "Copa.2");
-    EXPECT_FALSE(save(ws));
+    EXPECT_FALSE(save(ws, {mb::OK}));
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].startsWith("The race name holds the character \".\"")) << ws.shown()[0].toStdString();
     EXPECT_EQ(races(ws), 0);
@@ -256,7 +259,7 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
     // The message speaks the running language.
     w.tabGeneral->Combo1->setCurrentIndex(1);
     enterRace(ws, "a.b", "Jarama", 0, true);
-    EXPECT_FALSE(save(ws));
+    EXPECT_FALSE(save(ws, {mb::OK}));
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].startsWith(QStringLiteral("El nombre de la carrera contiene el carácter \".\"")))
         << ws.shown()[0].toStdString();
@@ -343,7 +346,7 @@ TEST(RaceSave, DuplicateTakesTheKindAndTheParticipantsOfItsSource)
     t.cmdDuplicar->click();
     ws.type(t.txtCursa[0], "Con fichero");
     t.DBCursa->setText("Jarama");
-    EXPECT_TRUE(save(ws));
+    EXPECT_TRUE(save(ws, {mb::OK}));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.scalar("SELECT TipusCursa FROM Curses WHERE NomCursa = 'Con fichero'").toString(), "0");
     EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Con fichero")));
@@ -362,7 +365,7 @@ TEST(RaceSave, NoRaceIsListedWithoutItsFileAndNoOldResultsAreLostUnasked)
     // A missing template: nothing stored, the tab keeps its typing.
     QFile::rename(ws.t.path("bases/CarreraVET.mdb"), ws.t.path("bases/aside.mdb"));
     enterRace(ws, "Noche", "Jarama", 2, false);
-    EXPECT_FALSE(save(ws));
+    EXPECT_FALSE(save(ws, {mb::OK}));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(races(ws), 1);
     EXPECT_FALSE(QFileInfo::exists(dataFile(ws, "Noche")));
@@ -377,7 +380,7 @@ TEST(RaceSave, NoRaceIsListedWithoutItsFileAndNoOldResultsAreLostUnasked)
     makeRaceFile(ws, "Vieja", RaceTemplate::CarreraVPT,
                  {"INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) VALUES (1, 1, 1, 1, 9000)"});
     enterRace(ws, "Vieja", "Jarama", 0, true);
-    EXPECT_FALSE(save(ws));
+    EXPECT_FALSE(save(ws, {mb::Yes, mb::OK}));
     ASSERT_EQ(ws.shown().size(), 2);
     EXPECT_EQ(ws.t.dialogs->shown()[0].title, "Atención");
     EXPECT_TRUE(ws.shown()[0].contains("Vieja.mdb"));
@@ -446,12 +449,12 @@ TEST(RaceSave, AnOldFileIsReplacedOnlyWhenItHoldsNoDataOrTheOperatorAgrees)
         auto holder = Database::shared(dataFile(ws, "Abierta"));
         ASSERT_TRUE(holder.ok());
         enterRace(ws, "Abierta", "Jarama", 0, true);
-        EXPECT_FALSE(save(ws));
+        EXPECT_FALSE(save(ws, {mb::OK}));
         ASSERT_EQ(ws.shown().size(), 1);  // the file in use; no question about replacing it
         EXPECT_EQ(races(ws), 3);
         EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
     }
-    EXPECT_TRUE(save(ws));
+    EXPECT_TRUE(save(ws, {mb::Yes}));
     EXPECT_EQ(races(ws), 4);
     EXPECT_EQ(valueIn(dataFile(ws, "Abierta"), "SELECT COUNT(*) FROM Historial").toInt(), 0);
     EXPECT_EQ(valueIn(ws.t.path("data/Abierta.mdb.bak"), "SELECT COUNT(*) FROM Historial").toInt(), 1);
@@ -535,6 +538,7 @@ TEST(QuickRaceSave, TheQuickRaceNameFollowsTheRaceNameRule)
     frmConfig& w = *ws.w;
     enterQuickRace(ws, QStringLiteral("Copa Ñandú"), "2", "1", "1,2");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TRapida));
     ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
@@ -599,7 +603,7 @@ TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
     // A second "Final", in any case, is refused.
     for (const char* again : {"Final", "FINAL"}) {
         enterQuickRace(ws, again, "4", "3", "1,2,3,4");
-        EXPECT_FALSE(save(ws)) << again;
+        EXPECT_FALSE(save(ws, {mb::OK})) << again;
         EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Carrera Rápida con este nombre."});
         EXPECT_EQ(t.txtNomCarreraR->text(), again);
         EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE TipusCursa = 'Rapida'").toInt(), 1);
@@ -613,7 +617,7 @@ TEST(QuickRaceSave, AFailedSaveKeepsTheTypedNameSoARetryStoresItOnce)
     TabQuickRace& t = *w.tabRapida;
     QFile::rename(ws.t.path("bases/carreravpt.mdb"), ws.t.path("bases/aside.mdb"));
     enterQuickRace(ws, "Final", "4", "2", "1,2,3,4");
-    EXPECT_FALSE(save(ws));
+    EXPECT_FALSE(save(ws, {mb::OK}));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(t.txtNomCarreraR->text(), "Final");
     EXPECT_FALSE(t.txtNomCarreraR->isReadOnly());
@@ -631,7 +635,7 @@ TEST(QuickRaceSave, AFailedSaveKeepsTheTypedNameSoARetryStoresItOnce)
     // A name that cannot name a file: refused, nothing stored.
     for (const char* bad : {"Semi#", "a/b", "O'Hara"}) {
         enterQuickRace(ws, bad, "4", "2", "1,2,3,4");
-        EXPECT_FALSE(save(ws)) << bad;
+        EXPECT_FALSE(save(ws, {mb::OK})) << bad;
         ASSERT_EQ(ws.shown().size(), 1) << bad;
         EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 1) << bad;
     }
@@ -669,7 +673,7 @@ TEST(QuickRaceSave, ChecksOfTheFieldsAndTheLaneChangeList)
     TabQuickRace& t = *ws.w->tabRapida;
     for (const auto& c : cases) {
         enterQuickRace(ws, c.name, c.lanes, c.heats, c.list);
-        EXPECT_FALSE(save(ws)) << c.message;
+        EXPECT_FALSE(save(ws, {mb::OK})) << c.message;
         ASSERT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(ws.t.dialogs->shown()[0].title, QString::fromUtf8(c.title)) << c.message;
         EXPECT_EQ(t.txtCambioCarrilR->text(), QString::fromUtf8(c.listAfter)) << c.message;
@@ -677,7 +681,7 @@ TEST(QuickRaceSave, ChecksOfTheFieldsAndTheLaneChangeList)
     }
     // The refused lane is selected in the box.
     enterQuickRace(ws, "Q", "4", "2", "1,2,17,3");
-    save(ws);
+    save(ws, {mb::OK});
     EXPECT_EQ(t.txtCambioCarrilR->selectedText(), "17");
     EXPECT_EQ(ws.t.dialogs->shown()[0].icon(), mb::Critical);
 }
