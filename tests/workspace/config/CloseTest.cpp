@@ -88,6 +88,7 @@ TEST(CloseGuard, AYesWhoseSaveFailsStopsTheCloseOnThatTab)
     w.showTab(frmConfig::TPistes);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::Yes);
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.close());
     ASSERT_EQ(ws.shown().size(), 2);
     EXPECT_EQ(ws.shown()[0], "There's some not saved data in the CLUBS tab.\r\nDo you want to save the changes?");

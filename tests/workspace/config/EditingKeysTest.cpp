@@ -332,6 +332,7 @@ TEST(PortMessage, AMissingPortNamesTheDeviceTriedInTheRunningLanguage)
 {
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         Workspace ws(idioma, {}, false);
+        ws.t.dialogs->answer(mb::OK);
         ws.w->Form_Load();
         const QString device = ws.t.path("no-such-device");
         ASSERT_EQ(ws.shown().size(), 1);

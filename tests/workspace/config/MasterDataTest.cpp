@@ -75,6 +75,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     EXPECT_EQ(tab.txtPistes[1]->text(), "");
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "guardar");  // no name: refused, nothing stored
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.shown()[0], "Entre un valor para el campo NOMBRE DE PISTA");
@@ -96,6 +97,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     ws.type(tab.txtPistes[1], "Otra");
     ws.type(tab.txtPistes[5], "4");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Ya existe una Pista con este Código."});
     EXPECT_TRUE(w.registroNuevo(frmConfig::TPistes));
@@ -118,6 +120,7 @@ TEST(MasterData, BrowseEditCancelAddAndDeleteTracksThroughTheToolbar)
     // Deleting the track with the last code does not give its code out again.
     clickRow(tab.TDBPistes, 1);
     ASSERT_EQ(tab.txtPistes[0]->text(), "6");
+    ws.t.dialogs->answer(mb::Yes);
     vk::test::fireTool(w, "borrar");
     EXPECT_EQ(ws.scalar("SELECT MAX(Codi) FROM Pistes").toInt(), 5);
     vk::test::fireTool(w, "nuevo");
@@ -228,6 +231,7 @@ TEST(MasterData, TeamMembersAddedOnceAndDeletedWithTheirTeamByItsCode)
     tab.Command2->click();
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12 AND CodiPilot = 1").toInt(), 1);
     EXPECT_EQ(tab.TDBPilotsEquip->model()->rowCount(), 1);
+    ws.t.dialogs->answer(mb::OK);
     tab.Command2->click();  // the same pilot again: refused
     EXPECT_EQ(ws.shown(), QStringList{"El piloto ya existe"});
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiEquip = 12").toInt(), 1);
@@ -351,6 +355,7 @@ TEST(MasterData, QuickRaceDeleteNamesTheChosenRace)
     w.showTab(frmConfig::TRapida);
     EXPECT_FALSE(tab.PRapida1->isEnabled());
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "borrar");  // nothing chosen in the list
     EXPECT_EQ(ws.shown(), QStringList{"Seleccione una carrera de la lista."});
     ASSERT_TRUE(tab.DBList1->selectText("Semi#"));

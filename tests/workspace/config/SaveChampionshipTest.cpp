@@ -100,6 +100,7 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Liga 2026");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
     EXPECT_EQ(ws.shown(), QStringList{"Ya existe un Campeonato con este nombre."});
     EXPECT_EQ(w.focusWidget(), t.txtCampeon[0]);
@@ -125,6 +126,7 @@ TEST(SaveChampionship, RepeatedSlotIsRefusedBeforeAnyMarkChanges)
     setSlots(t, {"R4", "R2", "R3", "", "R2"});
     w.markModified(frmConfig::TCampeonats);
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"La carrera ya la tiene en la lista 2. Seleccione otra o deje el valor en blanco."});
     EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Information);
@@ -182,6 +184,7 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     t.ArrayPunts->item(0, 1)->setText("30");
     makeReadOnly(ws);
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
@@ -197,6 +200,7 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     w.ActiveBar1_ToolClick("nuevo");
     t.txtCampeon[0]->setText("Nueva");
     setSlots(t, {"R7"});
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats").toInt(), 1);
     EXPECT_EQ(w.Campeon->recordset()->RecordCount(), 1);
@@ -220,6 +224,7 @@ TEST(SaveChampionship, PointsThatAreNoWholeNumberStopTheSave)
     t.ArrayPunts->item(2, 1)->setText("2,5");
     t.ArrayPunts->item(3, 1)->setText("");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(t.PanPunts->isVisible());

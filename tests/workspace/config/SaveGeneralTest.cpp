@@ -118,6 +118,7 @@ TEST(SaveGeneral, APortThatCannotOpenIsReportedAndShownClosedWithTheParametersSt
     g.cmbPort->setCurrentIndex(1);
     g.txtNomClub->setText("Club");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_TRUE(w.GuardaDatos(frmConfig::TGeneral));
     ASSERT_EQ(ws.shown().size(), 1);  // the port's failure
     EXPECT_TRUE(ws.shown()[0].contains("COM2")) << ws.shown()[0].toStdString();
@@ -150,6 +151,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     g.cmbPort->setCurrentIndex(2);
     g.txtNomClub->setText("   ");
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     vk::test::fireTool(w, "guardar");
     EXPECT_EQ(ws.shown(), QStringList{"Entre un valor para el campo NOMBRE DEL CLUB"});
     EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
@@ -163,6 +165,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     g.txtNomClub->setText("Nuevo");
     makeReadOnly(ws);
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TGeneral));
     ASSERT_EQ(ws.shown().size(), 1);
     EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();

@@ -98,6 +98,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         // A blank required field: its warning, nothing stored.
         c.fillRest(w);
         ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
         EXPECT_EQ(ws.shown(), QStringList{QStringLiteral("Entre un valor para el campo ") + c.requiredName});
         EXPECT_EQ(count(), 2);
@@ -107,6 +108,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         c.nameBox(w)->setText("Nuevo");
         c.codeBox(w)->setText("7");
         ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
         EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(c.duplicate)});
         EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Information);
@@ -120,6 +122,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         c.codeBox(w)->setText("8");
         makeReadOnly(ws);
         ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
         ASSERT_EQ(ws.shown().size(), 1);
         EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
@@ -157,6 +160,7 @@ TEST(SaveMaster, ACodeTakenBehindTheGridsBackIsRefusedByTheDatabaseAndLeavesNoth
         c.fillRest(w);
         c.nameBox(w)->setText("Nuevo");
         ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
         EXPECT_EQ(ws.shown(), QStringList{"Ya existe el código, modifique el valor."});
         Recordset* rs = w.tabAt(c.tab)->dataControl()->recordset();
@@ -226,6 +230,7 @@ TEST(SaveMaster, TrackNumbersReadTheSameWithCommaOrPointAndRefuseOtherText)
     tab.txtPistes[2]->setText("1.234,5");
     w.markModified(frmConfig::TPistes);
     ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TPistes));
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_DOUBLE_EQ(ws.scalar("SELECT Recorregut FROM Pistes WHERE Codi = 2").toDouble(), 12.75);

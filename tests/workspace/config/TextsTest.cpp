@@ -200,11 +200,13 @@ TEST(ConfigTexts, SwitchReCaptionsTheMainWindowAndSurvivesAnUnwritableLanguageFi
     frmConfig w(t.app, session, &principal);
     // A folder where the file should be: the file cannot be written.
     ASSERT_TRUE(QDir(t.dir.path()).mkdir("Velkor2002.dat"));
+    t.dialogs->answer(mb::OK);
     w.tabGeneral->Combo1->setCurrentIndex(0);
     EXPECT_EQ(t.app.Idioma, Arvendo::English);
     EXPECT_EQ(principal.tool("salir")->text(), "Exit");
     EXPECT_EQ(w.windowTitle(), "General");
     EXPECT_EQ(t.dialogs->shown().size(), 1);  // the failed write is reported
+    t.dialogs->answer(mb::OK);
     w.tabGeneral->Combo1->setCurrentIndex(1);
     EXPECT_EQ(principal.tool("salir")->text(), "Salir");
     EXPECT_EQ(w.SSTab1->tabText(0), "Campeonatos");

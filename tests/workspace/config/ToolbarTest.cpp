@@ -154,6 +154,7 @@ TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
     t.app.Idioma = Arvendo::English;
     RaceSession session;
     frmConfig w(t.app, session);
+    t.dialogs->answer(mb::OK);
     w.Form_Load();
     ASSERT_EQ(t.dialogs->shown().size(), 1) << t.dialogs->texts().join("|").toStdString();
     EXPECT_TRUE(t.dialogs->shown()[0].text.contains(QDir::toNativeSeparators(t.path("slot.mdb"))));
