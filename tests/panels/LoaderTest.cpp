@@ -154,6 +154,7 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
         vk::test::TestApp t;
         t.app.Idioma = idioma;
         PanelLibraries libs(dir.path());
+        t.dialogs->answer(mb::OK);  // the missing library, told once
         EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
         EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
         ASSERT_EQ(t.dialogs->shown().size(), 1);
@@ -178,6 +179,7 @@ TEST(PanelLibraries, AMissingLibraryIsReportedOnceAndTheRunGoesOn)
     vk::test::TestApp t;
     t.app.Idioma = Arvendo::English;
     PanelLibraries none(dir.filePath("nowhere"));
+    t.dialogs->answer(mb::OK);
     EXPECT_EQ(none.require(t.app, quorvinControl()), nullptr);
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("the folder")) << t.dialogs->shown().at(0).text.toStdString();
@@ -229,6 +231,7 @@ TEST(PanelLibraries, ABrokenLibraryIsReportedWithItsReason)
     auto r = libs.find(vandrelControl());
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().description.contains("libvelkor_panelcorX.so")) << r.error().description.toStdString();
+    t.dialogs->answer(mb::OK);  // the broken library, told once
     EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
     EXPECT_EQ(libs.require(t.app, vandrelControl()), nullptr);
     ASSERT_EQ(t.dialogs->shown().size(), 1);

@@ -184,6 +184,7 @@ TEST(TrataError, SpecialCasesAndLanguages)
 TEST(TrataError, ShowsTheBoxAndStoresTheSeverity)
 {
     test::TestApp t;
+    t.dialogs->answer(mb::OK);
     EXPECT_EQ(TrataError(t.app, ErrorInfo{6, "Overflow"}), 2);
     EXPECT_EQ(t.app.GravedadError, 2);
     ASSERT_EQ(t.dialogs->shown().size(), 1);

@@ -67,6 +67,7 @@ TEST(FieldChecks, CompruebaVacio)
     test::TestApp t;
     QLineEdit blank;
     blank.setText("   ");
+    t.dialogs->answer(mb::OK);
     EXPECT_FALSE(CompruebaVacio(t.app, &blank, "Nombre"));
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_EQ(t.dialogs->shown()[0].text, "Entre un valor para el campo NOMBRE");
@@ -75,12 +76,14 @@ TEST(FieldChecks, CompruebaVacio)
 
     QLineEdit date;
     date.setInputMask("99/99/9999");
+    t.dialogs->answer(mb::OK);
     EXPECT_FALSE(CompruebaVacio(t.app, &date, "Fecha"));
     date.setText("12122026");
     EXPECT_TRUE(CompruebaVacio(t.app, &date, "Fecha"));
 
     QComboBox combo;
     t.app.Idioma = 2;
+    t.dialogs->answer(mb::OK);
     EXPECT_FALSE(CompruebaVacio(t.app, &combo, "Pista"));
     EXPECT_EQ(t.dialogs->texts().last(), "Enter a value in PISTA");
     combo.addItem("Monza");
@@ -104,6 +107,7 @@ TEST(FieldChecks, CompruebaNumerico)
         t.dialogs->clear();
         QLineEdit e;
         e.setText(c.text);
+        if (!c.numeric) t.dialogs->answer(mb::OK);
         EXPECT_EQ(CompruebaNumerico(t.app, &e, "Carriles"), c.numeric);
         EXPECT_EQ(t.dialogs->shown().size(), c.numeric ? 0 : 1);
         if (!c.numeric) {

@@ -162,6 +162,7 @@ TEST_F(ResultWindow, HeatClassificationRowsLabelAndCaption)
 
     // A query the database rejects: reported, and no stale rows.
     openHeat(1);
+    t.dialogs->answer(mb::OK);
     w->PreparaTrue(QStringLiteral("SELECT * FROM NoSuchTable "), kOrder, path, QStringLiteral("3"), 1);
     EXPECT_EQ(w->ArrayPasada.rowCount(), 0);
     EXPECT_EQ(t.dialogs->shown().size(), 1);
@@ -247,6 +248,7 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
 
     // A folder that cannot be written: reported, nothing opened.
     w->exportFolder = QStringLiteral("/proc/no-such-folder");
+    t.dialogs->answer(mb::OK);
     w->Command5->click();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(t.dialogs->shown().size(), 1);

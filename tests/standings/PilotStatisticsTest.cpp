@@ -151,7 +151,8 @@ TEST_F(PilotStats, ThePrinterIsChosenThroughTheProgramsDialogs)
 {
     laps(10, 1, 1, 3, 0, 1, 40, 5000);
     frmEsPilots w(t.app, path);
-    w.Command1_Click();  // nothing scripted: cancelled
+    t.dialogs->answerPrinter([](QPrinter&) { return false; });  // the choice cancelled
+    w.Command1_Click();
     ASSERT_EQ(t.dialogs->printRequests(), QStringList{QStringLiteral("Estadísticas Pilotos")});
 
     const QString pdf = t.path(QStringLiteral("chosen.pdf"));

@@ -78,6 +78,7 @@ TEST(StatisticsCommands, EachEntryOpensItsWindowOnTheOpenRace)
     // A race whose file is missing: reported, no window left behind.
     delete cmds.crono();
     ws.session.definition.name = QStringLiteral("Otra");
+    ws.t.dialogs->answer(mb::OK);
     entry(*ws.w, "mnuCrono")->trigger();
     EXPECT_EQ(cmds.crono(), nullptr);
     EXPECT_EQ(ws.shown().size(), 1);

@@ -99,6 +99,7 @@ class ImportFormats : public ImportTest, public ::testing::WithParamInterface<co
 
 TEST_P(ImportFormats, PilotsReplaceMasterAndRacePilots)
 {
+    t.dialogs->answer(mb::Yes);
     SpreadsheetImport imp(t.app, master, race);
     const Status st = imp.ImportaPilotsExcel(fixture(GetParam()));
     ASSERT_TRUE(st.ok()) << st.error().number << " " << st.error().description.toStdString();
@@ -136,6 +137,7 @@ TEST_P(ImportFormats, PilotsReplaceMasterAndRacePilots)
 
 TEST_P(ImportFormats, TeamsReplaceTeamsMembersAndRaceEntrants)
 {
+    t.dialogs->answer(mb::Yes);
     SpreadsheetImport imp(t.app, master, race);
     const Status st = imp.ImportaEquipsExcel(fixture(GetParam()));
     ASSERT_TRUE(st.ok()) << st.error().number << " " << st.error().description.toStdString();
@@ -164,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportFormats, ::testing::Values("pilots.xlsx"
 TEST_F(ImportTest, AnEmptyListEmptiesTheTables)
 {
     for (bool teams : {false, true}) {
+        t.dialogs->answer(mb::Yes);
         SpreadsheetImport imp(t.app, master, race);
         const Status st = teams ? imp.ImportaEquipsExcel(fixture("empty.xlsx"))
                                 : imp.ImportaPilotsExcel(fixture("empty.xlsx"));
@@ -197,6 +200,7 @@ TEST_F(ImportTest, EnglishQuestionAndNoRace)
 {
     t.app.Idioma = Arvendo::English;
     const QStringList raceBefore = rowsOf(*race, "PilotsCursa", "*") + rowsOf(*race, "EquipsCursa", "*");
+    t.dialogs->answer(mb::Yes);
     const Status st = sheets::importTeamsFromWorkbook(fixture("pilots.xls"), master, nullptr, t.app);
     ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
     ASSERT_EQ(t.dialogs->shown().size(), 1);
@@ -263,6 +267,7 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         const QStringList before = everything(*master, race.get());
         const QString path = QString::fromUtf8(c.file) == "missing.xlsx" ? t.path("missing.xlsx") : fixture(c.file);
         t.dialogs->clear();
+        if (c.number != err::FileNotFound && c.number != err::Corrupt) t.dialogs->answer(mb::Yes);
         SpreadsheetImport imp(t.app, master, race);
         const Status st = c.teams ? imp.ImportaEquipsExcel(path) : imp.ImportaPilotsExcel(path);
         ASSERT_FALSE(st.ok());
@@ -307,6 +312,7 @@ TEST_F(ImportTest, TextFileAddsPilotsByTheirCodesWithoutEmptyingAnything)
             "Joan,Roca,,,,,,x\n"      // no code: the list ends here
             "Eva,Mas,,,,,,14\n");
     f.close();
+    t.dialogs->answer(mb::OK);  // code 3 is taken
     SpreadsheetImport import(t.app, master, race);
     ASSERT_TRUE(import.ImportaPilotsTexto(path).ok());
     EXPECT_EQ(import.pilotsImported(), 1);
