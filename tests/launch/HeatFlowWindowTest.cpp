@@ -88,6 +88,7 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
     shot(r.screen(), idioma == Arvendo::English ? QStringLiteral("lane-change-en") : QStringLiteral("lane-change-es"));
 
     // Undo: seats 0 and 1 go back to lanes with laps: one warning.
+    r.t.dialogs->answer(mb::OK);
     r.tool("cambioant");
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 0);
     EXPECT_EQ(r.laneOf(0), 1);
@@ -106,12 +107,14 @@ TEST(HeatFlowWindow, NextAndPreviousHeat)
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 2);
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
     EXPECT_EQ(r.session.ArrayEntre.text(0, 1), "S5, Pilot5 (5)");
+    r.t.dialogs->answer(mb::OK);
     r.tool("sigmanga");
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se encuentra en la última manga")});
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
     r.tool("antemanga");
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
+    r.t.dialogs->answer(mb::OK);
     r.tool("antemanga");
     EXPECT_EQ(r.shown().last(), "Se encuentra en la primera manga");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -121,6 +124,7 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
 {
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         HeatRun r(idioma);
+        r.t.dialogs->answer(mb::OK);
         r.tool("finmanga");
         ASSERT_EQ(r.shown().size(), 1);
         EXPECT_EQ(r.shown()[0], idioma == Arvendo::English ? "The heat have not been started yet." : "La manga no ha empezado todavia.");
@@ -186,6 +190,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.screen()->phase(0xA1);
     r.screen()->phase(0xA4);
     EXPECT_TRUE(r.screen()->Timer2->isActive());
+    r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();
     EXPECT_FALSE(r.screen()->Timer2->isActive());
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril")});
@@ -197,6 +202,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.screen()->mnuAbort_Click();
     EXPECT_TRUE(r.t.app.run.CarreraAbortada);
     EXPECT_TRUE(r.screen()->Timer3->isActive());
+    r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();
     ASSERT_EQ(r.t.dialogs->shown().size(), 1);
     EXPECT_TRUE(r.t.dialogs->shown()[0].secondIsDefault());
@@ -225,6 +231,7 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
         r.screen()->Timer2->start();
         r.screen()->Timer2_Timer();
     });
+    r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1) << "one lane change";
     EXPECT_EQ(r.shown().size(), 1);
@@ -237,6 +244,7 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
         r.screen()->Timer3->start();
         r.screen()->Timer3_Timer();
     });
+    r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();
     EXPECT_EQ(r.shown().size(), 1) << "one question";
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
@@ -438,6 +446,7 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     // A lane that does not exist: message 15, nothing written.
     r.tool("mas");
     box->mskMasMenos->setText(QStringLiteral("9 "));
+    r.t.dialogs->answer(mb::OK);
     box->Command12_Click();
     EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
@@ -489,6 +498,7 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     ASSERT_NE(m, nullptr);
     m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
     m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
+    r.t.dialogs->answer(mb::OK);
     m->GModMan->item(1, 1)->setText(QStringLiteral("4"));  // below the fastest lap: message, blanked
     EXPECT_EQ(m->GModMan->item(1, 1)->text(), QStringLiteral(" "));
     r.t.dialogs->answer(mb::Yes);

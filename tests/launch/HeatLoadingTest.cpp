@@ -218,6 +218,7 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
     twoHeatRace(f);
     f.session.definition.groupings = true;
     f.session.definition.groupingsText = QStringLiteral("0");
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->texts(),
               QStringList{QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles")});
@@ -226,6 +227,7 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
     f.t.dialogs->clear();
     f.session.definition.groupings = false;
     f.session.definition.name = QStringLiteral("Nowhere");
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 5) << "the seats are still on the screen";
@@ -236,6 +238,7 @@ TEST(CargaManga, UnconnectedClassificationIsReported)
     RaceFixture f;
     twoHeatRace(f);
     f.loader.setClassification({});
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1);
 }
@@ -262,6 +265,7 @@ TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
     RaceFixture f;
     twoHeatRace(f);
     ASSERT_TRUE(f.db()->Execute(QStringLiteral("DROP TABLE Historial")).ok());
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
     EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Zubiri, Ana (11)");

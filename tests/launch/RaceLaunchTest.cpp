@@ -118,6 +118,7 @@ TEST(RaceLaunch, RefusalsStartNothing)
         RaceRun r;
         r.tab.optMangaC[0]->setAutoExclusive(false);
         r.tab.optMangaC[0]->setChecked(false);
+        r.t.dialogs->answer(mb::OK);
         r.tab.btnGOC->click();
         EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(7)});
         EXPECT_EQ(r.screen(), nullptr);
@@ -142,6 +143,7 @@ TEST(RaceLaunch, RefusalsStartNothing)
         r.tab.chkAgrup->setChecked(true);
         r.t.dialogs->clear();
         r.tab.txtAgrup->setText(QStringLiteral("3"));
+        r.t.dialogs->answer(mb::OK);
         r.tab.btnGOC->click();
         EXPECT_EQ(r.shown().last(), "No se pueden crear ese numero de agrupaciones con este nº de carriles");
         EXPECT_EQ(r.screen(), nullptr);
@@ -159,6 +161,7 @@ TEST(RaceLaunch, TimedHeatRouteAndItsEmptyList)
     r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'Pendiente' WHERE Manga = 0"));
     (void)r.session.Estado->Refresh();
     r.t.app.run.CarreraRapida = 1;
+    r.t.dialogs->answer(mb::OK);
     r.tab.btnGOC->click();
     // The timed-heat list is empty: message 9, no link, no screen.
     EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(9)});
@@ -360,6 +363,7 @@ TEST(RepetirManga, AFailedDeleteKeepsEveryRecordAndTheScreen)
     r.sql(QStringLiteral("CREATE TRIGGER keepGeneral BEFORE DELETE ON General BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::OK);
     vk::test::fireTool(*first, QStringLiteral("repmanga"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();  // the question and the failure
@@ -401,6 +405,7 @@ TEST(PracticeLaunch, RestartsTheLinkEveryTurnAndOpensTheEightLaneScreenForTheInt
     // Without the practice screen the start says so instead of running blind.
     r.run->showPracticeScreen = nullptr;
     r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::OK);
     r.tab.btnGO->click();
     EXPECT_EQ(r.shown().size(), 1);
     r.link().stopTimers();
@@ -413,12 +418,14 @@ TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReader
     ASSERT_TRUE(r.screen());
     r.t.dialogs->clear();
     // The workspace's port names a device that does not exist.
+    r.t.dialogs->answer(mb::OK);
     r.screen()->mnuReset->trigger();
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
     // With the coma panel shown the reader stays off.
     r.link().setTimerEnabled(link::LinkTimer::Timer1, false);
     r.screen()->PanComa()->show();
     r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::OK);
     r.screen()->mnuReset->trigger();
     EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
     r.link().stopTimers();

@@ -107,6 +107,7 @@ TEST(PantallaCarrera, AnOlderFileShowsItsMessageOnceAndOpensNothing)
     Opening o;
     o.sql(QStringLiteral("DROP TABLE MangaCrono"));
     o.tab.optCursa[0]->setChecked(true);
+    o.t.dialogs->answer(mb::OK);
     o.tab.cmdCursaTot->click();
     EXPECT_EQ(o.shown(), QStringList{kOlderRaceFileText});
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());

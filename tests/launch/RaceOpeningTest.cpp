@@ -106,6 +106,7 @@ TEST(RaceOpening, SettingsOfANewRaceAndRefusedValues)
     EXPECT_EQ(sequentialLaneList(4), "1,2,3,4,");
 
     setConfig(f, QStringLiteral("Repeticion = 300"));
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(f.t.app, f.session, false).ok());
     EXPECT_EQ(f.t.dialogs->texts(), QStringList{kOlderRaceFileText});
 }
@@ -114,6 +115,7 @@ TEST(RaceOpening, OlderRaceFileIsRefusedWithOneMessage)
 {
     RaceFixture f;
     ASSERT_TRUE(f.db()->Execute(QStringLiteral("DROP TABLE Manga")).ok());
+    f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(f.t.app, f.session, false).ok());
     ASSERT_EQ(f.t.dialogs->shown().size(), 1);
     EXPECT_EQ(f.t.dialogs->shown().at(0).text, kOlderRaceFileText);
@@ -123,12 +125,14 @@ TEST(RaceOpening, OlderRaceFileIsRefusedWithOneMessage)
     // A race by teams reports through the error reporter, also once.
     RaceFixture teams(QStringLiteral("Equipos"), RaceTemplate::CarreraVET);
     ASSERT_TRUE(teams.db()->Execute(QStringLiteral("ALTER TABLE Config DROP COLUMN crono")).ok());
+    teams.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(teams.t.app, teams.session, true).ok());
     EXPECT_EQ(teams.t.dialogs->shown().size(), 1);
 
     // A file that is not there at all.
     RaceFixture none;
     none.session.definition.name = QStringLiteral("Missing");
+    none.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(none.t.app, none.session, false).ok());
     EXPECT_EQ(none.t.dialogs->texts(), QStringList{kOlderRaceFileText});
 }
