@@ -237,6 +237,7 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
 
     // Cancelled (no file chosen): nothing changes.
     const auto before = link.PunteroEscritura();
+    t.dialogs->answerFile(QString());
     w->Command7->click();
     EXPECT_EQ(link.PunteroEscritura(), before);
 }

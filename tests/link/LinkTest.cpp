@@ -185,6 +185,8 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 {
     store.failFind = true;
     store.failWrites = true;
+    t.dialogs->answer(mb::OK);
+    t.dialogs->answer(mb::OK);
     decode(ph(Phase::Fase1) + lap(1, 1, 4000) + ph(Phase::FaseFinCarrera));
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "A4 P0"}));
     EXPECT_EQ(store.log, (QStringList{"find manga =1", "CambioCarrilActual=0", "CambioCarrilActual=-1"}));
@@ -232,6 +234,7 @@ TEST_F(LinkTest, ModelMismatchShowsOnceAfterTheTicksFrames)
     QList<int> boxesAtEvent;
     race.onPhaseHook = [&](const PhaseEvent&) { boxesAtEvent << t.dialogs->shown().size(); };
     race.onLapHook = [&](const LapEvent&) { boxesAtEvent << t.dialogs->shown().size(); };
+    t.dialogs->answer(mb::OK);
     decode(ph(Phase::Fase1, 2) + lap(3, 1, 4000, 2) + lap(1, 1, 4100, 2));
     EXPECT_EQ(boxesAtEvent, (QList<int>{0, 0, 0})) << "no box while the tick's frames wait";
     ASSERT_EQ(t.dialogs->shown().size(), 1);
@@ -248,6 +251,7 @@ TEST_F(LinkTest, ModelMismatchShowsOnceAfterTheTicksFrames)
 
     link.startRun();
     t.app.Idioma = 2;
+    t.dialogs->answer(mb::OK);
     decode(ph(Phase::Fase1, 2));
     ASSERT_EQ(t.dialogs->shown().size(), 2) << "again in the next run";
     EXPECT_TRUE(t.dialogs->shown().back().text.startsWith(QStringLiteral("The lap counter is wrong.")));
@@ -264,6 +268,7 @@ TEST_F(LinkTest, ModelMessagesByConfiguredModel)
                         {0, 4, false}, {0, 6, false}, {1, 2, true}, {-1, 3, true}};
     for (const Row& r : rows) {
         t.dialogs->clear();
+        if (r.message) t.dialogs->answer(mb::OK);
         link.setConfiguredModelIndex(r.index);
         link.startRun();
         decode(ph(Phase::Fase1, r.code) + ph(Phase::Fase2, r.code));
@@ -649,6 +654,7 @@ TEST_F(LinkTest, CaptureFailureLosesNoByteAndAsksNothing)
     blocker.close();
     const QByteArray f1 = lap(1, 1, 4000), f2 = lap(1, 2, 4000);
     port.pending = f1;
+    t.dialogs->answer(mb::OK);
     link.Timer1_Timer();
     port.pending = f2;
     link.Timer1_Timer();

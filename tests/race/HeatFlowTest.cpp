@@ -98,6 +98,7 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
         EXPECT_EQ(r.t.app.run.MangaEnCurso, m);
         EXPECT_EQ(mangaactual(), m);
     }
+    r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(moves.Command2_Click());
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 4);
     EXPECT_EQ(mangaactual(), 4);
@@ -106,6 +107,7 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
     EXPECT_EQ(classified.size(), 4u) << "a refused move still recomputes the classification";
 
     r.t.app.run.MangaEnCurso = 1;
+    r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(moves.Command5_Click());
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.t.dialogs->texts().last(), "Se encuentra en la primera manga");
@@ -198,6 +200,7 @@ TEST(ComaEntry, FinishingAHeatTheDeviceNeverStartedChangesNothing)
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     int stops = 0;
     coma.hooks.stopLink = [&] { ++stops; };
+    r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(coma.Command6_Click());
     EXPECT_EQ(r.t.dialogs->texts(), QStringList{QStringLiteral("La manga no ha empezado todavia.")});
     EXPECT_EQ(stops, 0);

@@ -188,6 +188,7 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
     for (int s = 0; s < 4; ++s) h.model.tables.setEntre(3 * s, 2 + h.laneOf(s), 5 + s);
     ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_EQ(h.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+    h.t.dialogs->answer(mb::OK);
     ASSERT_TRUE(h.flow.Command17_Click());
     EXPECT_EQ(h.index(), 0);
     EXPECT_EQ(h.lanes(), (std::vector<int>{1, 2, 3, 4}));
@@ -248,7 +249,9 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
     h.session.definition.kind = 7;
+    h.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(h.flow.Command3_Click());
+    h.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(h.flow.Command17_Click());
     EXPECT_EQ(h.index(), 0);
     EXPECT_TRUE(h.drains.empty());

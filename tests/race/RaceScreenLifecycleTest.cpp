@@ -271,6 +271,7 @@ TEST(RaceScreenMenu, AbortAndPortReset)
 
     // A port that does not open is reported; the coma panel keeps the reader off.
     s.host.portResult = Status::fail(err::PortNotFound, QStringLiteral("no port"));
+    s.t.dialogs->answer(mb::OK);
     s.w->mnuReset->trigger();
     EXPECT_EQ(s.host.calls.last(), "resetPort 1");
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
