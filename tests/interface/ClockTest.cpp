@@ -166,6 +166,7 @@ TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
     Rig r;
     r.t.app.run.SegundosAcumulados = 2;
     r.port.failFrom = 4;  // Pt goes out, Start fails on its second frame
+    r.t.dialogs->answer(mb::OK);
     r.clock.CmdGo_Click();
     EXPECT_EQ(r.t.dialogs->shown().size(), 1);
     EXPECT_FALSE(r.clock.running());
@@ -177,6 +178,7 @@ TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
 
     r.t.app.run.TiempoCarrera = QStringLiteral("0x.03.0");
     r.port.clear();
+    r.t.dialogs->answer(mb::OK);
     r.clock.CmdGo_Click();
     EXPECT_EQ(r.port.attempts, 0) << "a race time that is no number sends nothing";
     EXPECT_EQ(r.t.dialogs->shown().size(), 2);
@@ -189,6 +191,7 @@ TEST(InterfaceClock, AFailedEndInTheTickIsReportedOnceAndStopsTheClock)
     r.clock.CmdGo_Click();
     r.startDelay();
     r.port.failFrom = 0;
+    r.t.dialogs->answer(mb::OK);
     r.second(15);
     EXPECT_EQ(r.t.dialogs->shown().size(), 1);
     EXPECT_FALSE(r.panel.timer(ClockTimer));
@@ -261,6 +264,7 @@ TEST(InterfaceClock, AStartOrAResumeEndsTheRepeatsOfTheOppositeCommand)
     // A resume that cannot be sent keeps the pause and its repeats.
     r.clock.CmdPause_Click();
     r.port.failFrom = r.port.attempts;
+    r.t.dialogs->answer(mb::OK);
     r.clock.CmdPause_Click();
     EXPECT_TRUE(r.clock.paused());
     EXPECT_TRUE(r.panel.timer(PauseRepeat));
@@ -305,6 +309,7 @@ TEST(InterfaceClock, AFailedRepeatIsReportedOnceAndStopsItsTimer)
     r.startDelay();
     r.clock.CmdGo_Click();
     r.port.failFrom = r.port.attempts;
+    r.t.dialogs->answer(mb::OK);
     r.clock.FinRepeat_Timer();
     EXPECT_FALSE(r.panel.timer(FinRepeat));
     EXPECT_EQ(r.t.dialogs->shown().size(), 1);

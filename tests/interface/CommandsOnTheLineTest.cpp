@@ -116,6 +116,7 @@ TEST(CommandsOnTheLine, AClockedRaceSendsStartAndEndAndAClosedPortStopsGo)
     EXPECT_EQ(frames.mid(6), repeated(QStringLiteral("E0 02 15 04 00 00 00 00 A4 00 00 00 00 00 00 00 00 00 BF 00 EB"), 39));
 
     // The port is closed now: go! reports once and stays idle.
+    t.dialogs->answer(mb::OK);
     clock.CmdGo_Click();
     EXPECT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_FALSE(clock.running());

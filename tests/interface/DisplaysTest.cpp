@@ -28,7 +28,9 @@ TEST(LaneDisplays, APassShowsItsTimeThenTheLapCount)
     EXPECT_EQ(panel.Label1[0], QStringLiteral("1"));
     EXPECT_EQ(panel.RecordCarril[5], QStringLiteral("4.512"));
 
+    t.dialogs->answer(mb::OK);
     EXPECT_FALSE(d.TiempoInterface(QStringLiteral("5.000"), QStringLiteral("3"), {}, 8).ok());
+    t.dialogs->answer(mb::OK);
     EXPECT_FALSE(d.TiempoInterface(QStringLiteral("5.000"), QStringLiteral("x"), {}, 2).ok());
     EXPECT_EQ(t.dialogs->shown().size(), 2);
     EXPECT_EQ(panel.Label1[2], QStringLiteral("-")) << "nothing written for a bad pass";
@@ -150,10 +152,13 @@ TEST(Inter32Board, PassesReachTheirPanel)
 TEST(Inter32Board, BadPassesAreReported)
 {
     Board b;
+    b.t.dialogs->answer(mb::OK);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("1"), {}, 40, QStringLiteral("1")).ok());
     EXPECT_EQ(b.t.dialogs->shown().size(), 1) << "a bad seat index once, not per pass";
+    b.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("x"), {}, 2, QStringLiteral("1")).ok());
+    b.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("2"), {}, 2, QStringLiteral("y")).ok());
     EXPECT_EQ(b.t.dialogs->shown().size(), 3);
     EXPECT_TRUE(b.panels[2].added.empty());

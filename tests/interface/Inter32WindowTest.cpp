@@ -188,9 +188,12 @@ TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
 
 namespace {
 
+// `atLoad`: the answers to the boxes the load shows.
 struct VandrelScreen {
-    explicit VandrelScreen(const QString& folder, int seats = 12) : libraries(folder), source(t.app, libraries)
+    explicit VandrelScreen(const QString& folder, const QList<int>& atLoad = {}, int seats = 12)
+        : libraries(folder), source(t.app, libraries)
     {
+        for (int a : atLoad) t.dialogs->answer(a);
         t.app.run.NumCarriles = seats;
         w = new frmInter32(t.app, source);
         w->setContext(Inter32Context{2, 0});
@@ -237,7 +240,7 @@ TEST(frmInter32Vandrel, PassesOrdenaAndColourReachTheLibrarysPanels)
 TEST(frmInter32Vandrel, AMissingLibraryIsReportedOnceAndTheScreenWorksWithoutPanels)
 {
     QTemporaryDir empty;
-    VandrelScreen s(empty.path());
+    VandrelScreen s(empty.path(), {mb::OK});
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
     EXPECT_EQ(s.w->panelWidget(0), nullptr);
     s.w->ZelqiInterface1(0)->setPosicion(1);

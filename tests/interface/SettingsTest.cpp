@@ -112,6 +112,7 @@ TEST(SettingsEditor, AnUnreadableFileIsReportedOnceAndTheEditorStillWorks)
     Editor e;
     ASSERT_TRUE(QDir().mkdir(e.file()));  // a folder where the file should be
     e.t.app.run.TiempoMinimo.clear();
+    e.t.dialogs->answer(mb::OK);
     e.editor.load();
     EXPECT_EQ(e.t.dialogs->shown().size(), 1);
     EXPECT_EQ(e.t.app.run.TiempoMinimo, QStringLiteral("01.00"));
@@ -137,6 +138,7 @@ TEST(SettingsEditor, AFailedWriteLeavesTheOldFileWhole)
     rlimit small = before;
     small.rlim_cur = 150;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    e.t.dialogs->answer(mb::OK);
     e.editor.Cmd09_Click();
     ::setrlimit(RLIMIT_FSIZE, &before);
 
@@ -226,6 +228,7 @@ TEST(SettingsEditor, ANineAboveALimitBecomesOneAndABlankPlaceIsReported)
     ASSERT_TRUE(writeAll(e.file(), damaged));
     e.editor.load();
     e.editor.Cmd0000_Click();
+    e.t.dialogs->answer(mb::OK);
     e.editor.Cmd09_Click();
     EXPECT_EQ(e.t.dialogs->shown().size(), 1);
     EXPECT_EQ(readAll(e.file()), damaged) << "nothing saved";

@@ -106,6 +106,7 @@ TEST(frmInterface, PassesShowTheirTimeForTwoSecondsThenTheLapCount)
     EXPECT_FALSE(lane1->isActive());
     EXPECT_TRUE(s.w->timers().timer(LaneSwitch + 0)->isActive()) << "each lane switches on its own";
 
+    s.t.dialogs->answer(mb::OK);
     s.w->TiempoInterface(QStringLiteral("5.000"), QStringLiteral("2"), {}, 9);
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
 
