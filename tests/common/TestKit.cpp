@@ -12,12 +12,11 @@ TestApp::TestApp() : app(dialogs, clock)
 {
     app.DirInicial = dir.path();
     app.Idioma = Arvendo::Castellano;
-    // With VELKOR_STRICT_DIALOGS set, a box the test did not script fails
-    // the test and is refused.
-    if (qEnvironmentVariableIsSet("VELKOR_STRICT_DIALOGS"))
-        dialogs->onUnscripted([](const MessageBoxRequest& r) {
-            ADD_FAILURE() << "unscripted box: " << r.text.toStdString();
-        });
+    // A box, file or printer choice the test did not script fails the test
+    // and is refused (No / Cancel).
+    dialogs->onUnscripted([](const MessageBoxRequest& r) {
+        ADD_FAILURE() << "unscripted box: " << r.text.toStdString();
+    });
 }
 
 }  // namespace vk::test
