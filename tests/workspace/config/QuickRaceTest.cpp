@@ -57,9 +57,9 @@ struct QuickDesk : Workspace {
     }
     void enter(const QString& name, const QString& lanes, const QString& heats, const QString& list)
     {
-        // The handler itself: "Nuevo" is off while a new record is open, and
-        // this test starts the next one over it.
-        w->ActiveBar1_ToolClick("nuevo");
+        // The record still open is given up first, as the operator would.
+        if (w->tool("cancelar")->isEnabled()) vk::test::fireTool(*w, "cancelar");
+        vk::test::fireTool(*w, "nuevo");
         type(tab().txtNomCarreraR, name);
         type(tab().txtCarrilesR, lanes);
         type(tab().txtMangasR, heats);
@@ -231,9 +231,9 @@ TEST(QuickRace, ImpGeneralOpensTheClassificationOfTheFirstPass)
     // the classification reads an empty pass instead of failing.
     EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT COUNT(*) FROM General WHERE Pasada = 1"), QStringList{"0"});
     // An empty name box: nothing.
-    // The handler itself: "Nuevo" is off while a new record is open, and
-    // this test starts the next one over it.
-    d.w->ActiveBar1_ToolClick("nuevo");
+    // The record still open is given up first, as the operator would.
+    if (d.w->tool("cancelar")->isEnabled()) vk::test::fireTool(*d.w, "cancelar");
+    vk::test::fireTool(*d.w, "nuevo");
     QTest::mouseClick(t.Command19, Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
 }

@@ -80,9 +80,9 @@ void enterRace(Workspace& ws, const QString& name, const QString& track, int kin
     frmConfig& w = *ws.w;
     TabRaces& t = *w.tabCurses;
     w.showTab(frmConfig::TCurses);
-    // The handler itself: "Nuevo" is off while a new record is open, and
-    // this test starts the next one over it.
-    w.ActiveBar1_ToolClick("nuevo");
+    // The record still open is given up first, as the operator would.
+    if (w.tool("cancelar")->isEnabled()) vk::test::fireTool(w, "cancelar");
+    vk::test::fireTool(w, "nuevo");
     if (name.contains(QRegularExpression("[^A-Za-z0-9 ,-]"))) t.txtCursa[0]->setText(name);  // pasted
     else ws.type(t.txtCursa[0], name);
     t.DBCursa->setText(track);
@@ -521,9 +521,9 @@ void enterQuickRace(Workspace& ws, const QString& name, const QString& lanes, co
     frmConfig& w = *ws.w;
     TabQuickRace& t = *w.tabRapida;
     w.showTab(frmConfig::TRapida);
-    // The handler itself: "Nuevo" is off while a new record is open, and
-    // this test starts the next one over it.
-    w.ActiveBar1_ToolClick("nuevo");
+    // The record still open is given up first, as the operator would.
+    if (w.tool("cancelar")->isEnabled()) vk::test::fireTool(w, "cancelar");
+    vk::test::fireTool(w, "nuevo");
     t.txtNomCarreraR->setText(name);
     t.txtCarrilesR->setText(lanes);
     t.txtMangasR->setText(heats);

@@ -195,9 +195,9 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"R5", "R6"}));
 
     // A new championship refused the same way leaves no row behind.
-    // The handler itself: "Nuevo" is off while a new record is open, and
-    // this test starts the next one over it.
-    w.ActiveBar1_ToolClick("nuevo");
+    // The record still open is given up first, as the operator would.
+    if (w.tool("cancelar")->isEnabled()) vk::test::fireTool(w, "cancelar");
+    vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Nueva");
     setSlots(t, {"R7"});
     ws.t.dialogs->answer(mb::OK);

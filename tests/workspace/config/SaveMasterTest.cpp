@@ -170,9 +170,9 @@ TEST(SaveMaster, ACodeTakenBehindTheGridsBackIsRefusedByTheDatabaseAndLeavesNoth
         EXPECT_EQ(ws.state(), "332323");
 
         // A new proposal skips the code taken meanwhile; the save then stores one row.
-        // The handler itself: "Nuevo" is off while a new record is open, and
-        // this test starts the next one over it.
-        w.ActiveBar1_ToolClick("nuevo");
+        // The record still open is given up first, as the operator would.
+        if (w.tool("cancelar")->isEnabled()) vk::test::fireTool(w, "cancelar");
+        vk::test::fireTool(w, "nuevo");
         EXPECT_EQ(c.codeBox(w)->text(), "9");
         c.fillRest(w);
         c.nameBox(w)->setText("Nuevo");
