@@ -1,21 +1,21 @@
 #include "ZelqiEntrenos.h"
 
-#include "ElementSpec.h"
+#include "ElementRow.h"
 
 namespace vk::panels {
 
 namespace {
 
 constexpr auto C = Qt::AlignHCenter;
-using B = LabelSpec;
+using B = LabelRow;
 
-const LabelSpec kLblVueltas{"lblVueltas", "000", "0", Bgr::Green, B::Colour, Bgr::Black, 60, 360, 435, 255, "Arial", 14.25, false, C, true};
-const LabelSpec kLblFast{"lblFast", "0.00.000", "0", Bgr::Green, B::Colour, Bgr::Black, 480, 360, 1095, 255, "Arial", 14.25, false, C, true};
-const LabelSpec kLblPosicion{"lblPosicion", "32", "1", Bgr::Cyan, B::Colour, Bgr::Black, 1260, 120, 315, 255, "Courier New", 14.25, false, C, true};
-const LabelSpec kLblTiempo{"lblTiempo", "9.99.999", "0", Bgr::Yellow, B::Colour, Bgr::Black, 60, 540, 1515, 375, "Arial", 24, true, C, true};
-const LabelSpec kLblNombre{"lblNombre", "Nombre Apellido", "", Bgr::Green, B::Colour, Bgr::Black, 60, 900, 1515, 435, "Arial", 12, false, C, true};
-const LabelSpec kCmdCarril{"cmdCarril", "32", "", std::nullopt, B::System, 0, 60, 60, 675, 315, "Arial", 15.75, true, C, true};
-const LabelSpec kLstVueltas{"lstVueltas", "", "", Bgr::Cyan, B::Colour, Bgr::Black, 60, 1320, 1515, 1980, "Courier", 12, false, C, true};
+const LabelRow kLblVueltas{"lblVueltas", "000", "0", Bgr::Green, B::Colour, Bgr::Black, 60, 360, 435, 255, "Arial", 14.25, false, C, true};
+const LabelRow kLblFast{"lblFast", "0.00.000", "0", Bgr::Green, B::Colour, Bgr::Black, 480, 360, 1095, 255, "Arial", 14.25, false, C, true};
+const LabelRow kLblPosicion{"lblPosicion", "32", "1", Bgr::Cyan, B::Colour, Bgr::Black, 1260, 120, 315, 255, "Courier New", 14.25, false, C, true};
+const LabelRow kLblTiempo{"lblTiempo", "9.99.999", "0", Bgr::Yellow, B::Colour, Bgr::Black, 60, 540, 1515, 375, "Arial", 24, true, C, true};
+const LabelRow kLblNombre{"lblNombre", "Nombre Apellido", "", Bgr::Green, B::Colour, Bgr::Black, 60, 900, 1515, 435, "Arial", 12, false, C, true};
+const LabelRow kCmdCarril{"cmdCarril", "32", "", std::nullopt, B::System, 0, 60, 60, 675, 315, "Arial", 15.75, true, C, true};
+const LabelRow kLstVueltas{"lstVueltas", "", "", Bgr::Cyan, B::Colour, Bgr::Black, 60, 1320, 1515, 1980, "Courier", 12, false, C, true};
 
 // Height classes: line limit and list height for each width class.
 struct AltRow {
@@ -69,13 +69,13 @@ ZelqiEntrenos::ZelqiEntrenos(QWidget* parent) : CorePanel(parent)
     paintPanel(Bgr::DarkGrey);
 
     lstVueltas = new PanelList(QString(), this);
-    applySpec(lstVueltas, kLstVueltas);
+    applyRow(lstVueltas, kLstVueltas);
     lstVueltas->setFocusPolicy(Qt::NoFocus);
     lstVueltas->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     carrilButton = new QPushButton(QStringLiteral("32"), this);
     carrilButton->setFocusPolicy(Qt::NoFocus);
     carrilButton->setStyleSheet(QStringLiteral("padding: 0px;"));
-    applySpec(carrilButton, kCmdCarril);
+    applyRow(carrilButton, kCmdCarril);
     cmdCarril = carrilButton;
     lblVueltas = makeLabel(this, kLblVueltas);
     lblFast = makeLabel(this, kLblFast);

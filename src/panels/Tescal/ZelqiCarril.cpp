@@ -1,6 +1,6 @@
 #include "ZelqiCarril.h"
 
-#include "ElementSpec.h"
+#include "ElementRow.h"
 
 namespace vk::panels {
 
@@ -8,19 +8,19 @@ namespace {
 
 constexpr auto L = Qt::AlignLeft;
 constexpr auto C = Qt::AlignHCenter;
-using B = LabelSpec;
+using B = LabelRow;
 const char* const kFace = "Courier New";
 
 // Design places; the creation step lays out preset 1 over them.
-const LabelSpec kCmdCarril{"cmdCarril", "1", "", std::nullopt, B::System, 0, 60, 60, 495, 435, kFace, 20, true, C, true};
-const LabelSpec kLblPosicion{"lblPosicion", "32", "1", Bgr::Cyan, B::Colour, Bgr::Black, 240, 540, 315, 255, kFace, 10, false, C, true};
-const LabelSpec kLblMenos{"lblMenos", "-0", "0", Bgr::Green, B::Colour, Bgr::Black, 600, 600, 1575, 195, kFace, 10, false, C, true};
-const LabelSpec kLblMas{"lblMas", "+0", "0", Bgr::Green, B::Colour, Bgr::Black, 600, 420, 1575, 195, kFace, 10, false, C, true};
-const LabelSpec kLblFast{"lblFast", "00.00.000", "0000000", Bgr::Green, B::Colour, Bgr::Black, 2160, 540, 1815, 255, kFace, 12, false, C, true};
-const LabelSpec kLblTiempo{"lblTiempo", "00.00.000", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 2160, 240, 1815, 315, kFace, 16, true, C, true};
-const LabelSpec kLblVueltas{"lblVueltas", "99999", "", Bgr::Green, B::Colour, Bgr::Black, 3000, 60, 975, 255, kFace, 10, false, C, true};
-const LabelSpec kLblNombre{"lblNombre", "Nombre Apellido Segundo", "", Bgr::Cyan, B::Colour, Bgr::Black, 600, 60, 2415, 195, kFace, 8, false, L, true};
-const LabelSpec kLblOculto{"lblOculto", "", "", Bgr::Black, B::Colour, Bgr::Black, 600, 240, 2415, 195, kFace, 8.25, false, L, true};
+const LabelRow kCmdCarril{"cmdCarril", "1", "", std::nullopt, B::System, 0, 60, 60, 495, 435, kFace, 20, true, C, true};
+const LabelRow kLblPosicion{"lblPosicion", "32", "1", Bgr::Cyan, B::Colour, Bgr::Black, 240, 540, 315, 255, kFace, 10, false, C, true};
+const LabelRow kLblMenos{"lblMenos", "-0", "0", Bgr::Green, B::Colour, Bgr::Black, 600, 600, 1575, 195, kFace, 10, false, C, true};
+const LabelRow kLblMas{"lblMas", "+0", "0", Bgr::Green, B::Colour, Bgr::Black, 600, 420, 1575, 195, kFace, 10, false, C, true};
+const LabelRow kLblFast{"lblFast", "00.00.000", "0000000", Bgr::Green, B::Colour, Bgr::Black, 2160, 540, 1815, 255, kFace, 12, false, C, true};
+const LabelRow kLblTiempo{"lblTiempo", "00.00.000", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 2160, 240, 1815, 315, kFace, 16, true, C, true};
+const LabelRow kLblVueltas{"lblVueltas", "99999", "", Bgr::Green, B::Colour, Bgr::Black, 3000, 60, 975, 255, kFace, 10, false, C, true};
+const LabelRow kLblNombre{"lblNombre", "Nombre Apellido Segundo", "", Bgr::Cyan, B::Colour, Bgr::Black, 600, 60, 2415, 195, kFace, 8, false, L, true};
+const LabelRow kLblOculto{"lblOculto", "", "", Bgr::Black, B::Colour, Bgr::Black, 600, 240, 2415, 195, kFace, 8.25, false, L, true};
 
 struct Place {
     int left, top, width, height;
@@ -56,7 +56,7 @@ ZelqiCarril::ZelqiCarril(QWidget* parent) : CorePanel(parent)
     carrilButton = new QPushButton(QStringLiteral("1"), this);
     carrilButton->setFocusPolicy(Qt::NoFocus);
     carrilButton->setStyleSheet(QStringLiteral("padding: 0px;"));
-    applySpec(carrilButton, kCmdCarril);
+    applyRow(carrilButton, kCmdCarril);
     cmdCarril = carrilButton;
     lblPosicion = makeLabel(this, kLblPosicion);
     lblMenos = makeLabel(this, kLblMenos);

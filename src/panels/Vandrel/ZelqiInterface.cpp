@@ -1,6 +1,6 @@
 #include "ZelqiInterface.h"
 
-#include "ElementSpec.h"
+#include "ElementRow.h"
 
 namespace vk::panels {
 
@@ -8,25 +8,25 @@ namespace {
 
 constexpr auto L = Qt::AlignLeft;
 constexpr auto C = Qt::AlignHCenter;
-using B = LabelSpec;
+using B = LabelRow;
 
 // The labels, front to back.
-const LabelSpec kLblPiloto{"lblPiloto", "", "", Bgr::LightViolet, B::Colour, Bgr::Black, 660, 300, 3015, 315, "Arial", 12, true, L, true};
-const LabelSpec kLblLapFast{"lblLapFast", "Lap 9999", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 2040, 960, 1095, 255, "Arial", 12, true, C, false};
-const LabelSpec kLblCodigoPiloto{"lblCodigoPiloto", "", "", std::nullopt, B::System, 0, 3720, 2160, 1395, 315, nullptr, 0, false, L, false};
-const LabelSpec kLblFast{"lblFast", "00.000", "0000000", Bgr::Black, B::Colour, Bgr::Yellow, 2100, 960, 1035, 255, "Arial", 12, true, C, true};
-const LabelSpec kLblVueltasPasada{"lblVueltasPasada", "999", "", Bgr::Magenta, B::Transparent, 0, 3120, 900, 615, 375, "Arial Narrow", 15.75, true, C, true};
-const LabelSpec kCmdCarril{"cmdCarril", "32", "", Bgr::Silver, B::Transparent, 0, 3180, 565, 495, 435, "Arial Narrow", 18, true, C, true};
-const LabelSpec kLblTiempo{"lblTiempo", "00.000", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 60, 600, 2055, 615, "Arial", 27.75, true, C, true};
-const LabelSpec kLblVueltas{"lblVueltas", "9999", "", Bgr::Green, B::Colour, Bgr::Black, 2100, 540, 1095, 435, "Arial", 21.75, true, C, true};
-const LabelSpec kLblOculto{"lblOculto", "", "", Bgr::Black, B::Colour, Bgr::Black, 3060, 960, 615, 255, "Courier New", 8.25, false, L, true};
-const LabelSpec kLblDorsal{"lblDorsal", "99999", "0", Bgr::Green, B::Colour, Bgr::Black, 3960, 1080, 2415, 315, "Courier New", 14.25, false, C, false};
-const LabelSpec kLblMenos{"lblMenos", "-0", "0", Bgr::Green, B::Colour, Bgr::Black, 2280, 1800, 2415, 315, "Courier New", 14.25, false, C, false};
-const LabelSpec kLblMas{"lblMas", "+0", "0", Bgr::Green, B::Colour, Bgr::Black, 2280, 1500, 2415, 315, "Courier New", 14.25, false, C, false};
-const LabelSpec kLblNombre{"lblNombre", "", "", Bgr::Cyan, B::Colour, Bgr::Black, 660, 60, 3015, 555, "Arial", 12, true, L, true};
+const LabelRow kLblPiloto{"lblPiloto", "", "", Bgr::LightViolet, B::Colour, Bgr::Black, 660, 300, 3015, 315, "Arial", 12, true, L, true};
+const LabelRow kLblLapFast{"lblLapFast", "Lap 9999", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 2040, 960, 1095, 255, "Arial", 12, true, C, false};
+const LabelRow kLblCodigoPiloto{"lblCodigoPiloto", "", "", std::nullopt, B::System, 0, 3720, 2160, 1395, 315, nullptr, 0, false, L, false};
+const LabelRow kLblFast{"lblFast", "00.000", "0000000", Bgr::Black, B::Colour, Bgr::Yellow, 2100, 960, 1035, 255, "Arial", 12, true, C, true};
+const LabelRow kLblVueltasPasada{"lblVueltasPasada", "999", "", Bgr::Magenta, B::Transparent, 0, 3120, 900, 615, 375, "Arial Narrow", 15.75, true, C, true};
+const LabelRow kCmdCarril{"cmdCarril", "32", "", Bgr::Silver, B::Transparent, 0, 3180, 565, 495, 435, "Arial Narrow", 18, true, C, true};
+const LabelRow kLblTiempo{"lblTiempo", "00.000", "0000000", Bgr::Yellow, B::Colour, Bgr::Black, 60, 600, 2055, 615, "Arial", 27.75, true, C, true};
+const LabelRow kLblVueltas{"lblVueltas", "9999", "", Bgr::Green, B::Colour, Bgr::Black, 2100, 540, 1095, 435, "Arial", 21.75, true, C, true};
+const LabelRow kLblOculto{"lblOculto", "", "", Bgr::Black, B::Colour, Bgr::Black, 3060, 960, 615, 255, "Courier New", 8.25, false, L, true};
+const LabelRow kLblDorsal{"lblDorsal", "99999", "0", Bgr::Green, B::Colour, Bgr::Black, 3960, 1080, 2415, 315, "Courier New", 14.25, false, C, false};
+const LabelRow kLblMenos{"lblMenos", "-0", "0", Bgr::Green, B::Colour, Bgr::Black, 2280, 1800, 2415, 315, "Courier New", 14.25, false, C, false};
+const LabelRow kLblMas{"lblMas", "+0", "0", Bgr::Green, B::Colour, Bgr::Black, 2280, 1500, 2415, 315, "Courier New", 14.25, false, C, false};
+const LabelRow kLblNombre{"lblNombre", "", "", Bgr::Cyan, B::Colour, Bgr::Black, 660, 60, 3015, 555, "Arial", 12, true, L, true};
 // The position button and the lap list take the system's colours.
-const LabelSpec kLblPosicion{"lblPosicion", "32", "32", std::nullopt, B::System, 0, 60, 60, 555, 495, "Arial Narrow", 24, true, C, true};
-const LabelSpec kLstVueltas{"lstVueltas", "", "", std::nullopt, B::System, 0, 0, 540, 2175, 750, "Courier New", 9.75, false, L, false};
+const LabelRow kLblPosicion{"lblPosicion", "32", "32", std::nullopt, B::System, 0, 60, 60, 555, 495, "Arial Narrow", 24, true, C, true};
+const LabelRow kLstVueltas{"lstVueltas", "", "", std::nullopt, B::System, 0, 0, 540, 2175, 750, "Courier New", 9.75, false, L, false};
 
 QString signedCount(const char* sign, int32_t v)
 {
@@ -59,10 +59,10 @@ ZelqiInterface::ZelqiInterface(QWidget* parent) : CorePanel(parent)
     posButton = new QPushButton(QStringLiteral("32"), this);
     posButton->setFocusPolicy(Qt::NoFocus);
     posButton->setStyleSheet(QStringLiteral("padding: 0px;"));
-    applySpec(posButton, kLblPosicion);
+    applyRow(posButton, kLblPosicion);
     lblPosicion = posButton;
     lstVueltas = new PanelList(QString(), this);
-    applySpec(lstVueltas, kLstVueltas);
+    applyRow(lstVueltas, kLstVueltas);
     lstVueltas->setRowPixels(QFontMetrics(lstVueltas->font()).height());
     lstVueltas->setFocusPolicy(Qt::NoFocus);
     lstVueltas->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -7,7 +7,7 @@
 
 namespace vk::panels {
 
-struct LabelSpec {
+struct LabelRow {
     const char* name;
     const char* text;
     const char* tag;
@@ -24,9 +24,9 @@ struct LabelSpec {
 
 // Builds a text label as the row says; labels wrap their text inside their
 // own rectangle, from its top.
-PanelLabel* makeLabel(QWidget* parent, const LabelSpec& s);
+PanelLabel* makeLabel(QWidget* parent, const LabelRow& s);
 // Applies the colours, place, font and visibility of the row to an element
 // of another kind (buttons, lists).
-void applySpec(QWidget* w, const LabelSpec& s);
+void applyRow(QWidget* w, const LabelRow& s);
 
 }  // namespace vk::panels
