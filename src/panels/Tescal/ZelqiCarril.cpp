@@ -40,11 +40,6 @@ const Place kPresets[3][9] = {
      {780, 360, 2475, 195, 10}},
 };
 
-QString signedCount(const char* sign, int32_t v)
-{
-    return v == 0 ? QString() : QLatin1String(sign) + QString::number(v);
-}
-
 }  // namespace
 
 ZelqiCarril::ZelqiCarril(QWidget* parent) : CorePanel(parent)
@@ -97,28 +92,7 @@ void ZelqiCarril::addMembers()
                   carrilButton->setText(QString::number(v.toInt()));
                   return {};
               });
-    addMember(QStringLiteral("Mas"), Type::Long, [this]() { return tagNumber(lblMas); },
-              [this](const QVariant& v) -> Status {
-                  setTag(lblMas, QString::number(v.toInt()));
-                  lblMas->setText(signedCount("+", v.toInt()));
-                  return {};
-              });
-    addMember(QStringLiteral("Menos"), Type::Long, [this]() { return tagNumber(lblMenos); },
-              [this](const QVariant& v) -> Status {
-                  setTag(lblMenos, QString::number(v.toInt()));
-                  lblMenos->setText(signedCount("-", v.toInt()));
-                  return {};
-              });
-    addMember(QStringLiteral("Oculto"), Type::Variant, [this]() -> Result<QVariant> { return QVariant(lblOculto->text()); },
-              [this](const QVariant& v) -> Status {
-                  // A null reads as an empty text; a value with no text form
-                  // is refused before anything changes.
-                  if (v.isValid() && !v.isNull() && !v.canConvert<QString>())
-                      return Status::fail(perr::TypeMismatch, QStringLiteral("Type mismatch"));
-                  Oculto = v;
-                  lblOculto->setText(v.isNull() ? QString() : v.toString());
-                  return {};
-              });
+    addHandCountMembers(lblMas, lblMenos, lblOculto, Oculto);
     addMember(QStringLiteral("Tamaño"), Type::Byte, [this]() -> Result<QVariant> { return QVariant(int(Tamano)); },
               [this](const QVariant& v) -> Status {
                   Tamano = clampSizePreset(v.toInt());

@@ -28,11 +28,6 @@ const LabelRow kLblNombre{"lblNombre", "", "", Bgr::Cyan, B::Colour, Bgr::Black,
 const LabelRow kLblPosicion{"lblPosicion", "32", "32", std::nullopt, B::System, 0, 60, 60, 555, 495, "Arial Narrow", 24, true, C, true};
 const LabelRow kLstVueltas{"lstVueltas", "", "", std::nullopt, B::System, 0, 0, 540, 2175, 750, "Courier New", 9.75, false, L, false};
 
-QString signedCount(const char* sign, int32_t v)
-{
-    return v == 0 ? QString() : QLatin1String(sign) + QString::number(v);
-}
-
 }  // namespace
 
 ZelqiInterface::ZelqiInterface(QWidget* parent) : CorePanel(parent)
@@ -146,28 +141,7 @@ void ZelqiInterface::addMembers()
                   lblVueltasPasada->setText(countText(v.toInt()));
                   return {};
               });
-    addMember(QStringLiteral("Mas"), Type::Long, [this]() { return tagNumber(lblMas); },
-              [this](const QVariant& v) -> Status {
-                  setTag(lblMas, QString::number(v.toInt()));
-                  lblMas->setText(signedCount("+", v.toInt()));
-                  return {};
-              });
-    addMember(QStringLiteral("Menos"), Type::Long, [this]() { return tagNumber(lblMenos); },
-              [this](const QVariant& v) -> Status {
-                  setTag(lblMenos, QString::number(v.toInt()));
-                  lblMenos->setText(signedCount("-", v.toInt()));
-                  return {};
-              });
-    addMember(QStringLiteral("Oculto"), Type::Variant, [this]() -> Result<QVariant> { return QVariant(lblOculto->text()); },
-              [this](const QVariant& v) -> Status {
-                  // A null reads as an empty text; a value with no text form
-                  // is refused before anything changes.
-                  if (v.isValid() && !v.isNull() && !v.canConvert<QString>())
-                      return Status::fail(perr::TypeMismatch, QStringLiteral("Type mismatch"));
-                  Oculto = v;
-                  lblOculto->setText(v.isNull() ? QString() : v.toString());
-                  return {};
-              });
+    addHandCountMembers(lblMas, lblMenos, lblOculto, Oculto);
     addMember(QStringLiteral("Tamaño"), Type::Byte, [this]() -> Result<QVariant> { return QVariant(int(Tamano)); },
               [this](const QVariant& v) -> Status {
                   Tamano = clampSizePreset(v.toInt());

@@ -145,6 +145,35 @@ Result<QVariant> CorePanel::tagNumber(const QObject* element)
     return QVariant(int(n));
 }
 
+void CorePanel::addHandCountMembers(QLabel* mas, QLabel* menos, QLabel* oculto, QVariant& Oculto)
+{
+    const auto signedCount = [](const char* sign, int32_t v) {
+        return v == 0 ? QString() : QLatin1String(sign) + QString::number(v);
+    };
+    addMember(QStringLiteral("Mas"), Type::Long, [mas]() { return tagNumber(mas); },
+              [mas, signedCount](const QVariant& v) -> Status {
+                  setTag(mas, QString::number(v.toInt()));
+                  mas->setText(signedCount("+", v.toInt()));
+                  return {};
+              });
+    addMember(QStringLiteral("Menos"), Type::Long, [menos]() { return tagNumber(menos); },
+              [menos, signedCount](const QVariant& v) -> Status {
+                  setTag(menos, QString::number(v.toInt()));
+                  menos->setText(signedCount("-", v.toInt()));
+                  return {};
+              });
+    addMember(QStringLiteral("Oculto"), Type::Variant, [oculto]() -> Result<QVariant> { return QVariant(oculto->text()); },
+              [oculto, &Oculto](const QVariant& v) -> Status {
+                  // A null reads as an empty text; a value with no text form
+                  // is refused before anything changes.
+                  if (v.isValid() && !v.isNull() && !v.canConvert<QString>())
+                      return Status::fail(perr::TypeMismatch, QStringLiteral("Type mismatch"));
+                  Oculto = v;
+                  oculto->setText(v.isNull() ? QString() : v.toString());
+                  return {};
+              });
+}
+
 void CorePanel::addCoreMembers()
 {
     addMember(QStringLiteral("Activado"), Type::Boolean, [this]() -> Result<QVariant> { return QVariant(lit_); },

@@ -38,6 +38,10 @@ protected:
     // Registers Activado, TiempoActivado, ColorActivado, ColorDesActivado,
     // Nombre, Vueltas, Tiempo, Fast and Posicion over the elements below.
     void addCoreMembers();
+    // Registers Mas and Menos (laps added and removed by hand, shown as
+    // "+n" / "-n", kept as numbers in the tags) and Oculto (any value with a
+    // text form; null reads as an empty text) over the given elements.
+    void addHandCountMembers(QLabel* mas, QLabel* menos, QLabel* oculto, QVariant& Oculto);
 
     // The tag of `element` read as a number.
     static Result<QVariant> tagNumber(const QObject* element);
