@@ -207,13 +207,13 @@ frmEntrena::frmEntrena(Arvendo& app, RaceSession& session, PracticeRun& run, con
 
 frmEntrena::~frmEntrena() { run_.removeObserver(this); }
 
-void frmEntrena::IdiomaCast()
+void frmEntrena::applyLanguage(uint8_t idioma)
 {
     const LanguageTable& t = texts();
-    auto tx = [&](const char* key) { return t.text(QString::fromLatin1(key), 1); };
+    auto tx = [&](const char* key) { return t.text(QString::fromLatin1(key), idioma); };
     setWindowTitle(tx("frmEntrena"));
     QStringList heads;
-    for (int c = 0; c < 6; ++c) heads << t.text(QStringLiteral("TDBEntre#col:%1").arg(c), 1);
+    for (int c = 0; c < 6; ++c) heads << t.text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma);
     entreModel_->setHeaders(heads);
     Label1->setText(tx("Label1"));
     Label1->adjustSize();
@@ -223,21 +223,8 @@ void frmEntrena::IdiomaCast()
     TDBTotalCaption->setText(tx("TDBTotalSplit0"));
 }
 
-void frmEntrena::IdiomaEng()
-{
-    const LanguageTable& t = texts();
-    auto tx = [&](const char* key) { return t.text(QString::fromLatin1(key), 2); };
-    setWindowTitle(tx("frmEntrena"));
-    QStringList heads;
-    for (int c = 0; c < 6; ++c) heads << t.text(QStringLiteral("TDBEntre#col:%1").arg(c), 2);
-    entreModel_->setHeaders(heads);
-    Label1->setText(tx("Label1"));
-    Label1->adjustSize();
-    Command1->setText(tx("Command1"));
-    lblPan->setText(tx("lblPan"));
-    totalModel_->setHeaders({tx("TDBTotal#col:0"), tx("TDBTotal#col:1")});
-    TDBTotalCaption->setText(tx("TDBTotalSplit0"));
-}
+void frmEntrena::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
+void frmEntrena::IdiomaEng() { applyLanguage(Arvendo::English); }
 
 void frmEntrena::Form_Load()
 {

@@ -90,6 +90,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void applyLanguage(uint8_t idioma);
     void setPanel(int i, const QString& name, const QVariant& v);
     void place(QWidget* w, const practice::SidePlace& p);
     QString workspaceMessage(int n) const;
