@@ -49,13 +49,6 @@ struct HeatRun : RaceRun {
         EXPECT_NE(screen(), nullptr);
         t.dialogs->clear();
     }
-    void tool(const char* name)
-    {
-        QAction* a = screen()->tool(QString::fromLatin1(name));
-        ASSERT_TRUE(a);
-        ASSERT_TRUE(a->isEnabled()) << name;
-        a->trigger();
-    }
     int laneOf(int seat) const { return int(session.ArrayEntre.number(3 * seat + 2, 2)); }
 };
 

@@ -39,65 +39,15 @@ constexpr int kAbortSegment = 7;  // heat 2, second segment (1-based over the da
 // The plan: heat 1 and heat 2, five seats each.
 const int kPlan[2][kSeats] = {{1, 2, 3, 4, 5}, {6, 5, 4, 3, 2}};
 
-struct RaceDay : test::Workspace {
-    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
-    iface::VandrelPanels vandrel{t.app, libraries};
-    RaceRunWindows* run = new RaceRunWindows(*w, vandrel);
-    TabRaces& tab = *w->tabCurses;
-    QString path;
-
-    RaceDay()
+struct RaceDay : test::RaceRun {
+    RaceDay() : RaceRun(race()) {}
+    static SavedRace race()
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Club"), RaceTemplate::CarreraVPT);
-        EXPECT_TRUE(made.ok());
-        path = made.ok() ? made->path : QString();
-        int ordre = 0;
-        for (int h = 0; h < 2; ++h)
-            for (int k = 0; k < kSeats; ++k, ++ordre)
-                sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, 'Pilot%3', 'S%3')")
-                        .arg(ordre)
-                        .arg(h + 1)
-                        .arg(kPlan[h][k]));
-        for (int code = 1; code <= 6; ++code)
-            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'Pilot%1', 'S%1', true)").arg(code));
-        sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '1,2,3,4,0', Repeticion = 2, mangaactual = 1"));
-        sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')"));
-        tab.txtCursa[0]->setText(QStringLiteral("Club"));
-        tab.txtCursa[1]->setText(QString::number(kLanes));
-        tab.optCursa[0]->setChecked(true);
-        t.dialogs->clear();
-        tab.cmdCursaTot->click();
-        EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
-        t.dialogs->clear();
-    }
-    ~RaceDay()
-    {
-        t.app.run.CerrandoCarrera = true;
-        delete run;
-    }
-    void sql(const QString& s)
-    {
-        auto db = Database::open(path);
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE((*db)->Execute(s).ok()) << s.toStdString();
-    }
-    QVariant value(const QString& s)
-    {
-        auto db = Database::open(path);
-        if (!db.ok()) return {};
-        auto v = (*db)->scalar(s);
-        return v.ok() ? *v : QVariant();
+        SavedRace r{QStringLiteral("Club"), kLanes, {}, {1, 2, 3, 4, 5, 6}, QStringLiteral("1,2,3,4,0"), 2};
+        for (const auto& heat : kPlan) r.plan.emplace_back(std::begin(heat), std::end(heat));
+        return r;
     }
     int historial() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
-    link::LapCounterLink& link() { return w->Link(); }
-    frmCarreraVPT* screen() const { return run->raceScreen(); }
-    void tool(const char* name)
-    {
-        QAction* a = screen()->tool(QString::fromLatin1(name));
-        ASSERT_TRUE(a);
-        ASSERT_TRUE(a->isEnabled()) << name;
-        a->trigger();
-    }
 };
 
 bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)

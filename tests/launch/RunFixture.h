@@ -15,10 +15,13 @@
 #include "WorkspaceFixture.h"
 #include "frmCarreraVPT.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <vector>
 
 namespace vk::test {
 
@@ -29,36 +32,62 @@ struct RaceRun : Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
 
+    // A saved race of kind 0 and its plan: heat h of `plan` lists the
+    // codes of its seats in order; `pilots` are the race's pilots.
+    struct SavedRace {
+        QString name;
+        int lanes = 4;
+        std::vector<std::vector<int>> plan;
+        std::vector<int> pilots;
+        QString list;
+        int passes = 1;
+    };
+
     // `lanes` lanes, `heats` heats of `lanes` seats each (codes 1, 2, ...),
     // the lane-change list `list`.
     explicit RaceRun(int lanes = 4, int heats = 2, const QString& list = QStringLiteral("1,2,3,4"),
                      uint8_t idioma = Arvendo::Castellano)
-        : Workspace(idioma)
+        : RaceRun(numberedRace(lanes, heats, list), idioma)
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+    }
+
+    explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : Workspace(idioma)
+    {
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(race.name, RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
         path = made.ok() ? made->path : QString();
         int ordre = 0;
-        for (int h = 1; h <= heats; ++h)
-            for (int k = 0; k < lanes; ++k, ++ordre) {
-                const int code = ordre + 1;
+        for (size_t h = 0; h < race.plan.size(); ++h)
+            for (int code : race.plan[h])
                 sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, 'Pilot%3', 'S%3')")
-                        .arg(ordre)
-                        .arg(h)
+                        .arg(ordre++)
+                        .arg(h + 1)
                         .arg(code));
-                if (h == 1)
-                    sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'Pilot%1', 'S%1', true)")
-                            .arg(code));
-            }
-        sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '%1', Repeticion = 1, mangaactual = 1").arg(list));
+        for (int code : race.pilots)
+            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'Pilot%1', 'S%1', true)")
+                    .arg(code));
+        sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '%1', Repeticion = %2, mangaactual = 1")
+                .arg(race.list)
+                .arg(race.passes));
         sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')"));
-        tab.txtCursa[0]->setText(QStringLiteral("Open"));
-        tab.txtCursa[1]->setText(QString::number(lanes));
+        tab.txtCursa[0]->setText(race.name);
+        tab.txtCursa[1]->setText(QString::number(race.lanes));
         tab.optCursa[0]->setChecked(true);
         t.dialogs->clear();
         tab.cmdCursaTot->click();
         EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
         t.dialogs->clear();
+    }
+    static SavedRace numberedRace(int lanes, int heats, const QString& list)
+    {
+        SavedRace r{QStringLiteral("Open"), lanes, {}, {}, list, 1};
+        int code = 0;
+        for (int h = 0; h < heats; ++h) {
+            r.plan.emplace_back();
+            for (int k = 0; k < lanes; ++k) r.plan.back().push_back(++code);
+        }
+        r.pilots = r.plan.empty() ? std::vector<int>{} : r.plan.front();
+        return r;
     }
     ~RaceRun()
     {
@@ -82,6 +111,15 @@ struct RaceRun : Workspace {
     }
     link::LapCounterLink& link() { return w->Link(); }
     frmCarreraVPT* screen() const { return run->raceScreen(); }
+    // A tool of the race screen's toolbar, clicked as the operator does:
+    // it must be there and enabled.
+    void tool(const char* name)
+    {
+        QAction* a = screen()->tool(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
 };
 
 }  // namespace vk::test
