@@ -1,5 +1,7 @@
 #include "frmPilots.h"
 
+#include "RosterPilots.h"
+
 #include "Arvendo.h"
 #include "Database.h"
 #include "OpenWindows.h"
@@ -163,10 +165,10 @@ void frmPilots::Command4_Click()
         Timer1->start();
         return;
     }
-    auto found = (*db)->scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE Codi = ?"), {*codi});
-    if (!found.ok()) {
-        TrataError(app_, found.status());
-    } else if (found->toLongLong() == 0) {
+    Result<bool> taken = corrections::dorsalTaken(**db, *codi);
+    if (!taken.ok()) {
+        TrataError(app_, taken.status());
+    } else if (!*taken) {
         CmdOk->setEnabled(true);
         Command4->setText(Mensajes.value(5));
     } else {
@@ -187,26 +189,17 @@ void frmPilots::CmdOk_Click()
         TrataError(app_, db.status());
         return;
     }
-    bool taken = false;
     // The dorsal is checked again where the row is written.
-    const Status st = (*db)->transaction([&]() -> Status {
-        auto found = (*db)->scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE Codi = ?"), {*codi});
-        if (!found.ok()) return found.status();
-        if (found->toLongLong() != 0) {
-            taken = true;
-            return Status::fail(err::InvalidProcedure, QStringLiteral("taken"));
-        }
-        return (*db)->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (?, ?, ?)"),
-                           {*codi, txtPilot[1]->text(), txtPilot[2]->text()});
-    });
-    if (taken) {
+    Result<bool> added =
+        corrections::addPilot(**db, corrections::NewPilot{*codi, txtPilot[1]->text(), txtPilot[2]->text(), {}, {}});
+    if (!added.ok()) {
+        TrataError(app_, added.status());
+        return;
+    }
+    if (!*added) {
         CmdOk->setEnabled(false);
         Command4->setText(Mensajes.value(4));
         Timer1->start();
-        return;
-    }
-    if (!st.ok()) {
-        TrataError(app_, st);
         return;
     }
     db->reset();

@@ -1,5 +1,6 @@
 #include "frmPilotsEquips.h"
 #include "frmPilots.h"
+#include "RosterPilots.h"
 
 #include "Arvendo.h"
 #include "Database.h"
@@ -328,10 +329,10 @@ void frmPilotsEquips::Command4_Click()
         Timer1->start();
         return;
     }
-    auto found = (*db)->scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE Codi = ?"), {codi});
-    if (!found.ok()) {
-        report(found.status());
-    } else if (found->toLongLong() == 0) {
+    Result<bool> taken = corrections::dorsalTaken(**db, codi);
+    if (!taken.ok()) {
+        report(taken.status());
+    } else if (!*taken) {
         cmdSave->setEnabled(true);
         Command4->setText(Mensajes.value(5));
     } else {
@@ -353,28 +354,23 @@ void frmPilotsEquips::cmdSave_Click()
     if (adding && !team) return;
     auto db = Database::open(raceFile_);
     if (!db.ok()) return report(db.status());
-    bool taken = false;
-    const Status st = (*db)->transaction([&]() -> Status {
-        if (!adding)
-            return (*db)->exec(QStringLiteral("UPDATE PilotsCursa SET Nom = ?, Cognoms = ? WHERE Codi = ?"),
-                               {txtPilot[1]->text(), txtPilot[2]->text(), codi});
+    if (!adding) {
+        if (Status st = (*db)->exec(QStringLiteral("UPDATE PilotsCursa SET Nom = ?, Cognoms = ? WHERE Codi = ?"),
+                                    {txtPilot[1]->text(), txtPilot[2]->text(), codi});
+            !st.ok())
+            return report(st);
+    } else {
         // The dorsal is checked again where the row is written.
-        auto found = (*db)->scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE Codi = ?"), {codi});
-        if (!found.ok()) return found.status();
-        if (found->toLongLong() != 0) {
-            taken = true;
-            return Status::fail(err::InvalidProcedure, QStringLiteral("taken"));
+        Result<bool> added = corrections::addPilot(
+            **db, corrections::NewPilot{codi, txtPilot[1]->text(), txtPilot[2]->text(), team->codi, team->nom});
+        if (!added.ok()) return report(added.status());
+        if (!*added) {
+            cmdSave->setEnabled(false);
+            Command4->setText(Mensajes.value(4));
+            Timer1->start();
+            return;
         }
-        return (*db)->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (?, ?, ?, ?, ?)"),
-                           {codi, txtPilot[1]->text(), txtPilot[2]->text(), team->codi, team->nom});
-    });
-    if (taken) {
-        cmdSave->setEnabled(false);
-        Command4->setText(Mensajes.value(4));
-        Timer1->start();
-        return;
     }
-    if (!st.ok()) return report(st);
     db->reset();
     loadPilots();
     Command3_Click();

@@ -1,0 +1,36 @@
+#include "RosterPilots.h"
+
+#include "Database.h"
+
+namespace vk::corrections {
+
+Result<bool> dorsalTaken(Database& db, qlonglong codi)
+{
+    auto found = db.scalar(QStringLiteral("SELECT count(*) FROM PilotsCursa WHERE Codi = ?"), {codi});
+    if (!found.ok()) return found.error();
+    return found->toLongLong() != 0;
+}
+
+Result<bool> addPilot(Database& db, const NewPilot& p)
+{
+    bool taken = false;
+    const Status st = db.transaction([&]() -> Status {
+        auto t = dorsalTaken(db, p.codi);
+        if (!t.ok()) return t.status();
+        if (*t) {
+            taken = true;
+            return Status::fail(err::InvalidProcedure, QStringLiteral("taken"));  // rolls back: nothing written
+        }
+        if (p.codiEquip)
+            return db.exec(
+                QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (?, ?, ?, ?, ?)"),
+                {p.codi, p.nom, p.cognoms, *p.codiEquip, p.nomEquip});
+        return db.exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (?, ?, ?)"),
+                       {p.codi, p.nom, p.cognoms});
+    });
+    if (taken) return false;
+    if (!st.ok()) return st.error();
+    return true;
+}
+
+}  // namespace vk::corrections

@@ -1,0 +1,33 @@
+#pragma once
+// The race's roster (PilotsCursa) as the two windows that add a pilot by
+// hand read and write it: whether a dorsal is taken, and the new row,
+// written only if the dorsal is still free at that moment.
+#include "ErrorInfo.h"
+
+#include <QString>
+#include <optional>
+
+namespace vk {
+
+class Database;
+
+namespace corrections {
+
+// Whether a pilot of the race has the dorsal `codi`.
+Result<bool> dorsalTaken(Database& db, qlonglong codi);
+
+struct NewPilot {
+    qlonglong codi = 0;
+    QString nom;
+    QString cognoms;
+    // The team the pilot joins; none: no team.
+    std::optional<qlonglong> codiEquip;
+    QString nomEquip;
+};
+
+// Checks the dorsal and adds the row in one transaction: true when added,
+// false when the dorsal was taken meanwhile (nothing written).
+Result<bool> addPilot(Database& db, const NewPilot& p);
+
+}  // namespace corrections
+}  // namespace vk
