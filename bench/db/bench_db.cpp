@@ -1,6 +1,7 @@
-// Durable single-row inserts into Historial, one transaction per lap as
-// during a race: the race file in WAL mode with synchronous FULL, each lap
-// committed before the next. The files live in VK_BENCH_DIR (default: the
+// Durable single-row inserts into Historial, one transaction per lap: the
+// race file in WAL mode with synchronous FULL, each lap committed and on the
+// disk before the next (during a race the disk is waited for by the file's
+// own thread instead, at the same rate). The files live in VK_BENCH_DIR (default: the
 // system's temporary folder) on this machine's disk.
 #include "Database.h"
 #include "RaceFiles.h"

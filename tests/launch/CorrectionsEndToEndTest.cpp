@@ -178,8 +178,9 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
             heatLaps += laps;
             const QTableWidgetItem* cell = g->item(k + 1, lane + 2);
             const QString shown = cell ? cell->text().trimmed() : QString();
-            if (laps != 0 || !shown.isEmpty())
+            if (laps != 0 || !shown.isEmpty()) {
                 EXPECT_EQ(shown, QString::number(laps)) << "grid, team " << code << " lane " << lane;
+            }
         }
         const int expected = code == 3 ? kLaps + 2 : code == 4 ? kLaps - 1 + 7 : kLaps;
         EXPECT_EQ(heatLaps, expected) << "team " << code;

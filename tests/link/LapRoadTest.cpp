@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DataControl.h"
 #include "HeatScript.h"
+#include "DiskSync.h"
 #include "HistorialWriter.h"
 #include "LaneChange.h"
 #include "LinkTestKit.h"
@@ -236,6 +237,35 @@ TEST_F(LapRoadTest, AFailingWriteIsReportedOnceAndNoLapIsLost)
     EXPECT_EQ(writer.held(), 0u);
     EXPECT_EQ(historial().size(), 8u);
     EXPECT_EQ(reported.size(), 1u) << "one report for the run";
+}
+
+TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
+{
+    uint8_t counter = 1;
+    auto lapBytes = [&](int lane, int n) {
+        const QByteArray b = frame(lapFields(lane, n, 5000 + 10 * n, counter));
+        counter = sim::nextCounter(counter);
+        return b;
+    };
+    auto db = session.Carrera->openDatabase();
+    ASSERT_TRUE(db.ok());
+    feed({lapBytes(1, 1)});
+    ASSERT_NE((*db)->diskSync(), nullptr) << "a lap is put on the disk by the file's own thread";
+    ASSERT_TRUE((*db)->waitSynced(60000));
+    EXPECT_TRUE(reported.empty());
+
+    // The disk fails while lap 2 is being put on it: the lap is in the file,
+    // and the next lap says what happened.
+    (*db)->diskSync()->failNextFlush();
+    feed({lapBytes(1, 2)});
+    ASSERT_TRUE((*db)->waitSynced(60000));
+    EXPECT_TRUE(reported.empty());
+    feed({lapBytes(1, 3), lapBytes(1, 4)});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].error.number, err::DiskIoDb);
+    EXPECT_EQ(writer.held(), 0u);
+    EXPECT_EQ(historial().size(), 4u) << "no lap written twice, none left out";
+    EXPECT_EQ(log.laps.size(), 4u);
 }
 
 TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)

@@ -256,21 +256,6 @@ TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
 }
 
 
-namespace {
-
-// Where each shown panel stands, "x,y" in lane order.
-QString panelPlaces(frmEntrena& s, int lanes)
-{
-    QStringList out;
-    for (int i = 0; i < lanes; ++i) {
-        panels::LanePanel* p = s.ZelqiE[size_t(i)];
-        out << QStringLiteral("%1,%2%3").arg(p->x()).arg(p->y()).arg(p->isVisible() ? "" : "h");
-    }
-    return out.join(' ');
-}
-
-}  // namespace
-
 TEST(PracticeScreenTest, LayoutsByScreenWidthWithTheRealPanels)
 {
     Practice p(Arvendo::Castellano, QStringLiteral("8"));

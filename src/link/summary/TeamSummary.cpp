@@ -41,26 +41,9 @@ int64_t num(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
 bool isRecordTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
 
 // The summary is derived from the laps and rewritten by every refresh, so
-// its writes are committed without waiting for the disk: the write-ahead log
-// keeps them through a killed program, and the next lap's commit (which does
-// wait) puts them on the disk with it.
-class LazySync {
-public:
-    explicit LazySync(Database& d)
-        : d_(d), on_(!d.inTransaction() && d.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok())
-    {
-    }
-    ~LazySync()
-    {
-        if (on_) (void)d_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    }
-    LazySync(const LazySync&) = delete;
-    LazySync& operator=(const LazySync&) = delete;
-
-private:
-    Database& d_;
-    bool on_;
-};
+// its writes are committed as the laps are: without waiting for the disk on
+// this thread (Database::LazyCommits).
+using LazySync = Database::LazyCommits;
 
 }  // namespace
 

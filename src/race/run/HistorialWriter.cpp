@@ -2,6 +2,7 @@
 
 #include "DataControl.h"
 #include "Database.h"
+#include "DiskSync.h"
 
 namespace vk {
 
@@ -24,6 +25,9 @@ const QString& HistorialWriter::insertPracticeSql()
 
 Status HistorialWriter::insert(Database& db, const HistorialRow& row)
 {
+    // In the log at once, on the disk from the file's own thread right after:
+    // the decoder tick never waits for the disk.
+    Database::LazyCommits lazy(db);
     if (row.practice)
         return db.exec(insertPracticeSql(),
                        {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo)});
@@ -79,6 +83,15 @@ Status HistorialWriter::write(const HistorialRow& row)
         return st;
     }
     ++written_;
+    // The laps are in the file; whether the disk has them is known later.
+    if (const DiskSync* sync = (*db)->diskSync(); sync && sync->failures() > syncFailuresSeen_) {
+        syncFailuresSeen_ = sync->failures();
+        return Status::fail(err::DiskIoDb,
+                            QStringLiteral("The laps are in the race file '%1' but the disk reported an error "
+                                           "while they were being put on it: they may be lost if the machine "
+                                           "stops. Check the disk.")
+                                .arg(file));
+    }
     return {};
 }
 

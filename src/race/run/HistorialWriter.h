@@ -1,6 +1,7 @@
 #pragma once
 // Writes the lap rows of table Historial of the open race file: one
-// prepared INSERT with bound values, each row one committed statement, and
+// prepared INSERT with bound values, each row one committed statement (put
+// on the disk from the file's own thread: Database::LazyCommits), and
 // nothing of the table read or kept in memory (a recordset over Historial
 // holds every row of the race: it is for reading, not for writing laps).
 //
@@ -11,7 +12,8 @@
 // and whose file cannot be opened any more is given up and counted). At
 // most kMaxHeld rows are held; beyond that the oldest are given up and
 // counted. With no race file bound there is nothing to hold a row for: the
-// write fails and the row is not kept.
+// write fails and the row is not kept. When the file's thread failed to put
+// written rows on the disk, the next write says so (once), its row written.
 #include "ErrorInfo.h"
 
 #include <QPointer>
@@ -72,6 +74,7 @@ private:
 
     QPointer<DataControl> carrera_;
     std::deque<Held> held_;
+    uint64_t syncFailuresSeen_ = 0;
     uint64_t written_ = 0;
     uint64_t lost_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DiskSync.h"
 #include "JetSql.h"
 
 #include <QDate>
@@ -92,6 +93,7 @@ Database::Database(QString path, QString connectionName)
 
 Database::~Database()
 {
+    sync_.reset();  // what was committed lazily goes to the disk first
     statements_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -135,6 +137,7 @@ Result<std::shared_ptr<Database>> Database::openConnection(const QString& path, 
         if (!mode.ok()) return mode.error();
         if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             return ErrorInfo{err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(p)};
+        d->logged_ = true;
     } else {
         auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
         if (!mode.ok()) return mode.error();
@@ -340,6 +343,34 @@ Status Database::copyRows(const QString& table, const QString& sourcePath, const
     recordsAffected_ = affected;
     return s;
 }
+
+Database::LazyCommits::LazyCommits(Database& db) : db_(db)
+{
+    if (db.lazyDepth_ > 0) {
+        ++db.lazyDepth_;
+        on_ = true;
+        return;
+    }
+    if (db.inTransaction_ || !db.logged_ || (db.sync_ && db.sync_->failed())) return;
+    if (!db.sync_) {
+        // From now on the file's own thread makes the checkpoints, so that a
+        // commit never copies the log back into the file on this thread.
+        if (!db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")).ok()) return;
+        db.sync_ = std::make_unique<DiskSync>(db.path_);
+    }
+    if (!db.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok()) return;
+    db.lazyDepth_ = 1;
+    on_ = true;
+}
+
+Database::LazyCommits::~LazyCommits()
+{
+    if (!on_ || --db_.lazyDepth_ > 0) return;
+    (void)db_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    db_.sync_->request();
+}
+
+bool Database::waitSynced(int timeoutMs) { return !sync_ || sync_->waitSynced(timeoutMs); }
 
 Status Database::begin()
 {

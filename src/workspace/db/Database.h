@@ -1,7 +1,8 @@
 #pragma once
 // An open database file: one SQLite connection under a unique Qt connection
 // name, opened in WAL mode with synchronous FULL, so that every committed
-// statement survives a killed program or a power cut. Statements written in
+// statement survives a killed program or a power cut (the laps of a race are
+// put on the disk from a thread of their own: LazyCommits). Statements written in
 // the Jet dialect go through Execute (translated by JetSql); the program's own
 // statements use exec/query with bound parameters and never concatenate text.
 //
@@ -21,6 +22,8 @@
 class QSqlError;
 
 namespace vk {
+
+class DiskSync;
 
 // Error numbers of the data layer that ErrorInfo.h does not list. Every
 // failure of the layer carries one of these or one of vk::err.
@@ -86,6 +89,31 @@ public:
     // Row id of the last row inserted on this connection.
     qint64 lastInsertRowId();
 
+    // Commits made while one of these lives do not wait for the disk on the
+    // calling thread: they are in the log at once (a killed program keeps
+    // them) and a thread of the file's own puts them on the disk right after
+    // (see DiskSync). For the laps of a race, whose decoder must not stall
+    // on the disk. Without effect inside a transaction, on a file without a
+    // log, or once a flush of that thread has failed (commits then wait for
+    // the disk again). Scopes may nest.
+    class LazyCommits {
+    public:
+        explicit LazyCommits(Database& db);
+        ~LazyCommits();
+        LazyCommits(const LazyCommits&) = delete;
+        LazyCommits& operator=(const LazyCommits&) = delete;
+
+    private:
+        Database& db_;
+        bool on_ = false;
+    };
+    // Waits until every lazy commit made so far is on the disk; false when
+    // `timeoutMs` passed first.
+    bool waitSynced(int timeoutMs);
+    // The thread of the lazy commits, once one was made (null before).
+    const DiskSync* diskSync() const { return sync_.get(); }
+    DiskSync* diskSync() { return sync_.get(); }
+
     // Transactions. begin() inside a transaction fails (err::InvalidProcedure).
     Status begin();
     Status commit();
@@ -128,6 +156,9 @@ private:
     QHash<QString, QSqlQuery> statements_;  // prepared statements of exec(), by text
     bool inTransaction_ = false;
     int recordsAffected_ = 0;
+    bool logged_ = false;  // write-ahead log
+    int lazyDepth_ = 0;
+    std::unique_ptr<DiskSync> sync_;
 };
 
 }  // namespace vk

@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
+#include "DiskSync.h"
 
 using namespace vk;
 using namespace vk::test;
@@ -25,13 +27,21 @@ TEST(Durability, RaceFilesUseWriteAheadLoggingWithFullSync)
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("bases/carreravpt.mdb-wal"))));
 }
 
-TEST(Durability, CommittedLapsSurviveAKilledProgram)
+// Laps committed as a race commits them, and as the data layer commits
+// anything else.
+class KilledWriter : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Durability, KilledWriter, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Lazy" : "Waiting"; });
+
+TEST_P(KilledWriter, CommittedLapsSurviveAKilledProgram)
 {
     DbFolder folder;
     auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("Kill"), RaceTemplate::CarreraVPT);
     ASSERT_TRUE(created.ok());
     QProcess writer;
-    writer.start(QStringLiteral(VK_LAP_WRITER), {created->path, QStringLiteral("1000000")});
+    QStringList args{created->path, QStringLiteral("1000000")};
+    if (GetParam()) args << QStringLiteral("lazy");
+    writer.start(QStringLiteral(VK_LAP_WRITER), args);
     ASSERT_TRUE(writer.waitForStarted());
     QByteArray out;
     const QDeadlineTimer limit(120000);  // a guard against a stuck child, not a speed goal
@@ -70,6 +80,51 @@ TEST(Durability, CommittedLapsSurviveAKilledProgram)
     // kill came is there unreported.
     EXPECT_GE(rows, lastReported);
     EXPECT_LE(rows, lastReported + 1);
+}
+
+TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
+{
+    DbFolder folder;
+    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("Lazy"), RaceTemplate::CarreraVPT);
+    ASSERT_TRUE(created.ok());
+    auto db = Database::open(created->path);
+    ASSERT_TRUE(db.ok());
+    Database& d = **db;
+    EXPECT_EQ(d.diskSync(), nullptr);
+    const QString insert = QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo) VALUES (1, ?, 1, 5000)");
+    for (int i = 1; i <= 300; ++i) {
+        Database::LazyCommits outer(d);
+        Database::LazyCommits inner(d);  // scopes nest
+        ASSERT_TRUE(d.exec(insert, {i}).ok());
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 1);  // NORMAL inside
+    }
+    // Outside the scopes every other commit waits for the disk as before.
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"))->toInt(), 0);
+    ASSERT_NE(d.diskSync(), nullptr);
+    EXPECT_TRUE(d.waitSynced(60000));  // a guard against a stuck thread, not a speed goal
+    EXPECT_GT(d.diskSync()->flushes(), 0u);
+    EXPECT_FALSE(d.diskSync()->failed());
+
+    // The thread also copies the log back into the file: once it has made a
+    // checkpoint after the last lap, no frame is left to copy.
+    const uint64_t before = d.diskSync()->checkpoints();
+    const QDeadlineTimer limit(60000);
+    while (d.diskSync()->checkpoints() < before + 2 && !limit.hasExpired()) QThread::msleep(20);
+    ASSERT_GE(d.diskSync()->checkpoints(), before + 2);
+    auto q = d.query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    ASSERT_TRUE(q.ok() && q->next());
+    EXPECT_EQ(q->value(1).toInt(), q->value(2).toInt()) << "frames in the log not yet copied into the file";
+    q->finish();
+
+    // A transaction keeps its own rule: no lazy commit inside it.
+    ASSERT_TRUE(d.begin().ok());
+    {
+        Database::LazyCommits lazy(d);
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
+    }
+    ASSERT_TRUE(d.commit().ok());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), 300);
 }
 
 TEST(WorkFolder, SetupCreatesOnlyWhatIsMissing)

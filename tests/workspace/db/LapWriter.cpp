@@ -1,18 +1,20 @@
 // Writes laps into Historial of a race database, one committed row at a time,
 // through the data layer, and prints each lap number once its Update has
-// returned. The durability test kills it in the middle.
-//   db_lap_writer FILE MAXLAPS
+// returned. The durability test kills it in the middle. With "lazy" the laps
+// are committed as a race commits them (Database::LazyCommits).
+//   db_lap_writer FILE MAXLAPS [lazy]
 #include "Database.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: db_lap_writer FILE MAXLAPS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: db_lap_writer FILE MAXLAPS [lazy]\n");
         return 2;
     }
     auto db = vk::Database::open(QString::fromLocal8Bit(argv[1]));
@@ -23,7 +25,10 @@ int main(int argc, char** argv)
     vk::Recordset carrera;
     vk::Status s = carrera.open(*db, QStringLiteral("historial"));
     const int max = std::atoi(argv[2]);
+    const bool lazy = argc == 4 && QByteArray(argv[3]) == "lazy";
     for (int i = 1; s.ok() && i <= max; ++i) {
+        std::optional<vk::Database::LazyCommits> commits;
+        if (lazy) commits.emplace(**db);
         s = carrera.AddNew();
         if (s.ok()) s = carrera.setField(QStringLiteral("CodiPilot"), i % 7 + 1);
         if (s.ok()) s = carrera.setField(QStringLiteral("Carril"), i % 4 + 1);

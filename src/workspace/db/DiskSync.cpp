@@ -1,0 +1,157 @@
+#include "DiskSync.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <chrono>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vk {
+
+namespace {
+
+int nextSyncNumber()
+{
+    static std::atomic<int> n{0};
+    return ++n;
+}
+
+// The log is copied back into the file at most this often while laps come.
+constexpr auto kCheckpointEvery = std::chrono::milliseconds(250);
+// With nothing requested the thread still looks in this often.
+constexpr auto kIdleWake = std::chrono::seconds(1);
+
+}  // namespace
+
+DiskSync::DiskSync(QString path)
+    : path_(std::move(path)), connectionName_(QStringLiteral("vk_sync_%1").arg(nextSyncNumber()))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+DiskSync::~DiskSync()
+{
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (logFd_ >= 0) ::close(logFd_);
+}
+
+void DiskSync::request()
+{
+    {
+        std::lock_guard lock(m_);
+        ++requested_;
+    }
+    wake_.notify_one();
+}
+
+bool DiskSync::waitSynced(int timeoutMs)
+{
+    std::unique_lock lock(m_);
+    const uint64_t target = requested_;
+    return done_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return synced_ >= target; });
+}
+
+bool DiskSync::flushLog()
+{
+    const QByteArray log = QFile::encodeName(path_ + QStringLiteral("-wal"));
+    struct stat onDisk{};
+    if (::stat(log.constData(), &onDisk) != 0) return errno == ENOENT;  // no log: nothing waits in one
+    struct stat held{};
+    if (logFd_ >= 0 && (::fstat(logFd_, &held) != 0 || held.st_ino != onDisk.st_ino || held.st_dev != onDisk.st_dev)) {
+        ::close(logFd_);
+        logFd_ = -1;
+    }
+    if (logFd_ < 0) logFd_ = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+    if (logFd_ < 0) return errno == ENOENT;
+    // Any descriptor of the file flushes the pages every connection wrote.
+    return ::fdatasync(logFd_) == 0;
+}
+
+bool DiskSync::catchUp(int timeoutMs)
+{
+    std::unique_lock lock(m_);
+    const uint64_t wanted = ++catchUpsWanted_;
+    wake_.notify_one();
+    return done_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return catchUpsDone_ >= wanted; }) &&
+           caughtUp_;
+}
+
+bool DiskSync::checkpoint()
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db.setDatabaseName(path_);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    }
+    if (!db.isOpen() && !db.open()) return false;  // tried again next time
+    QSqlQuery q(db);
+    // A passive checkpoint copies what no reader still needs and never waits
+    // for the writer; with synchronous FULL it flushes the log first and the
+    // file after.
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    bool whole = false;
+    if (q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next()) {
+        checkpoints_.fetch_add(1);
+        // busy, frames in the log, frames copied into the file
+        const int64_t log = q.value(1).toLongLong(), copied = q.value(2).toLongLong();
+        whole = q.value(0).toInt() == 0 && log >= 0 && copied == log;
+        // A log wholly copied starts again at the next commit.
+        logFrames_.store(whole ? 0 : log);
+        copiedFrames_.store(whole ? 0 : copied);
+    }
+    q.finish();
+    return whole;
+}
+
+void DiskSync::run()
+{
+    using clock = std::chrono::steady_clock;
+    auto lastCheckpoint = clock::now();
+    std::unique_lock lock(m_);
+    for (;;) {
+        wake_.wait_for(lock, kIdleWake,
+                       [&] { return stop_ || requested_ > synced_ || catchUpsWanted_ > catchUpsDone_; });
+        const bool stopping = stop_;
+        const uint64_t target = requested_;
+        const uint64_t catchUps = catchUpsWanted_;
+        const bool flush = target > synced_;
+        const bool now = catchUps > catchUpsDone_;
+        lock.unlock();
+        if (flush) {
+            if (!failNext_.exchange(false) && flushLog()) flushes_.fetch_add(1);
+            else failures_.fetch_add(1);
+        }
+        // Also after commits that waited for the disk themselves: the writer
+        // makes no checkpoints of its own.
+        bool whole = false;
+        if (stopping || now || clock::now() - lastCheckpoint >= kCheckpointEvery) {
+            whole = checkpoint();
+            lastCheckpoint = clock::now();
+        }
+        lock.lock();
+        synced_ = target;
+        if (now) {
+            catchUpsDone_ = catchUps;
+            caughtUp_ = whole;
+        }
+        done_.notify_all();
+        if (stopping) break;
+    }
+    lock.unlock();
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+}  // namespace vk
