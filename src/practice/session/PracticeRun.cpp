@@ -138,6 +138,7 @@ Status PracticeRun::countTurnInFile(const QString& code)
     if (!db.ok()) return db.status();
     bool numeric = false;
     const qlonglong c = code.toLongLong(&numeric);
+    Database::LazyCommits lazy(**db);  // counted as the laps are written: the decoder does not wait for the disk
     return (*db)->exec(QStringLiteral("UPDATE PilotsCursa SET vecesentre = COALESCE(vecesentre, 0) + 1 WHERE Codi = ?"),
                        {numeric ? QVariant(c) : QVariant(code)});
 }

@@ -9,6 +9,7 @@
 #include "SheetExport.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 namespace vk::timed {
 
@@ -48,6 +49,11 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
     if (session_.definition.timedLane != ev.laneNumber()) return;
     Table2D& e = session_.ArrayEntre;
     Table2D& m = session_.ArrayMangas;
+    // The lap's rows are committed as a race's laps are: the decoder does
+    // not wait for the disk.
+    std::optional<Database::LazyCommits> lazy;
+    if (session_.MangaCrono)
+        if (auto db = session_.MangaCrono->openDatabase(); db.ok()) lazy.emplace(**db);
     const QString countText = ev.lapNumberText();
     e.set(0, 3, countText);
     const int n = ev.lapNumber();
