@@ -358,7 +358,12 @@ Database::LazyCommits::LazyCommits(Database& db) : db_(db)
         if (!db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")).ok()) return;
         db.sync_ = std::make_unique<DiskSync>(db.path_);
     }
-    if (!db.exec(QStringLiteral("PRAGMA synchronous=NORMAL")).ok()) return;
+    // Not even the log's header is synced when the log starts again (as it
+    // would be with NORMAL): the disk thread flushes the whole log after each
+    // commit, and its checkpoints, made with FULL, flush the log before they
+    // copy a frame into the file and the file before the log may start
+    // again. This connection makes no checkpoint while the thread lives.
+    if (!db.exec(QStringLiteral("PRAGMA synchronous=OFF")).ok()) return;
     db.lazyDepth_ = 1;
     on_ = true;
 }

@@ -3,7 +3,7 @@
 // its own, so that the thread that commits never waits for the disk.
 //
 // The laps of a race are committed on the UI thread, one transaction a lap,
-// without waiting for the disk (synchronous NORMAL): at that moment the lap is
+// without waiting for the disk (synchronous OFF): at that moment the lap is
 // in the log and survives a killed program. request() then wakes this thread,
 // which flushes the log file to the disk (fdatasync), so the lap also
 // survives a power cut a few milliseconds later, while the decoder goes on.

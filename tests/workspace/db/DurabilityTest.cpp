@@ -96,7 +96,7 @@ TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
         Database::LazyCommits outer(d);
         Database::LazyCommits inner(d);  // scopes nest
         ASSERT_TRUE(d.exec(insert, {i}).ok());
-        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 1);  // NORMAL inside
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 0);  // OFF inside
     }
     // Outside the scopes every other commit waits for the disk as before.
     EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
