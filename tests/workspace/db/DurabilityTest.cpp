@@ -11,12 +11,20 @@
 using namespace vk;
 using namespace vk::test;
 
+namespace {
+// A new race file of the folder, opened.
+Result<std::shared_ptr<Database>> openNewRace(DbFolder& folder, const QString& name)
+{
+    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(name, RaceTemplate::CarreraVPT);
+    if (!created.ok()) return created.error();
+    return Database::open(created->path);
+}
+}  // namespace
+
 TEST(Durability, RaceFilesUseWriteAheadLoggingWithFullSync)
 {
     DbFolder folder;
-    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("W"), RaceTemplate::CarreraVPT);
-    ASSERT_TRUE(created.ok());
-    auto db = Database::open(created->path);
+    auto db = openNewRace(folder, QStringLiteral("W"));
     ASSERT_TRUE(db.ok());
     EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
     EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);  // FULL
@@ -85,9 +93,7 @@ TEST_P(KilledWriter, CommittedLapsSurviveAKilledProgram)
 TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
 {
     DbFolder folder;
-    auto created = RaceFiles(folder.dir.path()).createRaceDatabase(QStringLiteral("Lazy"), RaceTemplate::CarreraVPT);
-    ASSERT_TRUE(created.ok());
-    auto db = Database::open(created->path);
+    auto db = openNewRace(folder, QStringLiteral("Lazy"));
     ASSERT_TRUE(db.ok());
     Database& d = **db;
     EXPECT_EQ(d.diskSync(), nullptr);
