@@ -265,6 +265,9 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
     EXPECT_EQ(reported[0].error.number, err::DiskIoDb);
     EXPECT_EQ(writer.held(), 0u);
     EXPECT_EQ(historial().size(), 4u) << "no lap written twice, none left out";
+    // From then on the race file's connection waits for the disk and makes
+    // its own checkpoints again.
+    EXPECT_EQ((*db)->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"))->toInt(), 1000);
     EXPECT_EQ(log.laps.size(), 4u);
 }
 

@@ -351,7 +351,14 @@ Database::LazyCommits::LazyCommits(Database& db) : db_(db)
         on_ = true;
         return;
     }
-    if (db.inTransaction_ || !db.logged_ || (db.sync_ && db.sync_->failed())) return;
+    if (db.inTransaction_ || !db.logged_) return;
+    if (db.sync_ && db.sync_->failed()) {
+        // The disk thread cannot be relied on: commits wait for the disk
+        // here again, and this connection makes its own checkpoints.
+        if (!db.checkpointsBack_)
+            db.checkpointsBack_ = db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000")).ok();
+        return;
+    }
     if (!db.sync_) {
         // From now on the file's own thread makes the checkpoints, so that a
         // commit never copies the log back into the file on this thread.

@@ -158,6 +158,7 @@ private:
     int recordsAffected_ = 0;
     bool logged_ = false;  // write-ahead log
     int lazyDepth_ = 0;
+    bool checkpointsBack_ = false;  // automatic checkpoints on again after the disk thread failed
     std::unique_ptr<DiskSync> sync_;
 };
 

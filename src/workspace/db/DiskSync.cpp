@@ -92,7 +92,12 @@ bool DiskSync::checkpoint()
         db.setDatabaseName(path_);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     }
-    if (!db.isOpen() && !db.open()) return false;  // tried again next time
+    if (!db.isOpen() && !db.open()) {
+        // Without checkpoints the log would grow for good: the writer is to
+        // make them itself again.
+        failures_.fetch_add(1);
+        return false;
+    }
     QSqlQuery q(db);
     // A passive checkpoint copies what no reader still needs and never waits
     // for the writer; with synchronous FULL it flushes the log first and the

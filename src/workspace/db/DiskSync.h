@@ -16,8 +16,9 @@
 // 50 ms between two decoder ticks are one. A caller that commits without
 // such pauses gives the disk thread its moment with catchUp().
 //
-// A flush that fails is counted; from then on failed() is true and the
-// writing connection goes back to waiting for the disk itself.
+// A flush that fails, or a checkpoint connection that does not open, is
+// counted; from then on failed() is true and the writing connection goes
+// back to waiting for the disk and making its checkpoints itself.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
