@@ -255,11 +255,11 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
     EXPECT_TRUE(reported.empty());
 
     // The disk fails while lap 2 is being put on it: the lap is in the file,
-    // and the next lap says what happened.
+    // and lap 2's own write (when the disk thread was that quick) or the next
+    // lap's says what happened.
     (*db)->diskSync()->failNextFlush();
     feed({lapBytes(1, 2)});
     ASSERT_TRUE((*db)->waitSynced(60000));
-    EXPECT_TRUE(reported.empty());
     feed({lapBytes(1, 3), lapBytes(1, 4)});
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].error.number, err::DiskIoDb);
