@@ -8,6 +8,8 @@
 #include "DataControl.h"
 #include "Database.h"
 
+#include <QScopedValueRollback>
+
 namespace vk {
 
 LaneRotationIndex::Step LaneRotationIndex::advance(int index, int limit)
@@ -100,11 +102,7 @@ bool LaneChangeFlow::Command17_Click() { return change(false); }
 bool LaneChangeFlow::Command4_Click()
 {
     if (running_) return false;
-    running_ = true;
-    struct Release {
-        bool& f;
-        ~Release() { f = false; }
-    } release{running_};
+    const QScopedValueRollback<bool> running(running_, true);
 
     if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
     // Laps already received are recorded before the lane is erased, so that
@@ -135,11 +133,7 @@ bool LaneChangeFlow::Command4_Click()
 bool LaneChangeFlow::change(bool forward)
 {
     if (running_) return false;
-    running_ = true;
-    struct Release {
-        bool& f;
-        ~Release() { f = false; }
-    } release{running_};
+    const QScopedValueRollback<bool> running(running_, true);
 
     const RaceDefinition& def = session_.definition;
     if (def.kind == 7) {

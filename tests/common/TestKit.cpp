@@ -1,12 +1,34 @@
 #include "TestKit.h"
 
+#include "Database.h"
 #include "WorkFolder.h"
 
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace vk::test {
 
 bool makeWorkFolder(const QString& dir) { return WorkFolder::setup(dir).ok(); }
+
+QStringList queryRows(Database& db, const QString& sql)
+{
+    QStringList out;
+    auto q = db.query(sql);
+    EXPECT_TRUE(q.ok()) << sql.toStdString();
+    while (q.ok() && q->next()) {
+        QStringList cells;
+        for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList queryRows(const QString& path, const QString& sql)
+{
+    auto db = Database::open(path);
+    EXPECT_TRUE(db.ok()) << path.toStdString();
+    return db.ok() ? queryRows(**db, sql) : QStringList();
+}
 
 TestApp::TestApp() : app(dialogs, clock)
 {

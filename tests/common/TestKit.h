@@ -8,7 +8,17 @@
 #include <memory>
 #include <source_location>
 
+namespace vk {
+class Database;
+}
+
 namespace vk::test {
+
+// The rows `sql` returns, each its cells joined by '|' (Null as ""). A
+// query that fails fails the test and gives no rows.
+QStringList queryRows(Database& db, const QString& sql);
+// The same over the database file at `path`, opened for the query.
+QStringList queryRows(const QString& path, const QString& sql);
 
 // A clock whose tick advances by `step` ms at every reading, so busy waits end.
 class SteppingClock : public ManualClock {

@@ -54,14 +54,8 @@ protected:
     }
     QStringList rows()
     {
-        QStringList out;
-        auto q = db->query("SELECT CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril, Pilot FROM Historial ORDER BY rowid");
-        while (q.ok() && q->next()) {
-            QStringList cells;
-            for (int c = 0; c < 7; ++c) cells << q->value(c).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return test::queryRows(*db, "SELECT CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril, Pilot FROM Historial "
+                                    "ORDER BY rowid");
     }
     QString total(int laps) { return QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(laps); }
 

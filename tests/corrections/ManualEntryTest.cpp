@@ -78,14 +78,8 @@ protected:
     }
     QStringList rows()
     {
-        QStringList out;
-        auto q = db->query("SELECT CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril FROM Historial ORDER BY rowid");
-        while (q.ok() && q->next()) {
-            QStringList cells;
-            for (int c = 0; c < 6; ++c) cells << q->value(c).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return test::queryRows(*db, "SELECT CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril FROM Historial "
+                                    "ORDER BY rowid");
     }
 
     test::TestApp t;

@@ -30,19 +30,7 @@ protected:
                     .arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]));
     }
     void run(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        auto q = db->query(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        if (!q.ok()) return out;
-        while (q->next()) {
-            QStringList cells;
-            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return test::queryRows(*db, sql); }
     QStringList stints() { return rows("SELECT CodiEquip, codipilots, horaentrada, horasortida, CodiPilotE FROM HistorialEquips ORDER BY Conta"); }
     QStringList drivers() { return rows("SELECT CodiPilot, Manga, CambioCarril, Pilot FROM Historial ORDER BY rowid"); }
     static QDateTime at(int minute) { return QDateTime(QDate(2026, 6, 13), QTime(16, minute)); }

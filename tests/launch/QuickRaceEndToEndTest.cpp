@@ -42,21 +42,7 @@ struct QuickRun : test::Workspace {
         t.app.run.CerrandoCarrera = true;
         delete run;
     }
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        auto db = Database::open(t.path(QStringLiteral("data/Noche#.mdb")));
-        EXPECT_TRUE(db.ok());
-        if (!db.ok()) return out;
-        auto q = (*db)->query(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        while (q.ok() && q->next()) {
-            QStringList cells;
-            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
 };
 

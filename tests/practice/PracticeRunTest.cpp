@@ -63,18 +63,7 @@ protected:
         assignAutomatic(session.ArrayMangas, list, 4, false);
         run.prepare(4);
     }
-    QStringList rows(const QString& q)
-    {
-        QStringList out;
-        auto r = db->query(q);
-        EXPECT_TRUE(r.ok());
-        while (r.ok() && r->next()) {
-            QStringList cells;
-            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& q) { return test::queryRows(*db, q); }
     QString grid(int lane) const
     {
         const Table2D& e = session.ArrayEntre;

@@ -99,19 +99,7 @@ struct Practice : test::Workspace {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
     }
-    QStringList rows(const QString& q)
-    {
-        QStringList out;
-        auto db = Database::open(path);
-        if (!db.ok()) return out;
-        auto r = (*db)->query(q);
-        while (r.ok() && r->next()) {
-            QStringList cells;
-            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& q) { return test::queryRows(path, q); }
     void open() { tab.cmdCursaTot->click(); }
     frmEntrena& screen() { return *screens.screen(); }
     // Sends a scripted heat through the link as the port would.

@@ -44,18 +44,7 @@ protected:
         db = *opened;
     }
     void sql(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
-    QStringList rows(const QString& q)
-    {
-        QStringList out;
-        auto r = db->query(q);
-        EXPECT_TRUE(r.ok());
-        while (r.ok() && r->next()) {
-            QStringList cells;
-            for (int i = 0; i < r->record().count(); ++i) cells << r->value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& q) { return test::queryRows(*db, q); }
 
     test::TestApp t;
     QString path;

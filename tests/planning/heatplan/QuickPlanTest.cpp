@@ -37,18 +37,7 @@ struct QuickFile {
         db = Database::open(file->path).value();
     }
     void exec(const QString& sql) { ASSERT_TRUE(db->exec(sql).ok()) << sql.toStdString(); }
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        auto q = db->query(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        while (q.ok() && q->next()) {
-            QStringList cells;
-            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return test::queryRows(*db, sql); }
     test::TestApp t;
     std::shared_ptr<Database> db;
 };

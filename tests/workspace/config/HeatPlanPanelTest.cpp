@@ -78,19 +78,7 @@ struct PlanDesk : test::Workspace {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
     }
-    QStringList rows(const QString& s)
-    {
-        QStringList out;
-        auto db = Database::open(path);
-        auto q = (*db)->query(s);
-        EXPECT_TRUE(q.ok()) << s.toStdString();
-        while (q.ok() && q->next()) {
-            QStringList cells;
-            for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& s) { return test::queryRows(path, s); }
     // The codes the unplaced list shows (rows not hidden).
     QStringList unplaced() const
     {

@@ -19,21 +19,7 @@ using namespace vk::test;
 
 namespace {
 
-QStringList rowsIn(const QString& path, const QString& sql)
-{
-    QStringList out;
-    auto db = Database::open(path);
-    EXPECT_TRUE(db.ok()) << path.toStdString();
-    if (!db.ok()) return out;
-    auto q = (*db)->query(sql);
-    EXPECT_TRUE(q.ok()) << sql.toStdString();
-    while (q.ok() && q->next()) {
-        QStringList cells;
-        for (int c = 0; c < q->record().count(); ++c) cells << q->value(c).toString();
-        out << cells.join('|');
-    }
-    return out;
-}
+QStringList rowsIn(const QString& path, const QString& sql) { return test::queryRows(path, sql); }
 
 struct QuickDesk : Workspace {
     explicit QuickDesk(uint8_t idioma = Arvendo::Castellano, const QStringList& seed = {}) : Workspace(idioma, seed)
