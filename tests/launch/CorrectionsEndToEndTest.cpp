@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace vk;
+using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
 using vk::test::RaceRun;
 
@@ -31,17 +32,6 @@ namespace {
 
 constexpr int kLanes = 10;
 constexpr int kLaps = 3;
-
-bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!seen.split('\n').contains(line.toUtf8())) {
-        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
-        p.waitForReadyRead(20);
-        seen += p.readAllStandardOutput();
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include <tuple>
 
 using namespace vk;
+using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
 
 namespace {
@@ -49,17 +50,6 @@ struct RaceDay : test::RaceRun {
     }
     int historial() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
 };
-
-bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!seen.split('\n').contains(line.toUtf8())) {
-        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
-        p.waitForReadyRead(20);
-        seen += p.readAllStandardOutput();
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <map>
 
 using namespace vk;
+using vk::link::test::waitForLine;
 using vk::test::RaceRun;
 using vk::link::test::waitUntil;
 
@@ -34,17 +35,6 @@ struct Variant {
     link::sim::StreamOptions stream;
 };
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
-
-bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!seen.split('\n').contains(line.toUtf8())) {
-        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
-        p.waitForReadyRead(50);
-        seen += p.readAllStandardOutput();
-    }
-    return true;
-}
 
 class RaceEndToEnd : public ::testing::TestWithParam<Variant> {};
 

@@ -43,18 +43,6 @@ QStringList expectedEvents(const std::vector<sim::ScriptItem>& items)
     return out;
 }
 
-// Reads the simulator's output until a line equals `line`.
-bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!seen.split('\n').contains(line.toUtf8())) {
-        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
-        p.waitForReadyRead(50);
-        seen += p.readAllStandardOutput();
-    }
-    return true;
-}
-
 class EndToEnd : public ::testing::TestWithParam<Variant> {};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 
@@ -60,6 +61,19 @@ bool waitUntil(Cond&& cond, int ms)
     while (!cond()) {
         if (deadline.hasExpired()) return false;
         QTest::qWait(5);
+    }
+    return true;
+}
+
+// Reads the output of `p` (the simulator) into `seen` until a line equals
+// `line`; false when `ms` pass or the process ends first.
+inline bool waitForLine(QProcess& p, const QString& line, QByteArray& seen, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.split('\n').contains(line.toUtf8())) {
+        if (deadline.hasExpired() || p.state() == QProcess::NotRunning) return false;
+        p.waitForReadyRead(50);
+        seen += p.readAllStandardOutput();
     }
     return true;
 }
