@@ -1,6 +1,7 @@
 #include "TestKit.h"
 
 #include "Database.h"
+#include "RaceFiles.h"
 #include "WorkFolder.h"
 
 #include <QSqlRecord>
@@ -9,6 +10,26 @@
 namespace vk::test {
 
 bool makeWorkFolder(const QString& dir) { return WorkFolder::setup(dir).ok(); }
+
+std::shared_ptr<Database> newRaceFile(TestApp& t, const QString& name, RaceTemplate kind, QString* path)
+{
+    if (!makeWorkFolder(t.app.DirInicial)) {
+        ADD_FAILURE() << "the working folder was not set up";
+        return nullptr;
+    }
+    auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(name, kind);
+    if (!made.ok()) {
+        ADD_FAILURE() << made.error().description.toStdString();
+        return nullptr;
+    }
+    if (path) *path = made->path;
+    auto db = Database::open(made->path);
+    if (!db.ok()) {
+        ADD_FAILURE() << db.error().description.toStdString();
+        return nullptr;
+    }
+    return *db;
+}
 
 QStringList queryRows(Database& db, const QString& sql)
 {

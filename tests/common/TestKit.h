@@ -10,6 +10,7 @@
 
 namespace vk {
 class Database;
+enum class RaceTemplate;
 }
 
 namespace vk::test {
@@ -19,6 +20,12 @@ namespace vk::test {
 QStringList queryRows(Database& db, const QString& sql);
 // The same over the database file at `path`, opened for the query.
 QStringList queryRows(const QString& path, const QString& sql);
+
+struct TestApp;
+// A new race file `name` of kind `kind` in the working folder of `t` (the
+// folder set up first), opened; its path in `path` when given. A failure
+// fails the test and gives null.
+std::shared_ptr<Database> newRaceFile(TestApp& t, const QString& name, RaceTemplate kind, QString* path = nullptr);
 
 // A clock whose tick advances by `step` ms at every reading, so busy waits end.
 class SteppingClock : public ManualClock {

@@ -48,10 +48,8 @@ class DriverChangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
-        ASSERT_TRUE(made.ok());
-        db = *Database::open(made->path);
+        db = test::newRaceFile(t, QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(db);
         // Team 20's laps of heat 2, segment 1, driven by pilot 1.
         ASSERT_TRUE(db->exec("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                              "VALUES (20, 1, 2, 2, 1, 5, 5000), (20, 1, 2, 1, 1, 5, 5000)").ok());

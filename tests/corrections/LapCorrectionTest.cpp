@@ -18,10 +18,8 @@ class LapCorrectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Open"), RaceTemplate::CarreraVPT);
-        ASSERT_TRUE(made.ok());
-        db = *Database::open(made->path);
+        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+        ASSERT_TRUE(db);
         tables.reset(4, 0);
         tables.GEntre.resize(13, 7);
         // Seats on lanes after a lane change: seat 0 on lane 2, 1 on 1, 2 on 3, 3 on 4.

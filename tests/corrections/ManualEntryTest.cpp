@@ -50,10 +50,8 @@ class ManualEntryFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Open"), RaceTemplate::CarreraVPT);
-        ASSERT_TRUE(made.ok());
-        db = *Database::open(made->path);
+        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+        ASSERT_TRUE(db);
         // Lanes 1..3: seats 1, 0, 2 (after a lane change); the plan's second
         // heat has codes 21, 22 and an empty seat.
         clas.resize(3, 5);

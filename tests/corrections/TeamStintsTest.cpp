@@ -18,10 +18,8 @@ class TeamStints : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
-        ASSERT_TRUE(made.ok());
-        db = *Database::open(made->path);
+        db = test::newRaceFile(t, QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(db);
         // Team 10's laps: heat 1 segments 0 and 1, heat 2 segment 0; team 20's laps in heat 2 segment 0.
         const int laps[][4] = {{10, 1, 0, 1}, {10, 1, 0, 2}, {10, 1, 1, 3}, {10, 2, 0, 1}, {10, 2, 0, 2}, {20, 2, 0, 1}};
         for (const auto& l : laps)

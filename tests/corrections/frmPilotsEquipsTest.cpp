@@ -27,11 +27,8 @@ class Roster : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
-        ASSERT_TRUE(made.ok());
-        path = made->path;
-        db = *Database::open(path);
+        db = test::newRaceFile(t, QStringLiteral("24 Horas"), RaceTemplate::CarreraVET, &path);
+        ASSERT_TRUE(db);
         ASSERT_TRUE(db->exec("INSERT INTO EquipsCursa (Codi, Nom) VALUES (20, 'Rojo'), (10, 'L''Equip'), (30, 'Azul')").ok());
         ASSERT_TRUE(db->exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES "
                              "(1, 'Ana', 'Ruiz', 10, 'L''Equip'), (2, 'Luis', 'Gil', 10, 'L''Equip'), "

@@ -22,11 +22,8 @@ class AddPilot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Open"), RaceTemplate::CarreraVPT);
-        ASSERT_TRUE(made.ok());
-        path = made->path;
-        db = *Database::open(path);
+        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT, &path);
+        ASSERT_TRUE(db);
         ASSERT_TRUE(db->exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (7, 'Ana', 'Ruiz')").ok());
     }
     QStringList pilots()

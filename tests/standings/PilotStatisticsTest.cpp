@@ -22,11 +22,8 @@ class PilotStats : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Resistencia"), RaceTemplate::CarreraVET);
-        ASSERT_TRUE(made.ok());
-        path = made->path;
-        db = *Database::open(path);
+        db = test::newRaceFile(t, QStringLiteral("Resistencia"), RaceTemplate::CarreraVET, &path);
+        ASSERT_TRUE(db);
         run("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, NomEquip) VALUES (1, 'Ana', 'Ruiz', 'Azul'), "
             "(2, 'Luis', 'Gil', 'Azul'), (3, 'Eva', 'Sol', 'Azul'), (4, 'Pau', 'Mas', 'Azules')");
     }

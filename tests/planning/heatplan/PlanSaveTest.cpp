@@ -21,10 +21,7 @@ namespace {
 struct RaceFile {
     RaceFile()
     {
-        EXPECT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
-        auto file = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Prueba"), RaceTemplate::CarreraVPT);
-        EXPECT_TRUE(file.ok());
-        db = Database::open(file->path).value();
+        db = test::newRaceFile(t, QStringLiteral("Prueba"), RaceTemplate::CarreraVPT);
         for (int c = 1; c <= 6; ++c)
             exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'P%1', 'S%1', %2)")
                      .arg(c)

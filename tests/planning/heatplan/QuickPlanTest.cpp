@@ -31,10 +31,7 @@ QStringList planRows(const Table2D& plan)
 struct QuickFile {
     QuickFile()
     {
-        EXPECT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
-        auto file = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Noche#"), RaceTemplate::CarreraVPT);
-        EXPECT_TRUE(file.ok());
-        db = Database::open(file->path).value();
+        db = test::newRaceFile(t, QStringLiteral("Noche#"), RaceTemplate::CarreraVPT);
     }
     void exec(const QString& sql) { ASSERT_TRUE(db->exec(sql).ok()) << sql.toStdString(); }
     QStringList rows(const QString& sql) { return test::queryRows(*db, sql); }
