@@ -245,23 +245,7 @@ void frmInter32::Form_Load()
     app_.run.Inter32Abierto = true;
     panel_.Label1[1] = app_.run.TiempoCarrera;
     Command1->setVisible(pilotChangeShown(context_.raceKind));
-    const bool front = frontPanelShown(context_.modelIndex, app_.run.NumCarriles);
-    for (PanelButton* b : {&panel_.CmdGo, &panel_.CmdMode, &panel_.Cmd0000, &panel_.Cmd09, &panel_.CmdPause})
-        b->visible = front;
-
-    // Width by the seats for the interface model; the height shows every
-    // row the seats fill. A screen too small for it scrolls.
-    const int s = seats();
-    area_ = QSize(inter32Width(s, context_.modelIndex == 2, kDesignWidth), inter32Height(s, kDesignHeight));
-    const int columns = std::clamp((s + kPanelRows - 1) / kPanelRows, 1, 5);
-    const int gridWidth = designSlot(kPanelRows * (columns - 1)).left + kPanelWidth + 45;
-    canvas_->setFixedSize(px(std::max(area_.width(), gridWidth)), px(area_.height()));
-    rightLine_->move(canvas_->width() - 2, rightLine_->y());
-    bottomLine_->move(0, std::min(bottomLine_->y(), canvas_->height() - 2));
-    QSize size(px(area_.width()), px(area_.height()));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
-    resize(size);
+    fitToSeats();
     CentraForm(this, 0);
 
     board_->storeDesignPlaces();
@@ -280,6 +264,35 @@ void frmInter32::Form_Load()
         IdiomaEng();
     editor_.load();
     sync();
+}
+
+void frmInter32::refit()
+{
+    const QSize before = size();
+    fitToSeats();
+    if (size() != before) CentraForm(this, 0);
+    sync();
+}
+
+void frmInter32::fitToSeats()
+{
+    const bool front = frontPanelShown(context_.modelIndex, app_.run.NumCarriles);
+    for (PanelButton* b : {&panel_.CmdGo, &panel_.CmdMode, &panel_.Cmd0000, &panel_.Cmd09, &panel_.CmdPause})
+        b->visible = front;
+
+    // Width by the seats for the interface model; the height shows every
+    // row the seats fill. A screen too small for it scrolls.
+    const int s = seats();
+    area_ = QSize(inter32Width(s, context_.modelIndex == 2, kDesignWidth), inter32Height(s, kDesignHeight));
+    const int columns = std::clamp((s + kPanelRows - 1) / kPanelRows, 1, 5);
+    const int gridWidth = designSlot(kPanelRows * (columns - 1)).left + kPanelWidth + 45;
+    canvas_->setFixedSize(px(std::max(area_.width(), gridWidth)), px(area_.height()));
+    rightLine_->move(canvas_->width() - 2, rightLine_->y());
+    bottomLine_->move(0, std::min(bottomLine_->y(), canvas_->height() - 2));
+    QSize size(px(area_.width()), px(area_.height()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 }
 
 void frmInter32::IdiomaCast()

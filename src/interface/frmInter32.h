@@ -67,6 +67,10 @@ public:
     // controls the race needs, sizes it by the seats, applies the language
     // and reads the settings.
     void Form_Load();
+    // The load's front panel and size again for the run state's lanes and
+    // seats now, centred again when the size changes. The launch runs it
+    // before it shows a screen that was loaded hidden.
+    void refit();
 
     // Panel i (0 to 39), ZelqiInterface1(i).
     InterfacePanel* ZelqiInterface1(int i) const;
@@ -132,6 +136,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Front panel visible by the model and the lanes; width by the seats.
+    void fitToSeats();
     class Host;
     int seats() const;
 

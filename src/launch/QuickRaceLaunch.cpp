@@ -82,10 +82,12 @@ bool QuickRaceLaunch::Command17_Click()
     // 9. The race screen, hidden. It is loaded before the link starts: a
     // screen still open from the run before goes first, and its unload
     // stops the link, which must run for the new heat.
+    // The screens it loads hidden (the 40 panels) take this race's lanes.
+    RunState& run = app_.run;
+    run.NumCarriles = wholeNumber(p.lanesText);
     report(w_.loadRaceScreen());
 
     // 4. to 7. The run state.
-    RunState& run = app_.run;
     run.CarreraRapida = 1;
     w_.quickToolbarOff();
     const int lanes = wholeNumber(p.lanesText);

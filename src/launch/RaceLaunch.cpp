@@ -201,7 +201,9 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
 
     // 4. The race screen, hidden, before the link starts: a screen left
     // from an earlier run is closed by the load, and its unload switches
-    // the link off.
+    // the link off. The screens it loads hidden (the 40 panels) take this
+    // race's lanes.
+    app_.run.NumCarriles = lanes;
     report(w_.loadRaceScreen());
 
     // 1. and 2.

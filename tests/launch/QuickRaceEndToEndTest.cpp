@@ -5,7 +5,7 @@
 // pilot, and no team summary work is done.
 #include "HeatScript.h"
 #include "LapCounterLink.h"
-#include "PanelLibraries.h"
+#include "Program.h"
 #include "PtyKit.h"
 #include "RaceRunWindows.h"
 #include "TabGeneral.h"
@@ -33,15 +33,9 @@ using vk::link::test::waitUntil;
 namespace {
 
 struct QuickRun : test::Workspace {
-    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
-    iface::VandrelPanels vandrel{t.app, libraries};
-    RaceRunWindows* run = new RaceRunWindows(*w, vandrel);
+    QuickRun() : test::Workspace(test::WholeProgram{}) {}
+    RaceRunWindows* run = program->runWindows();
     TabQuickRace& tab = *w->tabRapida;
-    ~QuickRun()
-    {
-        t.app.run.CerrandoCarrera = true;
-        delete run;
-    }
     QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
 };

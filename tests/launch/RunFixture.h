@@ -1,17 +1,16 @@
 #pragma once
 // A workspace with a saved race of 4 lanes and a saved plan of two heats,
-// opened into the race panel through "PANTALLA CARRERA", and the run
-// windows joined to it, as the program wires them.
+// opened into the race panel through "PANTALLA CARRERA", in the whole
+// program built by its composition root.
 #include "DataControl.h"
 #include "Database.h"
 #include "LapCounterLink.h"
-#include "PanelLibraries.h"
+#include "Program.h"
 #include "RaceFiles.h"
 #include "RaceRunWindows.h"
 #include "TDBGrid.h"
 #include "TabRaces.h"
 #include <QGroupBox>
-#include "VandrelPanels.h"
 #include "WorkspaceFixture.h"
 #include "frmCarreraVPT.h"
 
@@ -26,9 +25,7 @@
 namespace vk::test {
 
 struct RaceRun : Workspace {
-    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
-    iface::VandrelPanels vandrel{t.app, libraries};
-    RaceRunWindows* run = new RaceRunWindows(*w, vandrel);
+    RaceRunWindows* run = program->runWindows();
     TabRaces& tab = *w->tabCurses;
     QString path;
 
@@ -51,7 +48,7 @@ struct RaceRun : Workspace {
     {
     }
 
-    explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : Workspace(idioma)
+    explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : Workspace(WholeProgram{}, idioma)
     {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(race.name, RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
@@ -88,12 +85,6 @@ struct RaceRun : Workspace {
         }
         r.pilots = r.plan.empty() ? std::vector<int>{} : r.plan.front();
         return r;
-    }
-    ~RaceRun()
-    {
-        // The run windows close before the workspace and its link.
-        t.app.run.CerrandoCarrera = true;
-        delete run;
     }
 
     void sql(const QString& s)

@@ -11,6 +11,7 @@
 #include "PanelLibraries.h"
 #include "PracticePanel.h"
 #include "PracticeScreens.h"
+#include "Program.h"
 #include "PracticeTables.h"
 #include "PtyKit.h"
 #include "StatisticsCommands.h"
@@ -63,14 +64,13 @@ QString show(const Table2D& t)
 struct Practice : test::Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
-    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
-    iface::VandrelPanels vandrel{t.app, libraries};
-    RaceRunWindows runs{*w, vandrel};
-    PracticeScreens screens{*w, libraries};
+    // The program's own run windows and practice screens.
+    RaceRunWindows& runs = *program->runWindows();
+    PracticeScreens& screens = *program->practice();
     double width = 1280;
 
     explicit Practice(uint8_t idioma = Arvendo::Castellano, const QString& lanes = QStringLiteral("4"), bool teams = false)
-        : test::Workspace(idioma)
+        : test::Workspace(test::WholeProgram{}, idioma)
     {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
         EXPECT_TRUE(made.ok());
@@ -88,8 +88,6 @@ struct Practice : test::Workspace {
         screens.prepareWindow = [this](QWidget* win) {
             if (auto* e = qobject_cast<frmEntrena*>(win)) e->screenWidth = [this] { return width; };
         };
-        // The practice start shows this practice screen.
-        runs.showPracticeScreen = [this](int lanes) { return screens.showPracticeScreen(lanes); };
         w->Link().setConfiguredModelIndex(1);
         t.dialogs->clear();
     }
@@ -619,8 +617,6 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
     ASSERT_TRUE(QFile::link(pty.slaveName(), p.t.path(QStringLiteral("COM1"))));
     p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
     ASSERT_TRUE(p.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
-    StatisticsCommands statistics(p.t.app, p.session, *p.w);
-    statistics.openPracticeStatistics = [&](const QString& file) { p.screens.openStatistics(file); };
 
     p.w->showTab(frmConfig::TCurses);
     p.open();

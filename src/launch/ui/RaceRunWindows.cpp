@@ -37,6 +37,7 @@
 #include "ManualEntry.h"
 #include "RaceScreenModel.h"
 #include "Inter32Board.h"
+#include "LaneDisplays.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,7 +90,6 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 {
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
     wireQuickRace();
-    interfaces_->setPort(nullptr);
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
     RaceServices& services = app_.services();
@@ -122,6 +122,15 @@ void RaceRunWindows::dropHeatRun()
     heatRun_.reset();
     lapSummary_.reset();
     trace_.reset();
+}
+
+void RaceRunWindows::setCommandPort(iface::CommandPort* port)
+{
+    commandPort_ = port;
+    interfaces_->setPort(port);
+    for (int p = 0; p < 4; ++p)
+        if (iface::frmInterface* s = interfaces_->loaded(p)) s->setPort(port);
+    if (inter32_) inter32_->setPort(port);
 }
 
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
@@ -361,6 +370,7 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
     inter32_ = screen;
     track(screen);
+    screen->setPort(commandPort_);
     screen->setRaceScreen(this);
     screen->setCorrections(this);
     screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
@@ -373,6 +383,8 @@ iface::frmInter32* RaceRunWindows::loadInter32()
 void RaceRunWindows::showInter32()
 {
     iface::frmInter32* s = loadInter32();
+    // Loaded hidden with the heat, perhaps before this run's seats were known.
+    if (!s->isVisible()) s->refit();
     s->show();
     s->raise();
 }
@@ -686,16 +698,15 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
         if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
             track(s);
-            s->TiempoInterface(entre.text(r0 + 2, c), entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
+            // A pilot's first pass on the lane has no time yet.
+            const QString tiempo = entre.isEmptyCell(r0 + 2, c) ? iface::kNoPassTime : entre.text(r0 + 2, c);
+            s->TiempoInterface(tiempo, entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
         }
     }
     // 15. The 40-panel screen, whenever it is loaded.
     if (app_.run.Inter32Abierto && inter32_) {
-        const Table2D& g = session_.ArrayGeneral;
-        const int r = lap.generalRow;
-        const QString vuelta = r >= 0 ? g.text(r, 14) : entre.text(r0, c);
-        const QString actual = r >= 0 ? g.text(r, 6) : entre.text(r0, c);
-        inter32_->TiempoInterface(entre.text(r0 + 2, c), vuelta, entre.text(r0 + 1, c), lap.seat, actual);
+        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
+        inter32_->TiempoInterface(p.tiempo, p.vuelta, p.record, lap.seat, p.vueltasActual);
     }
     if (raceScreen_) raceScreen_->showSeat(lap.seat);
 }

@@ -25,6 +25,7 @@
 #include <memory>
 
 namespace vk::iface {
+class CommandPort;
 class InterfacePanelSource;
 class InterfaceScreens;
 class frmInter32;
@@ -105,6 +106,9 @@ public:
     TeamSummary& summary() { return *summary_; }
     LiveClassification& classification() { return *classification_; }
     RaceLaunch& launch() { return *launch_; }
+    // The port the interface screens send their command frames to (the
+    // workspace's MSComm1 in the program); null: none, each send fails.
+    void setCommandPort(iface::CommandPort* port);
     // Where new windows go (the main window's area); null: top-level.
     void setWindowParent(std::function<QWidget*()> parent) { windowParent_ = std::move(parent); }
 
@@ -233,6 +237,7 @@ private:
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
+    iface::CommandPort* commandPort_ = nullptr;
 };
 
 }  // namespace vk

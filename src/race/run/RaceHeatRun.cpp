@@ -36,6 +36,37 @@ void clearEmptyText(Table2D& t, int r, int c)
 
 }  // namespace
 
+Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D& general, int lanes)
+{
+    const int r0 = RaceTables::seatRow(lap.seat);
+    const int c = lap.laneColumn;
+    auto digits = [](const QVariant& v) -> QString {
+        if (!v.isValid()) return {};
+        if (v.typeId() != QMetaType::QString) return QString::number(Table2D::toNumber(v));
+        QString s = v.toString().trimmed();
+        s.remove(QLatin1Char('.'));
+        return s;
+    };
+    Inter32Pass p;
+    p.tiempo = digits(entre.value(r0 + 2, c));
+    // The seat's best: the fastest of its lanes' bests.
+    int64_t best = 0;
+    QVariant bestCell;
+    for (int n = 1; n <= lanes; ++n) {
+        const QVariant v = entre.value(r0 + 1, RaceTables::laneColumn(n));
+        const int64_t t = timeCellValue(v);
+        if (t > 0 && (best == 0 || t < best)) {
+            best = t;
+            bestCell = v;
+        }
+    }
+    p.record = digits(bestCell);
+    const int r = lap.generalRow;
+    p.vuelta = r >= 0 ? general.text(r, 14) : entre.text(r0, c);
+    p.vueltasActual = r >= 0 ? general.text(r, 6) : entre.text(r0, c);
+    return p;
+}
+
 RaceTrace::RaceTrace(const Arvendo& app, std::function<void(const QString&)> append)
     : app_(app), append_(std::move(append))
 {

@@ -25,6 +25,7 @@ namespace vk {
 
 class Arvendo;
 class RaceSession;
+class Table2D;
 class RaceTables;
 
 // What one race lap did, as the observers receive it.
@@ -44,6 +45,20 @@ struct RaceLap {
     bool historialRow = false;  // the seat holds a pilot: a row was due
     Status written;           // the row's write (ok when none was due)
 };
+
+// What a race lap hands the 40-panel screen's TiempoInterface: the pass
+// time and the seat's best lap as digit texts ("05183" for 05.183, the
+// panel puts the points back by the count of digits; "" without a time),
+// the pilot's laps and the laps of the running lane segment.
+struct Inter32Pass {
+    QString tiempo;
+    QString vuelta;
+    QString record;
+    QString vueltasActual;
+};
+// `entre` and `general` are the session's ArrayEntre and ArrayGeneral after
+// the lap; `lanes` the race's real lanes.
+Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D& general, int lanes);
 
 class RaceHeatObserver {
 public:

@@ -66,6 +66,7 @@ void frmConfig::createDataControls()
 
 frmConfig::~frmConfig()
 {
+    Q_EMIT aboutToBeDestroyed();
     // The tabs refer to the data controls: they go first.
     delete SSTab1;
     SSTab1 = nullptr;

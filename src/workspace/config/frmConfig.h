@@ -242,6 +242,9 @@ public:
 
 Q_SIGNALS:
     void languageApplied();
+    // First thing the destructor does: whoever joined windows and objects
+    // to the workspace lets them go while its link and tabs still stand.
+    void aboutToBeDestroyed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

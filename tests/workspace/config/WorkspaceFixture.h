@@ -17,7 +17,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace vk {
+class Program;
+}
+
 namespace vk::test {
+
+// The whole program over the test's context and session, as main builds it
+// (tests/app/ProgramKit.cpp; tests that use it link velkor_app).
+std::shared_ptr<Program> buildProgram(TestApp& t, RaceSession& session);
+frmConfig* programWorkspace(Program& program);
+
+// Builds the workspace through the program's composition root.
+struct WholeProgram {};
 
 struct Workspace {
     // `seed`: SQL statements run on slot.mdb before the load.
@@ -31,6 +43,26 @@ struct Workspace {
         QFile::link(t.path(QStringLiteral("no-such-device")), t.path(QStringLiteral("COM1")));
         run({QStringLiteral("UPDATE Configuracio SET Port = 1")});
         w = std::make_unique<frmConfig>(t.app, session);
+        showAndLoad(load);
+    }
+
+    // The workspace of the whole program, made by the composition root that
+    // main uses: the run windows, the interface screens on the workspace's
+    // port, the practice screens and the statistics come with it.
+    Workspace(WholeProgram, uint8_t idioma = Arvendo::Castellano, bool load = true)
+    {
+        t.app.Idioma = idioma;
+        auto made = WorkFolder::setup(t.app.DirInicial);
+        EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
+        QFile::link(t.path(QStringLiteral("no-such-device")), t.path(QStringLiteral("COM1")));
+        run({QStringLiteral("UPDATE Configuracio SET Port = 1")});
+        program = buildProgram(t, session);
+        w.reset(programWorkspace(*program));
+        showAndLoad(load);
+    }
+
+    void showAndLoad(bool load)
+    {
         w->resize(1024, 700);
         w->show();
         if (load) {
@@ -84,6 +116,8 @@ struct Workspace {
 
     TestApp t;
     RaceSession session;
+    // Declared before the workspace: it outlives it (the panel libraries).
+    std::shared_ptr<Program> program;
     std::unique_ptr<frmConfig> w;
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+// The whole program, built in one place: the main window, the workspace and
+// everything joined to it (the race's run windows, the interface screens
+// with the workspace's serial port as their command port, the practice
+// screens, the statistics, the lane panel libraries, the "Añadir piloto
+// manual" window). `main` creates one and shows its main window; the
+// end-to-end tests build the program through it too, so what they drive is
+// what ships.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace vk::panels {
+class PanelLibraries;
+}
+namespace vk::iface {
+class MSCommPort;
+class VandrelPanels;
+}  // namespace vk::iface
+
+namespace vk {
+
+class Arvendo;
+class RaceSession;
+class RunWindowsCloser;
+class frmConfig;
+class frmPrincipal;
+class PracticeScreens;
+class RaceRunWindows;
+class StatisticsCommands;
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    // `pluginFolder`: where the lane panel libraries are; empty: the folder
+    // "plugins" beside the program.
+    Program(Arvendo& app, RaceSession& session, const QString& pluginFolder = {});
+    ~Program() override;
+
+    // The main window, made at the first call. Its load shows the splash
+    // and then the workspace, which it makes through makeWorkspace and loads
+    // once shown.
+    frmPrincipal& principal();
+
+    // The workspace of the main window `principal` (null: a workspace on
+    // its own), with every window and service joined to it. One workspace
+    // at a time: while one stands, it is returned.
+    frmConfig* makeWorkspace(frmPrincipal* principal);
+
+    // The pieces, while the workspace stands (null otherwise).
+    frmConfig* workspace() const { return workspace_; }
+    RaceRunWindows* runWindows() const { return runs_; }
+    PracticeScreens* practice() const { return practice_; }
+    StatisticsCommands* statistics() const { return statistics_; }
+    panels::PanelLibraries& panelLibraries() { return *libraries_; }
+
+    // "Añadir piloto manual" of the race's pilots panel and of the race panel.
+    void showAddPilot();
+
+private:
+    // The workspace is going: its joined objects go first, while its link
+    // and tabs still stand.
+    void releaseWorkspace();
+
+    Arvendo& app_;
+    RaceSession& session_;
+    std::unique_ptr<panels::PanelLibraries> libraries_;
+    std::unique_ptr<iface::VandrelPanels> vandrel_;
+    std::unique_ptr<RunWindowsCloser> closer_;
+    std::unique_ptr<iface::MSCommPort> port_;
+    // Made with the workspace and let go before it (releaseWorkspace).
+    frmConfig* workspace_ = nullptr;
+    RaceRunWindows* runs_ = nullptr;
+    PracticeScreens* practice_ = nullptr;
+    StatisticsCommands* statistics_ = nullptr;
+    std::unique_ptr<frmPrincipal> principal_;
+};
+
+}  // namespace vk
