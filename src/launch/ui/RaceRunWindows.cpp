@@ -268,6 +268,7 @@ Status RaceRunWindows::loadRaceScreen()
     }
     auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
     raceScreen_ = screen;
+    liveScreen_ = screen;
     track(screen);
     screen->setHost(this);
     screen->setHeatServices(heatLink_.get());
@@ -308,7 +309,9 @@ Status RaceRunWindows::loadRaceScreen()
     connect(screen, &QObject::destroyed, this, [this, screen] {
         // A screen replaced by a new one goes later than the new one came:
         // the run object and the loader are the new screen's by then.
-        if (raceScreen_ && raceScreen_.data() != screen) return;
+        // (Compared as plain objects: the screen is no longer one by now.)
+        if (liveScreen_ != screen) return;
+        liveScreen_ = nullptr;
         dropHeatRun();
         loader_.reset();
     });

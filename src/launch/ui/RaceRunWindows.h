@@ -225,6 +225,7 @@ private:
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;
+    const QObject* liveScreen_ = nullptr;  // the screen the run object serves
     QPointer<frmCrono> crono_;
     std::unique_ptr<TimedHeatHost> cronoHost_;
     QPointer<iface::frmInter32> inter32_;

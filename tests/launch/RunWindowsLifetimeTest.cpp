@@ -1,0 +1,73 @@
+// The run windows' lifetime as the operator strains it: a heat repeated and
+// the race left, again and again, with the timers of the screens and of the
+// link running in between. Nothing may outlive what it points at (this
+// suite also runs under AddressSanitizer).
+#include "PtyKit.h"
+#include "RunFixture.h"
+#include "frmInter32.h"
+
+#include <QFile>
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::test::RaceRun;
+
+namespace {
+
+// A box is modal: while it is open, its own event loop runs the timers and
+// the deferred deletions, as the message box does for the operator.
+void answerAfterAWhile(RaceRun& r, int answer, int ms)
+{
+    r.t.dialogs->whileNextOpen([ms](const MessageBoxRequest&) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    r.t.dialogs->answer(answer);
+}
+
+}  // namespace
+
+TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
+{
+    QStringList list;
+    for (int l = 1; l <= 10; ++l) list << QString::number(l);
+    RaceRun r(10, 4, list.join(QLatin1Char(',')));
+    r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.sql(QStringLiteral("UPDATE Config SET mangaactual = 3"));
+    // A quiet lap counter on the port.
+    link::test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    QFile::remove(r.t.path(QStringLiteral("COM1")));
+    ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        r.t.dialogs->clear();
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        ASSERT_EQ(r.t.app.run.MangaEnCurso, 3);
+        ASSERT_TRUE(r.run->inter32());
+        QTest::qWait(round % 3 * 10);
+
+        // "Repetir Manga", Sí: the heat starts again on a new screen.
+        answerAfterAWhile(r, mb::Yes, 5 + round % 5 * 10);
+        r.tool("repmanga");
+        QTest::qWait(round % 2 * 10);
+        ASSERT_TRUE(r.screen());
+        EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
+
+        // Opciones > "Salir carrera", Sí: every run window goes.
+        answerAfterAWhile(r, mb::Yes, 5 + round % 3 * 20);
+        r.screen()->mnuSalir->trigger();
+        QTest::qWait(round % 4 * 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(r.screen());
+        EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
+        EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    }
+}
