@@ -26,6 +26,9 @@ const LanguageTable& frmMasMenos::texts()
         {QStringLiteral("Mensajes:14"), QStringLiteral("Nº de carril no válido"), QStringLiteral("Number of lane not corract.")},
         {QStringLiteral("Mensajes:15"), QStringLiteral("El Nº de carril no existe."), QStringLiteral("Number of lane don't exist.")},
         {QStringLiteral("Mensajes:16"), QStringLiteral("Total vueltas:"), QStringLiteral("Total laps:")},
+        {QStringLiteral("Mensajes:17"),
+         QStringLiteral("No se pueden quitar vueltas: el total de vueltas del piloto quedaría por debajo de 0."),
+         QStringLiteral("Laps can't be removed: the driver's total laps would fall below 0.")},
     };
     return table;
 }
@@ -87,13 +90,13 @@ frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
 void frmMasMenos::IdiomaCast()
 {
     texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 17);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 18);
 }
 
 void frmMasMenos::IdiomaEng()
 {
     texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 17);
+    Mensajes = texts().mensajes(Arvendo::English, 18);
 }
 
 void frmMasMenos::showEvent(QShowEvent* e)
@@ -132,7 +135,10 @@ void frmMasMenos::Command12_Click()
         hide();
         return;
     case corrections::LapCorrectionOutcome::EmptySeat:
+        hide();
+        return;
     case corrections::LapCorrectionOutcome::NothingToRemove:
+        app_.dialogs().msgBox(Mensajes.value(17), mb::Exclamation);
         hide();
         return;
     case corrections::LapCorrectionOutcome::Failed:

@@ -1,5 +1,6 @@
 #include "frmPilots.h"
 
+#include "DorsalBox.h"
 #include "RosterPilots.h"
 
 #include "Arvendo.h"
@@ -112,7 +113,9 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
     connect(Command4, &QPushButton::clicked, this, &frmPilots::Command4_Click);
     connect(CmdOk, &QPushButton::clicked, this, &frmPilots::CmdOk_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &frmPilots::CmdCancel_Click);
-    // Every change of the dorsal asks for a new check.
+    // Every key in the dorsal, refused or not, and every change of it asks
+    // for a new check.
+    onEveryDorsalKey(txtPilot[0], [this] { CmdOk->setEnabled(false); });
     connect(txtPilot[0], &QLineEdit::textEdited, this, [this] { CmdOk->setEnabled(false); });
 
     // Load.

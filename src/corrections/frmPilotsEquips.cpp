@@ -1,4 +1,6 @@
 #include "frmPilotsEquips.h"
+
+#include "DorsalBox.h"
 #include "frmPilots.h"
 #include "RosterPilots.h"
 
@@ -9,6 +11,7 @@
 #include "Zelq.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,7 +158,9 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
     connect(Timer1, &QTimer::timeout, this, &frmPilotsEquips::Timer1_Timer);
     connect(TDBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { TDBGrid1_RowColChange(row); });
     connect(TDBPilots, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
-    // The pilots list hands the focus to "Aplicar".
+    // The pilots list never keeps the focus: receiving it, and a double
+    // click, hand it to "Aplicar".
+    TDBPilots->installEventFilter(this);
     connect(TDBPilots, &QTableWidget::cellDoubleClicked, this, [this] { CmdOk->setFocus(); });
     connect(CmdOk, &QPushButton::clicked, this, &frmPilotsEquips::CmdOk_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &frmPilotsEquips::CmdCancel_Click);
@@ -164,6 +169,9 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
     connect(Command4, &QPushButton::clicked, this, &frmPilotsEquips::Command4_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmPilotsEquips::cmdSave_Click);
     connect(Command3, &QPushButton::clicked, this, &frmPilotsEquips::Command3_Click);
+    // Every key in the dorsal, refused or not, and every change of it asks
+    // for a new check.
+    onEveryDorsalKey(txtPilot[0], [this] { cmdSave->setEnabled(false); });
     connect(txtPilot[0], &QLineEdit::textEdited, this, [this] { cmdSave->setEnabled(false); });
 
     // Load.
@@ -270,6 +278,12 @@ void frmPilotsEquips::loadPilots()
 }
 
 void frmPilotsEquips::TDBGrid1_RowColChange(int) { loadPilots(); }
+
+bool frmPilotsEquips::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == TDBPilots && e->type() == QEvent::FocusIn) CmdOk->setFocus();
+    return QDialog::eventFilter(o, e);
+}
 
 void frmPilotsEquips::CmdOk_Click()
 {

@@ -71,6 +71,9 @@ public:
     QTimer* Timer1 = nullptr;
     QStringList Mensajes;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     struct Team {
         qlonglong codi = 0;

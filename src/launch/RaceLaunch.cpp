@@ -109,9 +109,9 @@ RaceLaunch::Started RaceLaunch::btnGOC_Click()
         refuse(w_.mensaje(7), mb::Information);
         return Started::Nothing;
     }
-    // 2. An unsaved plan runs only on Yes.
+    // 2. An unsaved plan runs only on Yes; Enter answers No.
     if (p.planUnsaved) {
-        if (app_.ask(w_.mensaje(8), mb::YesNo | mb::Information) != mb::Yes) {
+        if (app_.ask(w_.mensaje(8), mb::YesNo | mb::Information | mb::DefaultButton2) != mb::Yes) {
             refusal_ = w_.mensaje(8);
             return Started::Nothing;
         }

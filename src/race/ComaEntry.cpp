@@ -219,7 +219,7 @@ bool ComaEntry::Command14_Click()
 bool ComaEntry::keyPress(QChar key)
 {
     ComaModificada = true;
-    return comaKeyAccepted(key);
+    return key.isNull() || comaKeyAccepted(key);
 }
 
 void ComaEntry::afterEdit(int row)

@@ -88,6 +88,8 @@ public:
 
     bool visible() const { return visible_; }
     // A key pressed in the grid: marks the panel modified; false discards it.
+    // A null `key` stands for a key that types nothing (arrows, Tab,
+    // Delete): it marks the panel and passes.
     bool keyPress(QChar key);
     // After a cell edit: a blank coma becomes 0.
     void afterEdit(int row);

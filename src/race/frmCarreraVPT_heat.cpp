@@ -231,8 +231,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
-            const QString text = static_cast<QKeyEvent*>(e)->text();
-            if (!text.isEmpty() && !coma.keyPress(text.at(0))) return true;  // discarded
+            // Every key marks the panel; only typed characters are judged.
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const bool moves = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Delete;
+            const QString text = k->text();
+            if (!coma.keyPress(moves || text.isEmpty() ? QChar() : text.at(0))) return true;  // discarded
         }
         return QObject::eventFilter(watched, e);
     }

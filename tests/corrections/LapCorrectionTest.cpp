@@ -6,6 +6,9 @@
 #include "RaceFiles.h"
 #include "RaceTables.h"
 #include "TestKit.h"
+#include "frmMasMenos.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,39 @@ TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
     EXPECT_FALSE(r.status.ok());
     EXPECT_EQ(entre, before);
     EXPECT_EQ(tables.GEntre.text(2, 0), QString());
+}
+
+// The box tells the operator why a removal did nothing when the driver has
+// no race lap left, in the running language, and writes nothing.
+TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
+{
+    general.set(0, 14, 0);
+    const struct {
+        uint8_t idioma;
+        const char* text;
+    } cases[] = {
+        {Arvendo::Castellano, "No se pueden quitar vueltas: el total de vueltas del piloto quedaría por debajo de 0."},
+        {Arvendo::English, "Laps can't be removed: the driver's total laps would fall below 0."},
+    };
+    for (const auto& c : cases) {
+        t.app.Idioma = c.idioma;
+        t.dialogs->clear();
+        frmMasMenos box(t.app);
+        box.setWindowTitle(QStringLiteral("----------"));
+        int corrected = 0;
+        box.correct = [&](const QString& lane, const QString& count, bool add) {
+            return applyLapCorrection(lane, count, add, ctx);
+        };
+        box.corrected = [&](const LapCorrectionResult&) { ++corrected; };
+        box.mskMasMenos->setText(QStringLiteral("2"));
+        t.dialogs->answer(mb::OK);
+        box.Command12_Click();
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        EXPECT_EQ(t.dialogs->shown().at(0).text, QString::fromUtf8(c.text));
+        EXPECT_EQ(t.dialogs->shown().at(0).icon(), mb::Exclamation);
+        EXPECT_EQ(corrected, 0);
+        EXPECT_FALSE(box.isVisible());
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(tables.GEntre.text(3, 0), QString());
 }

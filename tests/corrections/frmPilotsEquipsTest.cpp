@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -160,6 +162,49 @@ TEST_F(Roster, AddingAndCorrectingATeamsPilot)
     d.Command3_Click();
     EXPECT_FALSE(d.frmAddPilot->isVisibleTo(&d));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// Every key typed into the dorsal withdraws the last check's "Guardar",
+// a refused one and one that changes nothing included.
+TEST_F(Roster, EveryKeyInTheDorsalWithdrawsTheCheck)
+{
+    frmPilotsEquips d(t.app, path, 2, false);
+    chooseTeam(d, QStringLiteral("L'Equip"));
+    d.Command1_Click();
+    const struct {
+        Qt::Key key;
+        int cursor;
+    } cases[] = {{Qt::Key_X, 2}, {Qt::Key_Minus, 2}, {Qt::Key_3, 2}, {Qt::Key_Backspace, 0}, {Qt::Key_Delete, 2}};
+    for (const auto& c : cases) {
+        d.txtPilot[0]->setText(QStringLiteral("12"));
+        d.Command4_Click();
+        ASSERT_TRUE(d.cmdSave->isEnabled());
+        d.txtPilot[0]->setCursorPosition(c.cursor);
+        QTest::keyClick(d.txtPilot[0], c.key);
+        EXPECT_FALSE(d.cmdSave->isEnabled()) << QKeySequence(c.key).toString().toStdString();
+    }
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// The pilots list never keeps the focus: it goes on to "Aplicar".
+TEST_F(Roster, ThePilotsListHandsTheFocusToAplicar)
+{
+    frmPilotsEquips d(t.app, path, 2, false);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    chooseTeam(d, QStringLiteral("L'Equip"));
+    ASSERT_TRUE(d.CmdOk->isEnabled());
+    d.TDBGrid1->setFocus();
+    d.TDBPilots->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), d.CmdOk);
+    // A click on another pilot chooses him and leaves the focus on "Aplicar".
+    d.TDBGrid1->setFocus();
+    const QRect cell = d.TDBPilots->visualItemRect(d.TDBPilots->item(1, 0));
+    QTest::mouseClick(d.TDBPilots->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(QApplication::focusWidget(), d.CmdOk);
+    ASSERT_TRUE(d.chosenDriver());
+    EXPECT_EQ(d.chosenDriver()->codi, 2);
 }
 
 TEST_F(Roster, EnglishTexts)

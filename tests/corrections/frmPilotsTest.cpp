@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -176,4 +177,24 @@ TEST_F(AddPilot, Pictures)
             pic.save(QDir(out).filePath(idioma == Arvendo::English ? QStringLiteral("add-pilot-en.png")
                                                                     : QStringLiteral("add-pilot-es.png")));
     }
+}
+
+// Every key typed into the dorsal withdraws the last check's "Aplicar",
+// a refused one and one that changes nothing included.
+TEST_F(AddPilot, EveryKeyInTheDorsalWithdrawsTheCheck)
+{
+    frmPilots d(t.app, path, 0, false);
+    const struct {
+        Qt::Key key;
+        int cursor;
+    } cases[] = {{Qt::Key_X, 2}, {Qt::Key_Minus, 2}, {Qt::Key_3, 2}, {Qt::Key_Backspace, 0}, {Qt::Key_Delete, 2}};
+    for (const auto& c : cases) {
+        d.txtPilot[0]->setText(QStringLiteral("12"));
+        d.Command4_Click();
+        ASSERT_TRUE(d.CmdOk->isEnabled());
+        d.txtPilot[0]->setCursorPosition(c.cursor);
+        QTest::keyClick(d.txtPilot[0], c.key);
+        EXPECT_FALSE(d.CmdOk->isEnabled()) << QKeySequence(c.key).toString().toStdString();
+    }
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }

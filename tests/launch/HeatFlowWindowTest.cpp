@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -173,6 +174,42 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_TRUE(r.screen()->tool(QStringLiteral("sigmanga"))->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// Every key in the coma grid marks the panel changed, moving about it
+// included; Delete in a coma being typed deletes.
+TEST(HeatFlowWindow, EveryKeyInTheComaGridMarksThePanel)
+{
+    HeatRun r;
+    r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    r.screen()->model().tables.setEntre(0, 3, 12);
+    r.tool("finmanga");
+    ASSERT_FALSE(r.screen()->PanComa()->isHidden());
+    QTableWidget* g = r.screen()->TDBComa();
+    ASSERT_TRUE(g);
+    r.screen()->show();
+    ComaEntry& coma = r.screen()->comaEntry();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Tab, Qt::Key_Delete,
+                        Qt::Key_Home, Qt::Key_PageDown, Qt::Key_7}) {
+        coma.ComaModificada = false;
+        g->setCurrentCell(0, 4);
+        QTest::keyClick(g, key);
+        EXPECT_TRUE(coma.ComaModificada) << QKeySequence(key).toString().toStdString();
+    }
+    // In the coma's editor: Delete marks the panel and deletes.
+    auto* line = g->viewport()->findChild<QLineEdit*>();
+    if (!line) {
+        g->editItem(g->item(0, 4));
+        line = g->viewport()->findChild<QLineEdit*>();
+    }
+    ASSERT_TRUE(line);
+    line->setText(QStringLiteral("15"));
+    line->setCursorPosition(0);
+    coma.ComaModificada = false;
+    QTest::keyClick(line, Qt::Key_Delete);
+    EXPECT_TRUE(coma.ComaModificada);
+    EXPECT_EQ(line->text(), QStringLiteral("5"));
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
 TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)

@@ -132,6 +132,13 @@ TEST(RaceLaunch, RefusalsStartNothing)
         r.t.dialogs->answer(mb::No);
         r.tab.btnGOC->click();
         EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(8)});
+        // Yes and No, the information icon, No the default, no title of its own.
+        ASSERT_EQ(r.t.dialogs->shown().size(), 1);
+        const MessageBoxRequest& asked = r.t.dialogs->shown().at(0);
+        EXPECT_EQ(asked.buttons(), mb::YesNo);
+        EXPECT_EQ(asked.icon(), mb::Information);
+        EXPECT_TRUE(asked.secondIsDefault());
+        EXPECT_TRUE(asked.title.isEmpty());
         EXPECT_EQ(r.t.app.Respuesta, mb::No);
         EXPECT_EQ(r.screen(), nullptr);
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));

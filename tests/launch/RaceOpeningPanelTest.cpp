@@ -78,6 +78,59 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_TRUE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
 }
 
+// Opening a race runs the click of the heat mode it selects: a
+// hand-composed race offers "Todos los Pilotos" and an editable heat count,
+// an automatic one neither, whatever race was open before.
+TEST(PantallaCarrera, TheStoredHeatModeSetsTodosLosPilotosAndTheHeatCount)
+{
+    Opening o(QStringLiteral("Auto"));
+    auto seedRace = [&](const QString& file, const QString& config) {
+        auto db = Database::open(file);
+        ASSERT_TRUE(db.ok());
+        QStringList statements = {QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO'), (1, '')"),
+                                  config};
+        for (int i = 1; i <= 6; ++i)
+            statements << QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'N%1', 'S%1', true)")
+                              .arg(i);
+        for (int i = 0; i < 8; ++i)
+            statements << QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, %2, %3, 'N', 'S')")
+                              .arg(i)
+                              .arg(i / 4 + 1)
+                              .arg(i < 6 ? i + 1 : 0);
+        for (const QString& st : statements) ASSERT_TRUE((*db)->Execute(st).ok()) << st.toStdString();
+    };
+    seedRace(o.path, QStringLiteral("UPDATE Config SET MangaAuto = true, mangaman = false, CambioCarril = '1,2,3,4,'"));
+    auto made = RaceFiles(o.t.app.DirInicial).createRaceDatabase(QStringLiteral("Mano"), RaceTemplate::CarreraVPT);
+    ASSERT_TRUE(made.ok());
+    seedRace(made->path, QStringLiteral("UPDATE Config SET MangaAuto = false, mangaman = true, nummangas = '3', "
+                                        "CambioCarril = '1,2,3,4,'"));
+    o.tab.optCursa[0]->setChecked(true);
+
+    const struct {
+        const char* race;
+        bool hand;
+    } steps[] = {{"Auto", false}, {"Mano", true}, {"Auto", false}, {"Mano", true}};
+    for (const auto& step : steps) {
+        o.tab.txtCursa[0]->setText(QString::fromLatin1(step.race));
+        o.tab.cmdCursaTot->click();
+        ASSERT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
+        EXPECT_EQ(o.tab.optMangaC[1]->isChecked(), step.hand) << step.race;
+        EXPECT_EQ(o.tab.cmdTodosPilotos->isEnabled(), step.hand) << step.race;
+        EXPECT_EQ(o.tab.txtNumMangas->isReadOnly(), !step.hand) << step.race;
+        if (step.hand) EXPECT_EQ(o.tab.txtNumMangas->text(), "3");
+        // The stored plan is shown and counts as saved.
+        ASSERT_EQ(o.session.ArrayMangas.rowCount(), 8) << step.race;
+        EXPECT_EQ(o.session.ArrayMangas.text(5, 2), "6");
+        EXPECT_EQ(o.session.ArrayMangas.text(6, 2), "");
+        EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
+        EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
+    }
+    // Nobody seated in a stored plan was released by the opening.
+    for (const QString& file : {o.path, made->path})
+        EXPECT_EQ(test::queryRows(file, QStringLiteral("SELECT COUNT(*) FROM PilotsCursa WHERE Enmanga <> 0")),
+                  QStringList{"6"});
+}
+
 TEST(PantallaCarrera, KindSevenFillsAnEmptyList)
 {
     Opening o;

@@ -113,12 +113,15 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_EQ(r.session.ArrayMangas.text(4, 2), QStringLiteral("4"));
     EXPECT_EQ(r.session.ArrayMangas.text(5, 2), QStringLiteral("2"));
 
-    // The next start runs the race: heat 1 holds the slowest pilot. The
-    // rebuilt grid counts as an unsaved plan, which the operator accepts.
+    // The grid shows the plan just stored: nothing is left to save.
+    EXPECT_FALSE(r.tab.cmdSaveMangas->isEnabled());
+    EXPECT_FALSE(r.tab.cmdSaveCarrera->isEnabled());
+
+    // The next start runs the race without a question: heat 1 holds the
+    // slowest pilot.
     r.t.dialogs->clear();
-    r.t.dialogs->answer(mb::Yes);
     r.tab.btnGOC->click();
-    EXPECT_EQ(r.shown(), QStringList{"No ha guardado los cambios quiere continuar?"});
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.screen());
     EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);

@@ -289,3 +289,32 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     team.shownGrid(teamShown, teamHeads);
     EXPECT_EQ(teamHeads, (QStringList{"Clas.", "Number", "Name", "Fast Lap 1", "Fast Lap 2", "Total Laps"}));
 }
+
+// "Siguiente piloto" stores the whole order or none of it: a row that
+// cannot be written leaves every pilot's Ordre as it was, never two pilots
+// on one Ordre.
+TEST_F(RaceFile, NextPilotStoresTheWholeOrderOrNothing)
+{
+    sql("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms) VALUES (0, 7, 'Ana', 'Ruiz'), (1, 8, 'Luis', 'Gil'), "
+        "(2, 9, 'Pau', 'Mas')");
+    auto rs = Recordset::open(db, QStringLiteral("Select * from mangacrono order by ordre"), nullptr);
+    ASSERT_TRUE(rs.ok());
+    // Ana has run: the list is Luis, Pau, Ana.
+    Table2D list;
+    list.ReDim(2, 7);
+    const int order[] = {8, 9, 7};
+    for (int i = 0; i < 3; ++i) list.set(i, 2, order[i]);
+    list.set(2, 7, QStringLiteral("5"));
+
+    // Luis's row refuses the write.
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON MangaCrono WHEN OLD.Codi = 8 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(storeTimedList(**rs, list).ok());
+    EXPECT_EQ(rows("SELECT Ordre, Codi, NVoltes FROM MangaCrono ORDER BY Ordre"), (QStringList{"0|7|", "1|8|", "2|9|"}));
+    (*rs)->MoveFirst();
+    EXPECT_EQ((*rs)->value(QStringLiteral("Codi")).toInt(), 7) << "the records match the file again";
+
+    sql("DROP TRIGGER refuse");
+    EXPECT_TRUE(storeTimedList(**rs, list).ok());
+    EXPECT_EQ(rows("SELECT Ordre, Codi, NVoltes FROM MangaCrono ORDER BY Ordre"), (QStringList{"0|8|", "1|9|", "2|7|5"}));
+    EXPECT_EQ((*rs)->value(QStringLiteral("Codi")).toInt(), 8) << "the pilot on the lane is current";
+}

@@ -69,6 +69,7 @@ public:
         }
         t.optMangaC[0]->setChecked(true);
         t.heatPlan->optMangaC_Click(0);
+        t.cmdSaveMangas->setEnabled(false);  // the grid shows the plan just stored
     }
     void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
 

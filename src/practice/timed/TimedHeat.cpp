@@ -205,30 +205,42 @@ QVariant storedTime(const QVariant& cell)
 
 Status storeTimedList(Recordset& rs, const Table2D& list)
 {
-    Status first;
-    auto keep = [&first](const Status& st) {
-        if (!st.ok() && first.ok()) first = st;
-        return st.ok();
-    };
-    for (int i = 0; i < list.rowCount(); ++i) {
-        auto found = rs.findFirstEqual(QStringLiteral("Codi"), list.value(i, 2));
-        if (!keep(found.status()) || !*found) continue;
-        Status st = rs.Edit();
-        if (st.ok()) st = rs.setField(QStringLiteral("Ordre"), i);
-        if (st.ok()) st = rs.setField(QStringLiteral("Codi"), list.value(i, 2));
-        if (st.ok()) st = rs.setField(QStringLiteral("Nom"), list.text(i, 3));
-        if (st.ok()) st = rs.setField(QStringLiteral("Cognoms"), list.text(i, 4));
-        if (st.ok()) st = rs.setField(QStringLiteral("Temps1"), storedTime(list.value(i, 5)));
-        if (st.ok()) st = rs.setField(QStringLiteral("Temps2"), storedTime(list.value(i, 6)));
-        if (st.ok()) {
-            const QString laps = list.text(i, 7).trimmed();
-            st = rs.setField(QStringLiteral("NVoltes"), laps.isEmpty() ? QVariant() : QVariant(laps));
+    std::shared_ptr<Database> db = rs.database();
+    if (!db) return Status::fail(err::InvalidProcedure, QStringLiteral("MangaCrono no está abierta"));
+    auto writeAll = [&]() -> Status {
+        for (int i = 0; i < list.rowCount(); ++i) {
+            auto found = rs.findFirstEqual(QStringLiteral("Codi"), list.value(i, 2));
+            if (!found.ok()) return found.status();
+            if (!*found) continue;
+            Status st = rs.Edit();
+            if (st.ok()) st = rs.setField(QStringLiteral("Ordre"), i);
+            if (st.ok()) st = rs.setField(QStringLiteral("Codi"), list.value(i, 2));
+            if (st.ok()) st = rs.setField(QStringLiteral("Nom"), list.text(i, 3));
+            if (st.ok()) st = rs.setField(QStringLiteral("Cognoms"), list.text(i, 4));
+            if (st.ok()) st = rs.setField(QStringLiteral("Temps1"), storedTime(list.value(i, 5)));
+            if (st.ok()) st = rs.setField(QStringLiteral("Temps2"), storedTime(list.value(i, 6)));
+            if (st.ok()) {
+                const QString laps = list.text(i, 7).trimmed();
+                st = rs.setField(QStringLiteral("NVoltes"), laps.isEmpty() ? QVariant() : QVariant(laps));
+            }
+            if (st.ok()) st = rs.Update();
+            if (!st.ok()) {
+                rs.CancelUpdate();
+                return st;
+            }
         }
-        if (st.ok()) st = rs.Update();
-        if (!keep(st)) rs.CancelUpdate();
+        return {};
+    };
+    // The whole order or none of it: a list half rewritten would give two
+    // pilots the same Ordre.
+    const Status st = db->inTransaction() ? writeAll() : db->transaction(writeAll);
+    if (!st.ok()) {
+        // The file kept its rows; the records are read again to match it.
+        (void)rs.Requery();
+        return st;
     }
-    if (list.rowCount() > 0) keep(rs.findFirstEqual(QStringLiteral("Ordre"), 0).status());
-    return first;
+    if (list.rowCount() > 0) return rs.findFirstEqual(QStringLiteral("Ordre"), 0).status();
+    return {};
 }
 
 void buildRanking(const Table2D& queue, Table2D& ranking)

@@ -87,8 +87,9 @@ NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, cons
 
 // Stores every list row in its MangaCrono row (found by Codi): Ordre = the
 // list row, names, the times as the digits of their texts (empty or no
-// number: Null) and the laps; a code without a row is skipped. Every row is
-// tried; the first failure is returned. Afterwards the pilot on the lane
+// number: Null) and the laps; a code without a row is skipped. All rows are
+// written in one transaction: a failure leaves every row as it was (the
+// records read again) and is returned. Afterwards the pilot on the lane
 // (Ordre 0) is the current record.
 Status storeTimedList(Recordset& mangaCrono, const Table2D& list);
 

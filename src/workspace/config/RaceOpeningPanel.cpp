@@ -142,8 +142,18 @@ void TabRaces::cmdCursaTot_Click()
     if (kind == 7 && txtCambioCarril->text().isEmpty())
         txtCambioCarril->setText(sequentialLaneList(lanes));
 
+    // Selecting a heat mode that was not selected runs its click, as the
+    // operator's would: "Todos los Pilotos" and the lock of the heat count
+    // follow the race, not the one opened before. The stored plan replaces
+    // the provisional one below. A race whose values were never saved
+    // offers no heat mode, so nothing is generated for it.
+    auto selectMode = [&](int index) {
+        if (optMangaC[index]->isChecked()) return;
+        optMangaC[index]->setChecked(true);
+        if (opened->estadoHasRows && racePanel->applyGenerationMode) racePanel->applyGenerationMode(index);
+    };
     if (s.mangaAuto || s.mangaman) {
-        optMangaC[s.mangaAuto ? 0 : 1]->setChecked(true);
+        selectMode(s.mangaAuto ? 0 : 1);
         Result<bool> rebuilt = rebuildHeatTable(session, opened.value(), lanes, txtCarrilCrono->text());
         if (rebuilt.ok() && rebuilt.value())
             TDBCursaM->FetchRowStyle = true;  // the heats in their colours
@@ -157,7 +167,7 @@ void TabRaces::cmdCursaTot_Click()
         deselect(optMangaC[0]);
     }
     if (s.mangaman) {
-        optMangaC[1]->setChecked(true);
+        selectMode(1);
         txtNumMangas->setText(s.nummangas);
     } else {
         deselect(optMangaC[1]);

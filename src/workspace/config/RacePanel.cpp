@@ -167,9 +167,12 @@ void RacePanel::wire()
     t.txtNumMangas->setValidator(nullptr);
     t.txtNumMangas->setMaxLength(2);
     t.cmdSaveCarrera->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(t.txtCambioCarril), static_cast<QWidget*>(t.txtAgrup),
-                       static_cast<QWidget*>(t.txtRep), static_cast<QWidget*>(t.TDBGrid3)})
+    for (QWidget* w : {static_cast<QWidget*>(t.txtRep), static_cast<QWidget*>(t.TDBGrid3)})
         w->installEventFilter(this);
+    // A key that changes the list or the groupings marks the values unsaved;
+    // moving the cursor (arrows, Home, End) or a lone Shift does not.
+    for (QLineEdit* e : {t.txtCambioCarril, t.txtAgrup})
+        connect(e, &QLineEdit::textEdited, this, [this] { t.cmdSaveCarrera->setEnabled(true); });
     t.TDBCursaP->viewport()->installEventFilter(this);
 
     connect(t.Command26, &QPushButton::clicked, this, &RacePanel::Command26_Click);
@@ -830,9 +833,7 @@ bool RacePanel::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (o == t.txtCambioCarril || o == t.txtAgrup) {
-            t.cmdSaveCarrera->setEnabled(true);
-        } else if (o == t.txtRep) {
+        if (o == t.txtRep) {
             t.cmdSaveCarrera->setEnabled(true);
             // Typed characters other than digits are swallowed; editing keys
             // and shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, ...) pass.

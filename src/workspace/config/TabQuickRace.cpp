@@ -122,7 +122,7 @@ bool TabQuickRace::ValidaCambioCarrilR()
         txtCambioCarrilR->setSelection(check.badStart, int(check.badEntry.size()));
         return false;
     case LaneChangeCheck::Verdict::MoreEntries:
-        dialogs.msgBox(f.mensaje(2), mb::Critical, title);
+        dialogs.msgBox(f.mensaje(2), mb::Critical);  // the one check without a title
         break;
     case LaneChangeCheck::Verdict::FewerEntries:
         dialogs.msgBox(f.mensaje(3), mb::Critical, title);

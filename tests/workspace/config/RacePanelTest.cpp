@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeySequence>
 #include <QSignalSpy>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -642,6 +643,46 @@ TEST(RacePanelKeys, ValueBoxesAndTheCloseQuestion)
     EXPECT_TRUE(d.shown().isEmpty());
     EXPECT_FALSE(t.PanCarrera->isVisible());
     EXPECT_TRUE(d.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+}
+
+// In the lane-change list and the groupings box only a key that changes the
+// text marks the values unsaved: moving about the box leaves the panel
+// saved, so "X" closes it without a question.
+TEST(RacePanelKeys, OnlyKeysThatChangeTheTextMarkTheValues)
+{
+    RaceDesk d;
+    TabRaces& t = d.tab();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool marks;
+    } cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, false}, {Qt::Key_Left, Qt::NoModifier, false},
+        {Qt::Key_Home, Qt::NoModifier, false},  {Qt::Key_End, Qt::NoModifier, false},
+        {Qt::Key_Shift, Qt::ShiftModifier, false}, {Qt::Key_End, Qt::ShiftModifier, false},
+        {Qt::Key_3, Qt::NoModifier, true},      {Qt::Key_Comma, Qt::NoModifier, true},
+        {Qt::Key_Backspace, Qt::NoModifier, true}, {Qt::Key_Delete, Qt::NoModifier, true},
+    };
+    for (QLineEdit* box : {t.txtCambioCarril, t.txtAgrup}) {
+        for (const auto& c : cases) {
+            box->setText(box == t.txtAgrup ? "2" : "1,2,3,4,");
+            box->setCursorPosition(c.key == Qt::Key_Delete ? 0 : 1);
+            if (box == t.txtAgrup && (c.key == Qt::Key_3 || c.key == Qt::Key_Comma)) box->clear();  // one character at most
+            t.cmdSaveCarrera->setEnabled(false);
+            QTest::keyClick(box, c.key, c.modifiers);
+            EXPECT_EQ(t.cmdSaveCarrera->isEnabled(), c.marks)
+                << box->objectName().toStdString() << " key " << QKeySequence(c.key).toString().toStdString();
+        }
+    }
+    // Moving about the list leaves nothing to save: "X" asks nothing.
+    t.cmdSaveCarrera->setEnabled(false);
+    t.cmdSaveMangas->setEnabled(false);
+    for (Qt::Key k : {Qt::Key_Home, Qt::Key_Right, Qt::Key_End, Qt::Key_Left})
+        QTest::keyClick(t.txtCambioCarril, k);
+    d.t.dialogs->clear();
+    t.Command11->click();
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_FALSE(t.PanCarrera->isVisible());
 }
 
 TEST(RacePanelList, EnglishMessagesComeFromTheTable)

@@ -665,7 +665,7 @@ TEST(QuickRaceSave, ChecksOfTheFieldsAndTheLaneChangeList)
         {"Q", "4", "2", "1,x,2,3", "El nº de carril 'x' no es correcto.", "", "1,x,2,3,"},
         {"Q", "4", "2", "1,2,3", "Hay menos carriles en el cambio de carril. Modifique los valores.", "Atención!!",
          "1,2,3,"},
-        {"Q", "4", "2", "1,2,3,4,2", "Hay mas carriles en el cambio de carril. Modifique los valores.", "Atención!!",
+        {"Q", "4", "2", "1,2,3,4,2", "Hay mas carriles en el cambio de carril. Modifique los valores.", "",
          "1,2,3,4,2,"},
         {"Q", "4", "2", ",,,", "El cambio de carril no puede estar en blanco. Modifique los valores.", "Atención!!",
          ""},
