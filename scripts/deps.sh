@@ -29,3 +29,15 @@ configure_build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
 }
+
+# A second build of the program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
+# where crashes hide. Every report ends the test that made it.
+configure_sanitize_build() {
+  if [ ! -f build-sanitize/build.ninja ]; then
+    local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+  fi
+}
