@@ -12,6 +12,7 @@
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QAction>
@@ -39,6 +40,8 @@ namespace vk {
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
+constexpr int kDesignWidthTwips = 13050;
+constexpr int kDesignHeightTwips = 9570;
 QColor colourOf(uint32_t rgbValue) { return QColor::fromRgb((rgbValue >> 16) & 0xFF, (rgbValue >> 8) & 0xFF, rgbValue & 0xFF); }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
@@ -254,8 +257,11 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
         IdiomaEng();
     model_.lblTemps = QStringLiteral("00");
     connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
-    resize(1280, 800);
-    CentraForm(this, 0);
+    // The design size, widened for every tool of the band's two rows, within
+    // the screen, centred.
+    const QMargins m = v->contentsMargins();
+    setMinimumWidth(std::max(ActiveBar1_->sizeHint().width(), ActiveBar1Row2_->sizeHint().width()) + m.left() + m.right());
+    fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     app_.run.CambioCarrilEnCurso = 0;
     app_.run.CerrandoCarrera = false;
     app_.run.CarreraAbortada = false;
