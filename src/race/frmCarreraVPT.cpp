@@ -30,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -709,7 +710,23 @@ void frmCarreraVPT::Form_Activate()
 void frmCarreraVPT::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (!widenedForLaneGrid_) {
+        widenedForLaneGrid_ = true;
+        widenForLaneGrid();
+    }
     Form_Activate();
+}
+
+void frmCarreraVPT::widenForLaneGrid()
+{
+    // A race of many lanes: the lanes in sight where the screen has room.
+    int grid = 2 * GEntre_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GEntre_);
+    for (int c = 0; c < GEntre_->columnCount(); ++c) grid += GEntre_->columnWidth(c);
+    const QMargins m = layout()->contentsMargins();
+    const int wanted = grid + m.left() + m.right();
+    if (wanted <= width()) return;
+    resize(std::min(wanted, roomForClient(this).width()), height());
+    clampToRoom(this);
 }
 
 void frmCarreraVPT::changeEvent(QEvent* e)

@@ -25,7 +25,7 @@ QSize frameExtra(QWidget* form)
 {
     QWidget* f = frameOf(form);
     if (f != form) return f->size() - form->size();
-    if (!form->isWindow()) return {};
+    if (!form->isWindow()) return QSize(0, 0);
     const QSize reported = form->frameGeometry().size() - form->size();
     return reported.isEmpty() ? kFrameAllowance : reported;
 }
@@ -46,7 +46,9 @@ void place(QWidget* form, QSize wanted)
     f->move(p.frameTopLeft);
 }
 
-// Keeps the window inside the room it has each time it is shown.
+// Keeps the window inside the room it has each time it is shown. A window
+// that has been put in a sub-window since it was fitted takes the size it
+// was fitted for, within the main window's area, at its first showing there.
 class RoomKeeper : public QObject {
 public:
     explicit RoomKeeper(QWidget* form) : QObject(form), form_(form)
@@ -55,6 +57,7 @@ public:
         form->installEventFilter(this);
     }
     static inline const QString kName = QStringLiteral("vkRoomKeeper");
+    QSize wanted;
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -68,17 +71,25 @@ private:
         QWidget* f = frameOf(form_);
         const QRect room = roomFor(form_);
         if (room.width() <= 0 || room.height() <= 0) return;
+        if (f != form_ && f != placedIn_) {
+            placedIn_ = f;
+            place(form_, wanted.isValid() ? wanted : form_->size());
+            return;
+        }
         const QRect frame = f == form_ && form_->isWindow()
                                 ? QRect(form_->pos(), form_->size() + frameExtra(form_))
                                 : f->geometry();
         if (!room.contains(frame)) place(form_, form_->size());
     }
     QPointer<QWidget> form_;
+    QPointer<QWidget> placedIn_;
 };
 
-void keepInsideWhenShown(QWidget* form)
+void keepInsideWhenShown(QWidget* form, const QSize& wanted)
 {
-    if (!form->findChild<QObject*>(RoomKeeper::kName, Qt::FindDirectChildrenOnly)) new RoomKeeper(form);
+    auto* keeper = static_cast<RoomKeeper*>(form->findChild<QObject*>(RoomKeeper::kName, Qt::FindDirectChildrenOnly));
+    if (!keeper) keeper = new RoomKeeper(form);
+    keeper->wanted = wanted;
 }
 
 }  // namespace
@@ -111,15 +122,17 @@ QSize roomForClient(const QWidget* form)
 void fitWindow(QWidget* form, int widthTwips, int heightTwips)
 {
     if (!form) return;
-    place(form, QSize(widthTwips / 15, heightTwips / 15).expandedTo(form->minimumSize()));
-    keepInsideWhenShown(form);
+    const QSize wanted = QSize(widthTwips / 15, heightTwips / 15).expandedTo(form->minimumSize());
+    place(form, wanted);
+    keepInsideWhenShown(form, wanted);
 }
 
 void clampToRoom(QWidget* form)
 {
     if (!form) return;
-    place(form, form->size());
-    keepInsideWhenShown(form);
+    const QSize wanted = form->size();
+    place(form, wanted);
+    keepInsideWhenShown(form, wanted);
 }
 
 }  // namespace vk

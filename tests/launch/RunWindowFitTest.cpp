@@ -23,10 +23,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -193,6 +195,32 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
     }
 }
 
+TEST(RunWindowsFit, RaceScreenInsideTheMainWindowsArea)
+{
+    // The main window's area, smaller than the screen (toolbar, logo bar).
+    QMdiArea area;
+    area.resize(room().size() - QSize(40, 120));
+    area.show();
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"), idioma);
+        r.run->setWindowParent([&area]() -> QWidget* { return area.viewport(); });
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        QApplication::processEvents();
+        frmCarreraVPT* s = r.screen();
+        ASSERT_TRUE(s->isVisible());
+        EXPECT_TRUE(area.viewport()->rect().contains(s->geometry()))
+            << text(s->geometry()).toStdString() << " in " << text(area.viewport()->rect()).toStdString();
+        for (const QString& name : kRaceSights) {
+            const QWidget* c = s->findChild<QWidget*>(name);
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(s->rect().contains(placeIn(c, s))) << name.toStdString();
+        }
+    }
+}
+
 TEST(RunWindowsFit, FortyPanelAndEightLaneScreens)
 {
     for (const uint8_t idioma : kLanguages) {
@@ -205,6 +233,11 @@ TEST(RunWindowsFit, FortyPanelAndEightLaneScreens)
             ASSERT_TRUE(r.screen());
             r.link().stopTimers();
             expectFits(r.screen(), QStringLiteral("race-12-") + lang(idioma), kRaceSights);
+            // Every lane of the grid in sight.
+            QTableWidget* grid = r.screen()->GEntre();
+            for (int c = 0; c < grid->columnCount(); ++c)
+                EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width())
+                    << grid->item(0, c)->text().toStdString();
             expectFits(r.run->inter32(), QStringLiteral("inter32-12-") + lang(idioma));
         }
         {
