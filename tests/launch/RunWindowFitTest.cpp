@@ -1,8 +1,8 @@
 // Every run window opens inside the available screen, with its clock, its
 // lights and its tools in sight, in both languages: the race screen, the
-// standings, the classification, the correction windows, the 40-panel and
-// the 8-lane screens, the timed heat and the practice screen, each opened
-// as the operator opens it. ctest runs these tests on an offscreen screen
+// standings, the classification, the correction windows, the diagnostics,
+// the 40-panel and the 8-lane screens, the timed heat and the practice
+// screen, each opened as the operator opens it. ctest runs these tests on an offscreen screen
 // of 1024x768 and again on one of 1280x800 (QT_QPA_PLATFORM names the
 // screen's configuration file). With VELKOR_SHOTS_DIR set, each window is
 // saved there as a picture.
@@ -192,6 +192,10 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
         r.run->showPilotChange();
         expectFits(r.run->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
         if (r.run->pilotsEquips()) r.run->pilotsEquips()->hide();
+
+        // The link's diagnostics (Ctrl+Alt+D on the race screen).
+        r.run->showDiagnostics();
+        expectFits(topLevel("frmDebug"), QStringLiteral("diagnostics-") + lang(idioma));
     }
 }
 
