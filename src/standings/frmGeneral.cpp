@@ -194,6 +194,15 @@ void frmGeneral::setLaneColumns(int lanes)
         const QString caption = model_->headerData(c, Qt::Horizontal).toString();
         TDBEntreG->setColumnWidth(c, std::max(design, fm.horizontalAdvance(caption) + pad));
     }
+    // Before it shows, the window widens for every lane where the screen has
+    // the room.
+    if (isVisible()) return;
+    int grid = 2 * TDBEntreG->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntreG);
+    for (int c = 0; c < model_->columnCount(); ++c) grid += TDBEntreG->columnWidth(c);
+    const int wanted = grid + px(200);
+    if (wanted <= width()) return;
+    resize(std::min(wanted, roomForClient(this).width()), height());
+    clampToRoom(this);
 }
 
 void frmGeneral::showEmpty()

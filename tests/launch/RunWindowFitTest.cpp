@@ -199,6 +199,37 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
     }
 }
 
+TEST(RunWindowsFit, ClassificationOfEightLanes)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(8, 1, QStringLiteral("1,2,3,4,5,6,7,8"), idioma);
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(RaceFiles::addLaneColumns(**db, 8, true).ok());
+        }
+        for (int code = 1; code <= 8; ++code)
+            r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas%1, Carril%1, Tiempo%1) "
+                                 "VALUES (%1, %2, 50, 1, %2, %1, 12345)")
+                      .arg(code)
+                      .arg(40 - code));
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        vk::test::fireTool(*r.screen(), QStringLiteral("general"));
+        auto* general = static_cast<frmGeneral*>(topLevel("frmGeneral"));
+        expectFits(general, QStringLiteral("classification-8-") + lang(idioma), {"Command1", "Command5", "TDBEntreG"});
+        ASSERT_TRUE(general);
+        // Every lane in sight where the screen has the room for them; else
+        // the window takes all the room there is.
+        if (general->frameGeometry().width() < room().width() - kFrameAllowance.width())
+            expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
+        else
+            EXPECT_GE(general->frameGeometry().width(), room().width() - kFrameAllowance.width());
+    }
+}
+
 TEST(RunWindowsFit, RaceScreenInsideTheMainWindowsArea)
 {
     // The main window's area, smaller than the screen (toolbar, logo bar).
