@@ -6,7 +6,6 @@
 // of 1024x768 and again on one of 1280x800 (QT_QPA_PLATFORM names the
 // screen's configuration file). With VELKOR_SHOTS_DIR set, each window is
 // saved there as a picture.
-#include "PanelLibraries.h"
 #include "PracticeScreens.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -273,7 +272,20 @@ TEST(RunWindowsFit, FortyPanelAndEightLaneScreens)
             for (int c = 0; c < grid->columnCount(); ++c)
                 EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width())
                     << grid->item(0, c)->text().toStdString();
-            expectFits(r.run->inter32(), QStringLiteral("inter32-12-") + lang(idioma));
+            expectFits(r.run->inter32(), QStringLiteral("inter32-12-") + lang(idioma),
+                       {"Label1(0)", "Label1(1)", "CmdGo", "CmdMode", "Cmd0000", "Cmd09", "CmdPause"});
+        }
+        {
+            // Forty lanes: larger than the screen, clamped to it; the panels scroll.
+            QStringList list;
+            for (int k = 1; k <= 40; ++k) list << QString::number(k);
+            RaceRun r(40, 1, list.join(QLatin1Char(',')), idioma);
+            r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+            r.link().stopTimers();
+            expectFits(r.screen(), QStringLiteral("race-40-") + lang(idioma), kRaceSights);
+            expectFits(r.run->inter32(), QStringLiteral("inter32-40-") + lang(idioma), {"Label1(1)", "CmdGo"});
         }
         {
             RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"), idioma);
@@ -340,11 +352,9 @@ TEST(RunWindowsFit, PracticeScreen)
     for (const uint8_t idioma : kLanguages) {
         for (const char* lanes : {"8", "20"}) {
             SCOPED_TRACE(lang(idioma).toStdString() + " " + lanes);
-            test::Workspace ws(idioma);
-            panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
-            iface::VandrelPanels vandrel{ws.t.app, libraries};
-            RaceRunWindows runs{*ws.w, vandrel};
-            PracticeScreens screens{*ws.w, libraries};
+            test::Workspace ws(test::WholeProgram{}, idioma);
+            ASSERT_TRUE(ws.program->practice());
+            PracticeScreens& screens = *ws.program->practice();
             auto made = RaceFiles(ws.t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
             ASSERT_TRUE(made.ok());
             {
@@ -362,7 +372,6 @@ TEST(RunWindowsFit, PracticeScreen)
             tab.txtCursa[1]->setText(QString::fromLatin1(lanes));
             tab.optCursa[6]->setChecked(true);
             tab.optEntre[0]->setChecked(true);
-            runs.showPracticeScreen = [&screens](int n) { return screens.showPracticeScreen(n); };
             ws.w->Link().setConfiguredModelIndex(1);
             ws.t.dialogs->clear();
             tab.cmdCursaTot->click();
@@ -373,7 +382,7 @@ TEST(RunWindowsFit, PracticeScreen)
             ws.w->Link().stopTimers();
             expectFits(screens.screen(), QStringLiteral("practice-%1-").arg(QString::fromLatin1(lanes)) + lang(idioma),
                        {"Command1", "lblPan", "Label1", "lblTemps"});
-            runs.CerrarCarrera();
+            ws.program->runWindows()->CerrarCarrera();
         }
     }
 }
