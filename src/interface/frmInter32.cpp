@@ -5,6 +5,7 @@
 #include "InterfaceTexts.h"
 #include "PanelElements.h"
 #include "PanelWidgets.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QCloseEvent>
@@ -246,7 +247,8 @@ void frmInter32::Form_Load()
     panel_.Label1[1] = app_.run.TiempoCarrera;
     Command1->setVisible(pilotChangeShown(context_.raceKind));
     fitToSeats();
-    CentraForm(this, 0);
+    // Within the room the screen has, centred; what does not fit scrolls.
+    clampToRoom(this);
 
     board_->storeDesignPlaces();
     // The seven-segment face installed with the program.
@@ -270,7 +272,7 @@ void frmInter32::refit()
 {
     const QSize before = size();
     fitToSeats();
-    if (size() != before) CentraForm(this, 0);
+    if (size() != before) clampToRoom(this);
     sync();
 }
 
@@ -290,8 +292,6 @@ void frmInter32::fitToSeats()
     rightLine_->move(canvas_->width() - 2, rightLine_->y());
     bottomLine_->move(0, std::min(bottomLine_->y(), canvas_->height() - 2));
     QSize size(px(area_.width()), px(area_.height()));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
     resize(size);
 }
 

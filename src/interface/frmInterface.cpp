@@ -5,6 +5,7 @@
 #include "InterfaceTexts.h"
 #include "PanelElements.h"
 #include "PanelWidgets.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QCloseEvent>
@@ -157,7 +158,8 @@ frmInterface::~frmInterface()
 
 void frmInterface::Form_Load()
 {
-    CentraForm(this, 0);
+    // Centred within the screen's available area.
+    clampToRoom(this);
     panel_.Label1[1] = app_.run.TiempoCarrera;
     if (app_.Idioma == 1)
         IdiomaCast();

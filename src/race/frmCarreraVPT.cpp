@@ -12,6 +12,7 @@
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -39,6 +41,8 @@ namespace vk {
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
+constexpr int kDesignWidthTwips = 13050;
+constexpr int kDesignHeightTwips = 9570;
 QColor colourOf(uint32_t rgbValue) { return QColor::fromRgb((rgbValue >> 16) & 0xFF, (rgbValue >> 8) & 0xFF, rgbValue & 0xFF); }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
@@ -254,8 +258,11 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
         IdiomaEng();
     model_.lblTemps = QStringLiteral("00");
     connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
-    resize(1280, 800);
-    CentraForm(this, 0);
+    // The design size, widened for every tool of the band's two rows, within
+    // the screen, centred.
+    const QMargins m = v->contentsMargins();
+    setMinimumWidth(std::max(ActiveBar1_->sizeHint().width(), ActiveBar1Row2_->sizeHint().width()) + m.left() + m.right());
+    fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     app_.run.CambioCarrilEnCurso = 0;
     app_.run.CerrandoCarrera = false;
     app_.run.CarreraAbortada = false;
@@ -703,7 +710,23 @@ void frmCarreraVPT::Form_Activate()
 void frmCarreraVPT::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (!widenedForLaneGrid_) {
+        widenedForLaneGrid_ = true;
+        widenForLaneGrid();
+    }
     Form_Activate();
+}
+
+void frmCarreraVPT::widenForLaneGrid()
+{
+    // A race of many lanes: the lanes in sight where the screen has room.
+    int grid = 2 * GEntre_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GEntre_);
+    for (int c = 0; c < GEntre_->columnCount(); ++c) grid += GEntre_->columnWidth(c);
+    const QMargins m = layout()->contentsMargins();
+    const int wanted = grid + m.left() + m.right();
+    if (wanted <= width()) return;
+    resize(std::min(wanted, roomForClient(this).width()), height());
+    clampToRoom(this);
 }
 
 void frmCarreraVPT::changeEvent(QEvent* e)

@@ -191,6 +191,10 @@ private:
     LiveClassification* classification_ = nullptr;
     bool classificationMissingShown_ = false;
     bool hostMissingShown_ = false;
+    // Widens the window, within its room, to show every lane of the grid;
+    // once, at the first showing.
+    void widenForLaneGrid();
+    bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
 

@@ -6,6 +6,7 @@
 #include "LiveClassification.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 namespace vk {
@@ -237,8 +239,8 @@ frmCarreraGen::frmCarreraGen(Arvendo& app, LiveClassification& classification, Q
     else
         applyLanguage(Arvendo::Castellano);  // the design texts
     applyPreset(false);
-    resize(px(15300), px(10400));
-    CentraForm(this, 0);
+    // The design size within the screen, centred.
+    fitWindow(this, 15300, 10400);
 }
 
 frmCarreraGen::~frmCarreraGen() = default;
@@ -276,6 +278,19 @@ void frmCarreraGen::applyPreset(bool large)
     TDBTotal->verticalHeader()->setDefaultSectionSize(px(p.rowHeight));
     TDBTotal->verticalHeader()->setMinimumSectionSize(px(p.rowHeight));
     for (int c = 0; c < 3; ++c) TDBTotal->setColumnWidth(c, px(p.total[c]));
+    // The laps column shows each word of its caption whole ("T. vueltas" over
+    // two lines); what it needs beyond its width comes from the name column,
+    // so the grid keeps its width.
+    const QFontMetrics hm(hf);
+    int need = 0;
+    for (const QString& word : classification_.totalModel()->headerData(2, Qt::Horizontal).toString().split(
+             QLatin1Char(' '), Qt::SkipEmptyParts))
+        need = std::max(need, hm.horizontalAdvance(word));
+    need += 2 * TDBTotal->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBTotal->horizontalHeader()) + 2;
+    if (const int extra = need - TDBTotal->columnWidth(2); extra > 0) {
+        TDBTotal->setColumnWidth(2, need);
+        TDBTotal->setColumnWidth(1, std::max(px(1500), TDBTotal->columnWidth(1) - extra));
+    }
     genLeft_ = px(p.genLeft);
     panel1Left_ = px(p.panel1Left);
     QFont h = font();

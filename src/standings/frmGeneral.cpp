@@ -9,6 +9,7 @@
 #include "Recordset.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QApplication>
@@ -16,12 +17,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace vk {
 
 namespace {
 int px(int twips) { return twips / 15; }
+constexpr int kLaneWidthTwips = 1300;
 }  // namespace
 
 const LanguageTable& frmGeneral::texts()
@@ -52,7 +55,6 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Clasificación General"));
-    resize(px(11925), px(8235));
     general_->setRecordSource(QStringLiteral("General"));
 
     auto button = [this](const char* name, const QString& text, int l, int t, int w, int h) {
@@ -111,7 +113,8 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
     setLaneColumns(0);
-    CentraForm(this, 0);
+    // The design size within the screen, centred.
+    fitWindow(this, 11925, 8235);
 }
 
 frmGeneral::~frmGeneral() = default;
@@ -181,8 +184,25 @@ void frmGeneral::setLaneColumns(int lanes)
     ArrayPasada.resize(0, lanes + 4);
     model_->Rebind();
     model_->setHeaders(headers());
-    for (int c = 0; c < model_->columnCount(); ++c)
-        TDBEntreG->setColumnWidth(c, c == 1 ? 240 : (c >= 4 ? 118 : 70));
+    // Lane columns 1300 twips wide, the others as designed; each at least as
+    // wide as its caption.
+    const QFontMetrics fm(TDBEntreG->horizontalHeader()->font());
+    const int pad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBEntreG->horizontalHeader()) + 4;
+    static const int kDesign[4] = {px(600), px(3300), px(1050), px(1050)};
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int design = c < 4 ? kDesign[c] : px(kLaneWidthTwips);
+        const QString caption = model_->headerData(c, Qt::Horizontal).toString();
+        TDBEntreG->setColumnWidth(c, std::max(design, fm.horizontalAdvance(caption) + pad));
+    }
+    // Before it shows, the window widens for every lane where the screen has
+    // the room.
+    if (isVisible()) return;
+    int grid = 2 * TDBEntreG->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntreG);
+    for (int c = 0; c < model_->columnCount(); ++c) grid += TDBEntreG->columnWidth(c);
+    const int wanted = grid + px(200);
+    if (wanted <= width()) return;
+    resize(std::min(wanted, roomForClient(this).width()), height());
+    clampToRoom(this);
 }
 
 void frmGeneral::showEmpty()

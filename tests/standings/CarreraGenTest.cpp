@@ -7,6 +7,7 @@
 #include "frmCarreraGen.h"
 #include "frmInter32.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -200,8 +201,14 @@ TEST(frmCarreraGen, PresetsResizeAndKeys)
     auto w = st.window();
     w->Command6_Click();
     EXPECT_EQ(w->TDBTotal->columnWidth(0), 27);  // 404.7874 twips
-    EXPECT_EQ(w->TDBTotal->columnWidth(1), 190);
-    EXPECT_EQ(w->TDBTotal->columnWidth(2), 34);
+    // 2849.953 and 510.2362 twips, the laps column widened for the longest
+    // word of its caption at the cost of the name column: the grid keeps
+    // its width.
+    const QFontMetrics header(w->TDBTotal->horizontalHeader()->font());
+    const QString laps = w->TDBTotal->model()->headerData(2, Qt::Horizontal).toString();
+    EXPECT_EQ(laps, QStringLiteral("T. vueltas"));
+    EXPECT_GE(w->TDBTotal->columnWidth(2), std::max(34, header.horizontalAdvance(QStringLiteral("vueltas")) + 4));
+    EXPECT_EQ(w->TDBTotal->columnWidth(1) + w->TDBTotal->columnWidth(2), 190 + 34);
     EXPECT_EQ(w->generalColumnWidth(7), 73);  // 1100 twips
     EXPECT_EQ(w->generalColumnWidth(8), 73);
     EXPECT_EQ(w->TDBGen->x(), 288);

@@ -9,6 +9,7 @@
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QCloseEvent>
@@ -232,7 +233,8 @@ void frmEntrena::Form_Load()
     else if (app_.Idioma == Arvendo::English) IdiomaEng();
     lblTemps->setText(QStringLiteral("00"));
     lblTemps->adjustSize();
-    CentraForm(this, 0);
+    // Centred within the screen's available area, clamped to it.
+    clampToRoom(this);
 }
 
 void frmEntrena::setPanel(int i, const QString& name, const QVariant& v)
@@ -287,9 +289,11 @@ bool frmEntrena::PreparaTrue(int n)
     });
     // The window takes the screen's width up to the clock's right edge.
     const double sw = screenWidth ? screenWidth() : 1024.0;
-    if (layout_.cls == ScreenClass::Small) resize(int(sw), 600);
-    else if (layout_.cls == ScreenClass::Large) resize(int(std::clamp(sw, double(px(15420)), 1100.0)), px(10890));
-    else resize(px(15420), px(10890));
+    // Never wider or taller than the room the screen has for it.
+    QSize size(px(15420), px(10890));
+    if (layout_.cls == ScreenClass::Small) size = QSize(int(sw), 600);
+    else if (layout_.cls == ScreenClass::Large) size = QSize(int(std::clamp(sw, double(px(15420)), 1100.0)), px(10890));
+    resize(size.boundedTo(roomForClient(this)));
     TDBPos->setGeometry(px(13200), px(1800), px(375), px(8955));
     TDBTotal->setGeometry(px(13620), px(1800), px(1755), px(8955));
     place(TDBPos, layout_.TDBPos);
@@ -298,6 +302,7 @@ bool frmEntrena::PreparaTrue(int n)
     place(lblPan, layout_.lblPan);
     place(Label1, layout_.Label1);
     place(lblTemps, layout_.lblTemps);
+    keepSideColumnInside();
     // The best-lap table's title bar takes the top of the table's place,
     // over the positions and the table.
     constexpr int kBar = 20;
@@ -377,7 +382,22 @@ void frmEntrena::Timer1_Timer()
     lblTemps->setText(clockText(t));
     lblTemps->adjustSize();
     // Right-aligned on its design right edge.
-    lblTemps->move(std::max(0, (layout_.lblTemps.left.value_or(px(15030)) + px(300)) - lblTemps->width()), lblTemps->y());
+    lblTemps->move(std::max(0, clockRight() - lblTemps->width()), lblTemps->y());
+}
+
+int frmEntrena::clockRight() const
+{
+    return std::min(layout_.lblTemps.left.value_or(px(15030)) + px(300), width() - 4);
+}
+
+void frmEntrena::keepSideColumnInside()
+{
+    // A window clamped to a screen narrower than the layout's (1024 less the
+    // window's frame) narrows the side column's controls to its right edge,
+    // and the clock keeps its digits whole against that edge.
+    for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(lblPan), static_cast<QWidget*>(TDBTotal)})
+        if (w->geometry().right() > width() - 4) w->resize(std::max(20, width() - 4 - w->x()), w->height());
+    lblTemps->move(std::max(0, clockRight() - lblTemps->width()), lblTemps->y());
 }
 
 void frmEntrena::Timer2_Timer()

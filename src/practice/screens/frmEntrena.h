@@ -93,6 +93,10 @@ private:
     void applyLanguage(uint8_t idioma);
     void setPanel(int i, const QString& name, const QVariant& v);
     void place(QWidget* w, const practice::SidePlace& p);
+    // The clock's right edge: its design edge, within the window.
+    int clockRight() const;
+    // The side column kept within a window narrower than its layout.
+    void keepSideColumnInside();
     QString workspaceMessage(int n) const;
 
     Arvendo& app_;

@@ -11,6 +11,7 @@
 #include "Table2DModel.h"
 #include "TimedHeatRun.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "Zelq.h"
 
 #include <QBrush>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <utility>
@@ -29,6 +31,9 @@ namespace vk {
 
 namespace {
 int px(double twips) { return static_cast<int>(twips / 15 + 0.5); }
+// The ranking grid's width, and the margin around the grids, in pixels.
+constexpr int kTotalWidthTwips = 4995;
+constexpr int kMargin = 4;
 
 const QString kRankingSource =
     QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY MangaCrono.Temps1, MangaCrono.Temps2");
@@ -170,7 +175,7 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     const QScreen* screen = QGuiApplication::primaryScreen();
     applyScreenWidth(screen ? screen->geometry().width() : 800);
     lblTemps->setText(QStringLiteral("00"));
-    CentraForm(this, 0);
+    clampToRoom(this);
     Timer3->start();
 }
 
@@ -208,6 +213,8 @@ void frmCrono::applyLanguage(uint8_t idioma)
         x = b->geometry().right() + 7;
     }
     lblPan->move(std::max(px(5820), x + 20), px(60));
+    lblPan->adjustSize();
+    Label1->adjustSize();
 }
 
 void frmCrono::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -238,16 +245,21 @@ void frmCrono::applyScreenWidth(int pixels)
     }
     TDBEntre->setFont(f);
     TDBEntre->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
-    // Column 0 holds the lane label, "Carril 12" at most.
-    entreWidths_ = {std::max(px(900), QFontMetrics(f).horizontalAdvance(Mensajes.value(1) + QStringLiteral("88")) + 12)};
-    for (int c = 1; c <= 6; ++c) entreWidths_.push_back(px(widths[c - 1]));
+    // Column 0 holds the lane label, "Carril 12" at most; every column is at
+    // least as wide as its caption in the grid's font.
+    const QFontMetrics fm(f);
+    const QStringList captions = entreHeaders();
+    const int pad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBEntre) + 4;
+    entreWidths_ = {std::max(px(900), fm.horizontalAdvance(Mensajes.value(1) + QStringLiteral("88")) + 12)};
+    for (int c = 1; c <= 6; ++c)
+        entreWidths_.push_back(std::max(px(widths[c - 1]), fm.horizontalAdvance(captions.value(c)) + pad));
     applyColumnWidths();
-    // Wide enough for the whole queue at this layout, within the screen.
-    int queue = TDBEntre->frameWidth() * 2 + 2;
-    for (int c = 0; c <= 6; ++c) queue += TDBEntre->columnWidth(c);
-    const int wanted = px(60) + queue + px(400) / 2 + px(4995);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() : wanted;
+    // Wide enough for the whole queue and the ranking beside it, within the
+    // screen's available area.
+    int queue = TDBEntre->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntre);
+    for (int w : entreWidths_) queue += w;
+    const int wanted = kMargin + queue + 2 * kMargin + px(kTotalWidthTwips) + kMargin;
+    const int room = roomFor(this).width() - (isWindow() ? kFrameAllowance.width() : 0);
     resize(std::max(px(12060), std::min(wanted, room)), height());
 }
 
@@ -383,17 +395,19 @@ void frmCrono::resizeEvent(QResizeEvent* e)
     // The grids fill the height; the ranking keeps its width at the right
     // edge and the queue takes the rest. (The design's margins counted the
     // window's frame, which Qt leaves out of the client area.)
-    const int margin = 4;
+    const int margin = kMargin;
     const int top = px(420);
-    const int totalWidth = px(4995);
+    const int totalWidth = px(kTotalWidthTwips);
     const int h = std::max(0, height() - top - margin);
     const int caption = 20;
     const int left = std::max(0, width() - totalWidth - margin);
     totalCaption->setGeometry(left, top, totalWidth, caption);
     TDBTotal->setGeometry(left, top + caption, totalWidth, std::max(0, h - caption));
     TDBEntre->setGeometry(margin, top, std::max(0, left - 2 * margin), h);
+    // The clock at the right edge, its caption before it, both clear of the
+    // status text.
     lblTemps->move(std::max(0, width() - lblTemps->width() - 8), px(60));
-    Label1->move(std::max(0, lblTemps->x() - Label1->width() - 6), px(60));
+    Label1->move(std::max(lblPan->geometry().right() + 12, lblTemps->x() - Label1->width() - 6), px(60));
 }
 
 }  // namespace vk

@@ -1,0 +1,388 @@
+// Every run window opens inside the available screen, with its clock, its
+// lights and its tools in sight, in both languages: the race screen, the
+// standings, the classification, the correction windows, the diagnostics,
+// the 40-panel and the 8-lane screens, the timed heat and the practice
+// screen, each opened as the operator opens it. ctest runs these tests on an offscreen screen
+// of 1024x768 and again on one of 1280x800 (QT_QPA_PLATFORM names the
+// screen's configuration file). With VELKOR_SHOTS_DIR set, each window is
+// saved there as a picture.
+#include "PracticeScreens.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+#include "WindowFit.h"
+#include "frmCarreraGen.h"
+#include "frmCrono.h"
+#include "frmEntrena.h"
+#include "frmGeneral.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::test::RaceRun;
+
+namespace {
+
+const uint8_t kLanguages[] = {Arvendo::Castellano, Arvendo::English};
+
+QString lang(uint8_t idioma) { return idioma == Arvendo::English ? QStringLiteral("en") : QStringLiteral("es"); }
+
+QString text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+QRect room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+QString screenName()
+{
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// `child`'s place in `window`'s client area.
+QRect placeIn(const QWidget* child, const QWidget* window) { return QRect(child->mapTo(window, QPoint()), child->size()); }
+
+// The window is shown inside the screen's available area; each named child
+// is shown whole inside the window (not scrolled or cut away); every tool of
+// its toolbars is on the bar, none in an overflow menu.
+void expectFits(QWidget* w, const QString& what, const QStringList& children = {})
+{
+    ASSERT_TRUE(w) << what.toStdString();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isVisible()) << what.toStdString();
+    EXPECT_TRUE(room().contains(w->frameGeometry()))
+        << what.toStdString() << ": " << text(w->frameGeometry()).toStdString() << " on " << text(room()).toStdString();
+    for (const QString& name : children) {
+        const QWidget* c = w->findChild<QWidget*>(name);
+        ASSERT_TRUE(c) << what.toStdString() << ": no " << name.toStdString();
+        EXPECT_TRUE(c->isVisibleTo(w)) << what.toStdString() << ": " << name.toStdString() << " hidden";
+        EXPECT_TRUE(w->rect().contains(placeIn(c, w)))
+            << what.toStdString() << ": " << name.toStdString() << " at " << text(placeIn(c, w)).toStdString()
+            << " outside " << text(w->rect()).toStdString();
+    }
+    for (const QToolBar* bar : w->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(w)) continue;
+        for (QAction* a : bar->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QWidget* tool = bar->widgetForAction(a);
+            ASSERT_TRUE(tool) << what.toStdString() << ": " << a->objectName().toStdString();
+            EXPECT_TRUE(tool->isVisibleTo(w) && w->rect().contains(placeIn(tool, w)))
+                << what.toStdString() << ": tool " << a->objectName().toStdString() << " out of sight";
+        }
+    }
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    if (!out.isEmpty()) w->grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(what, screenName())));
+}
+
+// The columns a grid shows side by side without scrolling.
+void expectColumnsInSight(QTableView* grid, const QString& what)
+{
+    ASSERT_TRUE(grid);
+    QApplication::processEvents();
+    const int width = grid->viewport()->width();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), width)
+            << what.toStdString() << ": column \"" << caption.toStdString() << "\" needs scrolling";
+    }
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << what.toStdString();
+}
+
+// Each column of a grid is wide enough for its caption, or for the longest
+// word of it where the header has two lines.
+void expectCaptionsWhole(QTableView* grid, const QString& what, bool byWord = true)
+{
+    ASSERT_TRUE(grid);
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        int longest = 0;
+        for (const QString& word : byWord ? caption.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{caption})
+            longest = std::max(longest, fm.horizontalAdvance(word));
+        EXPECT_GE(grid->columnWidth(c), longest + 4) << what.toStdString() << ": \"" << caption.toStdString() << "\" cut";
+    }
+}
+
+QWidget* topLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+    return nullptr;
+}
+
+const QStringList kRaceSights = {"lblTemps", "Sem(0)", "Sem(1)", "Sem(2)", "lblManga", "lblPan", "GEntre"};
+
+}  // namespace
+
+TEST(RunWindowsFit, TheScreenIsTheOneConfigured)
+{
+    // The size in the name of the screen's configuration file.
+    const QRegularExpression size(QStringLiteral("(\\d+)x(\\d+)\\.json"));
+    const auto m = size.match(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!m.hasMatch()) GTEST_SKIP() << "no screen configured";
+    EXPECT_EQ(QGuiApplication::primaryScreen()->size(), QSize(m.captured(1).toInt(), m.captured(2).toInt()));
+}
+
+TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        {
+            // The lane columns of the classification, as a saved race has them.
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(RaceFiles::addLaneColumns(**db, 4, true).ok());
+        }
+        // A first heat classified, more competitors than the grid has rows.
+        for (int code = 1; code <= 30; ++code) {
+            if (code > 4)
+                r.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'Pilot%1', 'S%1', true)")
+                          .arg(code));
+            const int lane = 1 + code % 4;
+            r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas%1, Carril%1, Tiempo%1) "
+                                 "VALUES (%2, %3, 50, 1, %3, %1, 12345)")
+                      .arg(lane)
+                      .arg(code)
+                      .arg(40 - code));
+        }
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        expectFits(r.screen(), QStringLiteral("race-") + lang(idioma), kRaceSights);
+
+        vk::test::fireTool(*r.screen(), QStringLiteral("carreragen"));
+        frmCarreraGen* standings = r.run->standings();
+        expectFits(standings, QStringLiteral("standings-") + lang(idioma), {"SSPanel1", "SSPanel2", "Command1", "Command3",
+                                                                            "Command5", "Command6", "TDBTotal", "TDBGen"});
+        if (standings) {
+            expectCaptionsWhole(standings->TDBTotal, QStringLiteral("standings total"));
+            expectColumnsInSight(standings->TDBTotal, QStringLiteral("standings total"));
+        }
+
+        vk::test::fireTool(*r.screen(), QStringLiteral("general"));
+        auto* general = static_cast<frmGeneral*>(topLevel("frmGeneral"));
+        expectFits(general, QStringLiteral("classification-") + lang(idioma),
+                   {"Command1", "Command2", "Command3", "Command4", "Command5", "Label1", "TDBEntreG"});
+        if (general) expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
+
+        // The correction windows, shown without waiting for their answer.
+        r.run->showModal = [](QDialog* d) { d->show(); };
+        vk::test::fireTool(*r.screen(), QStringLiteral("mas"));
+        expectFits(r.run->masMenos(), QStringLiteral("laps-") + lang(idioma));
+        if (r.run->masMenos()) r.run->masMenos()->hide();
+        vk::test::fireTool(*r.screen(), QStringLiteral("ModMan"));
+        expectFits(r.run->modMan(), QStringLiteral("manual-") + lang(idioma));
+        if (r.run->modMan()) r.run->modMan()->hide();
+        r.run->showPilotChange();
+        expectFits(r.run->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
+        if (r.run->pilotsEquips()) r.run->pilotsEquips()->hide();
+
+        // The link's diagnostics (Ctrl+Alt+D on the race screen).
+        r.run->showDiagnostics();
+        expectFits(topLevel("frmDebug"), QStringLiteral("diagnostics-") + lang(idioma));
+    }
+}
+
+TEST(RunWindowsFit, ClassificationOfEightLanes)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(8, 1, QStringLiteral("1,2,3,4,5,6,7,8"), idioma);
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(RaceFiles::addLaneColumns(**db, 8, true).ok());
+        }
+        for (int code = 1; code <= 8; ++code)
+            r.sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas%1, Carril%1, Tiempo%1) "
+                                 "VALUES (%1, %2, 50, 1, %2, %1, 12345)")
+                      .arg(code)
+                      .arg(40 - code));
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        vk::test::fireTool(*r.screen(), QStringLiteral("general"));
+        auto* general = static_cast<frmGeneral*>(topLevel("frmGeneral"));
+        expectFits(general, QStringLiteral("classification-8-") + lang(idioma), {"Command1", "Command5", "TDBEntreG"});
+        ASSERT_TRUE(general);
+        // Every lane in sight where the screen has the room for them; else
+        // the window takes all the room there is.
+        if (general->frameGeometry().width() < room().width() - kFrameAllowance.width())
+            expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
+        else
+            EXPECT_GE(general->frameGeometry().width(), room().width() - kFrameAllowance.width());
+    }
+}
+
+TEST(RunWindowsFit, RaceScreenInsideTheMainWindowsArea)
+{
+    // The main window's area, smaller than the screen (toolbar, logo bar).
+    QMdiArea area;
+    area.resize(room().size() - QSize(40, 120));
+    area.show();
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"), idioma);
+        r.run->setWindowParent([&area]() -> QWidget* { return area.viewport(); });
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        QApplication::processEvents();
+        frmCarreraVPT* s = r.screen();
+        ASSERT_TRUE(s->isVisible());
+        EXPECT_TRUE(area.viewport()->rect().contains(s->geometry()))
+            << text(s->geometry()).toStdString() << " in " << text(area.viewport()->rect()).toStdString();
+        for (const QString& name : kRaceSights) {
+            const QWidget* c = s->findChild<QWidget*>(name);
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(s->rect().contains(placeIn(c, s))) << name.toStdString();
+        }
+    }
+}
+
+TEST(RunWindowsFit, FortyPanelAndEightLaneScreens)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        {
+            // Twelve lanes of the interface model: the panels and the front panel.
+            RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"), idioma);
+            r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+            r.link().stopTimers();
+            expectFits(r.screen(), QStringLiteral("race-12-") + lang(idioma), kRaceSights);
+            // Every lane of the grid in sight.
+            QTableWidget* grid = r.screen()->GEntre();
+            for (int c = 0; c < grid->columnCount(); ++c)
+                EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width())
+                    << grid->item(0, c)->text().toStdString();
+            expectFits(r.run->inter32(), QStringLiteral("inter32-12-") + lang(idioma),
+                       {"Label1(0)", "Label1(1)", "CmdGo", "CmdMode", "Cmd0000", "Cmd09", "CmdPause"});
+        }
+        {
+            // Forty lanes: larger than the screen, clamped to it; the panels scroll.
+            QStringList list;
+            for (int k = 1; k <= 40; ++k) list << QString::number(k);
+            RaceRun r(40, 1, list.join(QLatin1Char(',')), idioma);
+            r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+            r.link().stopTimers();
+            expectFits(r.screen(), QStringLiteral("race-40-") + lang(idioma), kRaceSights);
+            expectFits(r.run->inter32(), QStringLiteral("inter32-40-") + lang(idioma), {"Label1(1)", "CmdGo"});
+        }
+        {
+            RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"), idioma);
+            r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+            r.tab.btnGOC->click();
+            r.link().stopTimers();
+            expectFits(r.run->interfaceScreens().loaded(0), QStringLiteral("interface-") + lang(idioma),
+                       {"CmdGo", "CmdMode", "Cmd0000", "Cmd09", "CmdPause", "CmdLapsTime"});
+        }
+    }
+}
+
+TEST(RunWindowsFit, TimedHeat)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(2, 2, QStringLiteral("1,2"), idioma);
+        const QStringList names = {"Ana", "Luis", "Pau", "Eva", "Joan"};
+        r.sql(QStringLiteral("DELETE FROM PilotsCursa"));
+        for (int i = 0; i < names.size(); ++i) {
+            r.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, '%2', 'S%1', true)")
+                      .arg(i + 1)
+                      .arg(names[i]));
+            r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
+                                 "VALUES (%1, %2, '%3', 'S%2', 0, 0, 0)")
+                      .arg(i)
+                      .arg(i + 1)
+                      .arg(names[i]));
+        }
+        r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 2"));
+        r.tab.cmdCursaTot->click();
+        ASSERT_TRUE(r.tab.chkCrono->isChecked());
+        r.t.dialogs->clear();
+        r.tab.btnGOC->click();
+        frmCrono* crono = r.run->cronoScreen();
+        ASSERT_TRUE(crono);
+        r.link().stopTimers();
+        expectFits(crono, QStringLiteral("timed-") + lang(idioma),
+                   {"Command1", "Command2", "lblPan", "Label1", "lblTemps", "TDBEntre", "TDBTotal"});
+        // The status text keeps clear of the clock's caption, with every
+        // status the screen shows.
+        for (const QString& status : {crono->lblPan->text(), QStringLiteral("Start en 2"), QStringLiteral("CRONOMETRADA"),
+                                      QStringLiteral("Final de cronometada"), QStringLiteral("End of chrono")}) {
+            crono->lblPan->setText(status);
+            crono->lblPan->adjustSize();
+            QApplication::processEvents();
+            EXPECT_LT(crono->lblPan->geometry().right() + 6, crono->Label1->x()) << status.toStdString();
+            EXPECT_LT(crono->Label1->geometry().right(), crono->lblTemps->x() + crono->lblTemps->width() - 
+                      crono->lblTemps->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")));
+        }
+        // The queue shows every column where the screen has the room for
+        // them; else the window takes all the room there is.
+        if (crono->frameGeometry().width() < room().width() - kFrameAllowance.width())
+            expectColumnsInSight(crono->TDBEntre, QStringLiteral("timed queue"));
+        else
+            EXPECT_GE(crono->frameGeometry().width(), room().width() - 16);
+        expectColumnsInSight(crono->TDBTotal, QStringLiteral("timed ranking"));
+        expectCaptionsWhole(crono->TDBEntre, QStringLiteral("timed queue"), false);
+    }
+}
+
+TEST(RunWindowsFit, PracticeScreen)
+{
+    for (const uint8_t idioma : kLanguages) {
+        for (const char* lanes : {"8", "20"}) {
+            SCOPED_TRACE(lang(idioma).toStdString() + " " + lanes);
+            test::Workspace ws(test::WholeProgram{}, idioma);
+            ASSERT_TRUE(ws.program->practice());
+            PracticeScreens& screens = *ws.program->practice();
+            auto made = RaceFiles(ws.t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
+            ASSERT_TRUE(made.ok());
+            {
+                auto db = Database::open(made->path);
+                ASSERT_TRUE(db.ok());
+                for (int i = 0; i < 6; ++i)
+                    ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre) "
+                                                           "VALUES (%1, '%2', 'S%2', 0)")
+                                                .arg(i + 1)
+                                                .arg(QChar('A' + i)))
+                                    .ok());
+            }
+            TabRaces& tab = *ws.w->tabCurses;
+            tab.txtCursa[0]->setText(QStringLiteral("Tarde"));
+            tab.txtCursa[1]->setText(QString::fromLatin1(lanes));
+            tab.optCursa[6]->setChecked(true);
+            tab.optEntre[0]->setChecked(true);
+            ws.w->Link().setConfiguredModelIndex(1);
+            ws.t.dialogs->clear();
+            tab.cmdCursaTot->click();
+            tab.optManga[0]->click();
+            ws.t.dialogs->setDefaultAnswer(mb::OK);  // a screen too small for the panels says so
+            tab.btnGO->click();
+            ASSERT_TRUE(screens.screen());
+            ws.w->Link().stopTimers();
+            expectFits(screens.screen(), QStringLiteral("practice-%1-").arg(QString::fromLatin1(lanes)) + lang(idioma),
+                       {"Command1", "lblPan", "Label1", "lblTemps"});
+            ws.program->runWindows()->CerrarCarrera();
+        }
+    }
+}
