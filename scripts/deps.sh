@@ -8,6 +8,7 @@ VELKOR_PACKAGES=(
   fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-dseg xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
   python3 python3-openpyxl python3-xlwt sqlite3
   qt6-translations-l10n
+  dbus-daemon at-spi2-core
 )
 
 ensure_deps() {

@@ -60,6 +60,10 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         QTest::qWait(round % 2 * 10);
         ASSERT_TRUE(r.screen());
         EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
+        // The old screens are gone; the new 40-panel screen takes the laps.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(r.run->inter32());
+        EXPECT_TRUE(r.t.app.run.Inter32Abierto);
 
         // Opciones > "Salir carrera", Sí: every run window goes.
         answerAfterAWhile(r, mb::Yes, 5 + round % 3 * 20);
