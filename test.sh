@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, then builds and runs every test twice: with
+# AddressSanitizer and UndefinedBehaviorSanitizer first (build-sanitize/,
+# where a report fails the run; the run windows' lifetime test also on a
+# virtual display with the accessibility bridge live), then the regular build.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 ensure_deps
+
+configure_sanitize_build
+cmake --build build-sanitize
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The workbook writer is loaded bound deep (RTLD_DEEPBIND, so that it keeps
+# its own zip library), which the address sanitizer's runtime refuses: the
+# tests that write workbooks run in the regular build only.
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" --timeout 900 \
+  -E 'Export|Workbook|Xlsx|PilotStats\.(Stints|AnEmpty)|RaceFile\.ResultsWindow')
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  dbus-run-session -- scripts/with-accessibility.sh \
+  build-sanitize/tests/launch/launch_run_tests --gtest_filter='RunWindowsLifetime.*:InterfaceLineEndToEnd.*'
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
 configure_build
 cmake --build build
 cd build

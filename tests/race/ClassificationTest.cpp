@@ -30,7 +30,7 @@ struct Classified : RaceFile {
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
         // The panels of heat 1, as the heat preparation leaves them.
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4 && i < int(seats.size()); ++i) {
             panels.panels[size_t(i)].dorsal = seats[size_t(i)].code;
             panels.panels[size_t(i)].visible = true;
         }
