@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -162,7 +164,24 @@ QString SheetExport::freePath(const QString& dir, const QString& base)
 
 ExportOpener defaultExportOpener()
 {
-    return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return [](const QString& path) {
+        // The desktop's opener is asked directly, so that its failure (no
+        // program for the file) is known; without one, the toolkit's own.
+        const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        auto* opener = new QProcess;
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        opener->start(xdgOpen, {path});
+        if (!opener->waitForStarted(5000)) {
+            opener->deleteLater();
+            return false;
+        }
+        // Some desktops run the program itself in the opener: still running
+        // after a moment means the file is open.
+        if (!opener->waitForFinished(3000)) return true;
+        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    };
 }
 
 QString exportNotOpenedText(uint8_t idioma, const QString& path)

@@ -328,6 +328,26 @@ TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 
+// The desktop's opener decides: when it finds no program for the workbook
+// (it ends with a failure) the export counts as not opened.
+TEST(SheetOpener, TheDesktopOpenersFailureMeansNotOpened)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString script = bin.filePath(QStringLiteral("xdg-open"));
+    const QByteArray oldPath = qgetenv("PATH");
+    for (const auto& [code, opened] : {std::pair{3, false}, std::pair{0, true}}) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(code).toLatin1());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        EXPECT_EQ(defaultExportOpener()(bin.filePath(QStringLiteral("book.xlsx"))), opened) << code;
+    }
+    qputenv("PATH", oldPath);
+}
+
 // The results of a finished race as the club prints them and sends them to
 // the championship: the printed page and the workbook, read back, hold what
 // the window shows.
