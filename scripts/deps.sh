@@ -6,6 +6,7 @@ VELKOR_PACKAGES=(
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-dseg xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
+  xdg-utils
   python3 python3-openpyxl python3-xlwt sqlite3
   qt6-translations-l10n
   dbus-daemon at-spi2-core

@@ -1,11 +1,18 @@
 #include "SheetExport.h"
 
+#include "Arvendo.h"
+#include "Texts.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
 
@@ -68,9 +75,13 @@ void SheetExport::setFormula(int row, int column, const QString& typed)
             cells_.insert({row, column}, text);
         return;
     }
+    // A number as typed: digits with an optional sign, point and exponent
+    // (never "nan" or "inf", which a spreadsheet keeps as text).
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = typed.trimmed();
     bool ok = false;
-    const double d = typed.trimmed().toDouble(&ok);
-    if (ok && !typed.trimmed().isEmpty())
+    const double d = number.match(trimmed).hasMatch() ? trimmed.toDouble(&ok) : 0.0;
+    if (ok && std::isfinite(d))
         cells_.insert({row, column}, d);
     else
         cells_.insert({row, column}, typed);
@@ -153,7 +164,39 @@ QString SheetExport::freePath(const QString& dir, const QString& base)
 
 ExportOpener defaultExportOpener()
 {
-    return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return [](const QString& path) {
+        // The desktop's opener is asked directly, so that its failure (no
+        // program for the file) is known; without one, the toolkit's own.
+        const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        auto* opener = new QProcess;
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        opener->start(xdgOpen, {path});
+        if (!opener->waitForStarted(5000)) {
+            opener->deleteLater();
+            return false;
+        }
+        // Some desktops run the program itself in the opener: still running
+        // after a moment means the file is open.
+        if (!opener->waitForFinished(3000)) return true;
+        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    };
+}
+
+QString exportNotOpenedText(uint8_t idioma, const QString& path)
+{
+    static const LanguageTable t{
+        {"NotOpened", "No hay ningún programa que abra la hoja de cálculo exportada. Se ha guardado en:\n%1",
+         "No program opens the exported workbook. It has been saved as:\n%1"},
+    };
+    return t.text(QStringLiteral("NotOpened"), idioma == 2 ? 2 : 1).arg(QDir::toNativeSeparators(path));
+}
+
+void openSavedExport(Arvendo& app, const ExportOpener& open, const QString& path)
+{
+    if (open && open(path)) return;
+    app.dialogs().msgBox(exportNotOpenedText(app.Idioma, path), mb::Information);
 }
 
 }  // namespace vk

@@ -40,9 +40,18 @@ private:
     QMap<int, double> widths_;
 };
 
-// Opens a saved export for the operator (the desktop's spreadsheet program).
-// Tests replace it.
+// Opens a saved export for the operator (the desktop's spreadsheet program);
+// false when nothing opens it. Tests replace it.
 using ExportOpener = std::function<bool(const QString& path)>;
 ExportOpener defaultExportOpener();
+
+class Arvendo;
+
+// Hands the saved export at `path` to `open`. When no program opens it (no
+// opener, or the desktop has none for the file) the operator is told where
+// the file was written, in the running language.
+void openSavedExport(Arvendo& app, const ExportOpener& open, const QString& path);
+// The text of that notice in language `idioma`.
+QString exportNotOpenedText(uint8_t idioma, const QString& path);
 
 }  // namespace vk

@@ -132,6 +132,7 @@ Status MSComm::setPortOpen(bool open)
         port_.clearError();
         return Status::fail(number, why);
     }
+    openDevice_ = device;
     return applySettings();
 }
 

@@ -70,6 +70,12 @@ public:
     // device exists for it.
     static QString resolveDevice(const QString& workingFolder, int n);
     QString deviceName() const { return resolveDevice(workingFolder_, commPort_); }
+    // The device the open port holds (it stays the same when the COMn entry
+    // changes afterwards); empty while the port is closed.
+    QString openDevice() const { return port_.isOpen() ? openDevice_ : QString(); }
+    // The open port's device has gone: reading it failed (a lap counter
+    // unplugged, the far end of a pseudo-terminal closed).
+    bool deviceLost() const { return port_.isOpen() && lost(); }
 
     QSerialPort& serialPort() { return port_; }
 
@@ -79,6 +85,7 @@ private:
 
     QSerialPort port_;
     QString workingFolder_;
+    QString openDevice_;
     int commPort_ = 1;
     QString settings_ = QStringLiteral("9600,N,8,1");
     int inBufferSize_ = 1024;

@@ -112,8 +112,11 @@ void exportClassification(const Table2D& table, int lanes, const QString& banner
     }
     for (int i = 0; i < table.rowCount(); ++i) {
         const int row = i + 4;
+        // As typed into the sheet: the position, the laps and the coma are
+        // numbers; the competitor stays text.
         sheet.setValue(row, 1, table.value(i, 0));
-        for (int c = 1; c <= 3; ++c) sheet.setValue(row, c + 1, table.text(i, c).isEmpty() ? QVariant() : QVariant(table.text(i, c)));
+        sheet.setFormula(row, 2, table.text(i, 1).isEmpty() ? QString() : QStringLiteral("'") + table.text(i, 1));
+        for (int c = 2; c <= 3; ++c) sheet.setFormula(row, c + 1, table.text(i, c));
         for (int j = 1; j <= lanes; ++j) {
             const QString cell = table.text(i, j + 3);
             QString laps, time;
@@ -122,7 +125,7 @@ void exportClassification(const Table2D& table, int lanes, const QString& banner
                 laps = cell.left(dash);
                 time = cell.mid(dash + 1);
             }
-            sheet.setValue(row, 2 * j + 3, laps.isEmpty() ? QVariant() : QVariant(laps));
+            sheet.setFormula(row, 2 * j + 3, laps);  // "011 " is the number 11
             sheet.setFormula(row, 2 * j + 4, QStringLiteral("'") + time);
         }
     }

@@ -119,7 +119,7 @@ void frmEsPilots::Command2_Click()
         return;
     }
     lastExport_ = path;
-    if (openExport) openExport(path);
+    openSavedExport(app_, openExport, path);
 }
 
 }  // namespace vk

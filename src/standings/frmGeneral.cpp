@@ -325,7 +325,7 @@ void frmGeneral::Command5_Click()
         return;
     }
     lastExport_ = path;
-    if (openExport) openExport(path);
+    openSavedExport(app_, openExport, path);
 }
 
 void frmGeneral::resizeEvent(QResizeEvent* e)

@@ -12,6 +12,7 @@
 #include "TimedTestKit.h"
 #include "TimedHeat.h"
 #include "Workbook.h"
+#include "WorkbookCells.h"
 #include "frmCronoR.h"
 
 #include <QFile>
@@ -235,6 +236,11 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(book->text(5, 6), QStringLiteral("0"));
     EXPECT_EQ(book->text(4, 5), QString());
     EXPECT_EQ(book->text(7, 4), QStringLiteral("Ruiz"));
+    // Place, number and laps are numbers; names and lap times text.
+    const auto kinds = test::workbookCellKinds(opened.at(0));
+    ASSERT_FALSE(kinds.isEmpty());
+    for (const char* cell : {"A4", "B4", "A5", "B5", "G5", "G7"}) EXPECT_EQ(kinds.value(cell), "n") << cell;
+    for (const char* cell : {"C5", "D5", "E5", "F5", "E7"}) EXPECT_EQ(kinds.value(cell), "s") << cell;
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 
     // Printing: the grid as shown, portrait, 600-twip margins.

@@ -8,10 +8,12 @@
 #include "Table2DModel.h"
 #include "TestKit.h"
 #include "Workbook.h"
+#include "WorkbookCells.h"
 #include "frmGeneral.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -40,6 +42,28 @@ TEST(Classification, BestLapTextsAndLaneCells)
     EXPECT_EQ(laneCell(1234, 45), QStringLiteral("1234 - "));
     EXPECT_EQ(laneCell(QVariant(), QVariant()), QStringLiteral(" - "));
     EXPECT_EQ(competitorText(QStringLiteral("Ruiz"), QVariant(), 12), QStringLiteral("Ruiz,  (12)"));
+}
+
+// A cell typed into the sheet becomes a number only when it reads as one
+// (digits, sign, point, exponent); names such as "Nan" or "Inf" stay text.
+TEST(SheetCells, TypedTextBecomesANumberOnlyWhenItReadsAsOne)
+{
+    struct Case {
+        const char* typed;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {"12", 12.0},         {" 011 ", 11.0},     {"0.5", 0.5},          {"-3", -3.0},        {"1e3", 1000.0},
+        {"Nan", "Nan"},       {"Inf", "Inf"},      {"infinity", "infinity"}, {"12,5", "12,5"}, {"0x1F", "0x1F"},
+        {"'12", "12"},        {"1.2.3", "1.2.3"},  {"", QVariant()},     {"'", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SheetExport sheet;
+        sheet.setFormula(1, 1, QString::fromLatin1(c.typed));
+        const QVariant v = sheet.value(1, 1);
+        EXPECT_EQ(v.typeId(), c.stored.typeId()) << c.typed;
+        EXPECT_EQ(v, c.stored) << c.typed;
+    }
 }
 
 TEST(Classification, QueriesAndTheHeatsThatExist)
@@ -232,10 +256,20 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(book->text(3, c + 1), heads.at(c));
     EXPECT_EQ(book->text(4, 1), QStringLiteral("1"));
     EXPECT_EQ(book->text(4, 2), QStringLiteral("Pérez, Luis (2)"));
-    EXPECT_EQ(book->text(4, 5), QStringLiteral("011 "));
+    EXPECT_EQ(book->text(4, 3), QStringLiteral("31"));
+    EXPECT_EQ(book->text(4, 4), QStringLiteral("0.1"));
+    EXPECT_EQ(book->text(4, 5), QStringLiteral("11"));  // "011 " as typed into a sheet
     EXPECT_EQ(book->text(4, 6), QStringLiteral(" 05.100"));
     EXPECT_EQ(book->text(6, 7), QString());  // lane not driven: both empty
     EXPECT_EQ(book->text(6, 8), QString());
+    // Position, laps, coma and lane laps are numbers; names and times text.
+    const auto kinds = test::workbookCellKinds(opened.at(0));
+    ASSERT_FALSE(kinds.isEmpty());
+    for (const char* cell : {"A4", "C4", "D4", "E4", "G4", "I4", "A7", "C7", "D7", "E7"})
+        EXPECT_EQ(kinds.value(cell), "n") << cell;
+    for (const char* cell : {"B1", "A3", "E3", "B4", "F4", "H4", "J4", "B7", "F7"})
+        EXPECT_EQ(kinds.value(cell), "s") << cell;
+    EXPECT_FALSE(kinds.contains("G6"));
 
     // An empty classification still names every column.
     openHeat(9);
@@ -252,6 +286,66 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     w->Command5->click();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(t.dialogs->shown().size(), 1);
+}
+
+// A saved export that no program opens: the operator is told where it is,
+// in the running language; one that opens says nothing.
+TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
+{
+    openHeat(1);
+    struct Case {
+        uint8_t idioma;
+        bool hasOpener;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Arvendo::Castellano, true, "No hay ningún programa que abra la hoja de cálculo exportada. Se ha guardado en:\n%1"},
+        {Arvendo::English, true, "No program opens the exported workbook. It has been saved as:\n%1"},
+        {Arvendo::Castellano, false, "No hay ningún programa que abra la hoja de cálculo exportada. Se ha guardado en:\n%1"},
+    };
+    for (const Case& c : cases) {
+        t.app.Idioma = c.idioma;
+        QString tried;
+        w->openExport = nullptr;
+        if (c.hasOpener)
+            w->openExport = [&](const QString& p) {
+                tried = p;
+                return false;  // the desktop has no program for it
+            };
+        t.dialogs->clear();
+        t.dialogs->answer(mb::OK);
+        w->Command5->click();
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        const QString path = w->lastExport();
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(t.dialogs->shown()[0].text, QString::fromUtf8(c.text).arg(path));
+        EXPECT_EQ(t.dialogs->shown()[0].icon(), mb::Information);
+        if (c.hasOpener) EXPECT_EQ(tried, path);
+    }
+    t.dialogs->clear();
+    w->openExport = [](const QString&) { return true; };
+    w->Command5->click();
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// The desktop's opener decides: when it finds no program for the workbook
+// (it ends with a failure) the export counts as not opened.
+TEST(SheetOpener, TheDesktopOpenersFailureMeansNotOpened)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString script = bin.filePath(QStringLiteral("xdg-open"));
+    const QByteArray oldPath = qgetenv("PATH");
+    for (const auto& [code, opened] : {std::pair{3, false}, std::pair{0, true}}) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(code).toLatin1());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        EXPECT_EQ(defaultExportOpener()(bin.filePath(QStringLiteral("book.xlsx"))), opened) << code;
+    }
+    qputenv("PATH", oldPath);
 }
 
 // The results of a finished race as the club prints them and sends them to
@@ -336,10 +430,15 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(book->text(r + 4, c + 1), row.at(c)) << r << "," << c;
         for (int j = 1; j <= lanes; ++j) {
             const QString laps = book->text(r + 4, 2 * j + 3), time = book->text(r + 4, 2 * j + 4);
-            if (row.at(j + 3).trimmed() == QLatin1String("-"))
+            const QString cell = row.at(j + 3);
+            const qsizetype dash = cell.indexOf(QLatin1Char('-'));
+            if (cell.trimmed() == QLatin1String("-")) {
                 EXPECT_TRUE(laps.isEmpty() && time.isEmpty()) << r << "," << j;
-            else
-                EXPECT_EQ(laps + QLatin1Char('-') + time, row.at(j + 3)) << r << "," << j;
+            } else {
+                // The laps as a number, the time as the text after the dash.
+                EXPECT_EQ(laps, QString::number(cell.left(dash).trimmed().toInt())) << r << "," << j;
+                EXPECT_EQ(time, cell.mid(dash + 1)) << r << "," << j;
+            }
         }
     }
     EXPECT_EQ(book->text(int(shown.size()) + 4, 1), QString());

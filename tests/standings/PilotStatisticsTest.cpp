@@ -5,6 +5,7 @@
 #include "Table2DModel.h"
 #include "TestKit.h"
 #include "Workbook.h"
+#include "WorkbookCells.h"
 #include "GridPrint.h"
 #include "frmEsPilots.h"
 
@@ -85,6 +86,21 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     EXPECT_EQ(book->text(5, 5), QStringLiteral("55"));
     EXPECT_EQ(book->text(5, 6), QStringLiteral("5.141"));
     EXPECT_EQ(book->text(8, 6), QStringLiteral("1.01.002"));
+    // Heat, lane and laps are numbers; team, pilot and best lap text.
+    const auto kinds = test::workbookCellKinds(opened);
+    ASSERT_FALSE(kinds.isEmpty());
+    for (const char* cell : {"C4", "D4", "E4", "C8", "D8", "E8"}) EXPECT_EQ(kinds.value(cell), "n") << cell;
+    for (const char* cell : {"A1", "A4", "B4", "F4", "F8"}) EXPECT_EQ(kinds.value(cell), "s") << cell;
+
+    // When no program opens the workbook, the operator learns where it is.
+    w.openExport = [](const QString&) { return false; };
+    t.dialogs->answer(mb::OK);
+    w.Command2_Click();
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown()[0].text,
+              "No hay ningún programa que abra la hoja de cálculo exportada. Se ha guardado en:\n" + w.lastExport());
+    EXPECT_NE(w.lastExport(), opened);
+    t.dialogs->clear();
 
     // Printed portrait, as the grid shows it: the best lap as its time text.
     Table2D printed;

@@ -10,12 +10,14 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -158,6 +160,80 @@ qsizetype recordCommands(int master)
     return total;
 }
 
+// The link lapsim made, removed when it is stopped (Ctrl+C, kill).
+char gLinkPath[4096] = {0};
+
+void stopped(int sig)
+{
+    if (gLinkPath[0] != 0) ::unlink(gLinkPath);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// The far side of the pseudo-terminal as the program uses it, seen from
+// the device's side in packet mode: whether the program holds the device
+// open, and whether its reader has discarded its input since the last look
+// (the program does that when it starts listening for a heat and at every
+// lane change). Bytes the program writes are counted and dropped.
+class FarSide {
+public:
+    explicit FarSide(int master) : master_(master) {}
+
+    // Takes whatever the far side reported. False when the program does not
+    // hold the device open.
+    bool look()
+    {
+        pollfd fd{master_, POLLIN | POLLPRI, 0};
+        if (::poll(&fd, 1, 0) < 0) return open_;
+        open_ = (fd.revents & POLLHUP) == 0;
+        if (!open_ || (fd.revents & (POLLIN | POLLPRI)) == 0) return open_;
+        char buf[1024];
+        for (;;) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            if (buf[0] == TIOCPKT_DATA)
+                written_ += n - 1;
+            else if (buf[0] & TIOCPKT_FLUSHREAD)
+                flushed_ = true;
+        }
+        return open_;
+    }
+    bool open() const { return open_; }
+    // Whether the reader discarded its input since the last call.
+    bool takeFlush()
+    {
+        const bool f = flushed_;
+        flushed_ = false;
+        return f;
+    }
+
+private:
+    int master_;
+    bool open_ = false;
+    bool flushed_ = false;
+    qsizetype written_ = 0;
+};
+
+enum class Waited { Ready, Line, EndOfInput };
+
+// Waits until `ready` holds (looked at every 50 ms) or a line (or the end)
+// arrives on standard input.
+template <class Ready>
+Waited waitFor(Ready&& ready, bool watchInput)
+{
+    for (;;) {
+        if (ready()) return Waited::Ready;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int n = ::poll(&in, watchInput ? 1 : 0, 50);
+        if (n > 0 && (in.revents & (POLLIN | POLLHUP))) {
+            char c;
+            const ssize_t r = ::read(STDIN_FILENO, &c, 1);
+            if (r <= 0) return Waited::EndOfInput;
+            if (c == '\n') return Waited::Line;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,9 +245,16 @@ int main(int argc, char** argv)
     p.setApplicationDescription(QStringLiteral(
         "Lap-counter simulator. Sends the frames of a scripted heat (countdown A1 A2 A3, laps per lane with "
         "times, a pause A5 A6 halfway, end A4 or abort A7) through a pseudo-terminal, or writes them to a file.\n"
-        "Typical use: lapsim --link /path/to/workfolder/COM1 --lanes 4 --laps 10 --lap-ms 4500"));
+        "Typical use: lapsim --link work/COM1 --model 2 --lanes 4 --segments 4\n"
+        "By default it follows the program: it sends nothing until the program has opened the port, starts "
+        "each heat when Enter is pressed, and sends each further lane segment of the heat when the program "
+        "changes lanes (its reader discards its input then). After the last heat it keeps the port until "
+        "Enter or the end of its input."));
     p.addHelpOption();
-    p.addOption({QStringLiteral("model"), QStringLiteral("Lap-counter model code (default 3)."), QStringLiteral("CODE")});
+    p.addOption({QStringLiteral("model"), QStringLiteral(
+                     "Lap-counter model code (default 3): 2 is \"Korvat 200\" (the model of a new working "
+                     "folder), 3 \"Korvat 300\", 8 \"Korvat INTERFACE\"."),
+                 QStringLiteral("CODE")});
     p.addOption({QStringLiteral("lanes"), QStringLiteral("Lanes, 1 to 32; up to 40 with model 2, which numbers its lanes (default 4)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("laps"), QStringLiteral("Laps per lane (default 5)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("lap-ms"), QStringLiteral("Base lap time in ms (default 5000)."), QStringLiteral("MS")});
@@ -180,7 +263,10 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("abort"), QStringLiteral("End with the device's abort (A7) instead of A4.")});
     p.addOption({QStringLiteral("segments"), QStringLiteral(
                      "Send a whole heat of N lane segments (default 1): each segment is a countdown, laps and the "
-                     "end; with --wait, each segment waits for its own line (the lane change in between)."),
+                     "end. Each further segment waits for the program's lane change; with --wait, for its own line."),
+                 QStringLiteral("N")});
+    p.addOption({QStringLiteral("heats"), QStringLiteral(
+                     "Send this many heats (default 1), each of --segments lane segments."),
                  QStringLiteral("N")});
     p.addOption({QStringLiteral("abort-segment"), QStringLiteral("Segment K (from 1) ends with the abort A7."),
                  QStringLiteral("K")});
@@ -204,19 +290,21 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the garbage (default 1)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("dup"), QStringLiteral("Send every frame twice (the decoder drops the repeat).")});
     p.addOption({QStringLiteral("wait"), QStringLiteral(
-                     "Wait for a line on standard input before sending, and for another (or the end of input) "
-                     "before closing.")});
+                     "Do not follow the program: wait for a line on standard input before sending each segment, "
+                     "and for another (or the end of input) before closing.")});
+    p.addOption({QStringLiteral("now"), QStringLiteral(
+                     "Do not follow the program: send everything at once, then keep the port --hold-ms.")});
     p.addOption({QStringLiteral("listen"), QStringLiteral(
                      "Send nothing: print every frame the program writes to the device (\"frame XX ...\", other "
                      "bytes as \"bytes XX ...\") until a line or the end of standard input.")});
-    p.addOption({QStringLiteral("hold-ms"), QStringLiteral("Without --wait: keep the pty open this long after sending "
+    p.addOption({QStringLiteral("hold-ms"), QStringLiteral("With --now: keep the pty open this long after sending "
                                                            "(default 1000)."),
                  QStringLiteral("MS")});
     p.process(app);
 
     sim::HeatOptions heat;
     int model = heat.model, lanes = heat.lanes, laps = heat.laps, lapMs = heat.lapMs, spread = heat.spreadMs;
-    int segments = 1, abortSegment = 0;
+    int segments = 1, heats = 1, abortSegment = 0;
     int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
     double speed = 1.0;
     if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 40) ||
@@ -228,6 +316,7 @@ int main(int argc, char** argv)
         !parseInt(p, QStringLiteral("garbage"), garbage, 0, 4096) || !parseInt(p, QStringLiteral("seed"), seed, 0, INT32_MAX) ||
         !parseInt(p, QStringLiteral("hold-ms"), hold, 0, 3600000) ||
         !parseInt(p, QStringLiteral("segments"), segments, 1, 100000) ||
+        !parseInt(p, QStringLiteral("heats"), heats, 1, 1000) ||
         !parseInt(p, QStringLiteral("abort-segment"), abortSegment, 0, 100000))
         return 2;
     if (p.isSet(QStringLiteral("speed"))) {
@@ -277,7 +366,7 @@ int main(int argc, char** argv)
         s.seed = static_cast<uint32_t>(seed);
         s.duplicate = p.isSet(QStringLiteral("dup"));
         const bool abortAll = heat.abort;
-        for (int seg = 1; seg <= segments; ++seg) {
+        for (int seg = 1; seg <= segments * heats; ++seg) {
             heat.abort = abortAll || seg == abortSegment;
             const auto items = sim::buildHeat(heat);
             if (seg > 1) segmentStarts.push_back(pieces.size());
@@ -343,48 +432,104 @@ int main(int argc, char** argv)
     }
 
     const bool wait = p.isSet(QStringLiteral("wait"));
-    if (wait) waitForLine();
+    // Following the program: the device is the program's alone (its open
+    // and its discards show on this side), and Ctrl+C removes the link.
+    const bool follow = !wait && !p.isSet(QStringLiteral("now"));
+    if (follow) {
+        int on = 1;
+        ::ioctl(master, TIOCPKT, &on);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        ::close(slave);
+        slave = -1;
+        if (!linkPath.isEmpty()) {
+            const QByteArray l = QFile::encodeName(linkPath);
+            std::strncpy(gLinkPath, l.constData(), sizeof gLinkPath - 1);
+        }
+        ::signal(SIGINT, stopped);
+        ::signal(SIGTERM, stopped);
+        ::signal(SIGHUP, stopped);
+    }
+    FarSide far(master);
+    bool inputOpen = true;
+    const QString device = linkPath.isEmpty() ? QString::fromLocal8Bit(name) : linkPath;
+    auto finish = [&](int code) {
+        if (!linkPath.isEmpty()) QFile::remove(linkPath);
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+        return code;
+    };
 
     const bool fast = p.isSet(QStringLiteral("fast")) || p.isSet(QStringLiteral("replay"));
     const double msPerByte = baud > 0 ? 10000.0 / baud : 0.0;  // 8N1: ten bits a byte
-    auto start = std::chrono::steady_clock::now();
     qsizetype sent = 0;
-    size_t segment = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (segment + 1 < segmentStarts.size() && i == segmentStarts[segment + 1]) {
-            out() << "segment " << segment + 1 << " sent" << Qt::endl;
-            ++segment;
-            // The next segment starts when the program has changed lanes.
-            if (wait) waitForLine();
-            start = std::chrono::steady_clock::now();
-        }
-        if (!fast) {
-            const auto due = start + std::chrono::microseconds(static_cast<int64_t>(times[i] * 1000 / speed));
-            std::this_thread::sleep_until(due);
-        }
-        const QByteArray& piece = pieces[i];
-        const qsizetype step = chunk > 0 ? chunk : piece.size();
-        for (qsizetype at = 0; at < piece.size(); at += step) {
-            const qsizetype n = std::min(step, piece.size() - at);
-            if (!writeAll(master, piece.constData() + at, n)) {
-                err() << "lapsim: write failed: " << std::strerror(errno) << Qt::endl;
-                return 1;
+    const size_t count = segmentStarts.size();
+    for (size_t segment = 0; segment < count; ++segment) {
+        if (wait) {
+            // The first segment, and each next one when the program has
+            // changed lanes, on a line of standard input.
+            waitForLine();
+        } else if (follow) {
+            const bool heatStart = segment % static_cast<size_t>(segments) == 0;
+            if (heatStart) {
+                if (!inputOpen) break;
+                out() << "heat " << segment / segments + 1 << ": press Enter to start it" << Qt::endl;
+                if (waitFor([] { return false; }, true) == Waited::EndOfInput) {
+                    inputOpen = false;
+                    break;
+                }
+            } else {
+                out() << "segment " << segment + 1 << ": waiting for the lane change" << Qt::endl;
+                const Waited w = waitFor([&] { return far.look() && far.takeFlush(); }, inputOpen);
+                if (w == Waited::EndOfInput) {
+                    inputOpen = false;
+                    waitFor([&] { return far.look() && far.takeFlush(); }, false);
+                }
             }
-            sent += n;
-            sleepMs(n * msPerByte);
-            if (chunk > 0) sleepMs(chunkMs);
+            if (!far.look()) {
+                out() << "waiting for the program to open " << device << Qt::endl;
+                waitFor([&] { return far.look(); }, false);
+            }
+            far.takeFlush();
         }
-        if (fast) sleepMs(gap);
+        const size_t to = segment + 1 < count ? segmentStarts[segment + 1] : pieces.size();
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = segmentStarts[segment]; i < to; ++i) {
+            if (!fast) {
+                const auto due = start + std::chrono::microseconds(static_cast<int64_t>(times[i] * 1000 / speed));
+                std::this_thread::sleep_until(due);
+            }
+            const QByteArray& piece = pieces[i];
+            const qsizetype step = chunk > 0 ? chunk : piece.size();
+            for (qsizetype at = 0; at < piece.size(); at += step) {
+                const qsizetype n = std::min(step, piece.size() - at);
+                if (!writeAll(master, piece.constData() + at, n)) {
+                    err() << "lapsim: write failed: " << std::strerror(errno) << Qt::endl;
+                    return finish(1);
+                }
+                sent += n;
+                sleepMs(n * msPerByte);
+                if (chunk > 0) sleepMs(chunkMs);
+            }
+            if (fast) sleepMs(gap);
+        }
+        if (count > 1) out() << "segment " << segment + 1 << " sent" << Qt::endl;
+        // A discard seen while the segment went out is not a lane change.
+        if (follow) {
+            far.look();
+            far.takeFlush();
+        }
     }
-    if (segmentStarts.size() > 1) out() << "segment " << segment + 1 << " sent" << Qt::endl;
     out() << "sent " << sent << Qt::endl;
 
-    if (wait)
+    if (wait) {
         waitForLine();
-    else
+    } else if (follow) {
+        if (inputOpen) {
+            out() << "press Enter to end (the program loses its lap counter)" << Qt::endl;
+            waitFor([] { return false; }, true);
+        }
+    } else {
         sleepMs(hold);
-    if (!linkPath.isEmpty()) QFile::remove(linkPath);
-    ::close(master);
-    ::close(slave);
-    return 0;
+    }
+    return finish(0);
 }

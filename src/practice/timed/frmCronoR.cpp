@@ -197,7 +197,7 @@ void frmCronoR::Command5_Click()
         return;
     }
     lastExport_ = path;
-    if (openExport) openExport(path);
+    openSavedExport(app_, openExport, path);
 }
 
 void frmCronoR::resizeEvent(QResizeEvent* e)

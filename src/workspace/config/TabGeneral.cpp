@@ -36,6 +36,8 @@ const LanguageTable& portTexts()
     static const LanguageTable t{
         {"PortOpen", "Puerto %1 (%2) abierto: %3", "Port %1 (%2) open: %3"},
         {"PortClosed", "Puerto %1 (%2) cerrado", "Port %1 (%2) closed"},
+        {"PortLost", "Puerto %1 (%2): el dispositivo se ha desconectado y no llegarán vueltas. Compruebe el cuenta vueltas.",
+         "Port %1 (%2): the device has gone and no laps will arrive. Check the lap counter."},
         {"NoDevice", "sin dispositivo", "no device"},
         {"Missing", "El puerto %1 no existe: se ha intentado abrir el dispositivo serie %2 y no existe.",
          "Port %1 does not exist: the serial device %2 was tried and does not exist."},
@@ -221,10 +223,11 @@ void TabGeneral::Text2_LostFocus()
 }
 
 QString TabGeneral::portStateText(uint8_t idioma, int commPort, const QString& device, bool open,
-                                  const QString& settings)
+                                  const QString& settings, bool lost)
 {
     const QString port = QStringLiteral("COM%1").arg(commPort);
     const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
+    if (open && lost) return portTexts().text(QStringLiteral("PortLost"), idioma).arg(port, dev);
     if (open) return portTexts().text(QStringLiteral("PortOpen"), idioma).arg(port, dev, settings);
     return portTexts().text(QStringLiteral("PortClosed"), idioma).arg(port, dev);
 }
@@ -252,10 +255,14 @@ void TabGeneral::showPortState()
 {
     link::MSComm& port = f.MSComm1();
     const bool open = port.PortOpen();
-    const QString text = portStateText(f.app().Idioma, port.CommPort(), port.deviceName(), open, port.Settings());
+    // An open port names the device it holds, whatever its COMn entry leads
+    // to now; a closed one the device it would open.
+    const bool lost = port.deviceLost();
+    const QString text = portStateText(f.app().Idioma, port.CommPort(), open ? port.openDevice() : port.deviceName(),
+                                       open, port.Settings(), lost);
     if (lblEstadoPuerto->text() != text) lblEstadoPuerto->setText(text);
     lblEstadoPuerto->setAccessibleName(text);
-    const QString style = open ? QStringLiteral("QLabel { color: #1d6b2f; font-weight: bold; }")
+    const QString style = open && !lost ? QStringLiteral("QLabel { color: #1d6b2f; font-weight: bold; }")
                                : QStringLiteral("QLabel { color: #a51d1d; font-weight: bold; }");
     if (lblEstadoPuerto->styleSheet() != style) lblEstadoPuerto->setStyleSheet(style);
     fitPortLabel();

@@ -38,9 +38,10 @@ public:
     void Text2_LostFocus();
     // Writes the port's current state into lblEstadoPuerto.
     void showPortState();
-    // The text of lblEstadoPuerto for a port, in language `idioma`.
+    // The text of lblEstadoPuerto for a port, in language `idioma`; `lost`
+    // when the open port's device has gone.
     static QString portStateText(uint8_t idioma, int commPort, const QString& device, bool open,
-                                 const QString& settings);
+                                 const QString& settings, bool lost = false);
     // Why port COMn could not be opened when it does not exist: which
     // serial device was tried for it, in language `idioma`.
     static QString missingPortText(uint8_t idioma, int commPort, const QString& device);

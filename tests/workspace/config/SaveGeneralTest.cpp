@@ -5,6 +5,8 @@
 #include "TabGeneral.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <pty.h>
@@ -106,6 +108,54 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
         got += *in;
     }
     EXPECT_EQ(got, QByteArray(1, byte));
+}
+
+// The port keeps the device it opened: when its COMn entry goes away the
+// tab still names that device, and when the device itself goes (the far end
+// of the line closed) the tab says so before a heat is started on it.
+TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.device.isEmpty());
+    Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET velocitat = '4800'"}, false);
+    QFile::remove(ws.t.path("COM1"));
+    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
+    ws.w->Form_Load();
+    frmConfig& w = *ws.w;
+    TabGeneral& g = *w.tabGeneral;
+    ASSERT_TRUE(w.MSComm1().PortOpen());
+    const QString open = "Puerto COM1 (" + pty.device + ") abierto: 4800,N,8,1";
+    EXPECT_EQ(g.lblEstadoPuerto->text(), open);
+
+    // The entry is gone (COM1 alone would now lead to a machine port); the
+    // port still holds the pseudo-terminal.
+    ASSERT_TRUE(QFile::remove(ws.t.path("COM1")));
+    g.showPortState();
+    EXPECT_EQ(g.lblEstadoPuerto->text(), open);
+    EXPECT_EQ(w.MSComm1().openDevice(), pty.device);
+
+    // The far end closes: the next read of the device fails, in the event
+    // loop as the program runs.
+    ::close(pty.master);
+    pty.master = -1;
+    QDeadlineTimer deadline(5000);
+    while (!w.MSComm1().deviceLost() && !deadline.hasExpired()) QTest::qWait(20);
+    ASSERT_TRUE(w.MSComm1().deviceLost());
+    ASSERT_TRUE(w.MSComm1().PortOpen());
+    g.showPortState();
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM1 (" + pty.device +
+                                             "): el dispositivo se ha desconectado y no llegarán vueltas. "
+                                             "Compruebe el cuenta vueltas.");
+    EXPECT_TRUE(g.lblEstadoPuerto->styleSheet().contains("#a51d1d"));
+    g.Combo1->setCurrentIndex(0);  // "English"
+    EXPECT_EQ(g.lblEstadoPuerto->text(),
+              "Port COM1 (" + pty.device + "): the device has gone and no laps will arrive. Check the lap counter.");
+
+    // Closed, the port names the device it would open again.
+    ASSERT_TRUE(w.MSComm1().setPortOpen(false).ok());
+    EXPECT_FALSE(w.MSComm1().deviceLost());
+    g.showPortState();
+    EXPECT_EQ(g.lblEstadoPuerto->text(), "Port COM1 (" + w.MSComm1().deviceName() + ") closed");
 }
 
 TEST(SaveGeneral, APortThatCannotOpenIsReportedAndShownClosedWithTheParametersStored)
