@@ -227,6 +227,17 @@ frmInter32::~frmInter32()
 {
     panel_.timerSwitch = nullptr;
     app_.run.Inter32Abierto = false;
+    // The panels go while the screen is still whole. Deleting a widget sends
+    // events (focus, hide, accessibility) that can reach the classification
+    // or a seat's panel through the screen; from here on it has no panels to
+    // hand out, instead of hosts already destroyed.
+    board_.reset();
+    for (auto& h : hosts_) h.reset();
+    delete timers_;
+    timers_ = nullptr;
+    delete scroll;
+    scroll = nullptr;
+    canvas_ = nullptr;
 }
 
 int frmInter32::seats() const { return inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga); }
@@ -238,7 +249,7 @@ InterfacePanel* frmInter32::ZelqiInterface1(int i) const
 
 QWidget* frmInter32::panelWidget(int i) const
 {
-    return i >= 0 && i < kPanelCount ? hosts_[static_cast<size_t>(i)]->widget() : nullptr;
+    return i >= 0 && i < kPanelCount && hosts_[static_cast<size_t>(i)] ? hosts_[static_cast<size_t>(i)]->widget() : nullptr;
 }
 
 void frmInter32::Form_Load()
@@ -309,7 +320,7 @@ void frmInter32::IdiomaEng()
 
 void frmInter32::resizeEvent(QResizeEvent*)
 {
-    scroll->setGeometry(rect());
+    if (scroll) scroll->setGeometry(rect());
 }
 
 void frmInter32::sync()
@@ -334,10 +345,13 @@ void frmInter32::sync()
 void frmInter32::TiempoInterface(const QString& tiempo, const QString& Vuelta, const QString& Record, int Activar,
                                  const QString& VueltasActual)
 {
-    board_->TiempoInterface(tiempo, Vuelta, Record, Activar, VueltasActual);
+    if (board_) board_->TiempoInterface(tiempo, Vuelta, Record, Activar, VueltasActual);
 }
 
-void frmInter32::CanviColorPilot() { board_->CanviColorPilot(); }
+void frmInter32::CanviColorPilot()
+{
+    if (board_) board_->CanviColorPilot();
+}
 
 void frmInter32::setClockCaption(const QString& text)
 {
@@ -345,7 +359,10 @@ void frmInter32::setClockCaption(const QString& text)
     setWindowTitle(text);
 }
 
-void frmInter32::Ordena() { board_->Ordena(seats()); }
+void frmInter32::Ordena()
+{
+    if (board_) board_->Ordena(seats());
+}
 
 void frmInter32::keyTyped(QChar key)
 {

@@ -249,3 +249,30 @@ TEST(frmInter32Vandrel, AMissingLibraryIsReportedOnceAndTheScreenWorksWithoutPan
     s.w->CanviColorPilot();
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
 }
+
+// Deleting the screen deletes its panels, and their going sends events that
+// may reach the screen again (the classification through its panels, a seat
+// change): the screen hands out no panel by then, never one already gone.
+TEST(frmInter32Vandrel, WhileItsPanelsGoTheScreenHandsOutNoPanel)
+{
+    VandrelScreen s(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    ASSERT_TRUE(s.w->panelWidget(0));
+    QPointer<frmInter32> screen = s.w;
+    int asked = 0;
+    int found = 0;
+    QObject::connect(s.w->panelWidget(0), &QObject::destroyed, [&] {
+        ++asked;
+        if (!screen) return;
+        for (int i = 0; i < 40; ++i)
+            if (InterfacePanel* p = screen->ZelqiInterface1(i)) {
+                p->setPosicion(i + 1);
+                ++found;
+            }
+        screen->Ordena();
+        screen->CanviColorPilot();
+        screen->TiempoInterface(QStringLiteral("5183"), QStringLiteral("2"), QStringLiteral("5183"), 1, QStringLiteral("2"));
+    });
+    delete s.w.data();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(found, 0);
+}
