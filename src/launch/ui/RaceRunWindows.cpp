@@ -52,30 +52,6 @@ namespace vk {
 namespace {
 const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
 
-// What the timed heat screen asks of the race panel.
-class CronoPanel : public TimedHeatHost {
-public:
-    explicit CronoPanel(frmConfig& w) : w_(w) {}
-    void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
-    void rebuildHeatGrid() override
-    {
-        // Neither option, then "Automático", whose click builds the grid
-        // from the new Manga rows.
-        TabRaces& t = *w_.tabCurses;
-        for (QRadioButton* b : t.optMangaC) {
-            b->setAutoExclusive(false);
-            b->setChecked(false);
-            b->setAutoExclusive(true);
-        }
-        t.optMangaC[0]->setChecked(true);
-        t.heatPlan->optMangaC_Click(0);
-        t.cmdSaveMangas->setEnabled(false);  // the grid shows the plan just stored
-    }
-    void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
-
-private:
-    frmConfig& w_;
-};
 }  // namespace
 
 RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
@@ -125,15 +101,6 @@ void RaceRunWindows::dropHeatRun()
     trace_.reset();
 }
 
-void RaceRunWindows::setCommandPort(iface::CommandPort* port)
-{
-    commandPort_ = port;
-    interfaces_->setPort(port);
-    for (int p = 0; p < 4; ++p)
-        if (iface::frmInterface* s = interfaces_->loaded(p)) s->setPort(port);
-    if (inter32_) inter32_->setPort(port);
-}
-
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
 iface::frmInter32* RaceRunWindows::inter32() const { return inter32_; }
 frmCarreraGen* RaceRunWindows::standings() const { return standings_; }
@@ -163,36 +130,11 @@ void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
 void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
 
-void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
-
 Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 {
     if (formulario == kRaceScreen) return cargaManga(manga);
     app_.run.MangaEnCurso = manga;
     return {};
-}
-
-void RaceRunWindows::btnGO_Click()
-{
-    // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
-    w_.Link().startRun();
-    TabRaces& t = *w_.tabCurses;
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.txtCursa[0]->text() + QStringLiteral(".mdb")));
-    session_.Carrera->setRecordSource(QStringLiteral("historial"));
-    report(session_.Carrera->Refresh());
-    bool ok = false;
-    const int lanes = t.txtCursa[1]->text().trimmed().toInt(&ok);
-    if (!ok || lanes < 0 || lanes > 255)
-        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.txtCursa[1]->text() + QLatin1Char('\'')));
-    else if (showPracticeScreen)
-        report(showPracticeScreen(lanes));
-    else
-        missing(QStringLiteral("frmEntrena"));
-    // 6. The 8-lane interface screen for the interface model, whatever the lanes.
-    if (w_.modelIndex() == 2) {
-        showInterface();
-        app_.run.ModeloInterface = 0;
-    }
 }
 
 void RaceRunWindows::CerrarCarrera()
@@ -256,7 +198,7 @@ void RaceRunWindows::validaCambioCarril() { w_.tabCurses->racePanel->ValidaCambi
 
 void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->txtAgrup->setText(text); }
 
-void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->Command26_Click(); }
+void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
 
 void RaceRunWindows::startLink() { w_.Link().startRun(); }
 
@@ -333,77 +275,6 @@ void RaceRunWindows::showRaceScreen()
     raceScreen_->activateWindow();
 }
 
-Status RaceRunWindows::showTimedHeatScreen(int lanes)
-{
-    return showCronoScreen ? showCronoScreen(lanes) : openCronoScreen(lanes);
-}
-
-frmCrono* RaceRunWindows::cronoScreen() const { return crono_; }
-
-Status RaceRunWindows::openCronoScreen(int lanes)
-{
-    // A screen left from an earlier start goes first (it stays while a
-    // pilot's run is under way, and is then shown again).
-    if (crono_ && !crono_->close()) {
-        crono_->show();
-        crono_->raise();
-        return {};
-    }
-    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_);
-    auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
-    crono_ = screen;
-    track(screen);
-    screen->laps().interfaceTime = [this](int port, const QString& tiempo, const QString& vuelta, const QString& record,
-                                          int activar) {
-        if (iface::frmInterface* s = interfaces_->PantallasInterface(port)) {
-            track(s);
-            s->TiempoInterface(tiempo, vuelta, record, activar);
-        }
-    };
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-    screen->PreparaTrue(lanes);
-    return {};
-}
-
-iface::frmInter32* RaceRunWindows::loadInter32()
-{
-    // A screen unloaded by a teardown and not yet deleted is no longer there.
-    if (inter32_ && app_.windows().contains(inter32_.data())) return inter32_;
-    auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
-    inter32_ = screen;
-    track(screen);
-    screen->setPort(commandPort_);
-    screen->setRaceScreen(this);
-    screen->setCorrections(this);
-    screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
-    screen->Form_Load();
-    lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
-    classification_->setLanePanels(lanePanels_.get());
-    return screen;
-}
-
-void RaceRunWindows::showInter32()
-{
-    iface::frmInter32* s = loadInter32();
-    // Loaded hidden with the heat, perhaps before this run's seats were known.
-    if (!s->isVisible()) s->refit();
-    s->show();
-    s->raise();
-}
-
-void RaceRunWindows::setInter32Caption(const QString& text) { loadInter32()->setClockCaption(text); }
-
-void RaceRunWindows::showInterface()
-{
-    if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {
-        track(s);
-        s->show();
-        s->raise();
-    }
-}
-
 void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->TDBCursaM->FetchRowStyle = true; }
 
 void RaceRunWindows::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
@@ -478,190 +349,6 @@ void RaceRunWindows::showStandings()
     s->raise();
 }
 
-void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
-{
-    if (lapCorrection) {
-        lapCorrection(prompt, caption, laneBox);
-        return;
-    }
-    if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
-        masMenos_ = new frmMasMenos(app_, parentForWindow());
-        track(masMenos_);
-        frmMasMenos* box = masMenos_;
-        box->correct = [this, box](const QString& lane, const QString& count, bool add) {
-            return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
-        };
-        box->corrected = [this](const corrections::LapCorrectionResult& r) {
-            if (raceScreen_ && r.seat >= 0) raceScreen_->showSeat(r.seat);
-            app_.run.ClasificacionCambiada = true;
-        };
-    }
-    masMenos_->lblMasMenos->setText(prompt);
-    masMenos_->setWindowTitle(caption);
-    masMenos_->mskMasMenos->setText(laneBox);
-    if (showModal)
-        showModal(masMenos_);
-    else
-        masMenos_->exec();
-}
-
-Result<std::shared_ptr<Database>> RaceRunWindows::correctionDatabase()
-{
-    if (!raceScreen_) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-    // The laps recorded so far are in the file before the manual rows.
-    (void)writer_->flush();
-    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-    return session_.Carrera->openDatabase();
-}
-
-corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
-                                                             const QString& totalWord)
-{
-    auto db = correctionDatabase();
-    if (!db.ok()) {
-        corrections::LapCorrectionResult failed;
-        failed.outcome = corrections::LapCorrectionOutcome::Failed;
-        failed.status = db.status();
-        return failed;
-    }
-    const bool quick = app_.run.CarreraRapida == 1;
-    corrections::LapCorrectionContext ctx;
-    ctx.tables = &raceScreen_->model().tables;
-    ctx.arrayMangas = &session_.ArrayMangas;
-    ctx.arrayGeneral = &session_.ArrayGeneral;
-    ctx.db = db->get();
-    ctx.summary = quick ? nullptr : summary_.get();
-    ctx.numCarriles = app_.run.NumCarriles;
-    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
-                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
-    ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
-    ctx.totalWord = totalWord;
-    return corrections::applyLapCorrection(lane, count, add, ctx);
-}
-
-void RaceRunWindows::showManualEntry()
-{
-    if (manualEntry) {
-        manualEntry();
-        return;
-    }
-    // The running race's lanes: a quick race's, else the race panel's.
-    const int lanes = (app_.run.CarreraRapida == 1 ? quickRaceLanesText() : raceLanesText()).trimmed().toInt();
-    auto* window = new frmModMan(app_, lanes, parentForWindow());
-    track(window);
-    modMan_ = window;
-    window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
-    if (showModal)
-        showModal(window);
-    else
-        window->exec();
-}
-
-corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
-{
-    auto db = correctionDatabase();
-    if (!db.ok()) {
-        corrections::ManualEntryResult failed;
-        failed.status = db.status();
-        return failed;
-    }
-    const bool quick = app_.run.CarreraRapida == 1;
-    corrections::ManualEntryContext ctx;
-    ctx.db = db->get();
-    ctx.arrayMangas = &session_.ArrayMangas;
-    ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
-    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
-                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
-    ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
-    corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
-    if (!r.applied) return r;
-    // The heat again from the file, back at the same lane segment.
-    const int segment = app_.run.CambioCarrilEnCurso;
-    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) {
-        r.status = st;
-        return r;
-    }
-    restoreSegment(segment);
-    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
-    return r;
-}
-
-void RaceRunWindows::restoreSegment(int segment)
-{
-    if (!raceScreen_) return;
-    RaceScreenModel& m = raceScreen_->model();
-    RunState& run = app_.run;
-    const int seats = run.NumCarriles + run.AdicionalsManga;
-    const int limit = LaneRotationIndex::limitFor(session_.definition.groupings, run.PosicionesGrupo, seats);
-    // The seats move as the lane changes would move them, without their
-    // other effects (no link reset, no stints closed, no message).
-    const bool back = segment == limit;
-    for (int guard = 0; run.CambioCarrilEnCurso != segment && guard <= limit + 1; ++guard) {
-        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit)
-                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit);
-        run.CambioCarrilEnCurso = step.index;
-        if (!step.move) continue;
-        const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
-        heatLink_->moveLanePanels(seats, table);
-        applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
-    }
-    // The reload restored every lane's laps, those of the running segment
-    // too: a seat carries the laps of its other lanes only, or the lane it
-    // is on now would count twice at its next lap.
-    const Table2D& entre = m.tables.ArrayEntre();
-    for (int s = 0; s < entre.rowCount() / 3; ++s) {
-        const int k = RaceTables::seatRow(s);
-        if (entre.isEmptyCell(k + 2, 2)) continue;
-        const int current = int(entre.number(k + 2, 2));
-        int64_t carried = 0;
-        for (int n = 1; n <= run.NumCarriles; ++n)
-            if (n != current && !entre.isEmptyCell(k, RaceTables::laneColumn(n)))
-                carried += entre.number(k, RaceTables::laneColumn(n));
-        m.tables.setEntre(k, 2, qlonglong(carried));
-    }
-    m.notifyChanged();
-}
-
-void RaceRunWindows::showPilotChange()
-{
-    if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
-        const int kind = session_.definition.kind;
-        const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, w_.currentTab() == frmConfig::TRapida, parentForWindow());
-        track(pilotsEquips_);
-        pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
-            return changeDriver(driver, reattribute);
-        };
-    }
-    if (showModal)
-        showModal(pilotsEquips_);
-    else
-        pilotsEquips_->exec();
-}
-
-Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
-{
-    corrections::DriverChangeContext ctx;
-    if (iface::frmInter32* s = inter32()) {
-        const int seats = iface::inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga);
-        for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
-    }
-    // The laps recorded so far are in the file before they change driver.
-    (void)writer_->flush();
-    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-    auto db = session_.Carrera->openDatabase();
-    if (!db.ok()) return db.status();
-    ctx.db = db->get();
-    ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
-    ctx.now = app_.clock().now();
-    if (app_.run.CarreraRapida != 1)
-        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
-    return corrections::changeDriver(driver, reattribute, ctx);
-}
-
 void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
 {
     if (!general_) {
@@ -676,11 +363,12 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
 
 void RaceRunWindows::restartHeat(bool quickRace, int manga)
 {
+    // The same starts the race panel's and the quick race's buttons run.
     if (quickRace) {
-        w_.tabRapida->lblMangaAct->setText(QString::number(manga));
-        w_.Command17_Click();
+        w_.tabRapida->showStartHeat(manga);
+        startQuickRace();
     } else {
-        w_.btnGOC_Click();
+        startRace();
     }
 }
 

@@ -246,6 +246,20 @@ void HeatPlanPanel::deselect(int index)
 // ---------------------------------------------------------------------------
 // Generation and the heat buttons
 
+void HeatPlanPanel::showStoredAutomaticPlan()
+{
+    // Neither option, then "Automático", whose click builds the grid from
+    // the Manga rows.
+    for (QRadioButton* b : t.optMangaC) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+    t.optMangaC[0]->setChecked(true);
+    optMangaC_Click(0);
+    t.cmdSaveMangas->setEnabled(false);  // the grid shows the plan just stored
+}
+
 void HeatPlanPanel::optMangaC_Click(int index)
 {
     if (index != 0 && index != 1) return;

@@ -37,6 +37,9 @@ public:
 
     // ---- generation and the heat buttons ----------------------------------
     void optMangaC_Click(int index);
+    // "Automático" selected afresh and its click run, so the grid shows the
+    // heats just stored in Manga; nothing is left unsaved.
+    void showStoredAutomaticPlan();
     void cmdTodosPilotos_Click();
     void Command15_Click();  // "Añadir manga"
     void Command20_Click();  // "Borrar Manga"

@@ -297,7 +297,7 @@ bool RacePanel::ValidaCambioCarril()
     return false;
 }
 
-void RacePanel::Command26_Click()
+void RacePanel::generateGroupings()
 {
     // Groupings are cut from a list that passed its check only.
     if (!ValidaCambioCarril()) return;

@@ -32,7 +32,10 @@ public:
     // records the additional seats. Shows at most one message.
     bool ValidaCambioCarril();
     // "Generar Agrupaciones".
-    void Command26_Click();
+    void Command26_Click() { generateGroupings(); }
+    // The groupings cut from the checked list (PosicionesGrupo, txtAgrup's
+    // list); the launch runs it as the button does.
+    void generateGroupings();
 
     // ---- race kind and options ------------------------------------------
     void optCursa_Click(int index);

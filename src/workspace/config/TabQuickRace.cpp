@@ -197,4 +197,6 @@ void TabQuickRace::cancelar()
     Command17->setEnabled(false);
 }
 
+void TabQuickRace::showStartHeat(int manga) { lblMangaAct->setText(QString::number(manga)); }
+
 }  // namespace vk

@@ -62,6 +62,8 @@ public:
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.
     bool ValidaCambioCarrilR();
+    // The heat the quick race's start begins at, shown in lblMangaAct.
+    void showStartHeat(int manga);
 };
 
 }  // namespace vk

@@ -1,0 +1,218 @@
+// The correction windows of a running heat: the lap correction box, the
+// manual entry and the team roster's driver change, and what each does to
+// the heat's tables and to the race file.
+#include "RaceRunWindows.h"
+
+#include "Arvendo.h"
+#include "Clock.h"
+#include "DataControl.h"
+#include "Database.h"
+#include "DriverChange.h"
+#include "HistorialWriter.h"
+#include "LapCorrection.h"
+#include "LaneChange.h"
+#include "LiveClassification.h"
+#include "ManualEntry.h"
+#include "RaceHeatLink.h"
+#include "RaceScreenModel.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "TeamSummary.h"
+#include "WindowRegistry.h"
+#include "frmCarreraVPT.h"
+#include "frmInter32.h"
+#include "Inter32Board.h"
+#include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "frmPilotsEquips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vk {
+
+void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+{
+    if (lapCorrection) {
+        lapCorrection(prompt, caption, laneBox);
+        return;
+    }
+    if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
+        masMenos_ = new frmMasMenos(app_, parentForWindow());
+        track(masMenos_);
+        frmMasMenos* box = masMenos_;
+        box->correct = [this, box](const QString& lane, const QString& count, bool add) {
+            return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
+        };
+        box->corrected = [this](const corrections::LapCorrectionResult& r) {
+            if (raceScreen_ && r.seat >= 0) raceScreen_->showSeat(r.seat);
+            app_.run.ClasificacionCambiada = true;
+        };
+    }
+    masMenos_->lblMasMenos->setText(prompt);
+    masMenos_->setWindowTitle(caption);
+    masMenos_->mskMasMenos->setText(laneBox);
+    if (showModal)
+        showModal(masMenos_);
+    else
+        masMenos_->exec();
+}
+
+Result<std::shared_ptr<Database>> RaceRunWindows::correctionDatabase()
+{
+    if (!raceScreen_) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+    // The laps recorded so far are in the file before the manual rows.
+    (void)writer_->flush();
+    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    return session_.Carrera->openDatabase();
+}
+
+corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
+                                                             const QString& totalWord)
+{
+    auto db = correctionDatabase();
+    if (!db.ok()) {
+        corrections::LapCorrectionResult failed;
+        failed.outcome = corrections::LapCorrectionOutcome::Failed;
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::LapCorrectionContext ctx;
+    ctx.tables = &raceScreen_->model().tables;
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayGeneral = &session_.ArrayGeneral;
+    ctx.db = db->get();
+    ctx.summary = quick ? nullptr : summary_.get();
+    ctx.numCarriles = app_.run.NumCarriles;
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.totalWord = totalWord;
+    return corrections::applyLapCorrection(lane, count, add, ctx);
+}
+
+void RaceRunWindows::showManualEntry()
+{
+    if (manualEntry) {
+        manualEntry();
+        return;
+    }
+    // The running race's lanes: a quick race's, else the race panel's.
+    const int lanes = (app_.run.CarreraRapida == 1 ? quickRaceLanesText() : raceLanesText()).trimmed().toInt();
+    auto* window = new frmModMan(app_, lanes, parentForWindow());
+    track(window);
+    modMan_ = window;
+    window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
+    if (showModal)
+        showModal(window);
+    else
+        window->exec();
+}
+
+corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
+{
+    auto db = correctionDatabase();
+    if (!db.ok()) {
+        corrections::ManualEntryResult failed;
+        failed.status = db.status();
+        return failed;
+    }
+    const bool quick = app_.run.CarreraRapida == 1;
+    corrections::ManualEntryContext ctx;
+    ctx.db = db->get();
+    ctx.arrayMangas = &session_.ArrayMangas;
+    ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
+    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
+                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
+    if (!r.applied) return r;
+    // The heat again from the file, back at the same lane segment.
+    const int segment = app_.run.CambioCarrilEnCurso;
+    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) {
+        r.status = st;
+        return r;
+    }
+    restoreSegment(segment);
+    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+    return r;
+}
+
+void RaceRunWindows::restoreSegment(int segment)
+{
+    if (!raceScreen_) return;
+    RaceScreenModel& m = raceScreen_->model();
+    RunState& run = app_.run;
+    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int limit = LaneRotationIndex::limitFor(session_.definition.groupings, run.PosicionesGrupo, seats);
+    // The seats move as the lane changes would move them, without their
+    // other effects (no link reset, no stints closed, no message).
+    const bool back = segment == limit;
+    for (int guard = 0; run.CambioCarrilEnCurso != segment && guard <= limit + 1; ++guard) {
+        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit)
+                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit);
+        run.CambioCarrilEnCurso = step.index;
+        if (!step.move) continue;
+        const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
+        heatLink_->moveLanePanels(seats, table);
+        applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
+    }
+    // The reload restored every lane's laps, those of the running segment
+    // too: a seat carries the laps of its other lanes only, or the lane it
+    // is on now would count twice at its next lap.
+    const Table2D& entre = m.tables.ArrayEntre();
+    for (int s = 0; s < entre.rowCount() / 3; ++s) {
+        const int k = RaceTables::seatRow(s);
+        if (entre.isEmptyCell(k + 2, 2)) continue;
+        const int current = int(entre.number(k + 2, 2));
+        int64_t carried = 0;
+        for (int n = 1; n <= run.NumCarriles; ++n)
+            if (n != current && !entre.isEmptyCell(k, RaceTables::laneColumn(n)))
+                carried += entre.number(k, RaceTables::laneColumn(n));
+        m.tables.setEntre(k, 2, qlonglong(carried));
+    }
+    m.notifyChanged();
+}
+
+void RaceRunWindows::showPilotChange()
+{
+    if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
+        const int kind = session_.definition.kind;
+        const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
+        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, w_.currentTab() == frmConfig::TRapida, parentForWindow());
+        track(pilotsEquips_);
+        pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
+            return changeDriver(driver, reattribute);
+        };
+    }
+    if (showModal)
+        showModal(pilotsEquips_);
+    else
+        pilotsEquips_->exec();
+}
+
+Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
+{
+    corrections::DriverChangeContext ctx;
+    if (iface::frmInter32* s = inter32()) {
+        const int seats = iface::inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga);
+        for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
+    }
+    // The laps recorded so far are in the file before they change driver.
+    (void)writer_->flush();
+    if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    ctx.db = db->get();
+    ctx.heat = app_.run.MangaEnCurso;
+    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.now = app_.clock().now();
+    if (app_.run.CarreraRapida != 1)
+        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
+    return corrections::changeDriver(driver, reattribute, ctx);
+}
+
+}  // namespace vk

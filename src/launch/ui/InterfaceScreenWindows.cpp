@@ -1,0 +1,61 @@
+// The interface screens of a run: the 8-lane screens of the four ports and
+// the 40-panel screen, on the command port the program hands over.
+#include "RaceRunWindows.h"
+
+#include "Arvendo.h"
+#include "Inter32LanePanels.h"
+#include "LiveClassification.h"
+#include "RaceSession.h"
+#include "WindowRegistry.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
+
+namespace vk {
+
+void RaceRunWindows::setCommandPort(iface::CommandPort* port)
+{
+    commandPort_ = port;
+    interfaces_->setPort(port);
+    for (int p = 0; p < 4; ++p)
+        if (iface::frmInterface* s = interfaces_->loaded(p)) s->setPort(port);
+    if (inter32_) inter32_->setPort(port);
+}
+
+iface::frmInter32* RaceRunWindows::loadInter32()
+{
+    // A screen unloaded by a teardown and not yet deleted is no longer there.
+    if (inter32_ && app_.windows().contains(inter32_.data())) return inter32_;
+    auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
+    inter32_ = screen;
+    track(screen);
+    screen->setPort(commandPort_);
+    screen->setRaceScreen(this);
+    screen->setCorrections(this);
+    screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.definition.kind});
+    screen->Form_Load();
+    lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
+    classification_->setLanePanels(lanePanels_.get());
+    return screen;
+}
+
+void RaceRunWindows::showInter32()
+{
+    iface::frmInter32* s = loadInter32();
+    // Loaded hidden with the heat, perhaps before this run's seats were known.
+    if (!s->isVisible()) s->refit();
+    s->show();
+    s->raise();
+}
+
+void RaceRunWindows::setInter32Caption(const QString& text) { loadInter32()->setClockCaption(text); }
+
+void RaceRunWindows::showInterface()
+{
+    if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {
+        track(s);
+        s->show();
+        s->raise();
+    }
+}
+
+}  // namespace vk
