@@ -1,7 +1,6 @@
 #include "frmEntrena.h"
 
 #include "Arvendo.h"
-#include "ConfigTexts.h"
 #include "OpenWindows.h"
 #include "PanelLibraries.h"
 #include "PracticeLanes.h"
@@ -439,10 +438,7 @@ void frmEntrena::practiceLap(const PracticeLap& lap)
     entreModel_->cellsChanged(L, 3, L, 5);
 }
 
-QString frmEntrena::workspaceMessage(int n) const
-{
-    return workspaceTexts().text(QStringLiteral("Mensajes:%1").arg(n), app_.Idioma);
-}
+QString frmEntrena::workspaceMessage(int n) const { return workspaceMensaje ? workspaceMensaje(n) : QString(); }
 
 void frmEntrena::practicePhase(const link::PhaseEvent& e)
 {

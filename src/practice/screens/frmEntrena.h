@@ -99,6 +99,12 @@ private:
     void keepSideColumnInside();
     QString workspaceMessage(int n) const;
 
+public:
+    // The workspace's message n in the running language (its status texts
+    // of the practice); set by whoever opens the screen.
+    std::function<QString(int)> workspaceMensaje;
+
+private:
     Arvendo& app_;
     RaceSession& session_;
     practice::PracticeRun& run_;

@@ -1,5 +1,7 @@
 #include "PracticeScreens.h"
 
+#include "ConfigTexts.h"
+
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
@@ -50,6 +52,9 @@ Status PracticeScreens::showPracticeScreen(int lanes)
         const panels::PanelClass* cls = libraries_.require(app, panels::quorvinControl());
         QWidget* parent = windowParent ? windowParent() : nullptr;
         screen_ = new frmEntrena(app, w_.session(), *run_, cls, parent);
+        screen_->workspaceMensaje = [&app](int n) {
+            return workspaceTexts().text(QStringLiteral("Mensajes:%1").arg(n), app.Idioma);
+        };
         TabRaces& t = *w_.tabCurses;
         screen_->nextTurn = [&t] {
             t.SSCommand1->click();
