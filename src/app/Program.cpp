@@ -19,7 +19,6 @@
 #include "frmInterface.h"
 #include "frmPrincipal.h"
 
-#include <QRadioButton>
 #include <QTimer>
 
 namespace vk {
@@ -95,10 +94,8 @@ void Program::showAddPilot()
 {
     frmConfig* w = workspace_;
     if (!w) return;
-    int kind = -1;
-    for (int k = 0; k < 9 && kind < 0; ++k)
-        if (w->tabCurses->optCursa[k] && w->tabCurses->optCursa[k]->isChecked()) kind = k;
-    frmPilots dialog(app_, session_.PilotsCursa->DatabaseName(), kind, w->currentTab() == frmConfig::TRapida, w);
+    frmPilots dialog(app_, session_.PilotsCursa->DatabaseName(), w->tabCurses->raceKind(),
+                     w->currentTab() == frmConfig::TRapida, w);
     dialog.pilotAdded = [this, w] {
         TrataError(app_, dc::refresh(session_.PilotsCursa));
         w->syncGrids(session_.PilotsCursa);

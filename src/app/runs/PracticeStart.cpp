@@ -9,8 +9,6 @@
 #include "TabRaces.h"
 #include "TrataError.h"
 
-#include <QLineEdit>
-
 namespace vk {
 
 void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
@@ -19,14 +17,14 @@ void RaceRunWindows::btnGO_Click()
 {
     // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
     w_.Link().startRun();
-    TabRaces& t = *w_.tabCurses;
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.txtCursa[0]->text() + QStringLiteral(".mdb")));
+    const TabRaces& t = *w_.tabCurses;
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.raceName() + QStringLiteral(".mdb")));
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     bool ok = false;
-    const int lanes = t.txtCursa[1]->text().trimmed().toInt(&ok);
+    const int lanes = t.lanesText().trimmed().toInt(&ok);
     if (!ok || lanes < 0 || lanes > 255)
-        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.txtCursa[1]->text() + QLatin1Char('\'')));
+        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.lanesText() + QLatin1Char('\'')));
     else if (showPracticeScreen)
         report(showPracticeScreen(lanes));
     else

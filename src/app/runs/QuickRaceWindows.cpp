@@ -7,8 +7,6 @@
 #include "frmConfig.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace vk {
 
@@ -22,27 +20,15 @@ void RaceRunWindows::wireQuickRace()
 
 QuickLaunchPanel RaceRunWindows::quickPanel() const
 {
-    const TabQuickRace& q = *w_.tabRapida;
-    QuickLaunchPanel p;
-    // The panels' own visibility, whichever tab is shown.
-    p.runPanelOpen = !w_.tabCurses->PanCarrera->isHidden() || !w_.tabCurses->PanEntre->isHidden();
-    p.name = q.txtNomCarreraR->text();
-    p.lanesText = q.txtCarrilesR->text();
-    p.heatsText = q.txtMangasR->text();
-    p.lblMangaAct = q.lblMangaAct->text();
-    p.modelIndex = w_.modelIndex();
-    return p;
+    // The races tab's panels count whichever tab is shown.
+    return w_.tabRapida->launchPanel(w_.tabCurses->runPanelOpen(), w_.modelIndex());
 }
 
-void RaceRunWindows::hideRunPanels()
-{
-    w_.tabCurses->PanCarrera->hide();
-    w_.tabCurses->PanEntre->hide();
-}
+void RaceRunWindows::hideRunPanels() { w_.tabCurses->hideRunPanels(); }
 
 bool RaceRunWindows::validaCambioCarrilR() { return w_.tabRapida->ValidaCambioCarrilR(); }
 
-QString RaceRunWindows::quickLaneChangeList() const { return w_.tabRapida->txtCambioCarrilR->text(); }
+QString RaceRunWindows::quickLaneChangeList() const { return w_.tabRapida->laneChangeList(); }
 
 void RaceRunWindows::quickToolbarOff() { w_.applyEstado(frmConfig::TRapida, estado::Off); }
 

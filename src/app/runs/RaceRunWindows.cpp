@@ -166,23 +166,7 @@ void RaceRunWindows::CerrarCarrera()
 // ---------------------------------------------------------------------------
 // LaunchWindows
 
-LaunchPanel RaceRunWindows::panel() const
-{
-    const TabRaces& t = *w_.tabCurses;
-    LaunchPanel p;
-    p.heatModeChosen = t.optMangaC[0]->isChecked() || t.optMangaC[1]->isChecked();
-    p.planUnsaved = t.cmdSaveMangas->isEnabled();
-    p.chkCrono = t.chkCrono->isChecked();
-    p.txtMangaAct = t.txtMangaAct->text();
-    p.lanesText = t.txtCursa[1]->text();
-    p.laneChangeList = t.txtCambioCarril->text();
-    p.chkAgrup = t.chkAgrup->isChecked();
-    p.txtAgrup = t.txtAgrup->text();
-    p.repeatPasses = t.ChkRepeticion->isChecked();
-    p.txtRep = t.txtRep->text();
-    p.modelIndex = w_.modelIndex();
-    return p;
-}
+LaunchPanel RaceRunWindows::panel() const { return w_.tabCurses->launchPanel(w_.modelIndex()); }
 
 QString RaceRunWindows::mensaje(int n) const { return w_.mensaje(n); }
 
@@ -196,7 +180,7 @@ void RaceRunWindows::setBusy(bool busy)
 
 void RaceRunWindows::validaCambioCarril() { w_.tabCurses->racePanel->ValidaCambioCarril(); }
 
-void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->txtAgrup->setText(text); }
+void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->setGroupingsText(text); }
 
 void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
 
@@ -275,13 +259,13 @@ void RaceRunWindows::showRaceScreen()
     raceScreen_->activateWindow();
 }
 
-void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->TDBCursaM->FetchRowStyle = true; }
+void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
 
 void RaceRunWindows::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
 
 void RaceRunWindows::commonEnd()
 {
-    w_.tabCurses->txtMangaAct->clear();
+    w_.tabCurses->clearChosenHeat();
     w_.setTabEnabled(frmConfig::TRapida, false);
 }
 
@@ -292,11 +276,11 @@ bool RaceRunWindows::quickRaceRunning() const { return !w_.SSTab1->isTabEnabled(
 
 bool RaceRunWindows::raceStartedFromPanel() const { return !w_.SSTab1->isTabEnabled(frmConfig::TRapida); }
 
-QString RaceRunWindows::quickRaceName() const { return w_.tabRapida->txtNomCarreraR->text(); }
+QString RaceRunWindows::quickRaceName() const { return w_.tabRapida->raceName(); }
 
-QString RaceRunWindows::quickRaceLanesText() const { return w_.tabRapida->txtCarrilesR->text(); }
+QString RaceRunWindows::quickRaceLanesText() const { return w_.tabRapida->lanesText(); }
 
-QString RaceRunWindows::raceLanesText() const { return w_.tabCurses->txtCursa[1]->text(); }
+QString RaceRunWindows::raceLanesText() const { return w_.tabCurses->lanesText(); }
 
 QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
 

@@ -197,6 +197,24 @@ void TabQuickRace::cancelar()
     Command17->setEnabled(false);
 }
 
+QuickLaunchPanel TabQuickRace::launchPanel(bool runPanelOpen, int modelIndex) const
+{
+    QuickLaunchPanel p;
+    p.runPanelOpen = runPanelOpen;
+    p.name = txtNomCarreraR->text();
+    p.lanesText = txtCarrilesR->text();
+    p.heatsText = txtMangasR->text();
+    p.lblMangaAct = lblMangaAct->text();
+    p.modelIndex = modelIndex;
+    return p;
+}
+
+QString TabQuickRace::raceName() const { return txtNomCarreraR->text(); }
+
+QString TabQuickRace::lanesText() const { return txtCarrilesR->text(); }
+
+QString TabQuickRace::laneChangeList() const { return txtCambioCarrilR->text(); }
+
 void TabQuickRace::showStartHeat(int manga) { lblMangaAct->setText(QString::number(manga)); }
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 // Tab 8: the quick race. The list of saved quick races, the panel of the
 // quick race's values and its heat grid; the race definition fills their
 // behaviour (selection, heat generation, start, printing).
+#include "QuickRaceLaunch.h"
 #include "WorkspaceTab.h"
 
 #include <functional>
@@ -62,6 +63,13 @@ public:
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.
     bool ValidaCambioCarrilR();
+    // What the quick race's start reads of the tab (`runPanelOpen`: the
+    // races tab's race or practice panel is open; `modelIndex`: the
+    // lap-counter model chosen).
+    QuickLaunchPanel launchPanel(bool runPanelOpen, int modelIndex) const;
+    QString raceName() const;
+    QString lanesText() const;
+    QString laneChangeList() const;
     // The heat the quick race's start begins at, shown in lblMangaAct.
     void showStartHeat(int manga);
 };

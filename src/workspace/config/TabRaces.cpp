@@ -452,6 +452,48 @@ void TabRaces::buildTeamsPanel(QWidget* page)
     });
 }
 
+LaunchPanel TabRaces::launchPanel(int modelIndex) const
+{
+    LaunchPanel p;
+    p.heatModeChosen = optMangaC[0]->isChecked() || optMangaC[1]->isChecked();
+    p.planUnsaved = cmdSaveMangas->isEnabled();
+    p.chkCrono = chkCrono->isChecked();
+    p.txtMangaAct = txtMangaAct->text();
+    p.lanesText = txtCursa[1]->text();
+    p.laneChangeList = txtCambioCarril->text();
+    p.chkAgrup = chkAgrup->isChecked();
+    p.txtAgrup = txtAgrup->text();
+    p.repeatPasses = ChkRepeticion->isChecked();
+    p.txtRep = txtRep->text();
+    p.modelIndex = modelIndex;
+    return p;
+}
+
+QString TabRaces::raceName() const { return txtCursa[0]->text(); }
+
+QString TabRaces::lanesText() const { return txtCursa[1]->text(); }
+
+int TabRaces::raceKind() const
+{
+    for (int k = 0; k < int(optCursa.size()); ++k)
+        if (optCursa[size_t(k)] && optCursa[size_t(k)]->isChecked()) return k;
+    return -1;
+}
+
+bool TabRaces::runPanelOpen() const { return !PanCarrera->isHidden() || !PanEntre->isHidden(); }
+
+void TabRaces::hideRunPanels()
+{
+    PanCarrera->hide();
+    PanEntre->hide();
+}
+
+void TabRaces::setGroupingsText(const QString& text) { txtAgrup->setText(text); }
+
+void TabRaces::styleHeatRows() { TDBCursaM->FetchRowStyle = true; }
+
+void TabRaces::clearChosenHeat() { txtMangaAct->clear(); }
+
 void TabRaces::enableRaceControls(bool on)
 {
     for (QWidget* w : {static_cast<QWidget*>(TDBCursaP), static_cast<QWidget*>(TDBCursaM),

@@ -5,6 +5,7 @@
 // plan), the practice panel PanEntre, and the participant panels PanPilots
 // and PanEquips. The race definition and the launch fill the panels'
 // behaviour; this tab builds them and carries the toolbar commands.
+#include "RaceLaunch.h"
 #include "WorkspaceTab.h"
 
 #include <array>
@@ -138,6 +139,24 @@ public:
     // The heat grids, the heats frame, the start button and the panel's close
     // button, disabled while a run owns them.
     void enableRaceControls(bool on);
+
+    // What the race panel's start reads of the panel (`modelIndex`: the
+    // lap-counter model chosen on the general parameters tab).
+    LaunchPanel launchPanel(int modelIndex) const;
+    // The race's name and lanes as typed in the header (txtCursa(0), (1)).
+    QString raceName() const;
+    QString lanesText() const;
+    // The race kind selected (optCursa), -1 when none is.
+    int raceKind() const;
+    // Whether the race or the practice panel is open; both closed.
+    bool runPanelOpen() const;
+    void hideRunPanels();
+    // The groupings count box txtAgrup.
+    void setGroupingsText(const QString& text);
+    // The heat grid colours its rows by their state from now on.
+    void styleHeatRows();
+    // The heat chosen by hand (txtMangaAct) is used up.
+    void clearChosenHeat();
 
     // Shows the current race of the list in the header boxes.
     void showRace();
