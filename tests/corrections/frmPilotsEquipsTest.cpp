@@ -19,6 +19,8 @@
 #include <QKeySequence>
 #include <QTest>
 #include <QTimer>
+#include "DorsalKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -171,18 +173,7 @@ TEST_F(Roster, EveryKeyInTheDorsalWithdrawsTheCheck)
     frmPilotsEquips d(t.app, path, 2, false);
     chooseTeam(d, QStringLiteral("L'Equip"));
     d.Command1_Click();
-    const struct {
-        Qt::Key key;
-        int cursor;
-    } cases[] = {{Qt::Key_X, 2}, {Qt::Key_Minus, 2}, {Qt::Key_3, 2}, {Qt::Key_Backspace, 0}, {Qt::Key_Delete, 2}};
-    for (const auto& c : cases) {
-        d.txtPilot[0]->setText(QStringLiteral("12"));
-        d.Command4_Click();
-        ASSERT_TRUE(d.cmdSave->isEnabled());
-        d.txtPilot[0]->setCursorPosition(c.cursor);
-        QTest::keyClick(d.txtPilot[0], c.key);
-        EXPECT_FALSE(d.cmdSave->isEnabled()) << QKeySequence(c.key).toString().toStdString();
-    }
+    test::expectEveryDorsalKeyWithdrawsTheCheck(d.txtPilot[0], [&] { d.Command4_Click(); }, d.cmdSave);
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 

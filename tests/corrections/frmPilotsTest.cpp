@@ -13,6 +13,8 @@
 #include <QKeySequence>
 #include <QTest>
 #include <QTimer>
+#include "DorsalKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -184,17 +186,6 @@ TEST_F(AddPilot, Pictures)
 TEST_F(AddPilot, EveryKeyInTheDorsalWithdrawsTheCheck)
 {
     frmPilots d(t.app, path, 0, false);
-    const struct {
-        Qt::Key key;
-        int cursor;
-    } cases[] = {{Qt::Key_X, 2}, {Qt::Key_Minus, 2}, {Qt::Key_3, 2}, {Qt::Key_Backspace, 0}, {Qt::Key_Delete, 2}};
-    for (const auto& c : cases) {
-        d.txtPilot[0]->setText(QStringLiteral("12"));
-        d.Command4_Click();
-        ASSERT_TRUE(d.CmdOk->isEnabled());
-        d.txtPilot[0]->setCursorPosition(c.cursor);
-        QTest::keyClick(d.txtPilot[0], c.key);
-        EXPECT_FALSE(d.CmdOk->isEnabled()) << QKeySequence(c.key).toString().toStdString();
-    }
+    test::expectEveryDorsalKeyWithdrawsTheCheck(d.txtPilot[0], [&] { d.Command4_Click(); }, d.CmdOk);
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }

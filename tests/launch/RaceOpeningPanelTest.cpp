@@ -117,7 +117,9 @@ TEST(PantallaCarrera, TheStoredHeatModeSetsTodosLosPilotosAndTheHeatCount)
         EXPECT_EQ(o.tab.optMangaC[1]->isChecked(), step.hand) << step.race;
         EXPECT_EQ(o.tab.cmdTodosPilotos->isEnabled(), step.hand) << step.race;
         EXPECT_EQ(o.tab.txtNumMangas->isReadOnly(), !step.hand) << step.race;
-        if (step.hand) EXPECT_EQ(o.tab.txtNumMangas->text(), "3");
+        if (step.hand) {
+            EXPECT_EQ(o.tab.txtNumMangas->text(), "3");
+        }
         // The stored plan is shown and counts as saved.
         ASSERT_EQ(o.session.ArrayMangas.rowCount(), 8) << step.race;
         EXPECT_EQ(o.session.ArrayMangas.text(5, 2), "6");

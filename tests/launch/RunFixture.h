@@ -87,6 +87,23 @@ struct RaceRun : Workspace {
         return r;
     }
 
+    // The race's pilots become `names` (codes 1, 2, ...), listed in that
+    // order for a timed heat on `lane`.
+    void seedTimedList(const QStringList& names, int lane)
+    {
+        sql(QStringLiteral("DELETE FROM PilotsCursa"));
+        for (int i = 0; i < names.size(); ++i) {
+            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, '%2', 'S%1', true)")
+                    .arg(i + 1)
+                    .arg(names[i]));
+            sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
+                               "VALUES (%1, %2, '%3', 'S%2', 0, 0, 0)")
+                    .arg(i)
+                    .arg(i + 1)
+                    .arg(names[i]));
+        }
+        sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = %1").arg(lane));
+    }
     void sql(const QString& s)
     {
         auto db = Database::open(path);

@@ -304,18 +304,7 @@ TEST(RunWindowsFit, TimedHeat)
         SCOPED_TRACE(lang(idioma).toStdString());
         RaceRun r(2, 2, QStringLiteral("1,2"), idioma);
         const QStringList names = {"Ana", "Luis", "Pau", "Eva", "Joan"};
-        r.sql(QStringLiteral("DELETE FROM PilotsCursa"));
-        for (int i = 0; i < names.size(); ++i) {
-            r.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, '%2', 'S%1', true)")
-                      .arg(i + 1)
-                      .arg(names[i]));
-            r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
-                                 "VALUES (%1, %2, '%3', 'S%2', 0, 0, 0)")
-                      .arg(i)
-                      .arg(i + 1)
-                      .arg(names[i]));
-        }
-        r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 2"));
+        r.seedTimedList(names, 2);
         r.tab.cmdCursaTot->click();
         ASSERT_TRUE(r.tab.chkCrono->isChecked());
         r.t.dialogs->clear();

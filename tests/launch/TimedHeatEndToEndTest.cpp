@@ -28,18 +28,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
 {
     RaceRun r(2, 2, QStringLiteral("1,2"));
     const QStringList names = {"Ana", "Luis", "Pau", "Eva", "Joan"};
-    r.sql(QStringLiteral("DELETE FROM PilotsCursa"));
-    for (int i = 0; i < names.size(); ++i) {
-        r.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, '%2', 'S%1', true)")
-                  .arg(i + 1)
-                  .arg(names[i]));
-        r.sql(QStringLiteral("INSERT INTO MangaCrono (Ordre, Codi, Nom, cognoms, Temps1, Temps2, NVoltes) "
-                             "VALUES (%1, %2, '%3', 'S%2', 0, 0, 0)")
-                  .arg(i)
-                  .arg(i + 1)
-                  .arg(names[i]));
-    }
-    r.sql(QStringLiteral("UPDATE Config SET crono = true, CarrilCrono = 2"));
+    r.seedTimedList(names, 2);
     r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
     r.tab.cmdCursaTot->click();  // opened again with its timed heat
     ASSERT_TRUE(r.tab.chkCrono->isChecked());
