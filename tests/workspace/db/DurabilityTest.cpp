@@ -35,8 +35,9 @@ TEST(Durability, RaceFilesUseWriteAheadLoggingWithFullSync)
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("bases/carreravpt.mdb-wal"))));
 }
 
-// Laps committed as a race commits them, and as the data layer commits
-// anything else.
+// Laps written by the race's own lap writer, committed as a race commits
+// them (on the disk from the file's own thread), and as they are committed
+// once that thread has failed (each commit waits for the disk).
 class KilledWriter : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(Durability, KilledWriter, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Lazy" : "Waiting"; });
@@ -48,7 +49,7 @@ TEST_P(KilledWriter, CommittedLapsSurviveAKilledProgram)
     ASSERT_TRUE(created.ok());
     QProcess writer;
     QStringList args{created->path, QStringLiteral("1000000")};
-    if (GetParam()) args << QStringLiteral("lazy");
+    if (!GetParam()) args << QStringLiteral("waiting");
     writer.start(QStringLiteral(VK_LAP_WRITER), args);
     ASSERT_TRUE(writer.waitForStarted());
     QByteArray out;
