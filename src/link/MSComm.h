@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 
 namespace vk::link {
 
@@ -70,6 +71,12 @@ public:
     // device exists for it.
     static QString resolveDevice(const QString& workingFolder, int n);
     QString deviceName() const { return resolveDevice(workingFolder_, commPort_); }
+
+    // Asked before any port opens its device: false keeps the port closed,
+    // its open failing as for a missing device. None by default; the tests
+    // set one that refuses the machine's own serial devices.
+    using DeviceGuard = std::function<bool(const QString& device)>;
+    static void setDeviceGuard(DeviceGuard guard);
 
     QSerialPort& serialPort() { return port_; }
 
