@@ -15,7 +15,15 @@
 // lap inside the run object. Wall time includes whatever else the machine
 // runs; CPU time leaves it out. The race
 // file and the capture live in VK_BENCH_DIR (default: the system's
-// temporary folder; /dev/shm leaves the disk out altogether).
+// temporary folder; /dev/shm leaves the disk out altogether). Also reported:
+// the largest size of the race file's log (log_largest_MB).
+//
+// Every tick over 5 ms (wall or CPU time) is kept in a trace, written when
+// the race is over to the file VK_BENCH_TRACE names (default: the standard
+// error): when it started (on the monotonic clock, to find it in a profile
+// taken with `perf record -k CLOCK_MONOTONIC`), its simulated time, wall and
+// CPU time, user and system time, page faults, voluntary and involuntary
+// context switches, the laps it handled, its slowest lap and the log's size.
 //
 //   bench_endurance                                            both races
 //   bench_endurance --benchmark_filter=BM_EnduranceRace/24/    the 24-hour race
@@ -107,6 +115,7 @@ struct Usage {
 struct SlowTick {
     char kind = 'D';       // D decoder, R reader
     int64_t raceMs = 0;    // simulated time of the tick
+    int64_t startNs = 0;   // when it started, on the monotonic clock (to find it in a profile)
     int64_t wallNs = 0, cpuNs = 0;
     Usage usage;
     int64_t laps = 0;            // laps handled in the tick
@@ -131,10 +140,10 @@ public:
         FILE* f = path.isEmpty() ? stderr : std::fopen(qPrintable(path), "a");
         if (!f) return;
         std::fprintf(f, "# %s: %lld ticks over 5 ms (wall or CPU)\n", qPrintable(label), (long long)count_);
-        std::fprintf(f, "# kind race_s wall_ms cpu_ms user_ms sys_ms minflt majflt volsw invsw laps lap_ms log_MB\n");
+        std::fprintf(f, "# kind start_s race_s wall_ms cpu_ms user_ms sys_ms minflt majflt volsw invsw laps lap_ms log_MB\n");
         for (size_t i = 0; i < std::min(count_, kSlowTicks); ++i) {
             const SlowTick& t = ticks_[i];
-            std::fprintf(f, "%c %.2f %.2f %.2f %.2f %.2f %lld %lld %lld %lld %lld %.2f %.2f\n", t.kind,
+            std::fprintf(f, "%c %.6f %.2f %.2f %.2f %.2f %.2f %lld %lld %lld %lld %lld %.2f %.2f\n", t.kind, double(t.startNs) / 1e9,
                          double(t.raceMs) / 1000.0, double(t.wallNs) / 1e6, double(t.cpuNs) / 1e6,
                          double(t.usage.userNs) / 1e6, double(t.usage.sysNs) / 1e6, (long long)t.usage.minFlt,
                          (long long)t.usage.majFlt, (long long)t.usage.volSw, (long long)t.usage.invSw,
@@ -171,6 +180,7 @@ public:
         if (cpu > 5'000'000) ++cpuOver5;
         if (wall > 5'000'000 || cpu > 5'000'000) {
             SlowTick t;
+            t.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(wall0.time_since_epoch()).count();
             t.wallNs = wall;
             t.cpuNs = cpu;
             t.usage = Usage::now() - u0;

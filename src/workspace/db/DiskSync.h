@@ -13,8 +13,13 @@
 //
 // The log starts again from its beginning only when a commit finds it
 // wholly copied into the file, which needs a moment without commits: the
-// 50 ms between two decoder ticks are one. A caller that commits without
-// such pauses gives the disk thread its moment with catchUp().
+// 50 ms between two decoder ticks are one. The thread makes its checkpoints
+// in such moments (a few ms after the last commit), about every 250 ms, and
+// at the next moment again when one did not copy the whole log, so that the
+// log stays small also while laps come at the line's peak (the writing
+// connection's journal_size_limit gives the file its room back when the log
+// starts again). A caller that commits without such pauses gives the disk
+// thread its moment with catchUp().
 //
 // A flush that fails, or a checkpoint connection that does not open, is
 // counted; from then on failed() is true and the writing connection goes

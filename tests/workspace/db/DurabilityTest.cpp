@@ -4,6 +4,7 @@
 #include "RaceFiles.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include "DiskSync.h"
@@ -132,6 +133,44 @@ TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
     }
     ASSERT_TRUE(d.commit().ok());
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), 300);
+}
+
+// Laps that come without a pause grow the log; the disk thread copies it
+// into the file at the first moment without commits, the next lap starts
+// the log again and its file is cut back to its limit.
+TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
+{
+    DbFolder folder;
+    auto db = openNewRace(folder, QStringLiteral("Burst"));
+    ASSERT_TRUE(db.ok());
+    Database& d = **db;
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA journal_size_limit"))->toLongLong(), 2 * 1024 * 1024);
+    const QString log = d.path() + QStringLiteral("-wal");
+    const QString insert = QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril) "
+                                          "VALUES (?, ?, 1, 5000, 1, 0)");
+    int lap = 0;
+    auto writeLap = [&] {
+        ++lap;
+        Database::LazyCommits lazy(d);
+        return d.exec(insert, {lap % 40 + 1, lap}).ok();
+    };
+    // A burst: the laps keep coming until the log is well beyond its limit
+    // (the thread may copy some of it meanwhile; the log cannot start again
+    // while commits follow each other).
+    while (QFileInfo(log).size() < 6 * 1024 * 1024 && lap < 100000) ASSERT_TRUE(writeLap());
+    ASSERT_GE(QFileInfo(log).size(), 6 * 1024 * 1024);
+    ASSERT_NE(d.diskSync(), nullptr);
+    // The pause: the thread's next checkpoint copies the whole log.
+    const QDeadlineTimer limit(60000);  // a guard against a stuck thread, not a speed goal
+    const uint64_t before = d.diskSync()->checkpoints();
+    while (!(d.diskSync()->checkpoints() > before && d.diskSync()->logFrames() == 0) && !limit.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(d.diskSync()->logFrames(), 0) << "the log was not wholly copied into the file in the pause";
+    // The next lap starts the log again and cuts its file back.
+    ASSERT_TRUE(writeLap());
+    EXPECT_LE(QFileInfo(log).size(), 2 * 1024 * 1024);
+    ASSERT_TRUE(d.waitSynced(60000));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), lap);
 }
 
 TEST(WorkFolder, SetupCreatesOnlyWhatIsMissing)
