@@ -17,8 +17,9 @@ namespace vk {
 
 namespace {
 
-// The write-ahead log's file, in bytes, once the log starts again.
-constexpr int kLogSizeLimit = 2 * 1024 * 1024;
+// The size, in bytes, the write-ahead log's file is cut back to when the
+// log starts again.
+constexpr int kLogSizeLimit = 16 * 1024 * 1024;
 
 QString normalPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 

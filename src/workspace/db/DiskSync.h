@@ -17,8 +17,8 @@
 // in such moments (a few ms after the last commit), about every 250 ms, and
 // at the next moment again when one did not copy the whole log, so that the
 // log stays small also while laps come at the line's peak (the writing
-// connection's journal_size_limit gives the file its room back when the log
-// starts again). A caller that commits without such pauses gives the disk
+// connection's journal_size_limit, 16 MB, gives the file its room back
+// when the log starts again after a longer run of commits). A caller that commits without such pauses gives the disk
 // thread its moment with catchUp().
 //
 // A flush that fails, or a checkpoint connection that does not open, is

@@ -144,7 +144,8 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
     auto db = openNewRace(folder, QStringLiteral("Burst"));
     ASSERT_TRUE(db.ok());
     Database& d = **db;
-    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA journal_size_limit"))->toLongLong(), 2 * 1024 * 1024);
+    const int64_t limitBytes = 16 * 1024 * 1024;
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA journal_size_limit"))->toLongLong(), limitBytes);
     const QString log = d.path() + QStringLiteral("-wal");
     const QString insert = QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril) "
                                           "VALUES (?, ?, 1, 5000, 1, 0)");
@@ -157,8 +158,8 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
     // A burst: the laps keep coming until the log is well beyond its limit
     // (the thread may copy some of it meanwhile; the log cannot start again
     // while commits follow each other).
-    while (QFileInfo(log).size() < 6 * 1024 * 1024 && lap < 100000) ASSERT_TRUE(writeLap());
-    ASSERT_GE(QFileInfo(log).size(), 6 * 1024 * 1024);
+    while (QFileInfo(log).size() < limitBytes + 4 * 1024 * 1024 && lap < 100000) ASSERT_TRUE(writeLap());
+    ASSERT_GE(QFileInfo(log).size(), limitBytes + 4 * 1024 * 1024);
     ASSERT_NE(d.diskSync(), nullptr);
     // The pause: the thread's next checkpoint copies the whole log.
     const QDeadlineTimer limit(60000);  // a guard against a stuck thread, not a speed goal
@@ -168,7 +169,7 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
     ASSERT_EQ(d.diskSync()->logFrames(), 0) << "the log was not wholly copied into the file in the pause";
     // The next lap starts the log again and cuts its file back.
     ASSERT_TRUE(writeLap());
-    EXPECT_LE(QFileInfo(log).size(), 2 * 1024 * 1024);
+    EXPECT_LE(QFileInfo(log).size(), limitBytes);
     ASSERT_TRUE(d.waitSynced(60000));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), lap);
 }
