@@ -25,6 +25,8 @@ int nextSyncNumber()
 // that did not copy the whole log is tried again at the next such moment.
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(250);
 constexpr auto kQuiet = std::chrono::milliseconds(8);
+// A flush waits for the end of a burst of commits at most this long.
+constexpr auto kFlushWithin = std::chrono::milliseconds(20);
 // Commits that never pause still have their frames copied this often (the
 // log cannot start again meanwhile, but the copy keeps up).
 constexpr auto kCheckpointAnyway = std::chrono::seconds(1);
@@ -138,6 +140,20 @@ void DiskSync::run()
         const bool quiet = !wake_.wait_for(lock, copied ? std::chrono::duration_cast<clock::duration>(kIdleWake)
                                                         : std::chrono::duration_cast<clock::duration>(kQuiet),
                                            work);
+        if (requested_ > synced_ && !stop_ && catchUpsWanted_ == catchUpsDone_) {
+            // A tick's laps come in a burst: the flush waits for its end (a
+            // moment without commits), at most kFlushWithin, so that it never
+            // holds a page of the log that the next lap of the burst writes.
+            const auto first = clock::now();
+            uint64_t seen = requested_;
+            while (clock::now() - first < kFlushWithin &&
+                   wake_.wait_for(lock, kQuiet, [&] {
+                       return stop_ || requested_ != seen || catchUpsWanted_ > catchUpsDone_;
+                   })) {
+                if (stop_ || catchUpsWanted_ > catchUpsDone_) break;
+                seen = requested_;
+            }
+        }
         const bool stopping = stop_;
         const uint64_t target = requested_;
         const uint64_t catchUps = catchUpsWanted_;

@@ -5,8 +5,11 @@
 // The laps of a race are committed on the UI thread, one transaction a lap,
 // without waiting for the disk (synchronous OFF): at that moment the lap is
 // in the log and survives a killed program. request() then wakes this thread,
-// which flushes the log file to the disk (fdatasync), so the lap also
-// survives a power cut a few milliseconds later, while the decoder goes on.
+// which flushes the log file to the disk (fdatasync) once the decoder tick's
+// laps are all written (a few ms without commits, at most 20 ms after the
+// first), so the lap also survives a power cut a few milliseconds later,
+// while the decoder goes on. (A flush under way holds the log's last page
+// while it is written out: a commit that wrote to it then would wait.)
 // The same thread copies the log back into the file (a passive checkpoint on
 // a connection of its own, which never blocks the writer), since the writing
 // connection has its automatic checkpoints switched off.
