@@ -151,8 +151,8 @@ private:
     void reportCaptureFailure(const ErrorInfo& e);
     void heatStart();
     void writeLaneSegment(int value);
-    // A step's name: "<screen> <step>" or the step alone; made into a text
-    // only for a fault.
+    // A step's name: "<screen> <step>" (the screen's name as it stands when
+    // the step fails) or the step alone; made into a text only for a fault.
     struct StepName {
         const QString* screen;
         const QString& step;
