@@ -15,7 +15,15 @@
 // lap inside the run object. Wall time includes whatever else the machine
 // runs; CPU time leaves it out. The race
 // file and the capture live in VK_BENCH_DIR (default: the system's
-// temporary folder; /dev/shm leaves the disk out altogether).
+// temporary folder; /dev/shm leaves the disk out altogether). Also reported:
+// the largest size of the race file's log (log_largest_MB).
+//
+// Every tick over 5 ms (wall or CPU time) is kept in a trace, written when
+// the race is over to the file VK_BENCH_TRACE names (default: the standard
+// error): when it started (on the monotonic clock, to find it in a profile
+// taken with `perf record -k CLOCK_MONOTONIC`), its simulated time, wall and
+// CPU time, user and system time, page faults, voluntary and involuntary
+// context switches, the laps it handled, its slowest lap and the log's size.
 //
 //   bench_endurance                                            both races
 //   bench_endurance --benchmark_filter=BM_EnduranceRace/24/    the 24-hour race
@@ -37,6 +45,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
@@ -83,14 +94,80 @@ void resetPeak()
     }
 }
 
+// What the thread's resources say of one tick: user and system CPU time,
+// page faults and context switches.
+struct Usage {
+    int64_t userNs = 0, sysNs = 0, minFlt = 0, majFlt = 0, volSw = 0, invSw = 0;
+    static Usage now()
+    {
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        auto ns = [](const timeval& t) { return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_usec) * 1000; };
+        return {ns(r.ru_utime), ns(r.ru_stime), r.ru_minflt, r.ru_majflt, r.ru_nvcsw, r.ru_nivcsw};
+    }
+    Usage operator-(const Usage& o) const
+    {
+        return {userNs - o.userNs, sysNs - o.sysNs, minFlt - o.minFlt, majFlt - o.majFlt, volSw - o.volSw, invSw - o.invSw};
+    }
+};
+
+// A tick over 5 ms, as the trace keeps it.
+struct SlowTick {
+    char kind = 'D';       // D decoder, R reader
+    int64_t raceMs = 0;    // simulated time of the tick
+    int64_t startNs = 0;   // when it started, on the monotonic clock (to find it in a profile)
+    int64_t wallNs = 0, cpuNs = 0;
+    Usage usage;
+    int64_t laps = 0;            // laps handled in the tick
+    int64_t slowestLapNs = 0;    // the slowest of them
+    int64_t logBytes = -1;       // the log's size after the tick
+};
+
+// The slow ticks of a race, at most kSlowTicks of them (fixed room: the
+// trace adds nothing to the memory measured). Written to the file named by
+// VK_BENCH_TRACE, or to the standard error, when the race is over.
+class SlowTrace {
+public:
+    static constexpr size_t kSlowTicks = 2000;
+    void add(const SlowTick& t)
+    {
+        if (count_ < kSlowTicks) ticks_[count_] = t;
+        ++count_;
+    }
+    void write(const QString& label) const
+    {
+        const QString path = qEnvironmentVariable("VK_BENCH_TRACE");
+        FILE* f = path.isEmpty() ? stderr : std::fopen(qPrintable(path), "a");
+        if (!f) return;
+        std::fprintf(f, "# %s: %lld ticks over 5 ms (wall or CPU)\n", qPrintable(label), (long long)count_);
+        std::fprintf(f, "# kind start_s race_s wall_ms cpu_ms user_ms sys_ms minflt majflt volsw invsw laps lap_ms log_MB\n");
+        for (size_t i = 0; i < std::min(count_, kSlowTicks); ++i) {
+            const SlowTick& t = ticks_[i];
+            std::fprintf(f, "%c %.6f %.2f %.2f %.2f %.2f %.2f %lld %lld %lld %lld %lld %.2f %.2f\n", t.kind, double(t.startNs) / 1e9,
+                         double(t.raceMs) / 1000.0, double(t.wallNs) / 1e6, double(t.cpuNs) / 1e6,
+                         double(t.usage.userNs) / 1e6, double(t.usage.sysNs) / 1e6, (long long)t.usage.minFlt,
+                         (long long)t.usage.majFlt, (long long)t.usage.volSw, (long long)t.usage.invSw,
+                         (long long)t.laps, double(t.slowestLapNs) / 1e6,
+                         double(t.logBytes) / 1048576.0);
+        }
+        if (f != stderr) std::fclose(f);
+    }
+
+private:
+    std::array<SlowTick, kSlowTicks> ticks_{};
+    size_t count_ = 0;
+};
+
 // Wall and CPU time of the ticks: the slowest, how many took over 5 ms, and
 // a fixed histogram (10 us buckets up to 100 ms) for the percentiles, so that
-// measuring adds nothing to the memory measured.
+// measuring adds nothing to the memory measured. A tick over 5 ms goes to
+// the trace with what `describe` adds to it.
 class TickStats {
 public:
-    template <class F>
-    void time(F&& f)
+    template <class F, class D>
+    void time(F&& f, D&& describe)
     {
+        const Usage u0 = Usage::now();
         const auto wall0 = std::chrono::steady_clock::now();
         const int64_t cpu0 = cpuNs();
         f();
@@ -101,9 +178,19 @@ public:
         slowestCpu = std::max(slowestCpu, cpu);
         if (wall > 5'000'000) ++wallOver5;
         if (cpu > 5'000'000) ++cpuOver5;
+        if (wall > 5'000'000 || cpu > 5'000'000) {
+            SlowTick t;
+            t.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(wall0.time_since_epoch()).count();
+            t.wallNs = wall;
+            t.cpuNs = cpu;
+            t.usage = Usage::now() - u0;
+            describe(t);
+            trace.add(t);
+        }
         ++buckets_[size_t(std::min<int64_t>(wall / 10'000, kBuckets - 1))];
         ++count_;
     }
+    SlowTrace trace;
     // The wall time under which `fraction` of the ticks ran, in ms.
     double percentileMs(double fraction) const
     {
@@ -240,10 +327,19 @@ public:
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - a).count();
         slowestNs = std::max(slowestNs, ns);
         if (ns > 5'000'000) ++slowLaps;
+        ++tickLaps;
+        tickSlowestNs = std::max(tickSlowestNs, ns);
         return st;
+    }
+    // The laps of the tick under way and the slowest of them.
+    void startTick()
+    {
+        tickLaps = 0;
+        tickSlowestNs = 0;
     }
     int64_t slowestNs = 0;
     int64_t slowLaps = 0;
+    int64_t tickLaps = 0, tickSlowestNs = 0;
 
 private:
     RunObject& run_;
@@ -322,7 +418,16 @@ void BM_EnduranceRace(benchmark::State& state)
             ++catchUps;
         };
         Device device(raceMs);
-        TickStats decoder, reader;
+        // Static: the trace's fixed room stays out of the memory measured.
+        static TickStats decoder, reader;
+        decoder = TickStats{};
+        reader = TickStats{};
+        const QByteArray logPath = QFile::encodeName(file + QStringLiteral("-wal"));
+        auto logBytes = [&]() -> int64_t {
+            struct stat st{};
+            return ::stat(logPath.constData(), &st) == 0 ? int64_t(st.st_size) : 0;
+        };
+        int64_t largestLog = 0;
         int64_t bytes = 0;
         const Memory before = memory();
         resetPeak();
@@ -333,10 +438,21 @@ void BM_EnduranceRace(benchmark::State& state)
                 const qsizetype had = port.pending.size();
                 device.sendUntil(t, port.pending);
                 bytes += port.pending.size() - had;
-                reader.time([&] { link.Timer1_Timer(); });
+                reader.time([&] { link.Timer1_Timer(); }, [&](SlowTick& s) {
+                    s.kind = 'R';
+                    s.raceMs = t - 3000;
+                    s.logBytes = logBytes();
+                });
             }
             if (t % kDecoderMs == 0) {
-                decoder.time([&] { link.Timer2_Timer(); });
+                timedRun.startTick();
+                decoder.time([&] { link.Timer2_Timer(); }, [&](SlowTick& s) {
+                    s.raceMs = t - 3000;
+                    s.laps = timedRun.tickLaps;
+                    s.slowestLapNs = timedRun.tickSlowestNs;
+                    s.logBytes = logBytes();
+                });
+                if (t % 10000 == 0) largestLog = std::max(largestLog, logBytes());
                 giveDiskItsTime();
             }
         }
@@ -366,6 +482,9 @@ void BM_EnduranceRace(benchmark::State& state)
         state.counters["reader_slowest_ms"] = double(reader.slowestWall) / 1e6;
         state.counters["reader_slowest_cpu_ms"] = double(reader.slowestCpu) / 1e6;
         state.counters["reader_over_5ms"] = double(reader.wallOver5);
+        state.counters["log_largest_MB"] = double(std::max(largestLog, logBytes())) / 1048576.0;
+        decoder.trace.write(QStringLiteral("decoder, %1 h race in %2").arg(hours).arg(dir.path()));
+        reader.trace.write(QStringLiteral("reader, %1 h race in %2").arg(hours).arg(dir.path()));
         state.counters["lap_slowest_ms"] = double(timedRun.slowestNs) / 1e6;
         state.counters["laps_over_5ms"] = double(timedRun.slowLaps);
         if (writer.written() != uint64_t(device.laps())) state.SkipWithError("laps missing in Historial");

@@ -1,7 +1,7 @@
 // Decoding throughput of a long capture: a heat of 8 lanes and 6000 laps a
 // lane (about 48000 frames, 1 MB), decoded by the frame assembly alone, by
 // the decoder's stages, and by the link's decoder tick with dispatch to a
-// run screen. Frames per second are reported as items_per_second.
+// race run object. Frames per second are reported as items_per_second.
 #include "Arvendo.h"
 #include "HeatScript.h"
 #include "LapCounterLink.h"

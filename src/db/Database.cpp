@@ -17,6 +17,10 @@ namespace vk {
 
 namespace {
 
+// The size, in bytes, the write-ahead log's file is cut back to when the
+// log starts again.
+constexpr int kLogSizeLimit = 16 * 1024 * 1024;
+
 QString normalPath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 // Every open connection, by file; the shared ones also by file.
@@ -138,6 +142,10 @@ Result<std::shared_ptr<Database>> Database::openConnection(const QString& path, 
         if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             return ErrorInfo{err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(p)};
         d->logged_ = true;
+        // When the log starts again its file is cut back to this size: a
+        // burst of laps that outran the checkpoints does not keep its room.
+        if (Status lim = d->exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kLogSizeLimit)); !lim.ok())
+            return lim.error();
     } else {
         auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
         if (!mode.ok()) return mode.error();

@@ -19,8 +19,17 @@ int nextSyncNumber()
     return ++n;
 }
 
-// The log is copied back into the file at most this often while laps come.
+// The log is copied back into the file about this often while laps come,
+// at a moment without commits (kQuiet since the last one): a checkpoint that
+// ends before the next commit lets that commit start the log again. One
+// that did not copy the whole log is tried again at the next such moment.
 constexpr auto kCheckpointEvery = std::chrono::milliseconds(250);
+constexpr auto kQuiet = std::chrono::milliseconds(8);
+// A flush waits for the end of a burst of commits at most this long.
+constexpr auto kFlushWithin = std::chrono::milliseconds(20);
+// Commits that never pause still have their frames copied this often (the
+// log cannot start again meanwhile, but the copy keeps up).
+constexpr auto kCheckpointAnyway = std::chrono::seconds(1);
 // With nothing requested the thread still looks in this often.
 constexpr auto kIdleWake = std::chrono::seconds(1);
 
@@ -121,10 +130,30 @@ void DiskSync::run()
 {
     using clock = std::chrono::steady_clock;
     auto lastCheckpoint = clock::now();
+    bool copied = true;     // no commit since a checkpoint that found the whole log in the file
+    bool lastWhole = true;  // the last checkpoint copied the whole log
     std::unique_lock lock(m_);
     for (;;) {
-        wake_.wait_for(lock, kIdleWake,
-                       [&] { return stop_ || requested_ > synced_ || catchUpsWanted_ > catchUpsDone_; });
+        const auto work = [&] { return stop_ || requested_ > synced_ || catchUpsWanted_ > catchUpsDone_; };
+        // With frames to copy, a wait that ends without work is the moment
+        // without commits that a checkpoint wants.
+        const bool quiet = !wake_.wait_for(lock, copied ? std::chrono::duration_cast<clock::duration>(kIdleWake)
+                                                        : std::chrono::duration_cast<clock::duration>(kQuiet),
+                                           work);
+        if (requested_ > synced_ && !stop_ && catchUpsWanted_ == catchUpsDone_) {
+            // A tick's laps come in a burst: the flush waits for its end (a
+            // moment without commits), at most kFlushWithin, so that it never
+            // holds a page of the log that the next lap of the burst writes.
+            const auto first = clock::now();
+            uint64_t seen = requested_;
+            while (clock::now() - first < kFlushWithin &&
+                   wake_.wait_for(lock, kQuiet, [&] {
+                       return stop_ || requested_ != seen || catchUpsWanted_ > catchUpsDone_;
+                   })) {
+                if (stop_ || catchUpsWanted_ > catchUpsDone_) break;
+                seen = requested_;
+            }
+        }
         const bool stopping = stop_;
         const uint64_t target = requested_;
         const uint64_t catchUps = catchUpsWanted_;
@@ -134,12 +163,17 @@ void DiskSync::run()
         if (flush) {
             if (!failNext_.exchange(false) && flushLog()) flushes_.fetch_add(1);
             else failures_.fetch_add(1);
+            copied = false;
         }
         // Also after commits that waited for the disk themselves: the writer
         // makes no checkpoints of its own.
+        const auto since = clock::now() - lastCheckpoint;
         bool whole = false;
-        if (stopping || now || clock::now() - lastCheckpoint >= kCheckpointEvery) {
+        if (stopping || now || (quiet && (since >= kCheckpointEvery || !lastWhole)) ||
+            (!copied && since >= kCheckpointAnyway)) {
             whole = checkpoint();
+            lastWhole = whole;
+            copied = whole;
             lastCheckpoint = clock::now();
         }
         lock.lock();

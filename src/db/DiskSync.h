@@ -5,16 +5,24 @@
 // The laps of a race are committed on the UI thread, one transaction a lap,
 // without waiting for the disk (synchronous OFF): at that moment the lap is
 // in the log and survives a killed program. request() then wakes this thread,
-// which flushes the log file to the disk (fdatasync), so the lap also
-// survives a power cut a few milliseconds later, while the decoder goes on.
+// which flushes the log file to the disk (fdatasync) once the decoder tick's
+// laps are all written (a few ms without commits, at most 20 ms after the
+// first), so the lap also survives a power cut a few milliseconds later,
+// while the decoder goes on. (A flush under way holds the log's last page
+// while it is written out: a commit that wrote to it then would wait.)
 // The same thread copies the log back into the file (a passive checkpoint on
 // a connection of its own, which never blocks the writer), since the writing
 // connection has its automatic checkpoints switched off.
 //
 // The log starts again from its beginning only when a commit finds it
 // wholly copied into the file, which needs a moment without commits: the
-// 50 ms between two decoder ticks are one. A caller that commits without
-// such pauses gives the disk thread its moment with catchUp().
+// 50 ms between two decoder ticks are one. The thread makes its checkpoints
+// in such moments (a few ms after the last commit), about every 250 ms, and
+// at the next moment again when one did not copy the whole log, so that the
+// log stays small also while laps come at the line's peak (the writing
+// connection's journal_size_limit, 16 MB, gives the file its room back
+// when the log starts again after a longer run of commits). A caller that commits without such pauses gives the disk
+// thread its moment with catchUp().
 //
 // A flush that fails, or a checkpoint connection that does not open, is
 // counted; from then on failed() is true and the writing connection goes

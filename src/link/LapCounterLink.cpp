@@ -20,21 +20,34 @@ const QString kStepHeatStart = QStringLiteral("heat start");
 const QString kStepLaneSegment = QStringLiteral("lane segment");
 }  // namespace
 
+QString LapCounterLink::StepName::text() const
+{
+    return screen ? *screen + QLatin1Char(' ') + step : step;
+}
+
+// The step's name is built only when it failed: a lap that goes through
+// allocates nothing here.
 template <class F>
-void LapCounterLink::guarded(const QString& step, F&& f)
+void LapCounterLink::guarded(const StepName& step, F&& f)
 {
     try {
         if constexpr (std::is_same_v<std::invoke_result_t<F>, Status>) {
             const Status st = f();
-            if (!st.ok()) fault(step, st.error());
+            if (!st.ok()) fault(step.text(), st.error());
         } else {
             f();
         }
     } catch (const std::exception& e) {
-        fault(step, ErrorInfo{err::InvalidProcedure, QString::fromLocal8Bit(e.what())});
+        fault(step.text(), ErrorInfo{err::InvalidProcedure, QString::fromLocal8Bit(e.what())});
     } catch (...) {
-        fault(step, ErrorInfo{err::InvalidProcedure, QStringLiteral("unknown failure")});
+        fault(step.text(), ErrorInfo{err::InvalidProcedure, QStringLiteral("unknown failure")});
     }
+}
+
+template <class F>
+void LapCounterLink::tellObservers(F&& f)
+{
+    observers_.forEach([&](LinkObserver* o) { guarded(StepName{nullptr, kStepObserver}, [&] { f(o); }); });
 }
 
 // What the decoding stages see of the run, and where their events go.
@@ -70,39 +83,32 @@ public:
             link_.heatStart();
         }
         if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
-            link_.guarded(run_.PantallaActiva + QLatin1Char(' ') + kStepPhase, [&] { return r->onPhase(e); });
+            link_.guarded(StepName{&run_.PantallaActiva, kStepPhase}, [&] { return r->onPhase(e); });
         if (kind == ScreenKind::Race) {
             if (e.phase == Phase::Fase1)
                 link_.writeLaneSegment(run_.CambioCarrilEnCurso + 1);
             else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada)
                 link_.writeLaneSegment(-1);
         }
-        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
-            link_.guarded(kStepObserver, [&] { o->linkPhase(e); });
+        link_.tellObservers([&](LinkObserver* o) { o->linkPhase(e); });
     }
 
     std::optional<double> laneCount() const override
     {
-        const QString& text = run_.CarreraRapida == 1 ? link_.quickLanes_ : link_.raceLanes_;
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v)) return std::nullopt;
-        return v;
+        return run_.CarreraRapida == 1 ? link_.quickLanes_.value : link_.raceLanes_.value;
     }
 
     void lap(const LapEvent& e) override
     {
         if (screenKind(run_.PantallaActiva) == ScreenKind::None) return;
         if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
-            link_.guarded(run_.PantallaActiva + QLatin1Char(' ') + kStepLap, [&] { return r->onLap(e); });
-        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
-            link_.guarded(kStepObserver, [&] { o->linkLap(e); });
+            link_.guarded(StepName{&run_.PantallaActiva, kStepLap}, [&] { return r->onLap(e); });
+        link_.tellObservers([&](LinkObserver* o) { o->linkLap(e); });
     }
 
     void lapDropped(const LapEvent& e, LapDrop why) override
     {
-        for (LinkObserver* o : std::vector<LinkObserver*>(link_.observers_))
-            link_.guarded(kStepObserver, [&] { o->linkLapDropped(e, why); });
+        link_.tellObservers([&](LinkObserver* o) { o->linkLapDropped(e, why); });
     }
 
     bool stopRequested() const override { return link_.resets_ != resets_; }
@@ -136,15 +142,15 @@ void LapCounterLink::unregisterRun(const QString& name, RunObject* run)
     if (!run || runs_.value(name, nullptr) == run) runs_.remove(name);
 }
 
-void LapCounterLink::addObserver(LinkObserver* observer)
-{
-    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
-}
+void LapCounterLink::addObserver(LinkObserver* observer) { observers_.add(observer); }
 
-void LapCounterLink::removeObserver(LinkObserver* observer)
+void LapCounterLink::removeObserver(LinkObserver* observer) { observers_.remove(observer); }
+
+void LapCounterLink::LaneCountText::set(const QString& t)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    value = ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 void LapCounterLink::fault(const QString& step, const ErrorInfo& error)
@@ -363,7 +369,7 @@ void LapCounterLink::heatStart()
 {
     if (!store_) return;
     const auto manga = static_cast<int16_t>(app_.run.MangaEnCurso);
-    guarded(kStepHeatStart, [&]() -> Status {
+    guarded(StepName{nullptr, kStepHeatStart}, [&]() -> Status {
         const Result<bool> exists = store_->heatRowExists(manga);
         if (!exists.ok()) return exists.status();
         if (exists.value()) return {};
@@ -377,7 +383,7 @@ void LapCounterLink::heatStart()
 void LapCounterLink::writeLaneSegment(int value)
 {
     if (!store_) return;
-    guarded(kStepLaneSegment, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
+    guarded(StepName{nullptr, kStepLaneSegment}, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
 }
 
 }  // namespace vk::link

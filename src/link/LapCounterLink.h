@@ -13,6 +13,7 @@
 #include "EventDecoder.h"
 #include "LinkPort.h"
 #include "LinkTexts.h"
+#include "ObserverList.h"
 #include "RaceStore.h"
 #include "ReceiveBuffer.h"
 #include "RunObject.h"
@@ -52,15 +53,16 @@ public:
     QString raceName() const { return raceName_; }
     // Lane count texts: txtCursa(1) of a race, txtCarrilesR of a quick race
     // (CarreraRapida chooses).
-    void setRaceLaneCountText(const QString& text) { raceLanes_ = text; }
-    void setQuickRaceLaneCountText(const QString& text) { quickLanes_ = text; }
+    void setRaceLaneCountText(const QString& text) { raceLanes_.set(text); }
+    void setQuickRaceLaneCountText(const QString& text) { quickLanes_.set(text); }
     // Run objects by the name PantallaActiva gives them ("frmCarreraVPT",
     // "Crono", "frmEntrena"). A run object unregisters itself before it goes.
     void registerRun(const QString& name, RunObject* run);
     void unregisterRun(const QString& name, RunObject* run = nullptr);
     RunObject* run(const QString& name) const { return runs_.value(name, nullptr); }
     // Observers of every phase and lap, told after the run object, in the
-    // order they were added. An observer removes itself before it goes.
+    // order they were added (see ObserverList for changes during an event).
+    // An observer removes itself before it goes.
     void addObserver(LinkObserver* observer);
     void removeObserver(LinkObserver* observer);
 
@@ -149,10 +151,25 @@ private:
     void reportCaptureFailure(const ErrorInfo& e);
     void heatStart();
     void writeLaneSegment(int value);
+    // A step's name: "<screen> <step>" (the screen's name as it stands when
+    // the step fails) or the step alone; made into a text only for a fault.
+    struct StepName {
+        const QString* screen;
+        const QString& step;
+        QString text() const;
+    };
     // Runs a run object's or observer's call: a failure it returns or throws
     // becomes a fault of `step`.
     template <class F>
-    void guarded(const QString& step, F&& f);
+    void guarded(const StepName& step, F&& f);
+    // Calls f(observer) for every observer, each call guarded.
+    template <class F>
+    void tellObservers(F&& f);
+    // The number a lane count text reads (nullopt: not a number).
+    struct LaneCountText {
+        std::optional<double> value;
+        void set(const QString& t);
+    };
     void reportFaults();
 
     Arvendo& app_;
@@ -160,10 +177,10 @@ private:
     RaceStore* store_ = nullptr;
     QString configuredModel_;
     QString raceName_;
-    QString raceLanes_;
-    QString quickLanes_;
+    LaneCountText raceLanes_;
+    LaneCountText quickLanes_;
     QHash<QString, RunObject*> runs_;
-    std::vector<LinkObserver*> observers_;
+    ObserverList<LinkObserver> observers_;
     std::function<void(const Fault&)> faultReporter_;
     std::vector<Fault> pendingFaults_;
     QStringList reportedSteps_;  // steps reported in this run

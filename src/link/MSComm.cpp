@@ -7,6 +7,12 @@ namespace vk::link {
 
 namespace {
 
+MSComm::DeviceGuard& deviceGuard()
+{
+    static MSComm::DeviceGuard guard;
+    return guard;
+}
+
 struct ParsedSettings {
     qint32 baud = 0;
     QSerialPort::Parity parity = QSerialPort::NoParity;
@@ -91,6 +97,8 @@ Status MSComm::applySettings()
     return {};
 }
 
+void MSComm::setDeviceGuard(DeviceGuard guard) { deviceGuard() = std::move(guard); }
+
 QString MSComm::resolveDevice(const QString& workingFolder, int n)
 {
     if (n < 1) return {};
@@ -120,7 +128,7 @@ Status MSComm::setPortOpen(bool open)
     }
     if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
     const QString device = deviceName();
-    if (device.isEmpty() || !QFileInfo::exists(device))
+    if (device.isEmpty() || !QFileInfo::exists(device) || (deviceGuard() && !deviceGuard()(device)))
         return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number: COM%1").arg(commPort_));
     ParsedSettings p;
     if (!parseSettings(settings_, p)) return Status::fail(commerr::InvalidPropertyValue, QStringLiteral("Invalid property value"));

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 
 namespace vk::link {
 
@@ -76,6 +77,12 @@ public:
     // The open port's device has gone: reading it failed (a lap counter
     // unplugged, the far end of a pseudo-terminal closed).
     bool deviceLost() const { return port_.isOpen() && lost(); }
+
+    // Asked before any port opens its device: false keeps the port closed,
+    // its open failing as for a missing device. None by default; the tests
+    // set one that refuses the machine's own serial devices.
+    using DeviceGuard = std::function<bool(const QString& device)>;
+    static void setDeviceGuard(DeviceGuard guard);
 
     QSerialPort& serialPort() { return port_; }
 

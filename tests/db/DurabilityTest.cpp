@@ -4,6 +4,7 @@
 #include "RaceFiles.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include "DiskSync.h"
@@ -35,8 +36,9 @@ TEST(Durability, RaceFilesUseWriteAheadLoggingWithFullSync)
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("bases/carreravpt.mdb-wal"))));
 }
 
-// Laps committed as a race commits them, and as the data layer commits
-// anything else.
+// Laps written by the race's own lap writer, committed as a race commits
+// them (on the disk from the file's own thread), and as they are committed
+// once that thread has failed (each commit waits for the disk).
 class KilledWriter : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(Durability, KilledWriter, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Lazy" : "Waiting"; });
@@ -48,7 +50,7 @@ TEST_P(KilledWriter, CommittedLapsSurviveAKilledProgram)
     ASSERT_TRUE(created.ok());
     QProcess writer;
     QStringList args{created->path, QStringLiteral("1000000")};
-    if (GetParam()) args << QStringLiteral("lazy");
+    if (!GetParam()) args << QStringLiteral("waiting");
     writer.start(QStringLiteral(VK_LAP_WRITER), args);
     ASSERT_TRUE(writer.waitForStarted());
     QByteArray out;
@@ -131,6 +133,45 @@ TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
     }
     ASSERT_TRUE(d.commit().ok());
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), 300);
+}
+
+// Laps that come without a pause grow the log; the disk thread copies it
+// into the file at the first moment without commits, the next lap starts
+// the log again and its file is cut back to its limit.
+TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
+{
+    DbFolder folder;
+    auto db = openNewRace(folder, QStringLiteral("Burst"));
+    ASSERT_TRUE(db.ok());
+    Database& d = **db;
+    const int64_t limitBytes = 16 * 1024 * 1024;
+    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA journal_size_limit"))->toLongLong(), limitBytes);
+    const QString log = d.path() + QStringLiteral("-wal");
+    const QString insert = QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, CambioCarril) "
+                                          "VALUES (?, ?, 1, 5000, 1, 0)");
+    int lap = 0;
+    auto writeLap = [&] {
+        ++lap;
+        Database::LazyCommits lazy(d);
+        return d.exec(insert, {lap % 40 + 1, lap}).ok();
+    };
+    // A burst: the laps keep coming until the log is well beyond its limit
+    // (the thread may copy some of it meanwhile; the log cannot start again
+    // while commits follow each other).
+    while (QFileInfo(log).size() < limitBytes + 4 * 1024 * 1024 && lap < 100000) ASSERT_TRUE(writeLap());
+    ASSERT_GE(QFileInfo(log).size(), limitBytes + 4 * 1024 * 1024);
+    ASSERT_NE(d.diskSync(), nullptr);
+    // The pause: the thread's next checkpoint copies the whole log.
+    const QDeadlineTimer limit(60000);  // a guard against a stuck thread, not a speed goal
+    const uint64_t before = d.diskSync()->checkpoints();
+    while (!(d.diskSync()->checkpoints() > before && d.diskSync()->logFrames() == 0) && !limit.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(d.diskSync()->logFrames(), 0) << "the log was not wholly copied into the file in the pause";
+    // The next lap starts the log again and cuts its file back.
+    ASSERT_TRUE(writeLap());
+    EXPECT_LE(QFileInfo(log).size(), limitBytes);
+    ASSERT_TRUE(d.waitSynced(60000));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), lap);
 }
 
 TEST(WorkFolder, SetupCreatesOnlyWhatIsMissing)

@@ -557,6 +557,57 @@ TEST_F(LinkTest, ObserversFollowEveryEventAfterTheRunObject)
     EXPECT_EQ(log, QStringList{"obs lap 3"});
 }
 
+// An observer may add or remove observers, itself included, while it is
+// told an event: one removed is not told again, not even of the event under
+// way; one added is told from the next event on.
+TEST_F(LinkTest, ObserversAddedOrRemovedDuringAnEvent)
+{
+    struct Observer : LinkObserver {
+        QString name;
+        QStringList* log;
+        std::function<void()> onLap;
+        void linkLap(const LapEvent& e) override
+        {
+            *log << QStringLiteral("%1 lap %2").arg(name).arg(e.laneNumber());
+            if (onLap) onLap();
+        }
+    };
+    QStringList log;
+    Observer a, b, c, d;
+    a.name = QStringLiteral("a");
+    b.name = QStringLiteral("b");
+    c.name = QStringLiteral("c");
+    d.name = QStringLiteral("d");
+    a.log = b.log = c.log = d.log = &log;
+    link.addObserver(&a);
+    link.addObserver(&b);
+    link.addObserver(&c);
+    // a removes b and adds d; c removes itself.
+    a.onLap = [&] {
+        link.removeObserver(&b);
+        link.addObserver(&d);
+        a.onLap = nullptr;
+    };
+    c.onLap = [&] { link.removeObserver(&c); };
+    decode(lap(1, 1, 4000));
+    EXPECT_EQ(log, (QStringList{"a lap 1", "c lap 1"}));
+    log.clear();
+    decode(lap(2, 1, 4000));
+    EXPECT_EQ(log, (QStringList{"a lap 2", "d lap 2"}));
+    // Removed and added again during one event: told from the next one.
+    log.clear();
+    a.onLap = [&] {
+        link.removeObserver(&d);
+        link.addObserver(&d);
+        a.onLap = nullptr;
+    };
+    decode(lap(3, 1, 4000));
+    EXPECT_EQ(log, QStringList{"a lap 3"});
+    log.clear();
+    decode(lap(4, 1, 4000));
+    EXPECT_EQ(log, (QStringList{"a lap 4", "d lap 4"}));
+}
+
 TEST_F(LinkTest, DuplicateFilterSpansRuns)
 {
     const QByteArray last = lap(1, 9, 4000);

@@ -93,19 +93,13 @@ RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables,
 {
 }
 
-void RaceHeatRun::addObserver(RaceHeatObserver* o)
-{
-    if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
-}
+void RaceHeatRun::addObserver(RaceHeatObserver* o) { observers_.add(o); }
 
-void RaceHeatRun::removeObserver(RaceHeatObserver* o)
-{
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
-}
+void RaceHeatRun::removeObserver(RaceHeatObserver* o) { observers_.remove(o); }
 
 Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
 {
-    for (RaceHeatObserver* o : std::vector<RaceHeatObserver*>(observers_)) o->racePhase(e);
+    observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) return writer_.flush();
     return {};
 }
@@ -125,7 +119,7 @@ Status RaceHeatRun::onLap(const link::LapEvent& e)
 
 void RaceHeatRun::tell(const RaceLap& lap)
 {
-    for (RaceHeatObserver* o : std::vector<RaceHeatObserver*>(observers_)) o->raceLap(lap);
+    observers_.forEach([&](RaceHeatObserver* o) { o->raceLap(lap); });
 }
 
 Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)

@@ -14,6 +14,7 @@
 // observers' part of the lap (they receive the RaceLap).
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
+#include "ObserverList.h"
 #include "RunObject.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ private:
     RaceSession& session_;
     RaceTables& tables_;
     HistorialWriter& writer_;
-    std::vector<RaceHeatObserver*> observers_;
+    link::ObserverList<RaceHeatObserver> observers_;
     RaceLap last_;
 };
 

@@ -191,6 +191,10 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
 {
     test::TestApp t;
     ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+    // Port 1 of this folder leads to a device that does not exist: the load
+    // reports it once.
+    ASSERT_TRUE(QFile::link(t.path("no-such-device"), t.path("COM1")));
+    t.dialogs->answer(mb::OK);
     RaceSession session;
     frmConfig* ws = nullptr;
     frmPrincipal principal(t.app, [&](frmPrincipal& p) -> QWidget* {
@@ -206,6 +210,8 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(ws->windowTitle(), "Principal");
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(t.dialogs->shown()[0].text.contains("COM1")) << t.dialogs->shown()[0].text.toStdString();
 }
 
 TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
