@@ -75,3 +75,25 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
     }
 }
+
+// A heat chosen by hand, other than the file's current heat, is the one that
+// runs again after "Repetir Manga", not the file's current heat.
+TEST(RunWindowsLifetime, ARepeatedHeatChosenByHandRunsAgain)
+{
+    RaceRun r(4, 3, QStringLiteral("1,2,3,4"));
+    r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Manga, Carril, Vuelta) VALUES (1, 1, 1, 7)"));
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a missing port's question
+    r.tab.txtMangaAct->setText(QStringLiteral("3"));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    ASSERT_EQ(r.t.app.run.MangaEnCurso, 3);
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.tool("repmanga");
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
+    EXPECT_TRUE(r.tab.txtMangaAct->text().isEmpty());
+    // Heat 1's laps are untouched.
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
+}

@@ -352,6 +352,9 @@ void RaceRunWindows::restartHeat(bool quickRace, int manga)
         w_.tabRapida->showStartHeat(manga);
         startQuickRace();
     } else {
+        // The heat just cleared runs again, also one chosen by hand that the
+        // file's current heat does not name.
+        w_.tabCurses->chooseHeat(manga);
         startRace();
     }
 }

@@ -494,6 +494,8 @@ void TabRaces::styleHeatRows() { TDBCursaM->FetchRowStyle = true; }
 
 void TabRaces::clearChosenHeat() { txtMangaAct->clear(); }
 
+void TabRaces::chooseHeat(int manga) { txtMangaAct->setText(QString::number(manga)); }
+
 void TabRaces::enableRaceControls(bool on)
 {
     for (QWidget* w : {static_cast<QWidget*>(TDBCursaP), static_cast<QWidget*>(TDBCursaM),

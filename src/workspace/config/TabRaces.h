@@ -157,6 +157,8 @@ public:
     void styleHeatRows();
     // The heat chosen by hand (txtMangaAct) is used up.
     void clearChosenHeat();
+    // The next start runs heat `manga` (txtMangaAct).
+    void chooseHeat(int manga);
 
     // Shows the current race of the list in the header boxes.
     void showRace();
