@@ -39,17 +39,17 @@ void PracticeRun::prepare(int lanes, std::vector<QString>* names)
 
 void PracticeRun::addObserver(PracticeObserver* o)
 {
-    if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+    observers_.add(o);
 }
 
 void PracticeRun::removeObserver(PracticeObserver* o)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+    observers_.remove(o);
 }
 
 Status PracticeRun::onPhase(const link::PhaseEvent& e)
 {
-    for (PracticeObserver* o : std::vector<PracticeObserver*>(observers_)) o->practicePhase(e);
+    observers_.forEach([&](PracticeObserver* o) { o->practicePhase(e); });
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) return writer_.flush();
     return {};
 }
@@ -62,7 +62,7 @@ Status PracticeRun::onLap(const link::LapEvent& e)
     const Status st = apply(e, lap);
     app_.run.ClasificacionCambiada = true;
     last_ = lap;
-    for (PracticeObserver* o : std::vector<PracticeObserver*>(observers_)) o->practiceLap(lap);
+    observers_.forEach([&](PracticeObserver* o) { o->practiceLap(lap); });
     return st;
 }
 

@@ -14,6 +14,7 @@
 // ClasificacionCambiada.
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
+#include "ObserverList.h"
 #include "RunObject.h"
 
 #include <QSet>
@@ -84,7 +85,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     HistorialWriter& writer_;
-    std::vector<PracticeObserver*> observers_;
+    link::ObserverList<PracticeObserver> observers_;
     QSet<QString> counted_;
     int lanes_ = 0;
     PracticeLap last_;
