@@ -495,13 +495,3 @@ void BM_EnduranceRace(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_EnduranceRace)->Arg(24)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    QCoreApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

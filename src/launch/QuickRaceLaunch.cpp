@@ -84,14 +84,13 @@ bool QuickRaceLaunch::Command17_Click()
     // stops the link, which must run for the new heat.
     // The screens it loads hidden (the 40 panels) take this race's lanes.
     RunState& run = app_.run;
-    run.NumCarriles = wholeNumber(p.lanesText);
+    const int lanes = wholeNumber(p.lanesText);
+    run.NumCarriles = lanes;
     report(w_.loadRaceScreen());
 
     // 4. to 7. The run state.
     run.CarreraRapida = 1;
     w_.quickToolbarOff();
-    const int lanes = wholeNumber(p.lanesText);
-    run.NumCarriles = lanes;
     run.OrdenCambioCarril = w_.quickLaneChangeList();
     run.PosicionesGrupo = 0;
     run.ModeloInterface = 0;

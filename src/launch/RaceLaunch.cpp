@@ -209,7 +209,6 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
     // 1. and 2.
     w_.startLink();
     RunState& run = app_.run;
-    run.NumCarriles = lanes;
     run.OrdenCambioCarril = p.laneChangeList;
     if (p.chkAgrup)
         w_.generateGroupings();

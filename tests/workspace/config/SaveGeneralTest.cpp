@@ -41,6 +41,16 @@ struct Pty {
     QString device;
 };
 
+// COM1 of the workspace's folder leads to the pseudo-terminal; the
+// workspace then loads and opens it.
+void loadOnPty(Workspace& ws, const Pty& pty)
+{
+    QFile::remove(ws.t.path("COM1"));
+    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
+    ws.w->Form_Load();
+    ASSERT_TRUE(ws.w->MSComm1().PortOpen());
+}
+
 QString configText(Workspace& ws, const char* field)
 {
     return ws.scalar(QStringLiteral("SELECT COALESCE(\"%1\", '<null>') FROM Configuracio").arg(field)).toString();
@@ -54,12 +64,9 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
     ASSERT_FALSE(pty.device.isEmpty());
     Workspace ws(Arvendo::Castellano,
                  {"UPDATE Configuracio SET NomClub = 'Viejo', contavoltes = 'Korvat 200', velocitat = '4800'"}, false);
-    QFile::remove(ws.t.path("COM1"));
-    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
-    ws.w->Form_Load();
+    ASSERT_NO_FATAL_FAILURE(loadOnPty(ws, pty));
     frmConfig& w = *ws.w;
     TabGeneral& g = *w.tabGeneral;
-    ASSERT_TRUE(w.MSComm1().PortOpen());
     ASSERT_EQ(w.MSComm1().Settings(), "4800,N,8,1");
     EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM1 (" + pty.device + ") abierto: 4800,N,8,1");
 
@@ -118,12 +125,9 @@ TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
     Pty pty;
     ASSERT_FALSE(pty.device.isEmpty());
     Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET velocitat = '4800'"}, false);
-    QFile::remove(ws.t.path("COM1"));
-    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
-    ws.w->Form_Load();
+    ASSERT_NO_FATAL_FAILURE(loadOnPty(ws, pty));
     frmConfig& w = *ws.w;
     TabGeneral& g = *w.tabGeneral;
-    ASSERT_TRUE(w.MSComm1().PortOpen());
     const QString open = "Puerto COM1 (" + pty.device + ") abierto: 4800,N,8,1";
     EXPECT_EQ(g.lblEstadoPuerto->text(), open);
 
@@ -190,12 +194,9 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     Pty pty;
     ASSERT_FALSE(pty.device.isEmpty());
     Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET NomClub = 'Viejo', velocitat = '4800'"}, false);
-    QFile::remove(ws.t.path("COM1"));
-    ASSERT_TRUE(QFile::link(pty.device, ws.t.path("COM1")));
-    ws.w->Form_Load();
+    ASSERT_NO_FATAL_FAILURE(loadOnPty(ws, pty));
     frmConfig& w = *ws.w;
     TabGeneral& g = *w.tabGeneral;
-    ASSERT_TRUE(w.MSComm1().PortOpen());
     ASSERT_TRUE(QFile::link(ws.t.path("nothing-here"), ws.t.path("COM3")));
 
     g.cmbPort->setCurrentIndex(2);
