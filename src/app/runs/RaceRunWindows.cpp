@@ -1,7 +1,6 @@
 #include "RaceRunWindows.h"
 
 #include "Arvendo.h"
-#include "DataControl.h"
 #include "HeatLoading.h"
 #include "RaceHeatLink.h"
 #include "HistorialWriter.h"
@@ -13,10 +12,8 @@
 #include "RacePanel.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
-#include "TDBGrid.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
-#include "HeatPlanPanel.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
 #include "WindowRegistry.h"
@@ -27,25 +24,10 @@
 #include "frmGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
-#include "Clock.h"
-#include "Database.h"
-#include "DriverChange.h"
-#include "LapCorrection.h"
-#include "frmMasMenos.h"
-#include "frmModMan.h"
-#include "LaneChange.h"
-#include "ManualEntry.h"
-#include "RaceScreenModel.h"
-#include "Inter32Board.h"
 #include "LaneDisplays.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 
 namespace vk {
 
