@@ -103,7 +103,7 @@ TEST_F(MSCommTest, PortNumbersWithoutAnEntryUseTheSystemDevices)
 TEST_F(MSCommTest, ALostDeviceFailsTheRead)
 {
     ASSERT_TRUE(comm.setPortOpen(true).ok());
-    pty.closeAll();  // the device goes away
+    pty.unplug();  // the device goes away
     EXPECT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
     EXPECT_EQ(comm.InBufferCount().error().number, commerr::ReadFailed);
     ASSERT_TRUE(comm.setPortOpen(false).ok());

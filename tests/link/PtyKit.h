@@ -40,6 +40,14 @@ public:
         while ((n = ::read(master_, buf, sizeof buf)) > 0) out.append(buf, n);
         return out;
     }
+    // The device goes away: its end closes and its /dev/pts entry with it.
+    // The slave stays open, so the kernel does not hand the same number to
+    // another test's device while this test still looks at the old path.
+    void unplug()
+    {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
     void closeAll()
     {
         if (master_ >= 0) ::close(master_);
