@@ -65,6 +65,10 @@ frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal
 {
     setObjectName(QStringLiteral("frmConfig"));
     registerWindow(app_.windows(), this);
+    // Nothing of the window runs before its load has bound the data: a
+    // window shown before the load (the main window shows it, then loads
+    // it) takes no click, key or focus until then.
+    setEnabled(false);
     for (int i = 0; i < kMensajes; ++i) Mensajes << QString();
     createDataControls();
     port_ = std::make_unique<link::MSComm>();
@@ -243,6 +247,7 @@ void frmConfig::syncGrids(DataControl* control, TDBGrid* origin)
 
 void frmConfig::Form_Load()
 {
+    setEnabled(true);
     loading_ = true;
     // 1. Language: selecting the entry runs the list's click, which writes
     // the language file; the window then applies its captions once more.
