@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace vk;
 
@@ -248,4 +249,60 @@ TEST(PreparaTrue, FillsThePanelsOfTheFortyPanelScreen)
 
     delete inter.data();
     EXPECT_TRUE(model.PreparaTrue(3, 0, 1).ok()) << "without the screen the panels are simply not there";
+}
+
+// In a team race every lap of a seat is credited to the driver on its
+// panel. The driver goes with the team from heat to heat, whatever panel the
+// team gets; a team whose driver is not known gets none, never the driver of
+// the team that had the panel before.
+TEST(PreparaTrue, ATeamsDriverGoesWithTheTeamToItsPanel)
+{
+    test::TestApp t;
+    t.app.Idioma = Arvendo::Castellano;
+    panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+    iface::VandrelPanels factory(t.app, libraries);
+    QPointer<iface::frmInter32> inter = new iface::frmInter32(t.app, factory);
+    inter->Form_Load();
+    RaceSession session;
+    RaceScreenModel model(t.app, session);
+    model.setLanguage(t.app.Idioma);
+    Inter32SeatPanels seats(inter);
+    model.setLanePanels(&seats);
+    Table2D& plan = session.ArrayMangas;
+    plan.resize(0, 5);
+    // Teams 7, 5 and 9 on two lanes.
+    const std::tuple<int, const char*, const char*> heats[] = {{1, "7", "5"}, {2, "5", "9"}, {3, "9", "7"}, {4, "9", ""}};
+    for (const auto& [heat, first, second] : heats) {
+        addSeat(plan, heat, QString::fromLatin1(first), QStringLiteral("Equipo"), QString::fromLatin1(first));
+        addSeat(plan, heat, QString::fromLatin1(second), QString::fromLatin1(*second ? "Equipo" : ""),
+                QString::fromLatin1(second));
+    }
+    t.app.run.OrdenCambioCarril = QStringLiteral("1,2,");
+    model.txtCambioCarril = QStringLiteral("1,2,");
+    auto driver = [&](int panel) { return inter->ZelqiInterface1(panel)->CodigoPiloto(); };
+
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 1).ok());
+    inter->ZelqiInterface1(0)->setCodigoPiloto(701);  // the pilot changes of heat 1
+    inter->ZelqiInterface1(1)->setCodigoPiloto(501);
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 1).ok());
+    EXPECT_EQ(driver(0), 701) << "a panel that keeps its team keeps its driver";
+    EXPECT_EQ(driver(1), 501);
+
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 2).ok());
+    EXPECT_EQ(inter->ZelqiInterface1(0)->Dorsal(), 5);
+    EXPECT_EQ(driver(0), 501) << "team 5 moved to the first panel with its driver";
+    EXPECT_EQ(driver(1), 0) << "team 9 has no driver yet; 501 drives for team 5";
+    inter->ZelqiInterface1(1)->setCodigoPiloto(901);
+
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 3).ok());
+    EXPECT_EQ(driver(0), 901);
+    EXPECT_EQ(driver(1), 701) << "team 7 comes back with the driver it had in heat 1";
+
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 4).ok());
+    EXPECT_EQ(driver(0), 901);
+    EXPECT_TRUE(inter->panelWidget(1)->isHidden());
+    ASSERT_TRUE(model.PreparaTrue(2, 0, 3).ok());
+    EXPECT_EQ(driver(1), 701) << "a hidden panel's team keeps its driver too";
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join('|').toStdString();
+    delete inter.data();
 }
