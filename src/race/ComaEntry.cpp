@@ -157,6 +157,8 @@ bool ComaEntry::Command6_Click()
     report(ensurePasadaColumn(d, run.NumCarriles));
     if (session_.General) (void)session_.General->Refresh();
     report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
+    // The race panel's heat states are read through this control.
+    if (session_.Estado) report(session_.Estado->Refresh());
 
     const bool quick = run.CarreraRapida == 1;
     const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;

@@ -134,6 +134,12 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
         EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
+        // The race panel's heat states show it as well.
+        QAbstractItemModel* states = r.tab.TDBGrid4->model();
+        QStringList shownStates;
+        for (int row = 0; row < states->rowCount(); ++row)
+            shownStates << states->index(row, 0).data().toString() + "|" + states->index(row, 1).data().toString();
+        EXPECT_TRUE(shownStates.contains("1|Terminada")) << shownStates.join(' ').toStdString();
         QTableWidget* g = r.screen()->TDBComa();
         ASSERT_EQ(g->rowCount(), 4);
         EXPECT_EQ(g->item(0, 0)->text(), "1");
