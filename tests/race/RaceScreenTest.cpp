@@ -201,14 +201,31 @@ TEST(frmCarreraVPT, CaptionsFollowTheLanguageAtLoad)
     }
 }
 
-TEST(PreparaTrue, FillsThePanelsOfTheFortyPanelScreen)
-{
+// The race screen's heat preparation with the 40-panel screen's lane panels
+// behind it.
+class FortyPanelSeats : public ::testing::Test {
+protected:
+    FortyPanelSeats()
+    {
+        t.app.Idioma = Arvendo::Castellano;
+        inter->Form_Load();
+        model.setLanguage(t.app.Idioma);
+        model.setLanePanels(&seats);
+        session.ArrayMangas.resize(0, 5);
+    }
+    ~FortyPanelSeats() override { delete inter.data(); }
+
     test::TestApp t;
-    t.app.Idioma = Arvendo::Castellano;
-    panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
-    iface::VandrelPanels factory(t.app, libraries);
+    panels::PanelLibraries libraries{QStringLiteral(VELKOR_TEST_PLUGIN_DIR)};
+    iface::VandrelPanels factory{t.app, libraries};
     QPointer<iface::frmInter32> inter = new iface::frmInter32(t.app, factory);
-    inter->Form_Load();
+    RaceSession session;
+    RaceScreenModel model{t.app, session};
+    Inter32SeatPanels seats{inter};
+};
+
+TEST_F(FortyPanelSeats, FillsThePanelsOfTheFortyPanelScreen)
+{
     // What the previous heat left on the panels.
     for (int i = 0; i < 4; ++i) {
         iface::InterfacePanel* p = inter->ZelqiInterface1(i);
@@ -218,13 +235,7 @@ TEST(PreparaTrue, FillsThePanelsOfTheFortyPanelScreen)
         p->setDorsal(77);
         p->setVisible(true);
     }
-    RaceSession session;
-    RaceScreenModel model(t.app, session);
-    model.setLanguage(t.app.Idioma);
-    Inter32SeatPanels seats(inter);
-    model.setLanePanels(&seats);
     Table2D& plan = session.ArrayMangas;
-    plan.resize(0, 5);
     addSeat(plan, 1, "7", "Ana", "Zubiri");
     addSeat(plan, 1, "", "", "");
     addSeat(plan, 1, "5", "Carla", "Mas");
@@ -255,21 +266,9 @@ TEST(PreparaTrue, FillsThePanelsOfTheFortyPanelScreen)
 // panel. The driver goes with the team from heat to heat, whatever panel the
 // team gets; a team whose driver is not known gets none, never the driver of
 // the team that had the panel before.
-TEST(PreparaTrue, ATeamsDriverGoesWithTheTeamToItsPanel)
+TEST_F(FortyPanelSeats, ATeamsDriverGoesWithTheTeamToItsPanel)
 {
-    test::TestApp t;
-    t.app.Idioma = Arvendo::Castellano;
-    panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
-    iface::VandrelPanels factory(t.app, libraries);
-    QPointer<iface::frmInter32> inter = new iface::frmInter32(t.app, factory);
-    inter->Form_Load();
-    RaceSession session;
-    RaceScreenModel model(t.app, session);
-    model.setLanguage(t.app.Idioma);
-    Inter32SeatPanels seats(inter);
-    model.setLanePanels(&seats);
     Table2D& plan = session.ArrayMangas;
-    plan.resize(0, 5);
     // Teams 7, 5 and 9 on two lanes.
     const std::tuple<int, const char*, const char*> heats[] = {{1, "7", "5"}, {2, "5", "9"}, {3, "9", "7"}, {4, "9", ""}};
     for (const auto& [heat, first, second] : heats) {
@@ -304,5 +303,4 @@ TEST(PreparaTrue, ATeamsDriverGoesWithTheTeamToItsPanel)
     ASSERT_TRUE(model.PreparaTrue(2, 0, 3).ok());
     EXPECT_EQ(driver(1), 701) << "a hidden panel's team keeps its driver too";
     EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join('|').toStdString();
-    delete inter.data();
 }
