@@ -350,9 +350,7 @@ Status LapCounterLink::reconnect()
 {
     setTimerEnabled(LinkTimer::Timer1, false);
     if (!port_) return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number"));
-    Status st;
-    if (port_->PortOpen()) st = port_->setPortOpen(false);
-    if (st.ok()) st = port_->setPortOpen(true);
+    const Status st = port_->reopen();
     if (st.ok()) setTimerEnabled(LinkTimer::Timer1, true);
     return st;
 }

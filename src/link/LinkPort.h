@@ -13,6 +13,14 @@ public:
     virtual ~LinkPort() = default;
     virtual bool PortOpen() const = 0;
     virtual Status setPortOpen(bool open) = 0;
+    // Closes the port if open and opens it again: the reconnection of the
+    // reader after its device failed.
+    virtual Status reopen()
+    {
+        if (PortOpen())
+            if (Status st = setPortOpen(false); !st.ok()) return st;
+        return setPortOpen(true);
+    }
     virtual Result<int> InBufferCount() = 0;
     virtual Result<QByteArray> Input() = 0;
     // Reads and drops every waiting byte.

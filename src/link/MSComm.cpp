@@ -69,6 +69,7 @@ Status MSComm::setCommPort(int n)
 {
     if (n < 1) return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number"));
     if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
+    if (n != commPort_) heldDevice_.clear();
     commPort_ = n;
     return {};
 }
@@ -141,7 +142,20 @@ Status MSComm::setPortOpen(bool open)
         return Status::fail(number, why);
     }
     openDevice_ = device;
+    heldDevice_ = device;
     return applySettings();
+}
+
+Status MSComm::reopen()
+{
+    const QString held = port_.isOpen() ? openDevice_ : heldDevice_;
+    if (Status st = setPortOpen(false); !st.ok()) return st;
+    const QFileInfo entry(QDir(workingFolder_).filePath(QStringLiteral("COM%1").arg(commPort_)));
+    const bool named = !workingFolder_.isEmpty() && (entry.isSymLink() || entry.exists());
+    const QString device = deviceName();
+    if (!held.isEmpty() && !named && device != held)
+        return Status::fail(err::PortNotFound, QStringLiteral("The device %1 of COM%2 has gone").arg(held).arg(commPort_));
+    return setPortOpen(true);
 }
 
 bool MSComm::lost() const

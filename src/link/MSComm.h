@@ -57,6 +57,13 @@ public:
     // settings the device refuses with 8015. Closing a closed port does
     // nothing.
     Status setPortOpen(bool open) override;
+    // The reconnection after the device failed: the port opens the device it
+    // held again, or the one its COMn entry in the working folder now names.
+    // It never falls back to another of the machine's own devices: a lap
+    // counter unplugged from /dev/ttyUSB0 is not replaced by /dev/ttyS0,
+    // which would read nothing and look like success. Such a reopen fails
+    // as for a missing device (8002).
+    Status reopen() override;
 
     // Bytes waiting; fails with 8018 when the port is closed and with 8020
     // when the device has been lost.
@@ -93,6 +100,7 @@ private:
     QSerialPort port_;
     QString workingFolder_;
     QString openDevice_;
+    QString heldDevice_;  // the device of the last open, kept after the close
     int commPort_ = 1;
     QString settings_ = QStringLiteral("9600,N,8,1");
     int inBufferSize_ = 1024;

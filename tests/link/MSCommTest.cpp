@@ -109,3 +109,36 @@ TEST_F(MSCommTest, ALostDeviceFailsTheRead)
     ASSERT_TRUE(comm.setPortOpen(false).ok());
     EXPECT_FALSE(comm.setPortOpen(true).ok()) << "the device is gone";
 }
+
+// The reader's reconnection opens the device the port held again, or the one
+// its COMn entry names now; never the machine's own port that the number
+// would fall back to, which would read nothing and look like success.
+TEST_F(MSCommTest, AReopenNeverFallsBackToAnotherDevice)
+{
+    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    const QString held = comm.openDevice();
+    EXPECT_TRUE(comm.reopen().ok()) << "the same device, still there";
+    EXPECT_EQ(comm.openDevice(), held);
+
+    // The device goes, and its entry with it, as the simulator leaves.
+    pty.unplug();
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("COM3"))));
+    ASSERT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Status gone = comm.reopen();
+        ASSERT_FALSE(gone.ok());
+        EXPECT_EQ(gone.error().number, err::PortNotFound);
+        EXPECT_TRUE(gone.error().description.contains(held)) << gone.error().description.toStdString();
+        EXPECT_FALSE(comm.PortOpen());
+    }
+
+    // The operator plugs a counter in again behind the entry.
+    Pty again;
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(QFile::link(again.slaveName(), dir.filePath(QStringLiteral("COM3"))));
+    ASSERT_TRUE(comm.reopen().ok());
+    EXPECT_EQ(comm.openDevice(), QFileInfo(again.slaveName()).canonicalFilePath());
+    ASSERT_TRUE(again.write(QByteArray::fromHex("E5")));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 5000));
+    EXPECT_EQ(comm.Input().value(), QByteArray::fromHex("E5"));
+}
