@@ -617,6 +617,9 @@ void frmCarreraVPT::mnuAbort_Click()
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     Timer1->stop();
+    // A lane change still pending from the segment's end is withdrawn: the
+    // question that follows decides the lane, so the pilots never move twice.
+    Timer2->stop();
     Timer3->start();
     refresh();
 }

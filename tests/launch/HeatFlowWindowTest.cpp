@@ -256,6 +256,24 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
 }
 
+// The operator aborts in the wait between a segment's end and its automatic
+// lane change: the question decides the lane alone, so the pilots move one
+// lane, not two.
+TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
+{
+    HeatRun r;
+    r.screen()->phase(0xA1);
+    r.screen()->phase(0xA4);
+    ASSERT_TRUE(r.screen()->Timer2->isActive());
+    r.screen()->mnuAbort_Click();
+    EXPECT_FALSE(r.screen()->Timer2->isActive()) << "the pending lane change is withdrawn";
+    EXPECT_TRUE(r.screen()->Timer3->isActive());
+    r.t.dialogs->answer(mb::No);
+    r.screen()->Timer3_Timer();
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.")});
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+}
+
 TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
 {
     HeatRun r;
