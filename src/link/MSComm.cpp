@@ -46,6 +46,17 @@ bool parseSettings(const QString& text, ParsedSettings& out)
     return true;
 }
 
+// The entry COMn of the working folder (a link to a device, or the device
+// itself); it counts only when the folder is set and the entry is there.
+QFileInfo comEntry(const QString& workingFolder, int n)
+{
+    return QFileInfo(QDir(workingFolder).filePath(QStringLiteral("COM%1").arg(n)));
+}
+bool entryNamed(const QString& workingFolder, const QFileInfo& entry)
+{
+    return !workingFolder.isEmpty() && (entry.isSymLink() || entry.exists());
+}
+
 int openErrorNumber(QSerialPort::SerialPortError e)
 {
     switch (e) {
@@ -103,15 +114,14 @@ void MSComm::setDeviceGuard(DeviceGuard guard) { deviceGuard() = std::move(guard
 QString MSComm::resolveDevice(const QString& workingFolder, int n)
 {
     if (n < 1) return {};
-    if (!workingFolder.isEmpty()) {
-        const QFileInfo entry(QDir(workingFolder).filePath(QStringLiteral("COM%1").arg(n)));
+    if (const QFileInfo entry = comEntry(workingFolder, n); entryNamed(workingFolder, entry)) {
         if (entry.isSymLink()) {
             // The device behind the link; a dangling link names the missing
             // device it points at.
             const QString target = entry.canonicalFilePath();
             return target.isEmpty() ? entry.symLinkTarget() : target;
         }
-        if (entry.exists()) return entry.absoluteFilePath();
+        return entry.absoluteFilePath();
     }
     const QString usb = QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
     if (QFileInfo::exists(usb)) return usb;
@@ -150,8 +160,7 @@ Status MSComm::reopen()
 {
     const QString held = port_.isOpen() ? openDevice_ : heldDevice_;
     if (Status st = setPortOpen(false); !st.ok()) return st;
-    const QFileInfo entry(QDir(workingFolder_).filePath(QStringLiteral("COM%1").arg(commPort_)));
-    const bool named = !workingFolder_.isEmpty() && (entry.isSymLink() || entry.exists());
+    const bool named = entryNamed(workingFolder_, comEntry(workingFolder_, commPort_));
     const QString device = deviceName();
     if (!held.isEmpty() && !named && device != held)
         return Status::fail(err::PortNotFound, QStringLiteral("The device %1 of COM%2 has gone").arg(held).arg(commPort_));
