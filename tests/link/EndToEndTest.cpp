@@ -100,7 +100,7 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     QByteArray out;
     ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
 
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(succeeded(comm.setPortOpen(true)));
     link.startRun();
     ASSERT_TRUE(timers.Timer1()->isActive());
     ASSERT_TRUE(timers.Timer2()->isActive());
@@ -206,7 +206,7 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     ASSERT_TRUE(sim.waitForStarted(5000));
     QByteArray out;
     ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000));
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(succeeded(comm.setPortOpen(true)));
     link.startRun();
     sim.write("go\n");
     ASSERT_TRUE(waitUntil([&] { return screen.events.size() >= 6; }, 20000));

@@ -37,7 +37,7 @@ protected:
 TEST_F(MSCommTest, OpensTheDeviceBehindTheWorkingFoldersLink)
 {
     EXPECT_EQ(comm.deviceName(), QFileInfo(pty.slaveName()).canonicalFilePath());
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     EXPECT_TRUE(comm.PortOpen());
     EXPECT_EQ(comm.serialPort().baudRate(), 56000);
 
@@ -68,7 +68,7 @@ TEST_F(MSCommTest, OpensTheDeviceBehindTheWorkingFoldersLink)
 
 TEST_F(MSCommTest, DiscardDropsWaitingInput)
 {
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     ASSERT_TRUE(pty.write(QByteArray(100, '\x11')));
     ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() == 100; }, 5000));
     ASSERT_TRUE(comm.discardInput().ok());
@@ -102,7 +102,7 @@ TEST_F(MSCommTest, PortNumbersWithoutAnEntryUseTheSystemDevices)
 
 TEST_F(MSCommTest, ALostDeviceFailsTheRead)
 {
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     pty.unplug();  // the device goes away
     EXPECT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
     EXPECT_EQ(comm.InBufferCount().error().number, commerr::ReadFailed);
@@ -115,7 +115,7 @@ TEST_F(MSCommTest, ALostDeviceFailsTheRead)
 // would fall back to, which would read nothing and look like success.
 TEST_F(MSCommTest, AReopenNeverFallsBackToAnotherDevice)
 {
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     const QString held = comm.openDevice();
     EXPECT_TRUE(comm.reopen().ok()) << "the same device, still there";
     EXPECT_EQ(comm.openDevice(), held);

@@ -1,12 +1,16 @@
 #pragma once
 // A pseudo-terminal for port tests: the slave stays open for the test's
 // life, the master is non-blocking and plays the device.
+#include "ErrorInfo.h"
+#include "FreePty.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -19,14 +23,16 @@ class Pty {
 public:
     Pty()
     {
-        char name[256] = {0};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+        const sim::PtyEnds pty = sim::openFreePty();
+        if (!pty.ok()) return;
+        master_ = pty.master;
+        slave_ = pty.slave;
         termios tio{};
         ::tcgetattr(slave_, &tio);
         ::cfmakeraw(&tio);
         ::tcsetattr(slave_, TCSANOW, &tio);
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-        name_ = QString::fromLocal8Bit(name);
+        name_ = pty.name;
     }
     ~Pty() { closeAll(); }
     bool ok() const { return master_ >= 0; }
@@ -60,6 +66,14 @@ private:
     int slave_ = -1;
     QString name_;
 };
+
+// A step that must succeed, with its error's number and text when it fails.
+inline ::testing::AssertionResult succeeded(const vk::Status& s)
+{
+    if (s.ok()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "error " << s.error().number << ": "
+                                         << s.error().description.toStdString();
+}
 
 // Runs the event loop until `cond` holds or `ms` pass; the result says which.
 template <class Cond>

@@ -458,7 +458,7 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     open(&lapLink);
     EXPECT_EQ(lapLink.run(link::kCronoScreen), &w->runObject());
     t.app.run.PantallaActiva = link::kCronoScreen;
-    ASSERT_TRUE(comm.setPortOpen(true).ok());
+    ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     lapLink.startRun();
 
     // Lap times by pilot: the timed lane is 3 of a 4-lane track.

@@ -1,6 +1,7 @@
 // lapsim: a lap-counter simulator. It opens a pseudo-terminal, optionally
 // links a path (e.g. the working folder's COM1) to it, and sends the frames
 // of a scripted heat or the bytes of a capture file, as the device would.
+#include "FreePty.h"
 #include "HeatScript.h"
 
 #include <QCommandLineParser>
@@ -389,12 +390,14 @@ int main(int argc, char** argv)
         return f.error() == QFileDevice::NoError ? 0 : 1;
     }
 
-    int master = -1, slave = -1;
-    char name[256] = {0};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        err() << "lapsim: openpty failed: " << std::strerror(errno) << Qt::endl;
+    QString whyNot;
+    const sim::PtyEnds pty = sim::openFreePty(&whyNot);
+    if (!pty.ok()) {
+        err() << "lapsim: openpty failed: " << whyNot << Qt::endl;
         return 1;
     }
+    int master = pty.master, slave = pty.slave;
+    const QByteArray name = QFile::encodeName(pty.name);
     termios tio{};
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
@@ -412,7 +415,7 @@ int main(int argc, char** argv)
             err() << "lapsim: " << linkPath << " exists and is not a link; left alone" << Qt::endl;
             return 1;
         }
-        if (::symlink(name, QFile::encodeName(linkPath).constData()) != 0) {
+        if (::symlink(name.constData(), QFile::encodeName(linkPath).constData()) != 0) {
             err() << "lapsim: cannot link " << linkPath << ": " << std::strerror(errno) << Qt::endl;
             return 1;
         }

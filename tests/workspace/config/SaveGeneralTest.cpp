@@ -1,5 +1,6 @@
 // Saving the general parameters: the row of Configuracio, the serial port
 // reopened with the new settings, and what the tab shows of the port.
+#include "FreePty.h"
 #include "MSComm.h"
 #include "SaveTestKit.h"
 #include "TabGeneral.h"
@@ -24,13 +25,15 @@ namespace {
 struct Pty {
     Pty()
     {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        const link::sim::PtyEnds pty = link::sim::openFreePty();
+        if (!pty.ok()) return;
+        master = pty.master;
+        slave = pty.slave;
         termios tio{};
         tcgetattr(slave, &tio);
         cfmakeraw(&tio);
         tcsetattr(slave, TCSANOW, &tio);
-        device = QString::fromLocal8Bit(name);
+        device = pty.name;
     }
     ~Pty()
     {

@@ -1,4 +1,5 @@
 // The toolbar's state strings, the key rules of the boxes, and the load.
+#include "FreePty.h"
 #include "KeyRules.h"
 #include "MSComm.h"
 #include "TabChampionships.h"
@@ -164,16 +165,17 @@ TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
 
 TEST(Load, OpensThePortWithTheStoredSettings)
 {
-    int master = -1, slave = -1;
-    char name[256];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const link::sim::PtyEnds pty = link::sim::openFreePty();
+    ASSERT_TRUE(pty.ok());
+    const int master = pty.master, slave = pty.slave;
+    const QString name = pty.name;
     termios tio{};
     tcgetattr(slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(slave, TCSANOW, &tio);
     Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET contavoltes = 'Korvat 200', velocitat = '4800'"}, false);
     QFile::remove(ws.t.path("COM1"));
-    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(name), ws.t.path("COM1")));
+    ASSERT_TRUE(QFile::link(name, ws.t.path("COM1")));
     ws.w->Form_Load();
     EXPECT_TRUE(ws.w->MSComm1().PortOpen());
     EXPECT_EQ(ws.w->MSComm1().Settings(), "4800,N,8,1");
