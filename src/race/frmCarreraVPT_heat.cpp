@@ -147,8 +147,16 @@ public:
         if (!g) return;
         g->setAccessibleName(QStringLiteral("TDBComa"));
         g->setEditTriggers(QAbstractItemView::AllEditTriggers);
-        g->setItemDelegate(new ComaDelegate(this, g));
+        auto* delegate = new ComaDelegate(this, g);
+        g->setItemDelegate(delegate);
         g->installEventFilter(this);
+        // Enter commits the coma and goes on to the next pilot's, so the
+        // comas are typed one after another down the list.
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                    if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                    QTimer::singleShot(0, this, [this] { nextComaCell(); });
+                });
         connect(g, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             if (filling_ || item->column() != coma::Coma) return;
             Table2D& t = w_.session_.ArrayComa;
@@ -204,6 +212,20 @@ public:
         const int pw = std::min(panel->sizeHint().width(), w_.width() - 20);
         const int ph = std::min(panel->sizeHint().height(), w_.height() - area.top() - 10);
         panel->setGeometry(area.left() + std::max(0, (area.width() - pw) / 2), area.top() + 10, pw, ph);
+    }
+
+    // The coma cell of the next seat with a pilot below the current one.
+    void nextComaCell()
+    {
+        QTableWidget* g = grid();
+        if (!g || !w_.PanComa_->isVisible() || g->currentColumn() != coma::Coma) return;
+        for (int r = g->currentRow() + 1; r < g->rowCount(); ++r) {
+            const QTableWidgetItem* item = g->item(r, coma::Coma);
+            if (item && (item->flags() & Qt::ItemIsEditable)) {
+                g->setCurrentCell(r, coma::Coma);
+                return;
+            }
+        }
     }
 
     // ArrayComa into the grid; only the coma column can be edited.

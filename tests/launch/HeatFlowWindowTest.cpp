@@ -182,6 +182,42 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
     }
 }
 
+// The comas are typed down the list: Enter commits a pilot's coma and the
+// next pilot's is typed next, none over the one before.
+TEST(HeatFlowWindow, EnterInTheComaGridGoesOnToTheNextPilot)
+{
+    HeatRun r;
+    r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    r.tool("finmanga");
+    QTableWidget* g = r.screen()->TDBComa();
+    ASSERT_TRUE(g);
+    QWidget* window = r.screen()->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    g->setFocus();
+    g->setCurrentCell(0, 4);
+    // Each key goes where the operator's key goes: to the coma's editor
+    // once a key has opened it, else to the grid.
+    auto keyTarget = [g]() -> QWidget* {
+        QLineEdit* editor = g->viewport()->findChild<QLineEdit*>();
+        return editor && editor->isVisible() ? static_cast<QWidget*>(editor) : g;
+    };
+    for (const char* typed : {"12", "7", "9", "15", "3"}) {
+        for (const QChar c : QString::fromLatin1(typed)) QTest::keyClicks(keyTarget(), QString(c));
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(g->currentRow(), 3) << "the last pilot's coma stays current";
+    QStringList comas;
+    for (int row = 0; row < g->rowCount(); ++row) comas << g->item(row, 4)->text();
+    EXPECT_EQ(comas, (QStringList{"12", "7", "9", "3"}));
+    r.screen()->PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"))->click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = %1").arg(g->item(1, 0)->text())).toInt(), 7);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
 // Every key in the coma grid marks the panel changed, moving about it
 // included; Delete in a coma being typed deletes.
 TEST(HeatFlowWindow, EveryKeyInTheComaGridMarksThePanel)
