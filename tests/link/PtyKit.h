@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace vk::link::test {
@@ -27,10 +25,6 @@ public:
         if (!pty.ok()) return;
         master_ = pty.master;
         slave_ = pty.slave;
-        termios tio{};
-        ::tcgetattr(slave_, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave_, TCSANOW, &tio);
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         name_ = pty.name;
     }

@@ -398,9 +398,8 @@ int main(int argc, char** argv)
     }
     int master = pty.master, slave = pty.slave;
     const QByteArray name = QFile::encodeName(pty.name);
-    termios tio{};
+    termios tio{};  // raw already: the line's speed
     ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, termiosSpeed(baud));
     ::cfsetospeed(&tio, termiosSpeed(baud));
     ::tcsetattr(slave, TCSANOW, &tio);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,11 @@ PtyEnds openFreePty(QString* error)
         }
         p.name = QString::fromLocal8Bit(name);
         if (!serialLockNames(p.name)) {
+            // Bytes pass as they are: no echo, no line editing, no translation.
+            termios tio{};
+            ::tcgetattr(p.slave, &tio);
+            ::cfmakeraw(&tio);
+            ::tcsetattr(p.slave, TCSANOW, &tio);
             got = p;
             break;
         }

@@ -15,8 +15,8 @@ struct PtyEnds {
     bool ok() const { return master >= 0; }
 };
 
-// Opens a pseudo-terminal no serial lock names; on failure `master` is -1
-// and `error` (when given) says why.
+// Opens a pseudo-terminal no serial lock names, its slave in raw mode; on
+// failure `master` is -1 and `error` (when given) says why.
 PtyEnds openFreePty(QString* error = nullptr);
 
 // True while a serial lock file names the device at `path`.

@@ -10,8 +10,6 @@
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace vk;
@@ -29,10 +27,6 @@ struct Pty {
         if (!pty.ok()) return;
         master = pty.master;
         slave = pty.slave;
-        termios tio{};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
         device = pty.name;
     }
     ~Pty()

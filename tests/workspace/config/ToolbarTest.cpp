@@ -1,7 +1,7 @@
 // The toolbar's state strings, the key rules of the boxes, and the load.
-#include "FreePty.h"
 #include "KeyRules.h"
 #include "MSComm.h"
+#include "PtyKit.h"
 #include "TabChampionships.h"
 #include "TabGeneral.h"
 #include "TabPilots.h"
@@ -21,9 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace vk;
 using vk::test::Workspace;
@@ -165,17 +162,11 @@ TEST(Load, MissingMasterDatabaseIsReportedOnceWithItsPath)
 
 TEST(Load, OpensThePortWithTheStoredSettings)
 {
-    const link::sim::PtyEnds pty = link::sim::openFreePty();
+    link::test::Pty pty;
     ASSERT_TRUE(pty.ok());
-    const int master = pty.master, slave = pty.slave;
-    const QString name = pty.name;
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
     Workspace ws(Arvendo::Castellano, {"UPDATE Configuracio SET contavoltes = 'Korvat 200', velocitat = '4800'"}, false);
     QFile::remove(ws.t.path("COM1"));
-    ASSERT_TRUE(QFile::link(name, ws.t.path("COM1")));
+    ASSERT_TRUE(QFile::link(pty.slaveName(), ws.t.path("COM1")));
     ws.w->Form_Load();
     EXPECT_TRUE(ws.w->MSComm1().PortOpen());
     EXPECT_EQ(ws.w->MSComm1().Settings(), "4800,N,8,1");
@@ -185,8 +176,6 @@ TEST(Load, OpensThePortWithTheStoredSettings)
     // The unload closes it.
     EXPECT_TRUE(ws.w->close());
     EXPECT_FALSE(ws.w->MSComm1().PortOpen());
-    ::close(master);
-    ::close(slave);
 }
 
 TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
