@@ -426,6 +426,16 @@ const LanguageTable& workspaceTexts()
     return table;
 }
 
+const LanguageTable& workspaceNotices()
+{
+    static const LanguageTable table{
+        {QStringLiteral("Aviso:SinCodigoLibre"),
+         QStringLiteral("No queda ningún código libre: los códigos de 1 a %1 ya están usados."),
+         QStringLiteral("There's no free code left: every code from 1 to %1 is already used.")},
+    };
+    return table;
+}
+
 // Captions the window carries before either language has been applied.
 const LanguageTable& workspaceDesignTexts()
 {

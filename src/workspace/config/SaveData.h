@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace vk {
 
@@ -14,6 +15,16 @@ class DataControl;
 // The largest `Codi` of the table behind the control, read from the file (so
 // rows the control has not re-read yet count too); 0 for an empty table.
 Result<int64_t> largestCode(DataControl* c);
+
+// The codes a new record of the control's table must not take: the codes of
+// its records and those that other tables of the file still name (a team's
+// members name their team and their pilots, a championship's standings its
+// pilots). Read from the file; any order.
+Result<std::vector<int64_t>> codesInUse(DataControl* c);
+
+// Deletes the current pilot of the control and the team memberships that
+// name it, in one transaction.
+Status deletePilot(DataControl* pilots);
 
 // Re-reads the control and makes the record whose `keyField` equals `key`
 // current again (the first record when it is gone). Nothing moves when `key`
