@@ -64,6 +64,25 @@ Result<std::vector<int64_t>> codesInUse(DataControl* c)
     return codes;
 }
 
+Status deleteRace(DataControl* races)
+{
+    auto name = dc::field(races, QStringLiteral("NomCursa"));
+    if (!name.ok()) return name.status();
+    auto db = databaseOf(races);
+    if (!db.ok()) return db.status();
+    return (*db)->transaction([&]() -> Status {
+        if (!name->toString().isEmpty()) {
+            for (int n = 1; n <= 10; ++n) {
+                const QString slot = QStringLiteral("NomCursa%1").arg(n);
+                Status s = (*db)->exec(QStringLiteral("UPDATE Campeonats SET %1 = '' WHERE %1 = ?").arg(slot),
+                                       {name->toString()});
+                if (!s.ok()) return s;
+            }
+        }
+        return dc::deleteCurrent(races);
+    });
+}
+
 Status deletePilot(DataControl* pilots)
 {
     auto code = dc::field(pilots, QStringLiteral("Codi"));

@@ -22,6 +22,10 @@ Result<int64_t> largestCode(DataControl* c);
 // pilots). Read from the file; any order.
 Result<std::vector<int64_t>> codesInUse(DataControl* c);
 
+// Deletes the current race of the control (a race or a quick race) and
+// empties the championship slots that name it, in one transaction.
+Status deleteRace(DataControl* races);
+
 // Deletes the current pilot of the control and the team memberships that
 // name it, in one transaction.
 Status deletePilot(DataControl* pilots);

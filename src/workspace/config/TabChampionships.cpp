@@ -316,6 +316,18 @@ void TabChampionships::refreshRaceLists()
     f.syncGrids(f.Curses);
 }
 
+void TabChampionships::raceDeleted()
+{
+    Arvendo& app = f.app();
+    const QVariant current =
+        dc::isEmpty(f.Campeon) ? QVariant() : f.Campeon->recordset()->value(QStringLiteral("NomCampeonat"));
+    TrataError(app, refreshKeeping(f.Campeon, QStringLiteral("NomCampeonat"), current));
+    f.syncGrids(f.Campeon);
+    if (!f.registroNuevo(index) && !f.modificado(index)) loadChampionship();
+    TrataError(app, dc::refresh(f.CursesCampeon));
+    for (DBCombo* c : DBCurses) c->ReFill();
+}
+
 void TabChampionships::cancelar()
 {
     Arvendo& app = f.app();

@@ -1,10 +1,12 @@
 // Saving championships: ten race slots, fifty points, the race marks, the
-// duplicate-slot check, and the release of races on delete.
+// duplicate-slot check, and the release of races on delete (a
+// championship's, and a race's own).
 #include "ConfigWidgets.h"
 #include "DataControl.h"
 #include "SaveTestKit.h"
 #include "TDBGrid.h"
 #include "TabChampionships.h"
+#include "TabQuickRace.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,4 +259,93 @@ TEST(SaveChampionship, DeletingAChampionshipReleasesItsRaces)
     // The released races are offered again.
     EXPECT_GE(t.DBCurses[0]->findText("R1"), 0);
     EXPECT_LT(t.DBCurses[0]->findText("R3"), 0);
+}
+
+namespace {
+
+void showChampionship(frmConfig& w, int row)
+{
+    TDBGrid* grid = w.tabCampeonats->TDBCampeon;
+    const QModelIndex i = grid->model()->index(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
+}
+
+}  // namespace
+
+TEST(SaveChampionship, DeletingARaceEmptiesTheSlotsThatNameIt)
+{
+    QStringList seed = racesSeed();
+    // An older program left R1 in two championships, and a quick race in one.
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2) VALUES ('Copa', 'R1', 'R2')"
+         << "INSERT INTO Campeonats (NomCampeonat, NomCursa4, NomCursa5) VALUES ('Liga', 'R1', 'Final#')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa IN ('R1', 'R2')"
+         << "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot, NomCampeonat) "
+            "VALUES ('Final#', 'Rapida', 'Rapida', 4, -1, 'Liga')"
+         << "CREATE TRIGGER KeepRaces BEFORE DELETE ON Curses BEGIN SELECT RAISE(ABORT, 'race kept'); END";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    auto slotsOf = [&](const char* name) {
+        return ws.scalar(QStringLiteral("SELECT COALESCE(NomCursa1, '') || ',' || COALESCE(NomCursa2, '') || ',' || "
+                                        "COALESCE(NomCursa4, '') || ',' || COALESCE(NomCursa5, '') FROM Campeonats "
+                                        "WHERE NomCampeonat = '%1'")
+                             .arg(name))
+            .toString();
+    };
+    auto deleteRaceR1 = [&] {
+        w.showTab(frmConfig::TCurses);
+        ASSERT_EQ(w.Curses->recordset()->value("NomCursa").toString(), "R1");
+        vk::test::fireTool(w, "borrar");
+    };
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
+
+    // The file refuses to delete the race: the slots keep it too.
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    ws.t.dialogs->answer(mb::OK);
+    deleteRaceR1();
+    EXPECT_EQ(ws.shown().size(), 2);
+    EXPECT_EQ(slotsOf("Copa"), "R1,R2,,");
+    EXPECT_EQ(slotsOf("Liga"), ",,R1,Final#");
+
+    // Deleted: every slot that named it is empty, the others stay.
+    ws.run({"DROP TRIGGER KeepRaces"});
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    deleteRaceR1();
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'R1'").toInt(), 0);
+    EXPECT_EQ(slotsOf("Copa"), ",R2,,");
+    EXPECT_EQ(slotsOf("Liga"), ",,,Final#");
+    // The championship shown shows it.
+    w.showTab(frmConfig::TCampeonats);
+    EXPECT_EQ(t.txtCampeon[0]->text(), "Copa");
+    EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"", "R2"}));
+    EXPECT_EQ(ws.state(), "233232");
+
+    // A quick race leaves its slot empty in the same way.
+    w.showTab(frmConfig::TRapida);
+    ASSERT_TRUE(w.tabRapida->DBList1->selectText("Final#"));
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    vk::test::fireTool(w, "borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Final#'").toInt(), 0);
+    EXPECT_EQ(slotsOf("Liga"), ",,,");
+
+    // R1 made again is free: a championship takes it, and only that one lists it.
+    ws.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot, NomCampeonat) "
+            "VALUES ('R1', 'Jarama', '0', 4, -1, '')"});
+    w.showTab(frmConfig::TCampeonats);
+    showChampionship(w, 1);
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Liga");
+    t.DBCurses[0]->setText("R1");
+    w.markModified(frmConfig::TCampeonats);
+    ws.t.dialogs->clear();
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.scalar("SELECT NomCampeonat FROM Curses WHERE NomCursa = 'R1'").toString(), "Liga");
+    EXPECT_EQ(ws.scalar("SELECT group_concat(NomCampeonat) FROM Campeonats WHERE 'R1' IN (NomCursa1, NomCursa2, "
+                        "NomCursa3, NomCursa4, NomCursa5, NomCursa6, NomCursa7, NomCursa8, NomCursa9, NomCursa10)")
+                  .toString(),
+              "Liga");
 }
