@@ -64,6 +64,16 @@ Result<std::vector<int64_t>> codesInUse(DataControl* c)
     return codes;
 }
 
+Result<std::optional<QString>> raceChampionship(DataControl* c, const QString& name)
+{
+    auto db = databaseOf(c);
+    if (!db.ok()) return db.status();
+    auto q = (*db)->query(QStringLiteral("SELECT COALESCE(NomCampeonat, '') FROM Curses WHERE NomCursa = ?"), {name});
+    if (!q.ok()) return q.status();
+    if (!q->next()) return std::optional<QString>();
+    return std::optional<QString>(q->value(0).toString());
+}
+
 Status deleteRace(DataControl* races)
 {
     auto name = dc::field(races, QStringLiteral("NomCursa"));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -21,6 +22,11 @@ Result<int64_t> largestCode(DataControl* c);
 // members name their team and their pilots, a championship's standings its
 // pilots). Read from the file; any order.
 Result<std::vector<int64_t>> codesInUse(DataControl* c);
+
+// The championship that race `name` belongs to ("" for none, a Null read as
+// ""); no value when no race has that name. Looked up in the file of the
+// control.
+Result<std::optional<QString>> raceChampionship(DataControl* c, const QString& name);
 
 // Deletes the current race of the control (a race or a quick race) and
 // empties the championship slots that name it, in one transaction.
