@@ -426,6 +426,23 @@ const LanguageTable& workspaceTexts()
     return table;
 }
 
+const LanguageTable& workspaceNotices()
+{
+    static const LanguageTable table{
+        {QStringLiteral("Aviso:SinCodigoLibre"),
+         QStringLiteral("No queda ningún código libre: los códigos de 1 a %1 ya están usados."),
+         QStringLiteral("There's no free code left: every code from 1 to %1 is already used.")},
+        {QStringLiteral("Aviso:CarreraNoExiste"),
+         QStringLiteral("La carrera '%1' no existe. Seleccione otra de la lista o deje el valor en blanco."),
+         QStringLiteral("The race '%1' doesn't exist. Select another from the list or leave it blank.")},
+        {QStringLiteral("Aviso:CarreraDeOtroCampeonato"),
+         QStringLiteral("La carrera '%1' ya es del campeonato '%2'. Seleccione otra de la lista o deje el valor en blanco."),
+         QStringLiteral("The race '%1' already belongs to the championship '%2'. Select another from the list or leave it "
+                        "blank.")},
+    };
+    return table;
+}
+
 // Captions the window carries before either language has been applied.
 const LanguageTable& workspaceDesignTexts()
 {

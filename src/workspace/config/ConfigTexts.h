@@ -8,5 +8,8 @@ namespace vk {
 const LanguageTable& workspaceTexts();
 // Captions the window carries before either language has been applied.
 const LanguageTable& workspaceDesignTexts();
+// Messages of the workspace beyond its message table (keys "Aviso:..."),
+// with %1, %2 for the names they carry; frmConfig::aviso gives them.
+const LanguageTable& workspaceNotices();
 
 }  // namespace vk

@@ -59,6 +59,37 @@ bool frmConfig::GuardaCampeonato()
         return false;
     }
 
+    // The races of the slots as stored, and the championship's stored name:
+    // an existing championship keeps its name, and its races carry that name.
+    QStringList oldSlots;
+    QString name = nameBox->text();
+    if (!isNew) {
+        for (int n = 1; n <= 10; ++n) oldSlots << rs->value(QStringLiteral("NomCursa%1").arg(n)).toString();
+        name = rs->value(QStringLiteral("NomCampeonat")).toString();
+    }
+
+    // A slot takes a race that exists and that no other championship has:
+    // a race belongs to one championship only.
+    for (int n = 1; n <= 10; ++n) {
+        const QString& race = races[n - 1];
+        if (race.isEmpty()) continue;
+        auto owner = raceChampionship(Campeon, race);
+        if (!owner.ok()) {
+            TrataError(app_, owner.status());
+            return false;
+        }
+        QString refusal;
+        if (!owner->has_value())
+            refusal = aviso(QStringLiteral("Aviso:CarreraNoExiste")).arg(race);
+        else if (!(*owner)->isEmpty() && (*owner)->compare(name, Qt::CaseInsensitive) != 0)
+            refusal = aviso(QStringLiteral("Aviso:CarreraDeOtroCampeonato")).arg(race, **owner);
+        if (!refusal.isEmpty()) {
+            app_.dialogs().msgBox(refusal, mb::Information);
+            t.DBCurses[n - 1]->setFocus();
+            return false;
+        }
+    }
+
     // Points of positions 1 to 50, read as whole numbers.
     QList<int32_t> points;
     const bool havePoints = t.ArrayPunts->rowCount() > 0;
@@ -77,14 +108,6 @@ bool frmConfig::GuardaCampeonato()
         points << *p;
     }
 
-    // The races of the slots as stored, and the championship's stored name:
-    // an existing championship keeps its name, and its races carry that name.
-    QStringList oldSlots;
-    QString name = nameBox->text();
-    if (!isNew) {
-        for (int n = 1; n <= 10; ++n) oldSlots << rs->value(QStringLiteral("NomCursa%1").arg(n)).toString();
-        name = rs->value(QStringLiteral("NomCampeonat")).toString();
-    }
     const saverules::RaceMarks marks = saverules::raceMarks(oldSlots, races);
 
     bool rowWritten = false;

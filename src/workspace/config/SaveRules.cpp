@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -93,6 +94,28 @@ std::optional<int32_t> nextCode(int64_t largest)
     if (largest < 0) largest = 0;
     if (largest >= std::numeric_limits<int32_t>::max()) return std::nullopt;
     return static_cast<int32_t>(largest + 1);
+}
+
+std::optional<int32_t> proposedCode(int64_t last, std::vector<int64_t> unavailable, int64_t maxCode)
+{
+    maxCode = std::clamp<int64_t>(maxCode, 0, std::numeric_limits<int32_t>::max());
+    std::sort(unavailable.begin(), unavailable.end());
+    // After the last code: the next one that nothing holds.
+    int64_t code = std::max<int64_t>(last, 0) + 1;
+    auto it = std::lower_bound(unavailable.begin(), unavailable.end(), code);
+    while (code <= maxCode && it != unavailable.end() && *it == code) {
+        ++code;
+        it = std::upper_bound(it, unavailable.end(), *it);
+    }
+    if (code <= maxCode) return static_cast<int32_t>(code);
+    // Nothing is left above: the lowest gap from 1.
+    code = 1;
+    for (it = std::lower_bound(unavailable.begin(), unavailable.end(), code);
+         it != unavailable.end() && *it == code && code <= maxCode;
+         it = std::upper_bound(it, unavailable.end(), *it))
+        ++code;
+    if (code <= maxCode) return static_cast<int32_t>(code);
+    return std::nullopt;
 }
 
 RepeatedSlot firstRepeatedSlot(const QStringList& races)

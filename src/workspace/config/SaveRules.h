@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vk::saverules {
 
@@ -49,6 +50,18 @@ QString serialSettings(const QString& speed);
 // The next proposed code after the largest one; no value when it would not
 // fit a 32-bit code.
 std::optional<int32_t> nextCode(int64_t largest);
+
+// The codes of tracks, clubs, teams, pilots and cars: what their boxes hold,
+// seven digits.
+inline constexpr int64_t kMaxCode = 9999999;
+
+// The code that "nuevo" proposes. `last` is the last code used; `unavailable`
+// holds the codes that a record has or that another table still names (any
+// order, repeats allowed). The proposal is the first available code after
+// `last` that fits `maxCode`; past it, the lowest available code from 1; no
+// value when every code from 1 to `maxCode` is unavailable. A proposal never
+// has more digits than the code box takes.
+std::optional<int32_t> proposedCode(int64_t last, std::vector<int64_t> unavailable, int64_t maxCode = kMaxCode);
 
 // Race slots of a championship (slot n at index n-1).
 // The first slot that repeats the race of an earlier slot: {n, k} (1-based)

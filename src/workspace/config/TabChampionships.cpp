@@ -132,7 +132,12 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
 
     for (DBCombo* c : DBCurses) {
         c->listSource = [this] { return dc::fieldValues(f.CursesCampeon, QStringLiteral("NomCursa")); };
-        c->KeyPress = [](int16_t& k) { k = 0; };  // a race is chosen from the list only
+        // A race is chosen from the list only: nothing is typed, pasted or
+        // dropped into a slot (the Delete key still empties it).
+        c->KeyPress = [](int16_t& k) { k = 0; };
+        c->lineEdit()->setReadOnly(true);
+        c->lineEdit()->setAcceptDrops(false);
+        c->setAcceptDrops(false);
         c->KeyDown = [this, c](int& code) {
             if (code == kKeyCodeDelete) c->setText(QString());
             markChanged();
@@ -314,6 +319,18 @@ void TabChampionships::refreshRaceLists()
     const QVariant current = dc::isEmpty(f.Curses) ? QVariant() : f.Curses->recordset()->value(QStringLiteral("NomCursa"));
     TrataError(app, refreshKeeping(f.Curses, QStringLiteral("NomCursa"), current));
     f.syncGrids(f.Curses);
+}
+
+void TabChampionships::raceDeleted()
+{
+    Arvendo& app = f.app();
+    const QVariant current =
+        dc::isEmpty(f.Campeon) ? QVariant() : f.Campeon->recordset()->value(QStringLiteral("NomCampeonat"));
+    TrataError(app, refreshKeeping(f.Campeon, QStringLiteral("NomCampeonat"), current));
+    f.syncGrids(f.Campeon);
+    if (!f.registroNuevo(index) && !f.modificado(index)) loadChampionship();
+    TrataError(app, dc::refresh(f.CursesCampeon));
+    for (DBCombo* c : DBCurses) c->ReFill();
 }
 
 void TabChampionships::cancelar()

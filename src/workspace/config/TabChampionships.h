@@ -47,6 +47,10 @@ public:
     // After race marks changed: the slot lists offer the races of no
     // championship, and the race list re-reads its marks, staying on its race.
     void refreshRaceLists();
+    // A race was deleted and its slots emptied: the championships are read
+    // again, and the one shown shows its slots again unless it is being
+    // edited; the race lists follow.
+    void raceDeleted();
     void markChanged() override;
     // A saved championship keeps its name (it is the championship's key):
     // the name box takes typing only while a new championship is entered.

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataAccess.h"
+#include "SaveData.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "Zelq.h"
@@ -96,6 +97,16 @@ void TabPilots::refillLists()
 {
     DBPilotClub->ReFill();
     DBPilotCotxe->ReFill();
+}
+
+Status TabPilots::deleteRecord()
+{
+    // A pilot leaves its teams when it goes: a later pilot given the same
+    // code must not turn up in them.
+    const Status s = deletePilot(f.Pilots);
+    TrataError(f.app(), dc::refresh(f.PilotsE));
+    f.syncGrids(f.PilotsE);
+    return s;
 }
 
 void TabPilots::TDBPilots_HeadClick(int column)

@@ -21,6 +21,10 @@ public:
     void TDBPilots_HeadClick(int column);
     // Type-ahead in the field held in the grid's Tag.
     void TDBPilots_KeyPress(int16_t& keyAscii);
+
+protected:
+    // Deletes the current pilot with its team memberships.
+    Status deleteRecord() override;
 };
 
 // The field a header click of the pilots grid sorts by; empty for columns

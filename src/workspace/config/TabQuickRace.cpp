@@ -4,6 +4,8 @@
 #include "DataAccess.h"
 #include "LaneChangeList.h"
 #include "RaceSession.h"
+#include "SaveData.h"
+#include "TabChampionships.h"
 #include "TDBGrid.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -168,8 +170,9 @@ void TabQuickRace::borrar()
     if (app.ask(f.mensaje(79) + name + QStringLiteral(" ?"), mb::YesNo | mb::Exclamation) == mb::Yes) {
         auto found = dc::findFirstEqual(f.CursesRapid, QStringLiteral("nomcursa"), name);
         if (!found.ok()) TrataError(app, found.status());
-        else if (*found) TrataError(app, dc::deleteCurrent(f.CursesRapid));
+        else if (*found) TrataError(app, deleteRace(f.CursesRapid));
         TrataError(app, dc::refresh(f.CursesRapid));
+        f.tabCampeonats->raceDeleted();
         f.clearFlags(index);
         DBList1->ReFill();
         if (dc::isEmpty(f.CursesRapid)) PRapida->show();

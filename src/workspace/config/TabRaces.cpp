@@ -7,6 +7,8 @@
 #include "PracticePanel.h"
 #include "RacePanel.h"
 #include "RaceFiles.h"
+#include "SaveData.h"
+#include "TabChampionships.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
 #include "frmConfig.h"
@@ -654,7 +656,9 @@ void TabRaces::borrar()
     Arvendo& app = f.app();
     if (dc::isEmpty(f.Curses)) return;
     if (app.ask(f.mensaje(72), mb::YesNo | mb::Exclamation) != mb::Yes) return;
-    const Status s = dc::deleteCurrent(f.Curses);
+    // The championship slots that name the race are emptied with it: a race
+    // created again under that name is free, and no two championships list it.
+    const Status s = deleteRace(f.Curses);
     if (!s.ok()) {
         if (s.error().number == err::DuplicateKey) {
             app.dialogs().msgBox(f.mensaje(80), mb::Information);
@@ -664,6 +668,7 @@ void TabRaces::borrar()
     }
     TrataError(app, dc::refresh(f.Curses));
     f.syncGrids(f.Curses);
+    f.tabCampeonats->raceDeleted();
     f.clearFlags(index);
     if (dc::isEmpty(f.Curses)) PCurses->show();
     clearDuplicate();

@@ -140,18 +140,29 @@ void MasterTab::lockCode()
 
 void MasterTab::nuevo()
 {
+    // The proposal is never a code that a record has or that another table
+    // still names (a deleted pilot's standings, rows left by an older
+    // version): a new record never inherits another's rows, in this run or
+    // after a restart. It follows the largest code of the table when that is
+    // above the last code, and it always fits the code box.
+    if (auto top = largestCode(dataControl()); top.ok())
+        *lastCode_ = std::max(*lastCode_,
+                              static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max())));
+    std::vector<int64_t> inUse;
+    if (auto codes = codesInUse(dataControl()); codes.ok()) inUse = std::move(*codes);
+    else TrataError(f.app(), codes.status());
+    const auto code = saverules::proposedCode(*lastCode_, std::move(inUse));
+    if (!code) {
+        // Every code the box can hold is taken: there is nothing to offer.
+        f.app().dialogs().msgBox(f.aviso(QStringLiteral("Aviso:SinCodigoLibre")).arg(saverules::kMaxCode),
+                                 mb::Information);
+        return;
+    }
     coverPanel->hide();
     f.setRegistroNuevo(index, true);
     lockCode();
     emptyBoxes(true);
-    // The proposal is never a taken code: it follows the largest code of the
-    // table when that is above the last code. A deleted record's code is not
-    // proposed again, so a new record never inherits rows left by the old one.
-    if (auto top = largestCode(dataControl()); top.ok())
-        *lastCode_ = std::max(*lastCode_,
-                              static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max())));
-    if (auto next = saverules::nextCode(*lastCode_)) codeBox_->setText(QString::number(*next));
-    else TrataError(f.app(), ErrorInfo{err::Overflow, QStringLiteral("Overflow")});
+    codeBox_->setText(QString::number(*code));
     codeBox_->setFocus();
     afterNew();
     f.applyEstado(index, estado::Editing);

@@ -664,6 +664,13 @@ QString frmConfig::laneChangeTimeText() const { return tabGeneral->Text2->text()
 
 const LanguageTable& frmConfig::texts() { return workspaceTexts(); }
 
+const LanguageTable& frmConfig::notices() { return workspaceNotices(); }
+
+QString frmConfig::aviso(const QString& key) const
+{
+    return notices().text(key, app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano);
+}
+
 const LanguageTable& frmConfig::designTexts() { return workspaceDesignTexts(); }
 
 void frmConfig::Timer3_Timer()

@@ -101,6 +101,9 @@ public:
     void IdiomaEng();
     QStringList Mensajes;  // 101 entries, index 0 to 100
     QString mensaje(int n) const { return Mensajes.value(n); }
+    // A message beyond the table ("Aviso:..."), in the current language.
+    static const LanguageTable& notices();
+    QString aviso(const QString& key) const;
     // Language list of the general tab: 0 English, 1 Espanol.
     void Combo1_Click();
 

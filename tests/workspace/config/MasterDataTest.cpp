@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 using namespace vk;
 using vk::test::Workspace;
@@ -397,4 +398,114 @@ TEST(MasterData, NewChampionshipStartsFiftyPointRows)
     EXPECT_EQ(tab.TDBPunts->model()->index(49, 1).data().toString(), "0");
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TCampeonats));
+}
+
+TEST(MasterData, ADeletedPilotLeavesItsTeamsSoANewPilotOfItsCodeJoinsNoneAfterARestart)
+{
+    Workspace ws(Arvendo::Castellano,
+                 {pilotRow(1, "Ana", "Puig"), pilotRow(2, "Joan", "Vila"), pilotRow(3, "Carla", "Soler"),
+                  "INSERT INTO Equips (Codi, NomEquip) VALUES (1, 'Rojo')",
+                  "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (1, 3, 'Carla', 'Soler')",
+                  "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (1, 1, 'Ana', 'Puig')"});
+    {
+        frmConfig& w = *ws.w;
+        w.showTab(frmConfig::TPilots);
+        clickRow(w.tabPilots->TDBPilots, 2);
+        ASSERT_EQ(w.tabPilots->txtPilot[0]->text(), "3");
+        ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::Yes);
+        vk::test::fireTool(w, "borrar");
+        EXPECT_EQ(ws.shown(), QStringList{"Seguro que quiere eliminar el Piloto?"});
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pilots WHERE Codi = 3").toInt(), 0);
+        // The pilot's membership goes with it; the team's other member stays.
+        EXPECT_EQ(ws.scalar("SELECT group_concat(CodiPilot) FROM PilotsEquip").toString(), "1");
+    }
+
+    // Quit and start again: the next pilot, whatever its code, is in no team.
+    ws.restart();
+    frmConfig& w = *ws.w;
+    TabPilots& pilots = *w.tabPilots;
+    w.showTab(frmConfig::TPilots);
+    vk::test::fireTool(w, "nuevo");
+    const QString code = pilots.txtPilot[0]->text();
+    ASSERT_FALSE(code.isEmpty());
+    pilots.txtPilot[1]->setText("Nuevo");
+    pilots.txtPilot[9]->setText("Piloto");
+    pilots.DBPilotClub->setText("Club");
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TPilots));
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiPilot = " + code).toInt(), 0);
+    // Rojo lists its one member, so adding Rojo to a race brings no one else.
+    w.showTab(frmConfig::TEquips);
+    clickRow(w.tabEquips->TDBEquips, 0);
+    ASSERT_EQ(w.tabEquips->txtNomEquip->text(), "Rojo");
+    QAbstractItemModel* members = w.tabEquips->TDBPilotsEquip->model();
+    ASSERT_EQ(members->rowCount(), 1);
+    EXPECT_EQ(members->index(0, 0).data().toString(), "1");
+    EXPECT_EQ(members->index(0, 1).data().toString(), "Ana");
+}
+
+TEST(MasterData, APilotAndItsMembershipsAreDeletedTogetherOrNotAtAll)
+{
+    // The file refuses to delete the pilot row after its memberships went.
+    Workspace ws(Arvendo::Castellano,
+                 {pilotRow(1, "Ana", "Puig"),
+                  "INSERT INTO Equips (Codi, NomEquip) VALUES (1, 'Rojo')",
+                  "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (1, 1, 'Ana', 'Puig')",
+                  "CREATE TRIGGER KeepPilots BEFORE DELETE ON Pilots BEGIN SELECT RAISE(ABORT, 'pilot kept'); END"});
+    frmConfig& w = *ws.w;
+    w.showTab(frmConfig::TPilots);
+    clickRow(w.tabPilots->TDBPilots, 0);
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    ws.t.dialogs->answer(mb::OK);
+    vk::test::fireTool(w, "borrar");
+    EXPECT_EQ(ws.shown().size(), 2);  // the question, then the refusal
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pilots WHERE Codi = 1").toInt(), 1);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip WHERE CodiPilot = 1").toInt(), 1);
+    EXPECT_EQ(w.tabPilots->txtPilot[0]->text(), "1");
+
+    // Once the file allows it, both go.
+    ws.run({"DROP TRIGGER KeepPilots"});
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    vk::test::fireTool(w, "borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Pilots").toInt(), 0);
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM PilotsEquip").toInt(), 0);
+}
+
+TEST(MasterData, NewProposesNoCodeThatAnotherTableStillNames)
+{
+    struct Case {
+        int tab;
+        QStringList seed;
+        std::function<QLineEdit*(frmConfig&)> codeBox;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        // Pilot 3 is still a member of a team and pilot 4 is in a championship's
+        // standings, though neither is a pilot any more.
+        {frmConfig::TPilots,
+         {pilotRow(1, "Ana", "Puig"), pilotRow(2, "Joan", "Vila"),
+          "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (7, 3, 'Carla', 'Soler')",
+          "INSERT INTO PilotsCampeonat (NomCampeonat, Ranking, Codi, Nom, Cognoms, Punts) "
+          "VALUES ('Copa', 1, 4, 'Dani', 'Roig', 10)"},
+         [](frmConfig& w) { return w.tabPilots->txtPilot[0]; },
+         "5"},
+        // Team 3 still has a member though it is no team any more.
+        {frmConfig::TEquips,
+         {"INSERT INTO Equips (Codi, NomEquip) VALUES (1, 'Rojo')", "INSERT INTO Equips (Codi, NomEquip) VALUES (2, 'Azul')",
+          "INSERT INTO PilotsEquip (CodiEquip, CodiPilot, NomPilot, CognomsPilot) VALUES (3, 1, 'Ana', 'Puig')"},
+         [](frmConfig& w) { return w.tabEquips->txtCodiEquip; },
+         "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        Workspace ws(Arvendo::Castellano, c.seed);
+        frmConfig& w = *ws.w;
+        w.showTab(c.tab);
+        ws.t.dialogs->clear();
+        vk::test::fireTool(w, "nuevo");
+        EXPECT_TRUE(ws.shown().isEmpty());
+        EXPECT_EQ(c.codeBox(w)->text(), c.proposed);
+    }
 }

@@ -1,14 +1,23 @@
 // Saving championships: ten race slots, fifty points, the race marks, the
-// duplicate-slot check, and the release of races on delete.
+// duplicate-slot check, the slots' races that must be free, and the release
+// of races on delete (a championship's, and a race's own).
 #include "ConfigWidgets.h"
 #include "DataControl.h"
 #include "SaveTestKit.h"
 #include "TDBGrid.h"
 #include "TabChampionships.h"
+#include "TabQuickRace.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <memory>
+#include <utility>
 
 using namespace vk;
 using vk::test::Workspace;
@@ -257,4 +266,194 @@ TEST(SaveChampionship, DeletingAChampionshipReleasesItsRaces)
     // The released races are offered again.
     EXPECT_GE(t.DBCurses[0]->findText("R1"), 0);
     EXPECT_LT(t.DBCurses[0]->findText("R3"), 0);
+}
+
+namespace {
+
+void showChampionship(frmConfig& w, int row)
+{
+    TDBGrid* grid = w.tabCampeonats->TDBCampeon;
+    const QModelIndex i = grid->model()->index(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
+}
+
+}  // namespace
+
+TEST(SaveChampionship, DeletingARaceEmptiesTheSlotsThatNameIt)
+{
+    QStringList seed = racesSeed();
+    // An older program left R1 in two championships, and a quick race in one.
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1, NomCursa2) VALUES ('Copa', 'R1', 'R2')"
+         << "INSERT INTO Campeonats (NomCampeonat, NomCursa4, NomCursa5) VALUES ('Liga', 'R1', 'Final#')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa IN ('R1', 'R2')"
+         << "INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot, NomCampeonat) "
+            "VALUES ('Final#', 'Rapida', 'Rapida', 4, -1, 'Liga')"
+         << "CREATE TRIGGER KeepRaces BEFORE DELETE ON Curses BEGIN SELECT RAISE(ABORT, 'race kept'); END";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    auto slotsOf = [&](const char* name) {
+        return ws.scalar(QStringLiteral("SELECT COALESCE(NomCursa1, '') || ',' || COALESCE(NomCursa2, '') || ',' || "
+                                        "COALESCE(NomCursa4, '') || ',' || COALESCE(NomCursa5, '') FROM Campeonats "
+                                        "WHERE NomCampeonat = '%1'")
+                             .arg(name))
+            .toString();
+    };
+    auto deleteRaceR1 = [&] {
+        w.showTab(frmConfig::TCurses);
+        ASSERT_EQ(w.Curses->recordset()->value("NomCursa").toString(), "R1");
+        vk::test::fireTool(w, "borrar");
+    };
+    w.showTab(frmConfig::TCampeonats);
+    t.loadChampionship();
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
+
+    // The file refuses to delete the race: the slots keep it too.
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    ws.t.dialogs->answer(mb::OK);
+    deleteRaceR1();
+    EXPECT_EQ(ws.shown().size(), 2);
+    EXPECT_EQ(slotsOf("Copa"), "R1,R2,,");
+    EXPECT_EQ(slotsOf("Liga"), ",,R1,Final#");
+
+    // Deleted: every slot that named it is empty, the others stay.
+    ws.run({"DROP TRIGGER KeepRaces"});
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    deleteRaceR1();
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'R1'").toInt(), 0);
+    EXPECT_EQ(slotsOf("Copa"), ",R2,,");
+    EXPECT_EQ(slotsOf("Liga"), ",,,Final#");
+    // The championship shown shows it.
+    w.showTab(frmConfig::TCampeonats);
+    EXPECT_EQ(t.txtCampeon[0]->text(), "Copa");
+    EXPECT_EQ(slotTexts(t).mid(0, 2), (QStringList{"", "R2"}));
+    EXPECT_EQ(ws.state(), "233232");
+
+    // A quick race leaves its slot empty in the same way.
+    w.showTab(frmConfig::TRapida);
+    ASSERT_TRUE(w.tabRapida->DBList1->selectText("Final#"));
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    vk::test::fireTool(w, "borrar");
+    EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses WHERE NomCursa = 'Final#'").toInt(), 0);
+    EXPECT_EQ(slotsOf("Liga"), ",,,");
+
+    // R1 made again is free: a championship takes it, and only that one lists it.
+    ws.run({"INSERT INTO Curses (NomCursa, Pista, TipusCursa, Carrils, Pilot, NomCampeonat) "
+            "VALUES ('R1', 'Jarama', '0', 4, -1, '')"});
+    w.showTab(frmConfig::TCampeonats);
+    showChampionship(w, 1);
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Liga");
+    t.DBCurses[0]->setText("R1");
+    w.markModified(frmConfig::TCampeonats);
+    ws.t.dialogs->clear();
+    ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+    EXPECT_EQ(ws.scalar("SELECT NomCampeonat FROM Curses WHERE NomCursa = 'R1'").toString(), "Liga");
+    EXPECT_EQ(ws.scalar("SELECT group_concat(NomCampeonat) FROM Campeonats WHERE 'R1' IN (NomCursa1, NomCursa2, "
+                        "NomCursa3, NomCursa4, NomCursa5, NomCursa6, NomCursa7, NomCursa8, NomCursa9, NomCursa10)")
+                  .toString(),
+              "Liga");
+}
+
+TEST(SaveChampionship, ASlotTakesARaceFromItsListOnlyNeverPastedOrDropped)
+{
+    QStringList seed = racesSeed();
+    seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1) VALUES ('Copa', 'R1')"
+         << "INSERT INTO Campeonats (NomCampeonat, NomCursa1) VALUES ('Liga', '')"
+         << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa = 'R1'";
+    Workspace ws(Arvendo::Castellano, seed);
+    frmConfig& w = *ws.w;
+    TabChampionships& t = *w.tabCampeonats;
+    w.showTab(frmConfig::TCampeonats);
+    showChampionship(w, 0);
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Copa");
+    // Copied from Copa's slot...
+    QLineEdit* copa = t.DBCurses[0]->lineEdit();
+    copa->selectAll();
+    copa->copy();
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), "R1");
+
+    // ... it goes into none of Liga's slots.
+    showChampionship(w, 1);
+    ASSERT_EQ(t.txtCampeon[0]->text(), "Liga");
+    QLineEdit* slot = t.DBCurses[1]->lineEdit();
+    ASSERT_EQ(slot->text(), "");
+    // Every command of the slot's context menu.
+    std::unique_ptr<QMenu> menu(slot->createStandardContextMenu());
+    for (QAction* a : menu->actions())
+        if (a->isEnabled() && !a->isSeparator()) a->trigger();
+    EXPECT_EQ(slot->text(), "");
+    // The paste keys, and a drop.
+    slot->setFocus();
+    QTest::keyClick(slot, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(slot, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(slot->text(), "");
+    QMimeData mime;
+    mime.setText("R1");
+    QDropEvent drop(QPointF(slot->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slot, &drop);
+    EXPECT_EQ(slot->text(), "");
+    // The list still chooses, and Delete still empties.
+    const int free = t.DBCurses[1]->findText("R2");
+    ASSERT_GE(free, 0);
+    t.DBCurses[1]->setCurrentIndex(free);
+    EXPECT_EQ(slot->text(), "R2");
+    QTest::keyClick(slot, Qt::Key_Delete);
+    EXPECT_EQ(slot->text(), "");
+}
+
+TEST(SaveChampionship, ASlotNamingARaceThatIsNotFreeIsRefusedWithTheRaceNamed)
+{
+    struct Language {
+        uint8_t idioma;
+        const char* taken;
+        const char* missing;
+    };
+    const Language languages[] = {
+        {Arvendo::Castellano,
+         "La carrera 'R1' ya es del campeonato 'Copa'. Seleccione otra de la lista o deje el valor en blanco.",
+         "La carrera 'R99' no existe. Seleccione otra de la lista o deje el valor en blanco."},
+        {Arvendo::English,
+         "The race 'R1' already belongs to the championship 'Copa'. Select another from the list or leave it blank.",
+         "The race 'R99' doesn't exist. Select another from the list or leave it blank."},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(int(l.idioma));
+        QStringList seed = racesSeed();
+        seed << "INSERT INTO Campeonats (NomCampeonat, NomCursa1) VALUES ('Copa', 'R1')"
+             << "INSERT INTO Campeonats (NomCampeonat, NomCursa1) VALUES ('Liga', 'R2')"
+             << "UPDATE Curses SET NomCampeonat = 'Copa' WHERE NomCursa = 'R1'"
+             << "UPDATE Curses SET NomCampeonat = 'Liga' WHERE NomCursa = 'R2'";
+        Workspace ws(l.idioma, seed);
+        frmConfig& w = *ws.w;
+        TabChampionships& t = *w.tabCampeonats;
+        w.showTab(frmConfig::TCampeonats);
+        showChampionship(w, 1);
+        ASSERT_EQ(t.txtCampeon[0]->text(), "Liga");
+        const QString marksBefore = marks(ws), rowBefore = row(ws, "Liga");
+
+        // Copa's race, as a paste used to put it, and a race that does not exist.
+        for (const auto& [race, text] : {std::pair{"R1", l.taken}, std::pair{"R99", l.missing}}) {
+            t.DBCurses[2]->setText(race);
+            w.markModified(frmConfig::TCampeonats);
+            ws.t.dialogs->clear();
+            ws.t.dialogs->answer(mb::OK);
+            EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
+            EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(text)});
+            EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Information);
+            EXPECT_EQ(w.focusWidget(), t.DBCurses[2]);
+            EXPECT_EQ(marks(ws), marksBefore);
+            EXPECT_EQ(row(ws, "Liga"), rowBefore);
+            EXPECT_EQ(ws.state(), "332323");
+        }
+
+        // A free race, beside Liga's own: saved.
+        t.DBCurses[2]->setText("R3");
+        ws.t.dialogs->clear();
+        ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
+        EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
+        EXPECT_EQ(marks(ws), "R1=Copa R2=Liga R3=Liga R4= R5= R6= R7= R8= R9= R10= R11=");
+    }
 }

@@ -266,3 +266,30 @@ TEST(SaveMaster, OutOfRangeTabIndexesDoNothing)
     EXPECT_FALSE(ws.w->GuardaDatos(-1));
     EXPECT_TRUE(ws.shown().isEmpty());
 }
+
+TEST(SaveMaster, AfterTheLargestSevenDigitCodeNewOffersTheLowestFreeCode)
+{
+    for (const MasterCase& c : masterCases()) {
+        SCOPED_TRACE(c.table);
+        // Codes 7, 3 and 9999999, the largest code the box holds.
+        QStringList seed = c.seed;
+        seed << QStringLiteral("INSERT INTO %1 (Codi, %2) VALUES (9999999, 'Max')").arg(c.table, c.nameField);
+        Workspace ws(Arvendo::Castellano, seed);
+        frmConfig& w = *ws.w;
+        const QString table = QString::fromLatin1(c.table);
+        w.showTab(c.tab);
+        ws.t.dialogs->clear();
+        for (const char* expected : {"1", "2", "4"}) {
+            vk::test::fireTool(w, "nuevo");
+            EXPECT_EQ(c.codeBox(w)->text(), expected);
+            c.nameBox(w)->setText(QStringLiteral("Nuevo %1").arg(expected));
+            c.fillRest(w);
+            ASSERT_TRUE(w.GuardaDatos(int16_t(c.tab)));
+            EXPECT_EQ(ws.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Codi = %3").arg(c.nameField, table, expected))
+                          .toString(),
+                      QStringLiteral("Nuevo %1").arg(expected));
+        }
+        EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM " + table).toInt(), 6);
+    }
+}

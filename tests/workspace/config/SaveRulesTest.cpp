@@ -80,6 +80,40 @@ TEST(SaveRules, SettingsTextAndNextCode)
     EXPECT_EQ(nextCode(5000000000LL), std::nullopt);
 }
 
+TEST(SaveRules, ProposedCodeFitsTheBoxAndSkipsCodesInUse)
+{
+    struct Case {
+        int64_t last;
+        std::vector<int64_t> inUse;
+        int64_t maxCode;
+        std::optional<int32_t> proposed;
+    };
+    const Case cases[] = {
+        {0, {}, kMaxCode, 1},
+        {2, {1, 2}, kMaxCode, 3},
+        // Codes another table names are passed over, in any order, repeated.
+        {2, {4, 1, 3, 2, 3}, kMaxCode, 5},
+        // The last code was deleted: its code is free again.
+        {3, {1, 2}, kMaxCode, 4},
+        // No code of seven digits is left above: the lowest free one.
+        {9999999, {1, 2, 9999999}, kMaxCode, 3},
+        {9999998, {9999999, 1}, kMaxCode, 2},
+        {9999999, {9999999}, kMaxCode, 1},
+        // A code above the box (an older file) leads to the lowest free one too.
+        {12345678, {12345678}, kMaxCode, 1},
+        // Every code is taken or named: nothing to offer.
+        {3, {1, 2, 3}, 3, std::nullopt},
+        {0, {3, 2, 1}, 3, std::nullopt},
+        {1, {1, 3}, 3, 2},
+        {-5, {}, kMaxCode, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        EXPECT_EQ(proposedCode(c.last, c.inUse, c.maxCode), c.proposed);
+    }
+    EXPECT_EQ(kMaxCode, 9999999);
+}
+
 TEST(SaveRules, FirstRepeatedSlotNamesTheEarlierSlot)
 {
     const auto none = firstRepeatedSlot({"A", "", "B", "", "C"});

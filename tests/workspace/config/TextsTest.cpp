@@ -72,6 +72,20 @@ TEST(ConfigTexts, BothLanguagesCarryEveryKeyAndEveryKeyFindsItsControl)
     }
 }
 
+TEST(ConfigTexts, NoticesBeyondTheTableCarryBothLanguagesWithTheSamePlaceholders)
+{
+    const LanguageTable& t = frmConfig::notices();
+    ASSERT_FALSE(t.entries().isEmpty());
+    for (const TextEntry& e : t.entries()) {
+        SCOPED_TRACE(e.key.toStdString());
+        EXPECT_TRUE(e.key.startsWith("Aviso:"));
+        EXPECT_FALSE(frmConfig::texts().contains(e.key));
+        EXPECT_FALSE(e.cast.isEmpty());
+        EXPECT_FALSE(e.eng.isEmpty());
+        for (const char* p : {"%1", "%2", "%3"}) EXPECT_EQ(e.cast.contains(p), e.eng.contains(p)) << p;
+    }
+}
+
 TEST(ConfigTexts, SampleOfExactTexts)
 {
     struct Case {

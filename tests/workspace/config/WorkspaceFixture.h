@@ -72,6 +72,17 @@ struct Workspace {
         }
     }
 
+    // Quits and starts again on the same working folder: the workspace
+    // unloads (every tab must be clean) and a new one loads slot.mdb.
+    void restart()
+    {
+        ASSERT_FALSE(program) << "restart() rebuilds the workspace alone";
+        EXPECT_TRUE(w->Form_Unload());
+        w.reset();
+        w = std::make_unique<frmConfig>(t.app, session);
+        showAndLoad(true);
+    }
+
     void run(const QStringList& sql)
     {
         if (sql.isEmpty()) return;
