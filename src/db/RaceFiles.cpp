@@ -169,7 +169,12 @@ bool RaceFiles::holdsResults(const QString& path)
     if (!QFileInfo::exists(path)) return false;
     auto db = Database::open(path);
     if (!db.ok()) return true;
-    Database& d = **db;
+    auto results = holdsResults(**db);
+    return !results.ok() || *results;
+}
+
+Result<bool> RaceFiles::holdsResults(Database& d)
+{
     const struct {
         const char* table;
         const char* where;
@@ -179,11 +184,12 @@ bool RaceFiles::holdsResults(const QString& path)
                   {"MangaCrono", " WHERE NVoltes > 0"}};
     for (const auto& c : checks) {
         auto exists = d.tableExists(QLatin1String(c.table));
-        if (!exists.ok()) return true;
+        if (!exists.ok()) return exists.error();
         if (!*exists) continue;
         auto any = d.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteName(QLatin1String(c.table)) +
                             QLatin1String(c.where) + QLatin1Char(')'));
-        if (!any.ok() || any->toInt() != 0) return true;
+        if (!any.ok()) return any.error();
+        if (any->toInt() != 0) return true;
     }
     return false;
 }

@@ -52,6 +52,9 @@ public:
     // a heat started or finished in EstadoCarrera. A file that cannot be read
     // as a race database counts as holding results (it is never thrown away).
     static bool holdsResults(const QString& path);
+    // The same question on an open race database; fails when the file
+    // cannot be read.
+    static Result<bool> holdsResults(Database& db);
     // Whether the file holds any data of a race: a row in any of its tables
     // (participants, teams, heat plan, heat states, laps, results, team
     // summary), or race values in Config beyond the template's empty row. A

@@ -2,7 +2,8 @@
 // (Command24): the operator picks a workbook and the spreadsheet import
 // replaces the master pilots (and teams) and the participants of the race
 // open in the panel. The import asks first and runs in one transaction per
-// database, so a declined or failed import changes nothing.
+// database, so a declined or failed import changes nothing; into a race that
+// holds results it is refused.
 #include "TabRaces.h"
 
 #include "Arvendo.h"
@@ -91,7 +92,7 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
         if (st.ok()) {
             sheets::SpreadsheetImport import(app, *master, race);
             st = importFile(import, path);
-            declined = import.declined();
+            declined = import.declined() || import.refused();
         }
     }
     if (!st.ok()) {

@@ -1,10 +1,14 @@
 #include "SpreadsheetImport.h"
 
+#include "RaceFiles.h"
 #include "Recordset.h"
 #include "TextImport.h"
 #include "Workbook.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QSqlRecord>
 
 namespace vk::sheets {
 
@@ -36,6 +40,70 @@ Result<bool> hasCode(Recordset& rs, qint64 code) { return rs.FindFirst(QStringLi
 QString nameKey(const QString& nom, const QString& cognoms)
 {
     return nom.trimmed().toCaseFolded() + QChar(0) + cognoms.trimmed().toCaseFolded();
+}
+
+// A team name as the database compares it (NomEquip is NOCASE): the letters
+// A to Z without regard to case, every other character as it is. Rows whose
+// team names give one key join one team.
+QString teamKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+int teamCount(const QList<ImportRow>& rows)
+{
+    QSet<QString> keys;
+    for (const ImportRow& row : rows) keys.insert(teamKey(row.equip));
+    return int(keys.size());
+}
+
+// The rows of a table as they were, with their row ids, to put back.
+struct KeptTable {
+    QString table;
+    QStringList columns;  // "rowid" first
+    QList<QVariantList> rows;
+};
+
+Result<QList<KeptTable>> keepTables(Database& db, const QStringList& tables)
+{
+    QList<KeptTable> kept;
+    for (const QString& table : tables) {
+        auto q =
+            db.query(QStringLiteral("SELECT rowid, * FROM ") + quoteName(table) + QStringLiteral(" ORDER BY rowid"));
+        if (!q.ok()) return q.status();
+        KeptTable k{table, {}, {}};
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i) k.columns << rec.fieldName(i);
+        while (q->next()) {
+            QVariantList row;
+            for (int i = 0; i < rec.count(); ++i) row << q->value(i);
+            k.rows << row;
+        }
+        q->finish();
+        kept << k;
+    }
+    return kept;
+}
+
+Status putBack(Database& db, const QList<KeptTable>& kept)
+{
+    for (const KeptTable& k : kept) {
+        if (Status st = db.exec(QStringLiteral("DELETE FROM ") + quoteName(k.table)); !st.ok()) return st;
+        QStringList names, marks;
+        for (const QString& c : k.columns) {
+            names << quoteName(c);
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO ") + quoteName(k.table) + QStringLiteral(" (") +
+                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        for (const QVariantList& row : k.rows)
+            if (Status st = db.exec(insert, row); !st.ok()) return st;
+    }
+    return {};
 }
 
 }  // namespace
@@ -70,6 +138,42 @@ const LanguageTable& SpreadsheetImport::texts()
              kCrLf + QStringLiteral("Quiere continuar?"),
          QStringLiteral("All the pilots, teams and team pilots will be erased and replaced by those of the file.") +
              kCrLf + QStringLiteral("Do you want to continue?")},
+        {QStringLiteral("Pregunta:Cuenta"), QStringLiteral("Pilotos en el fichero: %1."),
+         QStringLiteral("Pilots in the file: %1.")},
+        {QStringLiteral("Pregunta:CuentaEquipos"), QStringLiteral("Pilotos en el fichero: %1, en %2 equipos."),
+         QStringLiteral("Pilots in the file: %1, in %2 teams.")},
+        {QStringLiteral("Resultados:Pilots"),
+         QStringLiteral("La carrera %1 ya tiene resultados (vueltas, mangas empezadas o terminadas, clasificación o "
+                        "tiempos de la manga cronometrada).") +
+             kCrLf +
+             QStringLiteral("La importación numera los pilotos de nuevo desde el 1 y daría esos resultados a otros "
+                            "pilotos.") +
+             kCrLf + QStringLiteral("No se ha importado nada."),
+         QStringLiteral("The race %1 already holds results (laps, heats started or finished, classification or timed "
+                        "heat times).") +
+             kCrLf +
+             QStringLiteral("The import numbers the pilots anew from 1 and would give those results to other pilots.") +
+             kCrLf + QStringLiteral("Nothing has been imported.")},
+        {QStringLiteral("Resultados:Equips"),
+         QStringLiteral("La carrera %1 ya tiene resultados (vueltas, mangas empezadas o terminadas, clasificación o "
+                        "tiempos de la manga cronometrada).") +
+             kCrLf +
+             QStringLiteral("La importación numera los equipos y sus pilotos de nuevo desde el 1 y daría esos "
+                            "resultados a otros equipos y pilotos.") +
+             kCrLf + QStringLiteral("No se ha importado nada."),
+         QStringLiteral("The race %1 already holds results (laps, heats started or finished, classification or timed "
+                        "heat times).") +
+             kCrLf +
+             QStringLiteral("The import numbers the teams and their pilots anew from 1 and would give those results "
+                            "to other teams and pilots.") +
+             kCrLf + QStringLiteral("Nothing has been imported.")},
+        {QStringLiteral("NoRestaurada"),
+         QStringLiteral("La importación no se ha podido guardar en slot.mdb, que queda como estaba, y la carrera %1 "
+                        "no se ha podido dejar como estaba: tiene los participantes del fichero importado.") +
+             kCrLf + QStringLiteral("Compruebe los pilotos de la carrera antes de seguir."),
+         QStringLiteral("The import could not be saved in slot.mdb, which stays as it was, and the race %1 could not "
+                        "be put back as it was: it holds the entrants of the imported file.") +
+             kCrLf + QStringLiteral("Check the race's pilots before going on.")},
         {QStringLiteral("Titulo"), QStringLiteral("Atención"), QStringLiteral("Attention")},
     };
     return t;
@@ -79,6 +183,35 @@ QString SpreadsheetImport::codeExistsText(qint64 code)
 {
     return QStringLiteral("El código ") + QString::number(code) + QStringLiteral(" ya existe. No se añadirá el piloto.");
 }
+
+QString SpreadsheetImport::questionText(uint8_t idioma, bool teams, bool withRace, int pilots, int teamCount)
+{
+    QString key = teams ? QStringLiteral("Pregunta:Equips") : QStringLiteral("Pregunta:Pilots");
+    if (!withRace) key += QStringLiteral("Maestro");
+    const QString count =
+        teams ? texts().text(QStringLiteral("Pregunta:CuentaEquipos"), idioma).arg(pilots).arg(teamCount)
+              : texts().text(QStringLiteral("Pregunta:Cuenta"), idioma).arg(pilots);
+    return count + kCrLf + texts().text(key, idioma);
+}
+
+QString SpreadsheetImport::resultsText(uint8_t idioma, bool teams, const QString& race)
+{
+    return texts()
+        .text(teams ? QStringLiteral("Resultados:Equips") : QStringLiteral("Resultados:Pilots"), idioma)
+        .arg(race);
+}
+
+QString SpreadsheetImport::notRestoredText(uint8_t idioma, const QString& race)
+{
+    return texts().text(QStringLiteral("NoRestaurada"), idioma).arg(race);
+}
+
+uint8_t SpreadsheetImport::idioma() const
+{
+    return app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+}
+
+QString SpreadsheetImport::raceName() const { return race_ ? QFileInfo(race_->path()).completeBaseName() : QString(); }
 
 SpreadsheetImport::SpreadsheetImport(Arvendo& app, std::shared_ptr<Database> master, std::shared_ptr<Database> race)
     : app_(app), master_(std::move(master)), race_(std::move(race))
@@ -91,54 +224,88 @@ Status SpreadsheetImport::ImportaEquipsExcel(const QString& path) { return run(p
 Status SpreadsheetImport::run(const QString& path, Kind kind)
 {
     declined_ = false;
+    refused_ = false;
     pilots_ = 0;
     teams_ = 0;
     if (!master_) return Status::fail(err::InvalidProcedure, QStringLiteral("Import without a master database"));
+    const bool teams = kind == Kind::Teams;
+    const QString title = texts().text(QStringLiteral("Titulo"), idioma());
+
+    // The import numbers the entrants 1, 2, 3 in list order, while the laps,
+    // heat states and results of a race keep the codes they were recorded
+    // under: in a race that holds results they would pass to other entrants.
+    if (race_) {
+        auto results = RaceFiles::holdsResults(*race_);
+        if (!results.ok()) return results.status();
+        if (*results) {
+            refused_ = true;
+            app_.dialogs().msgBox(resultsText(idioma(), teams, raceName()), mb::OKOnly | mb::Exclamation, title);
+            return {};
+        }
+    }
 
     // The workbook is read whole before anything is touched: a workbook that
     // cannot be read leaves every table as it was.
     auto wb = Workbook::open(path);
     if (!wb.ok()) return wb.status();
-    auto rows = readImportRows(*wb, kind == Kind::Teams);
+    auto rows = readImportRows(*wb, teams);
     if (!rows.ok()) return rows.status();
 
-    QString key = kind == Kind::Pilots ? QStringLiteral("Pregunta:Pilots") : QStringLiteral("Pregunta:Equips");
-    if (!race_) key += QStringLiteral("Maestro");
-    const uint8_t idioma = app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
-    const int answer = app_.ask(texts().text(key, idioma), mb::YesNo | mb::Question, texts().text(QStringLiteral("Titulo"), idioma));
-    if (answer != mb::Yes) {
+    // The question tells what the import enters, so that an empty list is
+    // seen before everything is erased.
+    const QString question = questionText(idioma(), teams, race_ != nullptr, int(rows->size()),
+                                          teams ? teamCount(*rows) : 0);
+    if (app_.ask(question, mb::YesNo | mb::Question, title) != mb::Yes) {
         declined_ = true;
         return {};
     }
 
-    return transact([&] { return write(*rows, kind); });
+    const QStringList raceTables = teams ? QStringList{QStringLiteral("EquipsCursa"), QStringLiteral("PilotsCursa")}
+                                         : QStringList{QStringLiteral("PilotsCursa")};
+    return transact(raceTables, [&] { return write(*rows, kind); });
 }
 
 template <class F>
-Status SpreadsheetImport::transact(F&& writeAll)
+Status SpreadsheetImport::transact(const QStringList& raceTables, F&& writeAll)
 {
-    if (Status st = master_->begin(); !st.ok()) return st;
-    if (race_) {
-        if (Status st = race_->begin(); !st.ok()) {
-            master_->rollback();
-            return st;
-        }
-    }
-    Status st = writeAll();
-    if (st.ok() && race_) {
-        st = race_->commit();
-        if (!st.ok()) {
-            if (race_->inTransaction()) race_->rollback();
-            master_->rollback();
-            pilots_ = teams_ = 0;
-            return st;
-        }
-    }
-    if (st.ok()) st = master_->commit();
-    if (!st.ok()) {
+    const auto failed = [this](const Status& st) {
         if (race_ && race_->inTransaction()) race_->rollback();
         if (master_->inTransaction()) master_->rollback();
         pilots_ = teams_ = 0;
+        return st;
+    };
+    if (Status st = master_->begin(); !st.ok()) return st;
+    if (race_) {
+        if (Status st = race_->begin(); !st.ok()) return failed(st);
+    }
+    // The race's rows as they were, for the case where the race's commit
+    // goes through and the master's then fails.
+    QList<KeptTable> kept;
+    if (race_) {
+        auto k = keepTables(*race_, raceTables);
+        if (!k.ok()) return failed(k.status());
+        kept = std::move(*k);
+    }
+    if (Status st = writeAll(); !st.ok()) return failed(st);
+
+    // Two files cannot share one commit: the race file goes first, then the
+    // master; when the master's commit fails (it is then rolled back), the
+    // race's old rows are put back, so that both files keep what they held.
+    if (race_) {
+        if (Status st = race_->commit(); !st.ok()) return failed(st);
+    }
+    Status st;
+    if (secondCommitFault_) {
+        master_->rollback();
+        st = *secondCommitFault_;
+    } else {
+        st = master_->commit();
+    }
+    if (st.ok()) return st;
+    failed(st);
+    if (race_ && !race_->transaction([&] { return putBack(*race_, kept); }).ok()) {
+        app_.dialogs().msgBox(notRestoredText(idioma(), raceName()), mb::OKOnly | mb::Critical,
+                              texts().text(QStringLiteral("Titulo"), idioma()));
     }
     return st;
 }
@@ -190,7 +357,7 @@ Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
     if (!master_) return Status::fail(err::InvalidProcedure, QStringLiteral("Import without a master database"));
     auto list = readTextPilots(path);
     if (!list.ok()) return list.status();
-    return transact([&]() -> Status {
+    return transact({QStringLiteral("PilotsCursa")}, [&]() -> Status {
         auto tables = pilotTables();
         if (!tables.ok()) return tables.status();
         auto& [pilots, pilotsCursa] = *tables;
@@ -239,6 +406,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         }
     }
 
+    QHash<QString, QPair<qint64, QString>> teamByKey;  // code and name of each team entered
     qint32 n = 1;
     for (const ImportRow& row : rows) {
         if (Status st = enterMasterPilot(*pilots, n, row.nom, row.cognoms, row.club); !st.ok()) return st;
@@ -249,22 +417,21 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
             continue;
         }
 
-        // The team, by name; a new one gets the highest code + 1.
-        qint64 teamCode = 0;
-        QString teamName = row.equip;
-        auto team = equips->findFirstEqual(QStringLiteral("NomEquip"), row.equip);
-        if (!team.ok()) return team.status();
-        if (*team) {
-            teamCode = equips->value(QStringLiteral("Codi")).toLongLong();
-            teamName = equips->value(QStringLiteral("NomEquip")).toString();
-        } else {
-            auto max = master_->scalar(QStringLiteral("SELECT MAX(Codi) FROM Equips"));
-            if (!max.ok()) return max.status();
-            teamCode = max->isNull() ? 1 : max->toLongLong() + 1;
-            Status st = addRecord(*equips, {{"Codi", teamCode}, {"NomEquip", row.equip}});
+        // The team, by name as the database compares names (the question
+        // counted the teams the same way); Equips was emptied above, so a
+        // new team's code is the highest code + 1: 1, 2, 3 in order of
+        // first appearance.
+        const QString key = teamKey(row.equip);
+        auto known = teamByKey.constFind(key);
+        if (known == teamByKey.constEnd()) {
+            const qint64 code = teamByKey.size() + 1;
+            Status st = addRecord(*equips, {{"Codi", code}, {"NomEquip", row.equip}});
             if (!st.ok()) return st;
             ++teams_;
+            known = teamByKey.insert(key, {code, row.equip});
         }
+        const qint64 teamCode = known->first;
+        const QString teamName = known->second;
 
         if (race_) {
             auto teamInRace = hasCode(*equipsCursa, teamCode);

@@ -5,7 +5,13 @@
 // pilot of the list, numbered 1, 2, 3 in row order.
 //
 // The whole import runs in one transaction per database: any failure rolls
-// both back, so a failed import leaves every table as it was.
+// both back, so a failed import leaves every table as it was. The race file
+// is committed first; should the master's commit then fail, the race's
+// participants are put back as they were.
+//
+// An import into a race that holds results (laps, started or finished
+// heats, classification, timed heat laps) is refused: it would number the
+// entrants anew while the results keep the old codes.
 #include "Arvendo.h"
 #include "Database.h"
 #include "ErrorInfo.h"
@@ -14,6 +20,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vk {
 class Recordset;
@@ -43,6 +50,9 @@ public:
 
     // After a call: the operator answered No to the question, nothing changed.
     bool declined() const { return declined_; }
+    // After a call: the race holds results, the operator was told so and
+    // nothing changed.
+    bool refused() const { return refused_; }
     int pilotsImported() const { return pilots_; }
     int teamsImported() const { return teams_; }
 
@@ -53,13 +63,29 @@ public:
     static const LanguageTable& texts();
     // "El código " & n & " ya existe. No se añadirá el piloto." (both languages).
     static QString codeExistsText(qint64 code);
+    // The question before an import: how many pilots (and teams) it enters,
+    // then what it replaces.
+    static QString questionText(uint8_t idioma, bool teams, bool withRace, int pilots, int teamCount);
+    // Why an import into the race `race`, which holds results, is refused.
+    static QString resultsText(uint8_t idioma, bool teams, const QString& race);
+    // The race's old participants could not be put back after the master's
+    // commit failed.
+    static QString notRestoredText(uint8_t idioma, const QString& race);
+
+    // For tests, never set by the program: the commit of the second file
+    // (the master) fails with `error`, rolled back as a failed commit is.
+    void failSecondCommitForTest(ErrorInfo error) { secondCommitFault_ = std::move(error); }
 
 private:
     enum class Kind { Pilots, Teams };
     Status run(const QString& path, Kind kind);
-    // Runs `write` inside one transaction per database; all or nothing.
+    // Runs `write` inside one transaction per database; all or nothing
+    // across both files. `raceTables`: the race tables `write` changes,
+    // put back as they were when the master's commit fails after the race's.
     template <class F>
-    Status transact(F&& write);
+    Status transact(const QStringList& raceTables, F&& write);
+    uint8_t idioma() const;
+    QString raceName() const;  // of the race file, "" without a race
     Status write(const QList<ImportRow>& rows, Kind kind);
     // The master Pilots and, with a race, its PilotsCursa, open for writing.
     struct PilotTables {
@@ -77,6 +103,8 @@ private:
     std::shared_ptr<Database> master_;
     std::shared_ptr<Database> race_;
     bool declined_ = false;
+    bool refused_ = false;
+    std::optional<ErrorInfo> secondCommitFault_;
     int pilots_ = 0;
     int teams_ = 0;
 };

@@ -258,9 +258,12 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
         int row = 0;
         int col = 0;
         const QString ref = attr(xml, u"r");
-        if (ref.isEmpty() || !Workbook::parseReference(ref, row, col)) {
+        if (ref.isEmpty()) {
             row = curRow > 0 ? curRow : 1;
             col = curCol + 1;
+        } else if (!Workbook::parseReference(ref, row, col)) {
+            return badWorkbook(pkg.path(),
+                               QStringLiteral("part %1: the cell reference \"%2\" names no cell").arg(part, ref));
         }
         curRow = row;
         curCol = col;
@@ -288,23 +291,44 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
             }
         }
 
+        // A value the cell cannot be resolved to makes the workbook
+        // unreadable: read as empty or as its raw text it would end or
+        // change the list without a word. A cell without a value is empty.
+        const auto unresolved = [&](const QString& why) {
+            return badWorkbook(pkg.path(), QStringLiteral("part %1, cell %2: %3")
+                                               .arg(part, Workbook::columnName(col) + QString::number(row), why));
+        };
+        const QString raw = v.trimmed();
         QString value;
         if (type == u"s") {
-            bool ok = false;
-            const int idx = v.trimmed().toInt(&ok);
-            if (ok && idx >= 0 && idx < sst.size()) value = sst[idx];
+            if (!v.isEmpty()) {
+                bool ok = false;
+                const qint64 idx = raw.toLongLong(&ok);
+                if (!ok || idx < 0 || idx >= sst.size())
+                    return unresolved(QStringLiteral("shared string %1 does not exist (the workbook has %2)")
+                                          .arg(raw)
+                                          .arg(sst.size()));
+                value = sst[idx];
+            }
         } else if (type == u"inlineStr" || hasInline) {
             value = inlineText;
         } else if (type == u"str") {
             value = decodeEscapes(v);
         } else if (type == u"b") {
-            if (!v.isEmpty()) value = v.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            if (raw == u"1") value = QStringLiteral("TRUE");
+            else if (raw == u"0") value = QStringLiteral("FALSE");
+            else if (!v.isEmpty()) return unresolved(QStringLiteral("\"%1\" is not a boolean").arg(raw));
         } else if (type == u"e" || type == u"d") {
             value = v;
-        } else if (!v.isEmpty()) {
-            bool ok = false;
-            const double d = v.trimmed().toDouble(&ok);
-            value = ok ? Workbook::formatNumber(d) : v;
+        } else if (type.isEmpty() || type == u"n") {
+            if (!v.isEmpty()) {
+                bool ok = false;
+                const double d = raw.toDouble(&ok);
+                if (!ok) return unresolved(QStringLiteral("\"%1\" is not a number").arg(raw));
+                value = Workbook::formatNumber(d);
+            }
+        } else {
+            return unresolved(QStringLiteral("unknown cell type \"%1\"").arg(type));
         }
         // A shared formula's followers carry no text of their own: they show
         // their value.

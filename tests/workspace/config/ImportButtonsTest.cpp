@@ -126,7 +126,7 @@ TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
     ws.click(t.Command21, {mb::Yes});
     EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
     EXPECT_TRUE(ws.filters.value(0).contains("*.xls"));
-    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano)});
+    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::questionText(Arvendo::Castellano, false, true, 5, 0)});
 
     EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
     EXPECT_EQ(ws.rows(ws.raceFile, "PilotsCursa", "Codi, Nom, Cognoms, CodiEquip", "Codi"),
@@ -152,7 +152,7 @@ TEST_P(ImportButtons, PilotsThenTeamsFromAWorkbook)
     ws.titles.clear();
     ws.click(t.Command24, {mb::Yes});
     EXPECT_EQ(ws.titles, QStringList{"Seleccione el fichero"});
-    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::texts().text("Pregunta:Equips", Arvendo::Castellano)});
+    ASSERT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::questionText(Arvendo::Castellano, true, true, 5, 4)});
     EXPECT_EQ(ws.master("Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
     EXPECT_EQ(ws.master("Equips", "Codi, NomEquip", "Codi"),
               QStringList({"1|Los Rápidos", "2|Tortugues", "3|L´Equip d´Or", "4|General"}));
@@ -228,6 +228,61 @@ TEST(ImportButtonsFaults, ARaceWithoutItsFileStopsTheImportBeforeAnyChange)
     EXPECT_NE(ws.shown().value(0), sheets::SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano));
     EXPECT_EQ(ws.master("Pilots", "*", "Codi") + ws.master("PilotsEquip", "*", "rowid"), masterBefore);
     EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Antigua.mdb")));
+}
+
+// The race has run its first heat: its laps and results are kept under the
+// codes of its pilots. The import would number the workbook's pilots 1, 2,
+// 3 and hand them those laps (the first workbook pilot would get the 30 laps
+// of pilot 1, the second the 20 of pilot 2, who never drove): both imports
+// are refused with the reason, and nothing changes.
+TEST(ImportButtonsFaults, ARaceThatHasRunRefusesBothImports)
+{
+    const QString kLapsPerPilot = "(SELECT CodiPilot, count(*) AS n FROM Historial GROUP BY CodiPilot)";
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(idioma);
+        ImportWorkspace ws(idioma);
+        TabRaces& t = ws.races();
+        {
+            auto db = Database::open(ws.raceFile);
+            ASSERT_TRUE(db.ok());
+            Database& r = **db;
+            ASSERT_TRUE(r.exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (1, 'Pau', 'Antic'), "
+                               "(2, 'Marta', 'Sánchez')").ok());
+            ASSERT_TRUE(r.exec("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO'), (1, 'Terminada'), "
+                               "(2, 'Pendiente')").ok());
+            for (int code : {1, 2})
+                for (int lap = 1; lap <= (code == 1 ? 30 : 20); ++lap)
+                    ASSERT_TRUE(r.exec("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, "
+                                       "Tiempo) VALUES (?, ?, ?, 1, 1, ?, 5123)",
+                                       {code, code, code, lap})
+                                    .ok());
+            ASSERT_TRUE(r.exec("INSERT INTO General (CodiPilot, TotalVueltas) VALUES (1, 30), (2, 20)").ok());
+        }
+        const auto all = [&] {
+            return ws.everything() + ws.rows(ws.raceFile, kLapsPerPilot, "CodiPilot, n", "CodiPilot") +
+                   ws.rows(ws.raceFile, "General", "CodiPilot, TotalVueltas", "CodiPilot");
+        };
+        const QStringList before = all();
+        ASSERT_EQ(ws.rows(ws.raceFile, kLapsPerPilot, "CodiPilot, n", "CodiPilot"),
+                  QStringList({"1|30", "2|20"}));
+
+        ws.click(t.cmdCursaPilots);
+        ws.chosen = fixture("pilots.xlsx");
+        ws.click(t.Command21, {mb::OK});
+        EXPECT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::resultsText(idioma, false, "Carrera")});
+        EXPECT_EQ(ws.t.dialogs->shown().value(0).icon(), mb::Exclamation);
+        EXPECT_EQ(all(), before);
+        EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3);
+        EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 3);
+
+        t.Command5->click();
+        t.cmdCursaEquips_Click();
+        ws.click(t.Command24, {mb::OK});
+        EXPECT_EQ(ws.shown(), QStringList{sheets::SpreadsheetImport::resultsText(idioma, true, "Carrera")});
+        EXPECT_EQ(all(), before);
+        EXPECT_EQ(t.TDBGrid3->model()->rowCount(), 1);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST(ImportCsvButton, HiddenButtonAddsTheFilesPilotsToMasterAndRace)

@@ -4,12 +4,16 @@
 #include "TestKit.h"
 #include "TextImport.h"
 #include "WorkFolder.h"
+#include "XlsxKit.h"
 
 #include <QFile>
 
 #include <QSqlRecord>
 #include <functional>
 #include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::sheets::SpreadsheetImport;
@@ -109,7 +113,7 @@ TEST_P(ImportFormats, PilotsReplaceMasterAndRacePilots)
     // One question, asked before anything changed.
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     const MessageBoxRequest& q = t.dialogs->shown().front();
-    EXPECT_EQ(q.text, SpreadsheetImport::texts().text("Pregunta:Pilots", Arvendo::Castellano));
+    EXPECT_EQ(q.text, SpreadsheetImport::questionText(Arvendo::Castellano, false, true, 5, 0));
     EXPECT_EQ(q.title, QStringLiteral("Atención"));
     EXPECT_EQ(q.flags, mb::YesNo | mb::Question);
     EXPECT_EQ(t.app.Respuesta, mb::Yes);
@@ -144,7 +148,7 @@ TEST_P(ImportFormats, TeamsReplaceTeamsMembersAndRaceEntrants)
     EXPECT_EQ(imp.pilotsImported(), 5);
     EXPECT_EQ(imp.teamsImported(), 4);
     ASSERT_EQ(t.dialogs->shown().size(), 1);
-    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::texts().text("Pregunta:Equips", Arvendo::Castellano));
+    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::questionText(Arvendo::Castellano, true, true, 5, 4));
 
     EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
     // Teams numbered in order of first appearance; an empty cell joins "General".
@@ -204,7 +208,7 @@ TEST_F(ImportTest, EnglishQuestionAndNoRace)
     const Status st = sheets::importTeamsFromWorkbook(fixture("pilots.xls"), master, nullptr, t.app);
     ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
     ASSERT_EQ(t.dialogs->shown().size(), 1);
-    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::texts().text("Pregunta:EquipsMaestro", Arvendo::English));
+    EXPECT_EQ(t.dialogs->shown().front().text, SpreadsheetImport::questionText(Arvendo::English, true, false, 5, 4));
     EXPECT_EQ(t.dialogs->shown().front().title, QStringLiteral("Attention"));
     EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"), kPilots);
     EXPECT_EQ(rowsOf(*race, "PilotsCursa", "*") + rowsOf(*race, "EquipsCursa", "*"), raceBefore);
@@ -282,6 +286,250 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
             locker.reset();
         }
     }
+}
+
+// The race file is committed first and the master second. When the
+// master's commit fails, the race's participants are put back as they were:
+// the import changes both files or neither.
+TEST_F(ImportTest, ASecondCommitThatFailsLeavesBothFilesAsTheyWere)
+{
+    exec(*race, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, CodiEquip, NomEquip) "
+                "VALUES (8, 'Eva', 'Mas', 2, 7, 'Veteranos')");
+    // What a fresh connection finds in each file.
+    auto files = [&] {
+        auto m = Database::open(master->path());
+        auto r = Database::open(race->path());
+        EXPECT_TRUE(m.ok() && r.ok());
+        QStringList all = everything(**m, r->get());
+        for (const char* t : {"PilotsCursa", "EquipsCursa"})
+            all << rowsOf(**r, QString::fromLatin1(t), QStringLiteral("rowid"));
+        return all;
+    };
+    const QStringList before = files();
+    ASSERT_EQ(rowsOf(*race, "PilotsCursa", "Codi", "Codi"), QStringList({"3", "8"}));
+
+    for (bool teams : {false, true}) {
+        SCOPED_TRACE(teams ? "teams" : "pilots");
+        t.dialogs->clear();
+        t.dialogs->answer(mb::Yes);
+        SpreadsheetImport imp(t.app, master, race);
+        imp.failSecondCommitForTest(ErrorInfo{err::DiskFullDb, QStringLiteral("database or disk is full")});
+        const Status st = teams ? imp.ImportaEquipsExcel(fixture("pilots.xlsx"))
+                                : imp.ImportaPilotsExcel(fixture("pilots.xlsx"));
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().number, err::DiskFullDb);
+        EXPECT_EQ(t.dialogs->shown().size(), 1);  // the question; the failure is the caller's to report
+        EXPECT_EQ(imp.pilotsImported(), 0);
+        EXPECT_EQ(imp.teamsImported(), 0);
+        EXPECT_FALSE(master->inTransaction());
+        EXPECT_FALSE(race->inTransaction());
+        EXPECT_EQ(files(), before);
+    }
+
+    // Without the fault the same import goes through.
+    t.dialogs->clear();
+    t.dialogs->answer(mb::Yes);
+    SpreadsheetImport imp(t.app, master, race);
+    ASSERT_TRUE(imp.ImportaPilotsExcel(fixture("pilots.xlsx")).ok());
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi", "Codi").size(), 5);
+}
+
+// When even the race's old participants cannot be put back, the operator is
+// told which file holds what.
+TEST_F(ImportTest, ARaceThatCannotBePutBackIsTold)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        // The race holds 'Pau' and refuses him from now on: the import does
+        // not bring him, but putting the old rows back would.
+        exec(*race, "DROP TRIGGER IF EXISTS NoPau");
+        exec(*race, "DELETE FROM PilotsCursa");
+        exec(*race, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (3, 'Pau', 'Antic')");
+        exec(*race, "CREATE TRIGGER NoPau BEFORE INSERT ON PilotsCursa WHEN NEW.Nom = 'Pau' BEGIN "
+                    "SELECT RAISE(ABORT, 'no Pau'); END");
+        t.app.Idioma = idioma;
+        t.dialogs->clear();
+        t.dialogs->answer(mb::Yes);
+        t.dialogs->answer(mb::OK);
+        SpreadsheetImport imp(t.app, master, race);
+        imp.failSecondCommitForTest(ErrorInfo{err::DiskFullDb, QStringLiteral("database or disk is full")});
+        const Status st = imp.ImportaPilotsExcel(fixture("pilots.xlsx"));
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().number, err::DiskFullDb);
+        ASSERT_EQ(t.dialogs->shown().size(), 2);
+        const MessageBoxRequest& told = t.dialogs->shown().back();
+        EXPECT_EQ(told.text, SpreadsheetImport::notRestoredText(idioma, QStringLiteral("Final")));
+        EXPECT_EQ(told.icon(), mb::Critical);
+        EXPECT_FALSE(race->inTransaction());
+        EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Nom", "Codi"),
+                  QStringList({"José", "Núria", "Ángel", "Pere", "Marta"}));
+        if (idioma == Arvendo::Castellano) {
+            EXPECT_EQ(told.text,
+                      QStringLiteral("La importación no se ha podido guardar en slot.mdb, que queda como estaba, "
+                                     "y la carrera Final no se ha podido dejar como estaba: tiene los participantes "
+                                     "del fichero importado.\r\n"
+                                     "Compruebe los pilotos de la carrera antes de seguir."));
+        }
+    }
+    // The master keeps its pilots.
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Nom", "Codi"), QStringList({"Marta", "José", "Pau"}));
+}
+
+// An import numbers the entrants 1, 2, 3 in workbook order, while the laps,
+// heat states and results of the race keep the codes they were recorded
+// under: into a race that holds results it would give them to other
+// entrants. It is refused, with the reason, before the question.
+TEST_F(ImportTest, ARaceThatHoldsResultsRefusesTheImport)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"laps",
+         "INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, Vuelta, Tiempo) VALUES (3, 3, 1, 1, 1, 5123)"},
+        {"results", "INSERT INTO General (CodiPilot, TotalVueltas) VALUES (3, 30)"},
+        {"finished heat", "INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Terminada')"},
+        {"started heat", "INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"},
+        {"timed heat run", "INSERT INTO MangaCrono (Ordre, Codi, Nom, NVoltes) VALUES (1, 3, 'Pau', 12)"},
+    };
+    const QStringList before = everything(*master, race.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(*race, "DELETE FROM Historial");
+        exec(*race, "DELETE FROM General");
+        exec(*race, "DELETE FROM EstadoCarrera");
+        exec(*race, "DELETE FROM MangaCrono");
+        exec(*race, c.sql);
+        for (bool teams : {false, true}) {
+            t.dialogs->clear();
+            t.dialogs->answer(mb::OK);
+            SpreadsheetImport imp(t.app, master, race);
+            const Status st = teams ? imp.ImportaEquipsExcel(fixture("pilots.xlsx"))
+                                    : imp.ImportaPilotsExcel(fixture("pilots.xlsx"));
+            ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+            EXPECT_TRUE(imp.refused());
+            EXPECT_FALSE(imp.declined());
+            ASSERT_EQ(t.dialogs->shown().size(), 1);  // no question
+            EXPECT_EQ(t.dialogs->shown().front().text,
+                      SpreadsheetImport::resultsText(Arvendo::Castellano, teams, QStringLiteral("Final")));
+            EXPECT_EQ(everything(*master, race.get()), before);
+        }
+    }
+    EXPECT_EQ(SpreadsheetImport::resultsText(Arvendo::Castellano, false, QStringLiteral("Final")),
+              QStringLiteral("La carrera Final ya tiene resultados (vueltas, mangas empezadas o terminadas, "
+                             "clasificación o tiempos de la manga cronometrada).\r\n"
+                             "La importación numera los pilotos de nuevo desde el 1 y daría esos resultados a otros "
+                             "pilotos.\r\nNo se ha importado nada."));
+    EXPECT_EQ(SpreadsheetImport::resultsText(Arvendo::English, true, QStringLiteral("Final")),
+              QStringLiteral("The race Final already holds results (laps, heats started or finished, classification "
+                             "or timed heat times).\r\n"
+                             "The import numbers the teams and their pilots anew from 1 and would give those results "
+                             "to other teams and pilots.\r\nNothing has been imported."));
+
+    // A heat plan without results is no obstacle: the import works as ever.
+    exec(*race, "DELETE FROM Historial");
+    exec(*race, "DELETE FROM General");
+    exec(*race, "DELETE FROM EstadoCarrera");
+    exec(*race, "DELETE FROM MangaCrono");
+    exec(*race, "INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')");
+    exec(*race, "INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Pendiente')");
+    exec(*race, "INSERT INTO Manga (Ordre, Manga, Codi, Nom) VALUES (1, 1, 3, 'Pau')");
+    exec(*race, "INSERT INTO MangaCrono (Ordre, Codi, Nom, NVoltes) VALUES (1, 3, 'Pau', 0)");
+    t.dialogs->clear();
+    t.dialogs->answer(mb::Yes);
+    SpreadsheetImport imp(t.app, master, race);
+    ASSERT_TRUE(imp.ImportaPilotsExcel(fixture("pilots.xlsx")).ok());
+    EXPECT_FALSE(imp.refused());
+    EXPECT_EQ(imp.pilotsImported(), 5);
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi", "Codi").size(), 5);
+}
+
+// A workbook whose A2 names a shared string it does not have is unreadable:
+// refused before the question, every table as it was (read as empty, it
+// would have erased every pilot).
+TEST_F(ImportTest, ADamagedWorkbookIsRefusedBeforeAnythingChanges)
+{
+    test::XlsxBook book;
+    book.strings = QStringList{"Nombre", "Apellidos", "José", "García"};
+    book.rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+                R"(<row r="2"><c r="A2" t="s"><v>7</v></c><c r="B2" t="s"><v>3</v></c></row>)";
+    const QString path = t.path("damaged.xlsx");
+    ASSERT_TRUE(book.write(path));
+    const QStringList before = everything(*master, race.get());
+    for (bool teams : {false, true}) {
+        t.dialogs->clear();
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = teams ? imp.ImportaEquipsExcel(path) : imp.ImportaPilotsExcel(path);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().number, err::Corrupt) << st.error().description.toStdString();
+        EXPECT_TRUE(t.dialogs->shown().isEmpty());
+        EXPECT_EQ(everything(*master, race.get()), before);
+    }
+}
+
+// The question tells how many pilots (and teams) the workbook brings, so that
+// an empty list is seen before "Sí" erases everything.
+TEST_F(ImportTest, TheQuestionCountsWhatTheImportWillWrite)
+{
+    const struct {
+        const char* file;
+        bool teams;
+        bool withRace;
+        uint8_t idioma;
+        const char* text;
+    } cases[] = {
+        {"empty.xlsx", false, true, Arvendo::Castellano,
+         "Pilotos en el fichero: 0.\r\n"
+         "Se borrarán todos los pilotos y los pilotos de la carrera, y se entrarán los del fichero.\r\n"
+         "Los pilotos de equipos que no estén en el fichero se quitarán de sus equipos.\r\n"
+         "Quiere continuar?"},
+        {"empty.xlsx", true, false, Arvendo::English,
+         "Pilots in the file: 0, in 0 teams.\r\n"
+         "All the pilots, teams and team pilots will be erased and replaced by those of the file.\r\n"
+         "Do you want to continue?"},
+        {"pilots.xlsx", false, false, Arvendo::English,
+         "Pilots in the file: 5.\r\n"
+         "All the pilots will be erased and replaced by those of the file.\r\n"
+         "Team pilots who are not in the file will be taken out of their teams.\r\n"
+         "Do you want to continue?"},
+        {"pilots.xls", true, true, Arvendo::Castellano,
+         "Pilotos en el fichero: 5, en 4 equipos.\r\n"
+         "Se borrarán todos los pilotos, equipos y pilotos de equipos, y los pilotos y equipos de la carrera, y se "
+         "entrarán los del fichero.\r\n"
+         "Quiere continuar?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        t.app.Idioma = c.idioma;
+        t.dialogs->clear();
+        t.dialogs->answer(mb::No);
+        SpreadsheetImport imp(t.app, master, c.withRace ? race : nullptr);
+        ASSERT_TRUE((c.teams ? imp.ImportaEquipsExcel(fixture(c.file)) : imp.ImportaPilotsExcel(fixture(c.file))).ok());
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        EXPECT_EQ(t.dialogs->shown().front().text, QString::fromUtf8(c.text));
+    }
+
+    // Team names that the database takes for one (letters A to Z without
+    // regard to case) count once; others count apart.
+    test::XlsxBook book;
+    book.rows = test::XlsxBook::inlineRow(2, {"Ana", "", "", "Los Rápidos"}) +
+                test::XlsxBook::inlineRow(3, {"Berta", "", "", "LOS RáPIDOS"}) +
+                test::XlsxBook::inlineRow(4, {"Carla", "", "", "LOS RÁPIDOS"}) +
+                test::XlsxBook::inlineRow(5, {"Dora"}) + test::XlsxBook::inlineRow(6, {"Eva", "", "", "general"});
+    const QString path = t.path("teams.xlsx");
+    ASSERT_TRUE(book.write(path));
+    t.app.Idioma = Arvendo::Castellano;
+    t.dialogs->clear();
+    t.dialogs->answer(mb::Yes);
+    SpreadsheetImport imp(t.app, master, race);
+    ASSERT_TRUE(imp.ImportaEquipsExcel(path).ok());
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_TRUE(t.dialogs->shown().front().text.startsWith("Pilotos en el fichero: 5, en 3 equipos.\r\n"));
+    EXPECT_EQ(imp.teamsImported(), 3);
+    EXPECT_EQ(rowsOf(*master, "Equips", "Codi, NomEquip", "Codi"),
+              QStringList({"1|Los Rápidos", "2|LOS RÁPIDOS", "3|General"}));
+    EXPECT_EQ(rowsOf(*race, "EquipsCursa", "Codi", "Codi").size(), 3);
+    EXPECT_EQ(rowsOf(*master, "PilotsEquip", "CodiPilot, CodiEquip", "CodiPilot"),
+              QStringList({"1|1", "2|1", "3|2", "4|3", "5|3"}));
 }
 
 // ---- The hidden text-file import ----------------------------------------

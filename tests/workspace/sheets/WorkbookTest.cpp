@@ -1,4 +1,5 @@
 #include "Workbook.h"
+#include "XlsxKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,5 +174,68 @@ TEST(Workbook, FailuresCarryTheReportersNumbers)
         ASSERT_FALSE(wb.ok());
         EXPECT_EQ(wb.error().number, c.number) << wb.error().description.toStdString();
         EXPECT_FALSE(wb.error().description.isEmpty());
+    }
+}
+
+// A cell the reader cannot resolve makes the whole workbook unreadable: read
+// as empty, a first name would end the list there (and an import would then
+// erase every pilot); read as its raw digits, it would bring a wrong name.
+TEST(Workbook, CellsThatCannotBeResolvedMakeTheWorkbookUnreadable)
+{
+    QTemporaryDir dir;
+    const QString head = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    auto book = [&](const char* row2) {
+        vk::test::XlsxBook b;
+        b.strings = QStringList{"Nombre", "José"};
+        b.rows = head + QStringLiteral("<row r=\"2\">") + QString::fromUtf8(row2) + QStringLiteral("</row>");
+        return b;
+    };
+
+    // The same package, sound: it reads; a cell without a value is empty.
+    {
+        vk::test::XlsxBook sound = book(R"(<c r="A2" t="s"><v>1</v></c><c r="B2" t="s"/><c r="C2" t="b"><v>0</v></c>)"
+                                        R"(<c r="D2" t="n"><v>7</v></c>)");
+        ASSERT_TRUE(sound.write(dir.filePath("sound.xlsx")));
+        auto wb = Workbook::open(dir.filePath("sound.xlsx"));
+        ASSERT_TRUE(wb.ok()) << wb.error().description.toStdString();
+        EXPECT_EQ(wb->formula(1, 1), QStringLiteral("Nombre"));
+        EXPECT_EQ(wb->formula(2, 1), QStringLiteral("José"));
+        EXPECT_EQ(wb->formula(2, 2), QString());
+        EXPECT_EQ(wb->formula(2, 3), QStringLiteral("FALSE"));
+        EXPECT_EQ(wb->formula(2, 4), QStringLiteral("7"));
+    }
+
+    struct Case {
+        const char* name;
+        vk::test::XlsxBook book;
+    };
+    QList<Case> cases = {
+        {"shared string that does not exist", book(R"(<c r="A2" t="s"><v>2</v></c>)")},
+        {"negative shared string", book(R"(<c r="A2" t="s"><v>-1</v></c>)")},
+        {"shared string index that is no number", book(R"(<c r="A2" t="s"><v>uno</v></c>)")},
+        {"number that is no number", book(R"(<c r="A2"><v>José</v></c>)")},
+        {"boolean that is neither 0 nor 1", book(R"(<c r="A2" t="b"><v>2</v></c>)")},
+        {"cell of an unknown type", book(R"(<c r="A2" t="x"><v>1</v></c>)")},
+        {"cell reference that names no cell", book(R"(<c r="A0" t="s"><v>1</v></c>)")},
+    };
+    {
+        // Cells refer to shared strings that the workbook does not have.
+        vk::test::XlsxBook none = book(R"(<c r="A2" t="s"><v>1</v></c>)");
+        none.withStringsPart = false;
+        none.stringsRelation = false;
+        cases.append({"no shared strings at all", none});
+        // The workbook names its shared strings, but the part is not there.
+        vk::test::XlsxBook missing = book(R"(<c r="A2" t="s"><v>1</v></c>)");
+        missing.withStringsPart = false;
+        cases.append({"shared strings part missing", missing});
+    }
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.xlsx").arg(++i));
+        ASSERT_TRUE(c.book.write(path));
+        auto wb = Workbook::open(path);
+        ASSERT_FALSE(wb.ok());
+        EXPECT_EQ(wb.error().number, vk::err::Corrupt) << wb.error().description.toStdString();
     }
 }
