@@ -1,6 +1,7 @@
 // The steps of a race lap over the working tables: the seat and its pilot,
 // hand corrections, the best-lap rule, blank times, plan folding, empty
 // seats, the seat's texts and the team summary.
+#include "DataControl.h"
 #include "Database.h"
 #include "FrameBuilder.h"
 #include "HistorialWriter.h"
@@ -191,4 +192,29 @@ TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], 3);
     EXPECT_EQ(r[0][4], 4);
+}
+
+// The end of a heat writes what the disk held back before the observers hear
+// of it, so that they see what still waits.
+TEST_F(Laps, TheEndOfTheHeatWritesTheHeldLapsBeforeItIsTold)
+{
+    struct Waiting : RaceHeatObserver {
+        HistorialWriter* writer = nullptr;
+        std::vector<size_t> heldAtPhase;
+        void raceLap(const RaceLap&) override {}
+        void racePhase(const PhaseEvent&) override { heldAtPhase.push_back(writer->held()); }
+    } waiting;
+    waiting.writer = &writer;
+    run.addObserver(&waiting);
+    Database::failWritesTo(file, Database::diskFull());
+    (void)run.onLap(lap(1, 1, 4100));
+    (void)run.onLap(lap(2, 1, 4200));
+    PhaseEvent end;
+    end.phase = Phase::FaseFinCarrera;
+    EXPECT_FALSE(run.onPhase(end).ok()) << "the disk is still full";
+    Database::failWritesTo(file, std::nullopt);
+    EXPECT_TRUE(run.onPhase(end).ok());
+    EXPECT_EQ(waiting.heldAtPhase, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(rows().size(), 2u);
+    run.removeObserver(&waiting);
 }
