@@ -138,6 +138,76 @@ TEST(HeldLapsEndToEnd, AFullDiskMidHeatLosesNoLapOnceSpaceIsFreedAndTheRaceIsLef
     EXPECT_EQ(r.run->historial().held(), 0u);
 }
 
+// With the disk still full, leaving asks how many laps wait; "No" keeps the
+// race screen and its laps; once space is freed the retry timer writes them
+// with no further frame, in the order they came, and the race is left
+// without a question.
+TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        HeldRun r(idioma);
+        r.start();
+        r.laps(1, 1);
+        r.diskFull(true);
+        r.laps(2, 3);
+        r.end();
+        r.checkReports();
+        const size_t held = r.run->historial().held();
+        ASSERT_EQ(held, 8u);
+        frmCarreraVPT& screen = *r.screen();
+        // The race screen shows how many laps wait.
+        EXPECT_TRUE(screen.lblPendientes()->isVisibleTo(&screen));
+        EXPECT_EQ(screen.lblPendientes()->text(), idioma == Arvendo::Castellano
+                                                      ? QStringLiteral("Vueltas pendientes de grabar: 8")
+                                                      : QStringLiteral("Laps waiting to be stored: 8"));
+        EXPECT_TRUE(r.run->heldLapsTimer()->isActive());
+        if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {
+            screen.resize(1024, 700);
+            QCoreApplication::processEvents();
+            screen.grab().save(QString::fromLocal8Bit(dir) +
+                               QStringLiteral("/race_held_%1.png").arg(idioma == Arvendo::Castellano ? "es" : "en"));
+        }
+        // A tick while the disk is still full: nothing written, nothing said.
+        r.run->retryHeldLaps();
+        EXPECT_EQ(r.run->historial().held(), 8u);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+        // Leaving: "Salir carrera", Sí; the laps' question, No: the screen stays.
+        r.t.dialogs->answer(mb::Yes);
+        r.t.dialogs->answer(mb::No);
+        screen.mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(r.screen(), &screen);
+        EXPECT_TRUE(screen.isVisible());
+        EXPECT_FALSE(screen.unloading());
+        ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+        EXPECT_TRUE(r.shown().last().startsWith(idioma == Arvendo::Castellano
+                                                    ? QStringLiteral("Vueltas contadas que no se han podido grabar en el "
+                                                                     "archivo de la carrera: 8.")
+                                                    : QStringLiteral("Counted laps that could not be stored in the race "
+                                                                     "file: 8.")))
+            << r.shown().last().toStdString();
+        EXPECT_EQ(r.run->historial().held(), 8u);
+        EXPECT_EQ(r.counted(), 12);
+        EXPECT_TRUE(r.link().run(QStringLiteral("frmCarreraVPT"))) << "the screen still takes laps";
+
+        // Space comes back; the timer's next tick writes them, no frame needed.
+        r.diskFull(false);
+        r.run->retryHeldLaps();
+        EXPECT_EQ(r.stored(), r.fed);
+        EXPECT_FALSE(screen.lblPendientes()->isVisibleTo(&screen));
+        EXPECT_FALSE(r.run->heldLapsTimer()->isActive());
+
+        // Nothing waits: the race is left with its own question only.
+        r.t.dialogs->clear();
+        r.leaveRace();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(r.screen());
+        EXPECT_EQ(r.shown().size(), 1);
+    }
+}
+
 // "Siguiente manga" with laps of the heat still held asks; "No" keeps the
 // heat on the screen; once the disk has room the next heat is loaded
 // without a question and the laps of the first heat are all in.
@@ -203,3 +273,41 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     EXPECT_EQ(r.stored(), r.fed);
 }
 
+// The program with laps still held: its close tries them once more and, when
+// the disk still refuses them, says they are lost if it closes; "No" keeps
+// the workspace (and the laps).
+TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
+{
+    HeldRun r;
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 1);
+    r.end();
+    r.checkReports();
+    // The operator leaves the race anyway: the laps stay held.
+    r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::Yes);
+    r.screen()->mnuSalir->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(r.screen());
+    EXPECT_EQ(r.run->historial().held(), 4u);
+    EXPECT_TRUE(r.run->heldLapsTimer()->isActive()) << "tried again after the screen has gone";
+
+    ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(r.w->Form_QueryUnload());
+    ASSERT_EQ(r.shown().size(), 1);
+    EXPECT_TRUE(r.shown().first().startsWith(
+        QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: 4.\r\n"
+                       "Si cierra el programa se perderán.")))
+        << r.shown().first().toStdString();
+    EXPECT_EQ(r.run->historial().held(), 4u);
+
+    // Space comes back: the close lets go without a word, the laps are in.
+    r.diskFull(false);
+    r.t.dialogs->clear();
+    EXPECT_TRUE(r.w->Form_QueryUnload());
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.stored(), r.fed);
+}
