@@ -35,6 +35,25 @@ QHash<QString, std::weak_ptr<Database>>& sharedConnections()
     return h;
 }
 
+// The files whose disk a test made full, with the error their writes get.
+QHash<QString, ErrorInfo>& writeFaults()
+{
+    static QHash<QString, ErrorInfo> h;
+    return h;
+}
+
+// Whether `sql` would change the file (its first word).
+bool changesFile(const QString& sql)
+{
+    static const QStringList verbs{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                   QStringLiteral("REPLACE"), QStringLiteral("CREATE"), QStringLiteral("ALTER"),
+                                   QStringLiteral("DROP")};
+    const QString text = sql.trimmed();
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n).isLetter()) ++n;
+    return verbs.contains(text.left(n), Qt::CaseInsensitive);
+}
+
 int nextConnectionNumber()
 {
     static int n = 0;
@@ -249,8 +268,32 @@ Status Database::bindAndExec(QSqlQuery& q, const QVariantList& params, const QSt
     return {};
 }
 
+void Database::failWritesTo(const QString& path, std::optional<ErrorInfo> fault)
+{
+    if (fault)
+        writeFaults().insert(normalPath(path), *fault);
+    else
+        writeFaults().remove(normalPath(path));
+}
+
+ErrorInfo Database::diskFull(const QString& context)
+{
+    QString desc = jetText(err::DiskFullDb) + QStringLiteral(" (database or disk is full)");
+    if (!context.isEmpty()) desc += QStringLiteral(" [") + context + QLatin1Char(']');
+    return ErrorInfo{err::DiskFullDb, desc};
+}
+
+std::optional<ErrorInfo> Database::writeFault(const QString& sql) const
+{
+    if (writeFaults().isEmpty() || !changesFile(sql)) return std::nullopt;
+    const auto f = writeFaults().constFind(path_);
+    if (f == writeFaults().constEnd()) return std::nullopt;
+    return *f;
+}
+
 Status Database::exec(const QString& sql, const QVariantList& params)
 {
+    if (auto f = writeFault(sql)) return *f;
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         if (statements_.size() >= 64) statements_.clear();

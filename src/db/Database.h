@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlError;
 
@@ -136,6 +137,17 @@ public:
     // table of `targetPath` ("INSERT INTO t IN target SELECT * FROM t IN
     // source"); the paths are bound, never spliced into the statement.
     Status copyRows(const QString& table, const QString& sourcePath, const QString& targetPath);
+
+    // For tests: a full disk under the file `path`. From now on every
+    // statement that would change the file (INSERT, UPDATE, DELETE, REPLACE,
+    // CREATE, ALTER, DROP), on any connection of this program, fails with
+    // `fault` before it runs, as SQLite fails them when the disk has no room;
+    // reads go on. std::nullopt gives the disk its room back.
+    static void failWritesTo(const QString& path, std::optional<ErrorInfo> fault);
+    // The fault of a full disk, as SQLite's own error maps it.
+    static ErrorInfo diskFull(const QString& context = {});
+    // The fault `sql` meets on this file's full disk, if a test made it full.
+    std::optional<ErrorInfo> writeFault(const QString& sql) const;
 
     // A failure of SQLite as the error reporter's number: duplicate key 3022,
     // text too long 3017, missing key 3058, busy 3045, locked 3008, read-only

@@ -452,6 +452,7 @@ Status Recordset::Requery()
 
 Result<QSqlQuery*> Recordset::prepared(const QString& sql)
 {
+    if (auto f = db_->writeFault(sql)) return *f;
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QSqlQuery q(db_->connection());

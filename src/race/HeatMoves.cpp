@@ -34,6 +34,7 @@ Status setMangaActual(RaceSession& session, int manga)
 bool HeatMoves::moveTo(int manga)
 {
     RunState& run = app_.run;
+    if (hooks.mayLeaveHeat && !hooks.mayLeaveHeat()) return false;
     const Status stored = setMangaActual(session_, manga);
     if (!stored.ok()) {
         // The heat stays where the race file says it is: a launch reads

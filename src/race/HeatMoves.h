@@ -22,6 +22,9 @@ bool heatExists(int manga, int lanes, int additional, int passes, int planRows, 
 Status setMangaActual(RaceSession& session, int manga);
 
 struct HeatMoveHooks {
+    // Before the screen leaves its heat for another: false keeps it (laps
+    // the race file has not taken yet, and the operator stays with them).
+    std::function<bool()> mayLeaveHeat;
     // CargaManga("frmCarreraVPT", manga).
     std::function<Status(int manga)> loadHeat;
     // Ordena of the 40-panel interface screen.

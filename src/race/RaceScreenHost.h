@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 namespace vk {
 
@@ -34,6 +35,15 @@ public:
     virtual void raceScreenUnloaded(bool quickRace) = 0;
     // CerrarCarrera: every window but the workspace and the main window.
     virtual void CerrarCarrera() = 0;
+
+    // ---- laps the race file has not taken yet -----------------------------
+    // Writes the held laps again, in the order they came, and returns how
+    // many are still held, not counting those of heat `erasedHeat` of the
+    // race file (0: none), which are erased with that heat.
+    virtual size_t writeHeldLaps(int erasedHeat) = 0;
+    // The records of heat `manga` were erased from the race file: its laps
+    // still held go with them.
+    virtual void heatErased(int manga) = 0;
 
     // ---- the link --------------------------------------------------------
     // "Resetear puerto": the port closed and opened again; the reader is

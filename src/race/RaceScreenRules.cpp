@@ -1,5 +1,6 @@
 #include "RaceScreenRules.h"
 
+#include "Arvendo.h"
 #include "Database.h"
 #include "Table2D.h"
 
@@ -216,6 +217,18 @@ GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& b
     a.Numcarrils = lanesText;
     a.Pasada = manga;
     return a;
+}
+
+QString heldLapsCaption(const QString& words, size_t held)
+{
+    return held == 0 ? QString() : words + QString::number(held);
+}
+
+bool goOnWithHeldLaps(Arvendo& app, size_t held, const QString& question)
+{
+    if (held == 0) return true;
+    return app.ask(QString(question).replace(QStringLiteral("%1"), QString::number(held)),
+                   mb::YesNo | mb::Exclamation | mb::DefaultButton2) == mb::Yes;
 }
 
 }  // namespace vk

@@ -2,8 +2,8 @@
 // Rules of the race screen that need no window: the start lights and status
 // text of the phases, the enabled state of the toolbar's tools in the two
 // modes, the automatic lane change's interval, the race table's print
-// styles, the rows a heat repeat deletes and the arguments of the heat's
-// classification window.
+// styles, the rows a heat repeat deletes, the arguments of the heat's
+// classification window and the laps the race file has not taken yet.
 #include "ErrorInfo.h"
 #include "LaneGrid.h"
 
@@ -15,6 +15,7 @@
 
 namespace vk {
 
+class Arvendo;
 class Table2D;
 class Database;
 
@@ -96,5 +97,17 @@ struct GeneralPrintArgs {
     int Pasada = 0;
 };
 GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga);
+
+// Laps the screen counted that the race file has not taken yet (a full
+// disk): they are held in memory and written again as soon as it takes them.
+// The caption that says how many wait: `words` (the race screen's message
+// 20) and the count; empty when none waits.
+QString heldLapsCaption(const QString& words, size_t held);
+// Before the operator leaves `held` such laps behind (another heat, the race
+// screen, the program), after one more try to write them: `question` (%1
+// the count) tells him and asks whether to go on, No being the default.
+// True when he goes on, false when he stays; nothing is asked while none is
+// held.
+bool goOnWithHeldLaps(Arvendo& app, size_t held, const QString& question);
 
 }  // namespace vk

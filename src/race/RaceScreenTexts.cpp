@@ -88,6 +88,29 @@ const LanguageTable& raceScreenTexts()
              QStringLiteral("Enter lane to add lap.")},
             {QStringLiteral("Mensajes:19"), QStringLiteral("Entre el carril en el que restar una vuelta."),
              QStringLiteral("Enter lane to remove lap.")},
+            // Laps counted that the race file has not taken yet (a full
+            // disk): the caption with their count, and the questions before
+            // leaving them behind (%1 the count).
+            {QStringLiteral("Mensajes:20"), QStringLiteral("Vueltas pendientes de grabar: "),
+             QStringLiteral("Laps waiting to be stored: ")},
+            {QStringLiteral("Mensajes:21"),
+             QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: %1.") + crlf +
+                 QStringLiteral("Siguen en memoria mientras el programa esté abierto y se grabarán en cuanto el disco "
+                                "las admita. Libere espacio en el disco y vuelva a intentarlo para conservarlas.") +
+                 crlf + QStringLiteral("¿Quiere continuar de todos modos?"),
+             QStringLiteral("Counted laps that could not be stored in the race file: %1.") + crlf +
+                 QStringLiteral("They are kept in memory while the program is open and stored as soon as the disk "
+                                "takes them. Free space on the disk and try again to keep them.") +
+                 crlf + QStringLiteral("Do you want to go on anyway?")},
+            {QStringLiteral("Mensajes:22"),
+             QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: %1.") + crlf +
+                 QStringLiteral("Si cierra el programa se perderán. Libere espacio en el disco y vuelva a intentarlo "
+                                "para conservarlas.") +
+                 crlf + QStringLiteral("¿Quiere cerrar de todos modos?"),
+             QStringLiteral("Counted laps that could not be stored in the race file: %1.") + crlf +
+                 QStringLiteral("They are lost if the program closes. Free space on the disk and try again to keep "
+                                "them.") +
+                 crlf + QStringLiteral("Do you want to close anyway?")},
         };
         return t;
     }();

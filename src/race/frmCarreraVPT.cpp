@@ -149,7 +149,16 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     pan.setBold(true);
     lblPan_->setFont(pan);
     lblPan_->setStyleSheet(QStringLiteral("color: #c00000;"));
-    v->addWidget(lblPan_);
+    // Beside the status: the laps the race file has not taken yet.
+    lblPendientes_ = makeLabel(this, QStringLiteral("lblPendientes"), QString());
+    lblPendientes_->setFont(pan);
+    lblPendientes_->setStyleSheet(QStringLiteral("color: #c00000; background: #ffff00; padding: 0px 4px;"));
+    lblPendientes_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPendientes_->hide();
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblPan_, 1);
+    status->addWidget(lblPendientes_);
+    v->addLayout(status);
     Label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("CARGANDO DATOS DE LA MANGA"));
     QFont loading = Label3_->font();
     loading.setPointSize(24);
@@ -435,6 +444,20 @@ void frmCarreraVPT::drawCell(int r, int c)
     item->setTextAlignment(al);
 }
 
+void frmCarreraVPT::setHeldLaps(size_t held)
+{
+    heldLaps_ = held;
+    lblPendientes_->setText(heldLapsCaption(model_.mensaje(20), held));
+    lblPendientes_->setVisible(held > 0);
+}
+
+bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
+{
+    RaceScreenHost* h = host();
+    if (!h) return true;
+    return goOnWithHeldLaps(app_, h->writeHeldLaps(erasedHeat), model_.mensaje(21));
+}
+
 void frmCarreraVPT::showSeat(int seat)
 {
     const LaneGrid& g = model_.tables.GEntre;
@@ -548,7 +571,9 @@ void frmCarreraVPT::Command1_Click()
     RunState& run = app_.run;
     const int manga = run.MangaEnCurso;
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
-    if (app_.Respuesta != mb::Yes) {
+    // Laps of other heats that the race file has not taken yet: the operator
+    // may stay until they are in.
+    if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) {
         if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
         return;
     }
@@ -571,9 +596,12 @@ void frmCarreraVPT::Command1_Click()
         if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
         return;
     }
+    // The heat's laps still held go with its records.
+    h->heatErased(manga);
     for (DataControl* dc : {session_.Carrera, session_.Estado, session_.General})
         if (dc && !dc->DatabaseName().isEmpty()) (void)dc->Refresh();
     // The heat starts again on a new screen, which loads its classification.
+    heldLapsLeft_ = true;
     close();
     QCoreApplication::processEvents();
     h->restartHeat(quick, manga);
@@ -751,6 +779,11 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
         return;
     }
     if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
+    // Laps the race file has not taken yet: the operator may stay.
+    if (!heldLapsLeft_ && !mayLeaveHeat(0)) {
         e->ignore();
         return;
     }

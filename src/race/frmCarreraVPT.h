@@ -87,6 +87,17 @@ public:
     // Sem(0) to Sem(2) as drawn.
     StartLight Sem(int i) const { return model_.Sem[size_t(i)]; }
 
+    // Laps counted that the race file has not taken yet: lblPendientes says
+    // how many wait (hidden while none does). Set by the host.
+    void setHeldLaps(size_t held);
+    size_t heldLaps() const { return heldLaps_; }
+    QLabel* lblPendientes() const { return lblPendientes_; }
+    // Before the screen leaves its heat (another heat, "Repetir manga", its
+    // close): the held laps are written again; when some still are not, the
+    // operator is told how many and may stay (false). The laps of heat
+    // `erasedHeat` (0: none) are not counted: they go with that heat.
+    bool mayLeaveHeat(int erasedHeat);
+
     // Redraws the grid, the heat caption, the lights, the status and the
     // lists from the model.
     void refresh();
@@ -181,6 +192,11 @@ private:
     QLabel* lblTemps_ = nullptr;
     QLabel* lblPan_ = nullptr;
     QLabel* Label3_ = nullptr;
+    QLabel* lblPendientes_ = nullptr;
+    size_t heldLaps_ = 0;
+    // The operator already chose to leave the held laps (at "Repetir manga"):
+    // the close that follows does not ask again.
+    bool heldLapsLeft_ = false;
     std::array<QWidget*, 3> semWidgets_{};
     QLineEdit* txtCambioCarril_ = nullptr;
     QLineEdit* txtCambioCarrilOculto_ = nullptr;

@@ -84,6 +84,13 @@ public:
         lane.report = report;
 
         moves.mensaje = mensaje;
+        moves.hooks.mayLeaveHeat = [this, busy] {
+            // A question about laps still held is asked without the hourglass.
+            busy(false);
+            const bool leave = w_.mayLeaveHeat(0);
+            busy(true);
+            return leave;
+        };
         moves.hooks.loadHeat = [this](int manga) -> Status {
             if (RaceHeatServices* s = services()) return s->loadHeat(manga);
             return Status::fail(err::InvalidProcedure, QStringLiteral("The heat loader is not connected."));

@@ -12,6 +12,8 @@ public:
     void openPractice() override { report(QStringLiteral("CargaEntrenos")); }
     Status loadHeat(const QString&, int) override { return Status(unwired(QStringLiteral("CargaManga"))); }
     void CerrarCarrera() override { report(QStringLiteral("CerrarCarrera")); }
+    // No run windows, no laps counted: nothing is held.
+    bool mayCloseWorkspace() override { return true; }
 
 private:
     void report(const QString& procedure) { TrataError(app_, unwired(procedure)); }

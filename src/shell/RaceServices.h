@@ -40,6 +40,11 @@ class RunWindows {
 public:
     virtual ~RunWindows() = default;
     virtual void CerrarCarrera() = 0;
+    // Before the workspace closes, and the program with it: laps counted in
+    // a run that the race file has not taken yet are written again; when
+    // some still are not, the operator is told how many and may stay
+    // (false). Run windows that never ran a heat hold none: true.
+    virtual bool mayCloseWorkspace() = 0;
 };
 
 class RaceServices {

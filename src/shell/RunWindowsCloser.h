@@ -12,6 +12,8 @@ class RunWindowsCloser : public RunWindows {
 public:
     explicit RunWindowsCloser(WindowRegistry& registry) : registry_(registry) {}
     void CerrarCarrera() override;
+    // It runs no heat: it holds no laps.
+    bool mayCloseWorkspace() override { return true; }
 
 private:
     WindowRegistry& registry_;

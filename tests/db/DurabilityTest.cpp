@@ -2,6 +2,7 @@
 // without touching what exists.
 #include "DbTestUtil.h"
 #include "RaceFiles.h"
+#include "Recordset.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -172,6 +173,49 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
     EXPECT_LE(QFileInfo(log).size(), limitBytes);
     ASSERT_TRUE(d.waitSynced(60000));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), lap);
+}
+
+// The full disk the tests give a race file: every statement that would
+// change it fails as SQLite fails it on a full disk, on every connection and
+// through a recordset too, before it changes anything; reads go on; once
+// the disk has room again the writes go through.
+TEST(Durability, AFullDiskFailsEveryWriteOfTheFileUntilItHasRoomAgain)
+{
+    DbFolder folder;
+    auto db = openNewRace(folder, QStringLiteral("F"));
+    ASSERT_TRUE(db.ok());
+    auto other = openNewRace(folder, QStringLiteral("G"));
+    ASSERT_TRUE(other.ok());
+    const QString path = (*db)->path();
+    ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta) VALUES (1, 1)")).ok());
+
+    Database::failWritesTo(path, Database::diskFull());
+    auto second = Database::open(path);
+    ASSERT_TRUE(second.ok()) << "a full disk still opens the file";
+    for (const QString& sql : {QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta) VALUES (1, 2)"),
+                               QStringLiteral("  update Historial SET Vuelta = 5"), QStringLiteral("DELETE FROM Historial"),
+                               QStringLiteral("CREATE TABLE t (a INTEGER)")}) {
+        for (Database* d : {db->get(), second->get()}) {
+            const Status s = d->exec(sql);
+            ASSERT_FALSE(s.ok()) << sql.toStdString();
+            EXPECT_EQ(s.error().number, err::DiskFullDb);
+        }
+    }
+    EXPECT_FALSE((*db)->Execute(QStringLiteral("Delete * from Historial")).ok());
+    EXPECT_EQ((*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM Historial"))->toInt(), 1) << "nothing changed, reads go on";
+    Recordset rs;
+    ASSERT_TRUE(rs.open(*second, QStringLiteral("Historial")).ok());
+    ASSERT_TRUE(rs.AddNew().ok());
+    ASSERT_TRUE(rs.setField(QStringLiteral("Vuelta"), 9).ok());
+    const Status update = rs.Update();
+    ASSERT_FALSE(update.ok());
+    EXPECT_EQ(update.error().number, err::DiskFullDb);
+    EXPECT_TRUE((*other)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta) VALUES (1, 1)")).ok())
+        << "another file has its own disk";
+
+    Database::failWritesTo(path, std::nullopt);
+    EXPECT_TRUE((*db)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta) VALUES (1, 2)")).ok());
+    EXPECT_EQ((*second)->scalar(QStringLiteral("SELECT COUNT(*) FROM Historial"))->toInt(), 2);
 }
 
 TEST(WorkFolder, SetupCreatesOnlyWhatIsMissing)

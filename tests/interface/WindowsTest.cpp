@@ -18,6 +18,7 @@ namespace {
 
 struct FakeRunWindows : RunWindows {
     void CerrarCarrera() override { ++calls; }
+    bool mayCloseWorkspace() override { return true; }
     int calls = 0;
 };
 

@@ -124,6 +124,45 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
     EXPECT_TRUE(r.t.dialogs->texts().size() == 2);
 }
 
+// The screen may refuse to leave its heat (laps the race file has not taken
+// yet, and the operator stays with them): the race file and the screen stay
+// on the heat; nothing is asked of a move that does not happen.
+TEST(HeatMoves, AHeatIsLeftOnlyWhenTheScreenMayLeaveIt)
+{
+    Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
+    r.t.app.run.MangaEnCurso = 1;
+    HeatMoves moves(r.t.app, r.s);
+    moves.mensaje = [&](int i) { return r.model.mensaje(i); };
+    bool mayLeave = false;
+    int asked = 0;
+    moves.hooks.mayLeaveHeat = [&] {
+        ++asked;
+        return mayLeave;
+    };
+    std::vector<int> loaded;
+    moves.hooks.loadHeat = [&](int m) {
+        loaded.push_back(m);
+        return Status();
+    };
+    auto mangaactual = [&] { return r.scalar(QStringLiteral("SELECT mangaactual FROM Config")).toInt(); };
+    const int stored = mangaactual();
+    EXPECT_FALSE(moves.Command2_Click());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(mangaactual(), stored);
+    EXPECT_TRUE(loaded.empty());
+    mayLeave = true;
+    EXPECT_TRUE(moves.Command2_Click());
+    EXPECT_EQ(mangaactual(), 2);
+    mayLeave = false;
+    EXPECT_FALSE(moves.Command5_Click());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(asked, 3);
+    r.t.dialogs->answer(mb::OK);
+    EXPECT_FALSE(moves.Command2_Click()) << "the last heat: no move, no question";
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(loaded, std::vector<int>{2});
+}
+
 TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
 {
     // Heat 1: pilot 11 on lane 1, pilot 12 on lane 2. After one lane change

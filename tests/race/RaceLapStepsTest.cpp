@@ -1,6 +1,7 @@
 // The steps of a race lap over the working tables: the seat and its pilot,
 // hand corrections, the best-lap rule, blank times, plan folding, empty
 // seats, the seat's texts and the team summary.
+#include "DataControl.h"
 #include "Database.h"
 #include "FrameBuilder.h"
 #include "HistorialWriter.h"
@@ -191,4 +192,65 @@ TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], 3);
     EXPECT_EQ(r[0][4], 4);
+}
+
+// Laps held while the race file's disk is full: those of a heat erased
+// meanwhile are let go (written later they would count in its new run), the
+// others are written once the disk has room, in the order they came.
+TEST_F(Laps, HeldLapsOfAnErasedHeatAreLetGoAndTheOthersKeepTheirOrder)
+{
+    Database::failWritesTo(file, Database::diskFull());
+    const Status first = run.onLap(lap(1, 1, 4100));
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error().number, err::DiskFullDb);
+    (void)run.onLap(lap(2, 1, 4200));
+    seatHeat(2);
+    (void)run.onLap(lap(1, 1, 4300));
+    (void)run.onLap(lap(1, 2, 4400));
+    seatHeat(1);
+    (void)run.onLap(lap(1, 2, 4500));
+    const QString race = session.Carrera->DatabaseName();
+    EXPECT_EQ(writer.held(), 5u);
+    EXPECT_EQ(writer.heldOf(race, 2), 2u);
+    EXPECT_EQ(writer.heldOf(race, 1), 3u);
+    EXPECT_EQ(writer.heldOf(t.path(QStringLiteral("Otra.mdb")), 1), 0u) << "another race's file";
+    EXPECT_EQ(writer.forget(race, 2), 2u);
+    EXPECT_EQ(writer.forget(race, 2), 0u);
+    EXPECT_EQ(writer.held(), 3u);
+    EXPECT_TRUE(rows().empty());
+
+    Database::failWritesTo(file, std::nullopt);
+    ASSERT_TRUE(writer.flush().ok());
+    EXPECT_EQ(writer.held(), 0u);
+    EXPECT_EQ(writer.lost(), 0u) << "let go, not lost";
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, kNoTime, 1}));
+    EXPECT_EQ(r[1], (std::array<qlonglong, 5>{2, 1, 2, kNoTime, 1}));
+    EXPECT_EQ(r[2], (std::array<qlonglong, 5>{1, 2, 1, lapTime(lap(1, 2, 4500).frame).value, 1}));
+}
+
+// The end of a heat writes what the disk held back before the observers hear
+// of it, so that they see what still waits.
+TEST_F(Laps, TheEndOfTheHeatWritesTheHeldLapsBeforeItIsTold)
+{
+    struct Waiting : RaceHeatObserver {
+        HistorialWriter* writer = nullptr;
+        std::vector<size_t> heldAtPhase;
+        void raceLap(const RaceLap&) override {}
+        void racePhase(const PhaseEvent&) override { heldAtPhase.push_back(writer->held()); }
+    } waiting;
+    waiting.writer = &writer;
+    run.addObserver(&waiting);
+    Database::failWritesTo(file, Database::diskFull());
+    (void)run.onLap(lap(1, 1, 4100));
+    (void)run.onLap(lap(2, 1, 4200));
+    PhaseEvent end;
+    end.phase = Phase::FaseFinCarrera;
+    EXPECT_FALSE(run.onPhase(end).ok()) << "the disk is still full";
+    Database::failWritesTo(file, std::nullopt);
+    EXPECT_TRUE(run.onPhase(end).ok());
+    EXPECT_EQ(waiting.heldAtPhase, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(rows().size(), 2u);
+    run.removeObserver(&waiting);
 }

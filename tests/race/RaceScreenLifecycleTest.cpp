@@ -66,6 +66,16 @@ struct RecordingHost : RaceScreenHost {
     void setInter32Caption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
     void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
     void heatCommand(const QString& b) override { calls << b; }
+    // Laps the race file has not taken yet: `held` are still held after each
+    // try; the tries (the heat whose laps go with it) and the erased heats.
+    size_t held = 0;
+    std::vector<int> heldTries, erasedHeats;
+    size_t writeHeldLaps(int erasedHeat) override
+    {
+        heldTries.push_back(erasedHeat);
+        return held;
+    }
+    void heatErased(int manga) override { erasedHeats.push_back(manga); }
 };
 
 struct Screen {
@@ -423,4 +433,95 @@ TEST(RaceScreenLaneList, TheToolShowsTheHeatsListWhateverIsTyped)
     s.w->txtcambio()->setText(QStringLiteral("9,9"));
     Q_EMIT s.w->txtcambio()->editingFinished();
     EXPECT_EQ(s.w->txtcambio()->text(), "1,3,2,4,");
+}
+
+// Laps the race file has not taken yet (a full disk): the screen says how
+// many wait, in the operator's language, and nothing while none waits.
+TEST(RaceScreenHeldLaps, TheCountOfWaitingLapsShowsInBothLanguages)
+{
+    struct Case {
+        uint8_t idioma;
+        const char* text;
+    };
+    for (const Case& c : {Case{Arvendo::Castellano, "Vueltas pendientes de grabar: 92"},
+                          Case{Arvendo::English, "Laps waiting to be stored: 92"}}) {
+        Screen s(c.idioma);
+        s.w->show();
+        EXPECT_FALSE(s.w->lblPendientes()->isVisible());
+        s.w->setHeldLaps(92);
+        EXPECT_TRUE(s.w->lblPendientes()->isVisible());
+        EXPECT_EQ(s.w->lblPendientes()->text(), c.text);
+        EXPECT_EQ(s.w->heldLaps(), 92u);
+        s.w->setHeldLaps(0);
+        EXPECT_FALSE(s.w->lblPendientes()->isVisible());
+    }
+}
+
+// Leaving the screen with laps still held after one more try tells the
+// operator how many and that freeing space keeps them; "No" keeps the screen
+// (and the laps), "Yes" leaves; with none held nothing is asked.
+TEST(RaceScreenHeldLaps, LeavingWithLapsStillHeldAsksAndNoKeepsTheScreen)
+{
+    struct Case {
+        uint8_t idioma;
+        size_t held;
+        int answer;  // 0: no question
+        bool closes;
+        const char* start;
+        const char* freeing;
+    };
+    const Case cases[] = {
+        {Arvendo::Castellano, 3, mb::No, false, "Vueltas contadas que no se han podido grabar en el archivo de la carrera: 3.\r\n",
+         "Libere espacio en el disco y vuelva a intentarlo para conservarlas."},
+        {Arvendo::English, 3, mb::No, false, "Counted laps that could not be stored in the race file: 3.\r\n",
+         "Free space on the disk and try again to keep them."},
+        {Arvendo::Castellano, 1, mb::Yes, true, "Vueltas contadas que no se han podido grabar en el archivo de la carrera: 1.",
+         "¿Quiere continuar de todos modos?"},
+        {Arvendo::Castellano, 0, 0, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Screen s(c.idioma);
+        s.w->show();
+        s.w->Activa();  // between heats
+        s.host.held = c.held;
+        if (c.answer) s.t.dialogs->answer(c.answer);
+        EXPECT_EQ(s.w->close(), c.closes);
+        EXPECT_EQ(s.host.heldTries, std::vector<int>{0});
+        ASSERT_EQ(s.t.dialogs->shown().size(), c.answer ? 1 : 0);
+        if (c.answer) {
+            const MessageBoxRequest& box = s.t.dialogs->shown().first();
+            EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(c.start))) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.freeing))) << box.text.toStdString();
+            EXPECT_EQ(box.flags, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+        }
+        if (c.closes) {
+            EXPECT_EQ(s.host.calls, (QStringList{"unloaded 0", "CerrarCarrera"}));
+        } else {
+            EXPECT_TRUE(s.w->isVisible());
+            EXPECT_TRUE(s.host.calls.isEmpty()) << "nothing handed back";
+            EXPECT_FALSE(s.w->unloading());
+        }
+    }
+}
+
+// "Repetir manga" with laps of other heats still held asks before anything
+// is erased; "No" erases nothing and keeps the screen on its heat.
+TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
+{
+    Screen s;
+    s.w->show();
+    s.w->Activa();
+    s.t.app.run.MangaEnCurso = 4;
+    s.host.held = 2;
+    s.t.dialogs->answer(mb::Yes);  // erase every record of this heat
+    s.t.dialogs->answer(mb::No);   // the held laps: stay
+    s.w->Command1_Click();
+    EXPECT_EQ(s.host.heldTries, std::vector<int>{4}) << "the heat's own laps go with it";
+    ASSERT_EQ(s.t.dialogs->shown().size(), 2);
+    EXPECT_TRUE(s.t.dialogs->shown().last().text.startsWith(
+        "Vueltas contadas que no se han podido grabar en el archivo de la carrera: 2."));
+    EXPECT_TRUE(s.host.erasedHeats.empty());
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    EXPECT_TRUE(s.w->isVisible());
 }

@@ -5,6 +5,9 @@
 #include "RaceHeatLink.h"
 #include "HistorialWriter.h"
 #include "RaceLapSteps.h"
+#include "RaceScreenRules.h"
+#include "RaceScreenTexts.h"
+#include "DataControl.h"
 #include "Inter32LanePanels.h"
 #include "Inter32SeatPanels.h"
 #include "LapCounterLink.h"
@@ -58,6 +61,10 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this);
     heatOperation = [](frmCarreraVPT& screen, const QString& button) { screen.heatCommand(button); };
+    heldLapsTimer_ = new QTimer(this);
+    heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
+    heldLapsTimer_->setInterval(kHeldLapsRetryMs);
+    connect(heldLapsTimer_, &QTimer::timeout, this, &RaceRunWindows::retryHeldLaps);
 }
 
 RaceRunWindows::~RaceRunWindows()
@@ -145,6 +152,51 @@ void RaceRunWindows::CerrarCarrera()
     }
 }
 
+bool RaceRunWindows::mayCloseWorkspace()
+{
+    if (writer_->held() > 0) (void)writer_->flush();
+    showHeldLaps();
+    const QString question = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(22);
+    return goOnWithHeldLaps(app_, writer_->held(), question);
+}
+
+// ---------------------------------------------------------------------------
+// Laps the race file has not taken yet
+
+void RaceRunWindows::retryHeldLaps()
+{
+    // The lap whose write failed first has said why; the tries go on without
+    // a word, and the race screen shows how many laps wait.
+    if (writer_->held() > 0) (void)writer_->flush();
+    showHeldLaps();
+}
+
+void RaceRunWindows::showHeldLaps()
+{
+    const size_t held = writer_->held();
+    if (raceScreen_ && !raceScreen_->unloading()) raceScreen_->setHeldLaps(held);
+    if (held == 0)
+        heldLapsTimer_->stop();
+    else if (!heldLapsTimer_->isActive())
+        heldLapsTimer_->start();
+}
+
+size_t RaceRunWindows::writeHeldLaps(int erasedHeat)
+{
+    if (writer_->held() > 0) (void)writer_->flush();
+    showHeldLaps();
+    const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
+    const size_t erased = erasedHeat > 0 ? writer_->heldOf(file, erasedHeat) : 0;
+    return writer_->held() - erased;
+}
+
+void RaceRunWindows::heatErased(int manga)
+{
+    const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
+    writer_->forget(file, manga);
+    showHeldLaps();
+}
+
 // ---------------------------------------------------------------------------
 // LaunchWindows
 
@@ -215,6 +267,8 @@ Status RaceRunWindows::loadRaceScreen()
     });
     heatRun_->addObserver(trace_.get());
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    // Laps of an earlier heat that the race file has not taken yet.
+    showHeldLaps();
     connect(screen, &QObject::destroyed, this, [this, screen] {
         // A screen replaced by a new one goes later than the new one came:
         // the run object and the loader are the new screen's by then.
@@ -370,6 +424,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
         inter32_->TiempoInterface(p.tiempo, p.vuelta, p.record, lap.seat, p.vueltasActual);
     }
     if (raceScreen_) raceScreen_->showSeat(lap.seat);
+    showHeldLaps();
 }
 
 void RaceRunWindows::racePhase(const link::PhaseEvent& e)
@@ -390,6 +445,7 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
     if (raceScreen_) raceScreen_->phase(fase);
     // (D) The end of the heat darkens the pilots' names of the 40 panels.
     if (fase == 0xA4) loadInter32()->CanviColorPilot();
+    showHeldLaps();
 }
 
 bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }

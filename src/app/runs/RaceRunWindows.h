@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,10 @@ public:
     Status loadHeat(const QString& formulario, int manga) override;
     // RunWindows (the application's and the interface screens'): CerrarCarrera.
     void CerrarCarrera() override;
+    // The workspace closes: laps the race file has not taken yet are tried
+    // once more, and the operator is asked (message 22 of the race screen)
+    // while some still wait.
+    bool mayCloseWorkspace() override;
     void btnGOC_Click();
     // The practice panel's start.
     void btnGO_Click();
@@ -169,6 +174,17 @@ public:
     void setInter32Caption(const QString& text) override;
     void restartHeat(bool quickRace, int manga) override;
     void heatCommand(const QString& button) override;
+    size_t writeHeldLaps(int erasedHeat) override;
+    void heatErased(int manga) override;
+
+    // ---- laps the race file has not taken yet ------------------------------
+    // While laps are held (a full disk), this timer writes them again every
+    // kHeldLapsRetryMs, in the order they came, also after the race screen
+    // has gone; the race screen shows how many wait.
+    static constexpr int kHeldLapsRetryMs = 1000;
+    QTimer* heldLapsTimer() const { return heldLapsTimer_; }
+    // Its tick.
+    void retryHeldLaps();
 
     // ---- the race heat's laps and phases ----------------------------------
     // The run object the link hands the race screen's events to, while a
@@ -200,6 +216,10 @@ private:
     void restoreSegment(int segment);
     corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
     QWidget* parentForWindow() const;
+    // The held laps' count to the race screen; the retry timer on while
+    // laps are held.
+    void showHeldLaps();
+    QTimer* heldLapsTimer_ = nullptr;
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
     void track(QWidget* w);

@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "DiskSync.h"
 
+#include <algorithm>
+
 namespace vk {
 
 HistorialWriter::HistorialWriter(DataControl* carrera) : carrera_(carrera) {}
@@ -44,6 +46,20 @@ void HistorialWriter::hold(const QString& file, const HistorialRow& row)
         ++lost_;
     }
     held_.push_back(Held{file, row});
+}
+
+size_t HistorialWriter::heldOf(const QString& file, int manga) const
+{
+    return size_t(std::count_if(held_.begin(), held_.end(), [&](const Held& h) {
+        return !h.row.practice && h.row.Manga == manga && h.file == file;
+    }));
+}
+
+size_t HistorialWriter::forget(const QString& file, int manga)
+{
+    const size_t before = held_.size();
+    std::erase_if(held_, [&](const Held& h) { return !h.row.practice && h.row.Manga == manga && h.file == file; });
+    return before - held_.size();
 }
 
 Status HistorialWriter::flush()

@@ -57,6 +57,11 @@ public:
     Status flush();
 
     size_t held() const { return held_.size(); }
+    // The held race rows of heat `manga` meant for the file `file`.
+    size_t heldOf(const QString& file, int manga) const;
+    // Those rows are let go: their heat was erased from the file, and
+    // written later they would count in the heat run again. Returns how many.
+    size_t forget(const QString& file, int manga);
     uint64_t written() const { return written_; }
     uint64_t lost() const { return lost_; }
 

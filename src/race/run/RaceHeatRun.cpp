@@ -99,9 +99,12 @@ void RaceHeatRun::removeObserver(RaceHeatObserver* o) { observers_.remove(o); }
 
 Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
 {
+    // The rows held back are written first, so the observers see what is
+    // still held.
+    Status st;
+    if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) st = writer_.flush();
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
-    if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) return writer_.flush();
-    return {};
+    return st;
 }
 
 Status RaceHeatRun::onLap(const link::LapEvent& e)

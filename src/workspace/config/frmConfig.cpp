@@ -391,6 +391,9 @@ bool frmConfig::Form_QueryUnload()
         if (open.isVisible(w)) cancel = true;
         else open.close(w);
     }
+    // Laps the race file has not taken yet would go with the workspace: the
+    // operator may stay.
+    if (!cancel && !app_.services().runWindows().mayCloseWorkspace()) cancel = true;
     return !cancel;
 }
 

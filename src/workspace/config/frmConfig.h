@@ -88,7 +88,9 @@ public:
     // The load sequence: language, upgrade of the master database, binding of
     // the data controls, general parameters, serial port, initial state.
     void Form_Load();
-    // Close guard: unloads hidden run screens; false while one is visible.
+    // Close guard: unloads hidden run screens; false while one is visible,
+    // or when laps the race file has not taken yet still wait and the
+    // operator stays with them.
     bool Form_QueryUnload();
     // Unload: the save question per dirty tab, then the port is closed.
     // False when the window must stay (Cancel, or a save that did not happen).

@@ -1,0 +1,313 @@
+// Laps counted while the race file's disk is full, in the whole program: the
+// race screen goes on counting and holds the laps the file does not take;
+// they are written as soon as the disk has room (at the next frame, at the
+// end of the heat or on the retry timer, in the order they came), the race
+// screen says how many wait, and the operator never leaves them behind
+// without a word.
+#include "Database.h"
+#include "HistorialWriter.h"
+#include "LinkTestKit.h"
+#include "RaceTables.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+#include "TrataError.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace vk;
+using vk::test::RaceRun;
+
+namespace {
+
+// A race of 4 lanes and two heats started from the race panel; the test runs
+// the decoder itself with the lap counter's frames.
+struct HeldRun : RaceRun {
+    uint8_t counter = 1;
+    // (lane, lap) of every lap fed, in the order it came.
+    std::vector<std::pair<int, int>> fed;
+
+    explicit HeldRun(uint8_t idioma = Arvendo::Castellano) : RaceRun(4, 2, QStringLiteral("1,2,3,4"), idioma)
+    {
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+        link().setConfiguredModelIndex(1);
+        tab.btnGOC->click();
+        EXPECT_NE(screen(), nullptr);
+        EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+        link().stopTimers();
+        t.dialogs->clear();
+    }
+    ~HeldRun() { diskFull(false); }
+
+    void feed(const QByteArray& bytes)
+    {
+        link().storeBytes(bytes);
+        link().Timer2_Timer();
+    }
+    QByteArray phase(link::Phase p)
+    {
+        const QByteArray b = link::test::frame(link::test::phaseFields(p, counter));
+        counter = link::sim::nextCounter(counter);
+        return b;
+    }
+    void start() { feed(phase(link::Phase::Fase1) + phase(link::Phase::Fase2) + phase(link::Phase::Fase3)); }
+    void end() { feed(phase(link::Phase::FaseFinCarrera)); }
+    // Laps `from` to `to` of every lane, lane by lane within each lap.
+    void laps(int from, int to)
+    {
+        QByteArray bytes;
+        for (int n = from; n <= to; ++n)
+            for (int lane = 1; lane <= 4; ++lane) {
+                bytes += link::test::frame(link::test::lapFields(lane, n, 4000 + 10 * lane + n, counter));
+                counter = link::sim::nextCounter(counter);
+                fed.emplace_back(lane, n);
+            }
+        feed(bytes);
+    }
+    // The race file's disk fills up (or has room again). Every step of the
+    // run that writes says so once, in the common error reporter's box,
+    // which the operator acknowledges: checkReports() sees that no other
+    // box came meanwhile.
+    void diskFull(bool full)
+    {
+        Database::failWritesTo(path, full ? std::optional<ErrorInfo>(Database::diskFull()) : std::nullopt);
+        t.dialogs->setDefaultAnswer(full ? mb::OK : 0);
+    }
+    QString diskFullReport() const { return buildErrorReport(t.app.Idioma, Database::diskFull()).text; }
+    void checkReports()
+    {
+        EXPECT_FALSE(shown().isEmpty()) << "the full disk is reported";
+        for (const QString& text : shown()) EXPECT_EQ(text, diskFullReport());
+        t.dialogs->clear();
+    }
+    // The laps the screen counted: every seat's total.
+    int counted() const
+    {
+        int n = 0;
+        for (int k = 0; k < session.ArrayClas.rowCount(); ++k) n += int(session.ArrayClas.number(k, RaceTables::ClasLaps));
+        return n;
+    }
+    // (lane, lap) of the rows of Historial, in the order they were written.
+    std::vector<std::pair<int, int>> stored()
+    {
+        std::vector<std::pair<int, int>> rows;
+        auto db = Database::open(path);
+        if (!db.ok()) return rows;
+        auto q = (*db)->query(QStringLiteral("SELECT Carril, Vuelta FROM Historial ORDER BY rowid"));
+        while (q.ok() && q->next()) rows.emplace_back(q->value(0).toInt(), q->value(1).toInt());
+        return rows;
+    }
+    // "Opciones" > "Salir carrera", answered Yes.
+    void leaveRace()
+    {
+        t.dialogs->answer(mb::Yes);
+        screen()->mnuSalir->trigger();
+    }
+};
+
+}  // namespace
+
+// The case: the disk fills up mid-heat, the heat ends, the operator
+// frees the space and leaves the race, and no frame arrives after that:
+// every lap the screen counted is in Historial, in the order it came.
+TEST(HeldLapsEndToEnd, AFullDiskMidHeatLosesNoLapOnceSpaceIsFreedAndTheRaceIsLeft)
+{
+    HeldRun r;
+    r.start();
+    r.laps(1, 3);
+    ASSERT_EQ(r.stored().size(), 12u);
+    r.diskFull(true);
+    r.laps(4, 6);
+    r.end();
+    r.checkReports();
+    EXPECT_EQ(r.counted(), 24) << "the screen goes on counting";
+    EXPECT_EQ(r.stored().size(), 12u);
+
+    // The heat is over; the operator frees the space and leaves the race.
+    r.diskFull(false);
+    r.leaveRace();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(r.screen());
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Seguro que quiere cerrar la carrera?")});
+    EXPECT_EQ(r.stored(), r.fed) << "every lap counted, in the order it came";
+    EXPECT_EQ(r.run->historial().held(), 0u);
+}
+
+// With the disk still full, leaving asks how many laps wait; "No" keeps the
+// race screen and its laps; once space is freed the retry timer writes them
+// with no further frame, in the order they came, and the race is left
+// without a question.
+TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        HeldRun r(idioma);
+        r.start();
+        r.laps(1, 1);
+        r.diskFull(true);
+        r.laps(2, 3);
+        r.end();
+        r.checkReports();
+        const size_t held = r.run->historial().held();
+        ASSERT_EQ(held, 8u);
+        frmCarreraVPT& screen = *r.screen();
+        // The race screen shows how many laps wait.
+        EXPECT_TRUE(screen.lblPendientes()->isVisibleTo(&screen));
+        EXPECT_EQ(screen.lblPendientes()->text(), idioma == Arvendo::Castellano
+                                                      ? QStringLiteral("Vueltas pendientes de grabar: 8")
+                                                      : QStringLiteral("Laps waiting to be stored: 8"));
+        EXPECT_TRUE(r.run->heldLapsTimer()->isActive());
+        if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {
+            screen.resize(1024, 700);
+            QCoreApplication::processEvents();
+            screen.grab().save(QString::fromLocal8Bit(dir) +
+                               QStringLiteral("/race_held_%1.png").arg(idioma == Arvendo::Castellano ? "es" : "en"));
+        }
+        // A tick while the disk is still full: nothing written, nothing said.
+        r.run->retryHeldLaps();
+        EXPECT_EQ(r.run->historial().held(), 8u);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+        // Leaving: "Salir carrera", Sí; the laps' question, No: the screen stays.
+        r.t.dialogs->answer(mb::Yes);
+        r.t.dialogs->answer(mb::No);
+        screen.mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(r.screen(), &screen);
+        EXPECT_TRUE(screen.isVisible());
+        EXPECT_FALSE(screen.unloading());
+        ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+        EXPECT_TRUE(r.shown().last().startsWith(idioma == Arvendo::Castellano
+                                                    ? QStringLiteral("Vueltas contadas que no se han podido grabar en el "
+                                                                     "archivo de la carrera: 8.")
+                                                    : QStringLiteral("Counted laps that could not be stored in the race "
+                                                                     "file: 8.")))
+            << r.shown().last().toStdString();
+        EXPECT_EQ(r.run->historial().held(), 8u);
+        EXPECT_EQ(r.counted(), 12);
+        EXPECT_TRUE(r.link().run(QStringLiteral("frmCarreraVPT"))) << "the screen still takes laps";
+
+        // Space comes back; the timer's next tick writes them, no frame needed.
+        r.diskFull(false);
+        r.run->retryHeldLaps();
+        EXPECT_EQ(r.stored(), r.fed);
+        EXPECT_FALSE(screen.lblPendientes()->isVisibleTo(&screen));
+        EXPECT_FALSE(r.run->heldLapsTimer()->isActive());
+
+        // Nothing waits: the race is left with its own question only.
+        r.t.dialogs->clear();
+        r.leaveRace();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(r.screen());
+        EXPECT_EQ(r.shown().size(), 1);
+    }
+}
+
+// "Siguiente manga" with laps of the heat still held asks; "No" keeps the
+// heat on the screen; once the disk has room the next heat is loaded
+// without a question and the laps of the first heat are all in.
+TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
+{
+    HeldRun r;
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 2);
+    r.end();
+    r.checkReports();
+    r.screen()->Timer2->stop();  // the automatic lane change
+    r.screen()->Activa();
+    r.t.dialogs->answer(mb::No);
+    r.tool("sigmanga");
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
+    const QStringList boxes = r.shown();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral(": 8."))) << boxes.first().toStdString();
+    // The classification of the heat it stays on meets the full disk too.
+    for (int i = 1; i < boxes.size(); ++i) EXPECT_EQ(boxes[i], r.diskFullReport());
+    EXPECT_EQ(r.counted(), 8);
+    EXPECT_EQ(r.run->historial().held(), 8u);
+
+    r.diskFull(false);
+    r.t.dialogs->clear();
+    r.tool("sigmanga");
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(r.stored(), r.fed);
+}
+
+// "Repetir manga" after a full disk: the held laps are written before the
+// heat's records are erased, so none of them comes back into the heat's new
+// run; its first lap is the only row of the heat.
+TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
+{
+    HeldRun r;
+    r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 2);
+    r.end();
+    r.checkReports();
+    ASSERT_EQ(r.run->historial().held(), 8u);
+    r.diskFull(false);
+    r.screen()->Timer2->stop();
+    r.screen()->Activa();
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a missing port's question at the new start
+    r.t.dialogs->answer(mb::Yes);  // erase every record of this heat
+    r.tool("repmanga");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.run->historial().held(), 0u);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0);
+    r.t.dialogs->setDefaultAnswer(0);
+    r.link().stopTimers();
+    r.fed.clear();
+    r.start();
+    r.laps(1, 1);
+    EXPECT_EQ(r.stored(), r.fed);
+}
+
+// The program with laps still held: its close tries them once more and, when
+// the disk still refuses them, says they are lost if it closes; "No" keeps
+// the workspace (and the laps).
+TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
+{
+    HeldRun r;
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 1);
+    r.end();
+    r.checkReports();
+    // The operator leaves the race anyway: the laps stay held.
+    r.t.dialogs->answer(mb::Yes);
+    r.t.dialogs->answer(mb::Yes);
+    r.screen()->mnuSalir->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(r.screen());
+    EXPECT_EQ(r.run->historial().held(), 4u);
+    EXPECT_TRUE(r.run->heldLapsTimer()->isActive()) << "tried again after the screen has gone";
+
+    ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(r.w->Form_QueryUnload());
+    ASSERT_EQ(r.shown().size(), 1);
+    EXPECT_TRUE(r.shown().first().startsWith(
+        QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: 4.\r\n"
+                       "Si cierra el programa se perderán.")))
+        << r.shown().first().toStdString();
+    EXPECT_EQ(r.run->historial().held(), 4u);
+
+    // Space comes back: the close lets go without a word, the laps are in.
+    r.diskFull(false);
+    r.t.dialogs->clear();
+    EXPECT_TRUE(r.w->Form_QueryUnload());
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.stored(), r.fed);
+}
