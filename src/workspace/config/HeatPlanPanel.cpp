@@ -117,6 +117,9 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
     t.TDBCursaM->setAccessibleName(QStringLiteral("TDBCursaM"));
     t.TDBCursaM->installEventFilter(this);
     t.TDBCursaM->viewport()->installEventFilter(this);
+    // Told apart by this pointer: the filter is still asked while the tab's
+    // grids are deleted, when the grid may be gone already.
+    viewport_ = t.TDBCursaM->viewport();
     t.TDBCursaM->viewport()->setAcceptDrops(true);
     // The column header takes drops too: a participant dropped there is a drop
     // on no record, a seat dragged there goes nowhere.
@@ -557,7 +560,7 @@ void HeatPlanPanel::scrollStep()
 
 bool HeatPlanPanel::eventFilter(QObject* o, QEvent* e)
 {
-    QWidget* viewport = t.TDBCursaM->viewport();
+    QWidget* viewport = viewport_;
     if (o == t.TDBCursaM && e->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
             TDBCursaM_KeyDown(kKeyDelete);

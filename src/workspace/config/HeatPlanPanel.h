@@ -12,6 +12,7 @@
 #include "HeatPlan.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -88,6 +89,7 @@ public:
     static const char* const kSourceFormat;  // MIME format naming the drag's source grid
 
 private:
+    QPointer<QWidget> viewport_;
     bool eventFilter(QObject* o, QEvent* e) override;
     Table2DModel* model();
     QString firstEstado() const;

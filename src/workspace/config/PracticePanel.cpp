@@ -96,6 +96,11 @@ PracticePanel::PracticePanel(frmConfig& form, TabRaces& tab)
         g->viewport()->installEventFilter(this);
         g->setDragEnabled(false);
     }
+    // The viewports are told apart by these: the filter is still asked while
+    // the tab's grids are deleted one after the other, when a grid may be
+    // gone already.
+    listViewport_ = t.TDBEntreP->viewport();
+    lanesViewport_ = t.TDBCursaA->viewport();
     t.TDBCursaA->installEventFilter(this);
     t.TDBCursaA->viewport()->setAcceptDrops(true);
 
@@ -310,8 +315,8 @@ bool PracticePanel::eventFilter(QObject* o, QEvent* e)
         }
         return QObject::eventFilter(o, e);
     }
-    const bool list = o == t.TDBEntreP->viewport();
-    const bool lanesGrid = o == t.TDBCursaA->viewport();
+    const bool list = listViewport_ && o == listViewport_;
+    const bool lanesGrid = lanesViewport_ && o == lanesViewport_;
     if (!list && !lanesGrid) return QObject::eventFilter(o, e);
     TDBGrid* grid = list ? t.TDBEntreP : t.TDBCursaA;
     switch (e->type()) {

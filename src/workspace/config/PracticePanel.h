@@ -9,6 +9,7 @@
 #include "PracticeLanes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -75,6 +76,8 @@ private:
     std::vector<std::optional<uint32_t>> bands_;
     QPoint pressAt_;
     QObject* pressedOn_ = nullptr;
+    QPointer<QWidget> listViewport_;
+    QPointer<QWidget> lanesViewport_;
 };
 
 }  // namespace vk

@@ -174,6 +174,9 @@ void RacePanel::wire()
     for (QLineEdit* e : {t.txtCambioCarril, t.txtAgrup})
         connect(e, &QLineEdit::textEdited, this, [this] { t.cmdSaveCarrera->setEnabled(true); });
     t.TDBCursaP->viewport()->installEventFilter(this);
+    // Told apart by this pointer: the filter is still asked while the tab's
+    // grids are deleted, when the grid may be gone already.
+    pilotsViewport_ = t.TDBCursaP->viewport();
 
     connect(t.Command26, &QPushButton::clicked, this, &RacePanel::Command26_Click);
     connect(t.cmdSaveCarrera, &QPushButton::clicked, this, &RacePanel::cmdSaveCarrera_Click);
@@ -847,7 +850,7 @@ bool RacePanel::eventFilter(QObject* o, QEvent* e)
             TDBGrid3_DblClick();
             return true;
         }
-    } else if (o == t.TDBCursaP->viewport()) {
+    } else if (pilotsViewport_ && o == pilotsViewport_) {
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
             pressed_ = m->button() == Qt::LeftButton;

@@ -5,6 +5,7 @@
 // run and the list of participants not yet placed. The rules live in the
 // race definition library; this class binds them to the tab's controls.
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -94,6 +95,7 @@ public:
     QString copyAllQuestion() const;
 
 private:
+    QPointer<QWidget> pilotsViewport_;
     bool eventFilter(QObject* o, QEvent* e) override;
     void wire();
     void syncDefinition();
