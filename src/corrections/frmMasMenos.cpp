@@ -1,6 +1,7 @@
 #include "frmMasMenos.h"
 
 #include "Arvendo.h"
+#include "MaskedBox.h"
 #include "OpenWindows.h"
 #include "TrataError.h"
 #include "Zelq.h"
@@ -55,6 +56,7 @@ frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,2}")), e));
         e->setFixedWidth(48);
         e->installEventFilter(this);
+        makeMaskedBox(e);
     }
     Command12 = new QPushButton(QStringLiteral("&Aceptar"), this);
     Command12->setObjectName(QStringLiteral("Command12"));
