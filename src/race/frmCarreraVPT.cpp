@@ -391,6 +391,16 @@ void frmCarreraVPT::refresh()
         if (px > 1 && g.rows() > 0)
             for (const QString& line : g.text(0, c).split(QStringLiteral("\r\n")))
                 px = std::max(px, bold.horizontalAdvance(line) + 8);
+        if (c == 1 && px > 1) {
+            // The seat's total line, the word and its 18 blanks, holds the
+            // largest total of a 24-hour race (five digits) whole.
+            QFont cellFont = GEntre_->font();
+            cellFont.setBold(true);
+            const QString word = model_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : model_.mensaje(16);
+            const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GEntre_) + 1) + 2;
+            px = std::max(px, QFontMetrics(cellFont).horizontalAdvance(word + QString(18, QLatin1Char(' ')) +
+                                                                         QStringLiteral("99999")) + margins);
+        }
         GEntre_->setColumnWidth(c, px);
     }
     for (int r = 0; r < g.rows(); ++r)
