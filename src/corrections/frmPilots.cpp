@@ -105,6 +105,10 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
     lay->addLayout(grid);
     lay->addWidget(Label4);
     lay->addLayout(buttons);
+    // Tab as the dialog reads: the dorsal and its check first.
+    QWidget* const order[] = {txtPilot[0], Command4, txtPilot[1], txtPilot[2], CmdOk, CmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);

@@ -54,6 +54,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     setObjectName(QStringLiteral("frmGeneral"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Clasificación General"));
     general_->setRecordSource(QStringLiteral("General"));
 

@@ -51,6 +51,7 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     setObjectName(QStringLiteral("frmEntrenaGen"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Estadísticas"));
     resize(px(11880), px(8190));
     raceName_ = session_.definition.name;

@@ -55,6 +55,7 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     setObjectName(QStringLiteral("frmCronoR"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Resultados manga cronometrada"));
     resize(px(11910), px(7635));
     mangaCrono_->setRecordSource(QStringLiteral("MangaCrono"));
