@@ -50,6 +50,9 @@ frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     mskTotal = new QLineEdit(this);
     mskTotal->setObjectName(QStringLiteral("mskTotal"));
+    // Each box is named by the label over it.
+    lblMasMenos->setBuddy(mskMasMenos);
+    Label1->setBuddy(mskTotal);
     // Mask "##": two digit places, blanks allowed.
     for (QLineEdit* e : {mskMasMenos, mskTotal}) {
         e->setMaxLength(2);

@@ -77,6 +77,7 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
         txtPilot[i] = new QLineEdit(this);
         txtPilot[i]->setObjectName(QStringLiteral("txtPilot(%1)").arg(i));
         txtPilot[i]->setMaxLength(lengths[i]);
+        Label1[i]->setBuddy(txtPilot[i]);
         grid->addWidget(Label1[i], i, 0);
         grid->addWidget(txtPilot[i], i, 1, 1, i == 0 ? 1 : 2);
     }

@@ -160,7 +160,6 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
 
     GEntre_ = new QTableWidget(this);
     GEntre_->setObjectName(QStringLiteral("GEntre"));
-    GEntre_->setAccessibleName(QStringLiteral("GEntre"));
     GEntre_->horizontalHeader()->hide();
     GEntre_->verticalHeader()->hide();
     GEntre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -232,6 +231,12 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     auto* close = new QPushButton(QStringLiteral("X"), PanComa_);
     close->setObjectName(QStringLiteral("Command14"));
     pv->addWidget(close);
+    // The tick that accepts the comas: an icon, named for screen readers.
+    auto* accept = new QPushButton(PanComa_);
+    accept->setObjectName(QStringLiteral("Command9"));
+    accept->setIcon(PanComa_->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    accept->setToolTip(QStringLiteral("OK"));
+    pv->addWidget(accept);
     PanComa_->hide();
 
     Timer1 = new QTimer(this);
@@ -346,7 +351,6 @@ void frmCarreraVPT::buildToolbar()
         if (id == QLatin1String("txtcambio")) {
             txtcambio_ = new QLineEdit(bar);
             txtcambio_->setObjectName(QStringLiteral("txtcambio"));
-            txtcambio_->setAccessibleName(QStringLiteral("txtcambio"));
             txtcambio_->setMinimumWidth(180);
             bandTools_ << bar->addWidget(txtcambio_);
             continue;
@@ -372,6 +376,11 @@ void frmCarreraVPT::buildToolbar()
 void frmCarreraVPT::applyLanguage(uint8_t idioma)
 {
     raceScreenTexts().apply(this, idioma);
+    // The provisional standings' tool keeps its design caption "btnGen":
+    // screen readers say its tip.
+    if (QAction* a = tool(QStringLiteral("carreragen")))
+        for (QToolBar* bar : {ActiveBar1_, ActiveBar1Row2_})
+            if (QWidget* b = bar->widgetForAction(a)) b->setAccessibleName(a->toolTip());
     model_.setLanguage(idioma);
     model_.lblPan = lblPan_->text();
 }

@@ -48,7 +48,7 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     lay->addLayout(buttons);
     TDBGEsPilots = new QTableView(this);
     TDBGEsPilots->setObjectName(QStringLiteral("TDBGEsPilots"));
-    TDBGEsPilots->setAccessibleName(QStringLiteral("TDBGEsPilots"));
+    TDBGEsPilots->setAccessibleName(windowTitle());  // the window's one grid
     // The statistics are read, not edited.
     TDBGEsPilots->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBGEsPilots->verticalHeader()->hide();

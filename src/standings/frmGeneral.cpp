@@ -87,7 +87,6 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     caption->setFrameShape(QFrame::StyledPanel);
     TDBEntreG = new QTableView(this);
     TDBEntreG->setObjectName(QStringLiteral("TDBEntreG"));
-    TDBEntreG->setAccessibleName(QStringLiteral("TDBEntreG"));
     TDBEntreG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBEntreG->verticalHeader()->setDefaultSectionSize(20);
     TDBEntreG->verticalHeader()->hide();
@@ -113,6 +112,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
+    TDBEntreG->setAccessibleName(windowTitle().simplified());  // the window's one grid
     setLaneColumns(0);
     // The design size within the screen, centred.
     fitWindow(this, 11925, 8235);
