@@ -82,6 +82,14 @@ std::optional<std::vector<ManualRow>> manualRows(const ManualLane& e)
     return std::nullopt;  // a fastest lap after the last one
 }
 
+ShownSegment shownSegment(int index, int segments)
+{
+    if (segments <= 0) return {index, std::nullopt};
+    if (index < 0) return {segments - 1, index};
+    if (index >= segments) return {0, index};
+    return {index, std::nullopt};
+}
+
 ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const ManualEntryContext& ctx)
 {
     ManualEntryResult res;
@@ -112,20 +120,27 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
         if (code.isEmpty() || code == QLatin1String("0")) continue;
         work.push_back({L, code, *rows});
     }
+    // After the rotation's last lane change the lanes still show the last
+    // segment: the typed total replaces that segment's result.
+    const ShownSegment shown = shownSegment(ctx.segment, ctx.segments);
     res.status = ctx.db->transaction([&]() -> Status {
         for (const Work& w : work) {
             bool numeric = false;
             const qlonglong c = w.code.toLongLong(&numeric);
             const QVariant code = numeric ? QVariant(c) : QVariant(w.code);
-            if (Status st = ctx.db->exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ? "
-                                                        "AND CambioCarril = ?"),
-                                         {code, w.lane, ctx.heat, ctx.segment});
-                !st.ok())
-                return st;
+            for (const std::optional<int> segment : {std::optional<int>(shown.segment), shown.rest}) {
+                if (!segment) continue;
+                if (Status st = ctx.db->exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND "
+                                                            "Manga = ? AND CambioCarril = ?"),
+                                             {code, w.lane, ctx.heat, *segment});
+                    !st.ok())
+                    return st;
+            }
             for (const ManualRow& r : w.rows)
                 if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, "
                                                             "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
-                                             {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat, ctx.segment});
+                                             {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat,
+                                              shown.segment});
                     !st.ok())
                     return st;
         }

@@ -50,7 +50,22 @@ struct ManualEntryContext {
     int seatsPerHeat = 0;
     int heat = 0;     // MangaEnCurso
     int segment = 0;  // CambioCarrilEnCurso
+    // The segments of the heat's rotation (0: the index is taken as it is).
+    // At the rotation's rest the seats stay on the lanes of a segment: -1,
+    // after the last lane change, is the last segment; `segments`, reached
+    // going back from the first, is the first.
+    int segments = 0;
 };
+
+// The segment whose result the lanes show at lane-change index `index`, and
+// the rest index whose rows, stamped while the seats stayed there, belong to
+// it too.
+struct ShownSegment {
+    int segment = 0;
+    std::optional<int> rest;
+    bool operator==(const ShownSegment&) const = default;
+};
+ShownSegment shownSegment(int index, int segments);
 
 struct ManualEntryResult {
     bool applied = false;
@@ -61,8 +76,9 @@ struct ManualEntryResult {
 
 // Every lane with a total is checked first; one that is not valid refuses
 // the whole entry and nothing changes. Then, in one transaction, each such
-// lane whose seat holds an entrant has its rows of the heat and segment
-// deleted and its new rows written.
+// lane whose seat holds an entrant has its rows of the heat and of the
+// segment it shows (with those stamped with the rest index) deleted and its
+// new rows written under that segment.
 ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const ManualEntryContext& ctx);
 
 }  // namespace corrections

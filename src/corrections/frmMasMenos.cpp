@@ -1,6 +1,7 @@
 #include "frmMasMenos.h"
 
 #include "Arvendo.h"
+#include "MaskedBox.h"
 #include "OpenWindows.h"
 #include "TrataError.h"
 #include "Zelq.h"
@@ -49,12 +50,16 @@ frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     mskTotal = new QLineEdit(this);
     mskTotal->setObjectName(QStringLiteral("mskTotal"));
+    // Each box is named by the label over it.
+    lblMasMenos->setBuddy(mskMasMenos);
+    Label1->setBuddy(mskTotal);
     // Mask "##": two digit places, blanks allowed.
     for (QLineEdit* e : {mskMasMenos, mskTotal}) {
         e->setMaxLength(2);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,2}")), e));
         e->setFixedWidth(48);
         e->installEventFilter(this);
+        makeMaskedBox(e);
     }
     Command12 = new QPushButton(QStringLiteral("&Aceptar"), this);
     Command12->setObjectName(QStringLiteral("Command12"));

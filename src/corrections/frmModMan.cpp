@@ -68,6 +68,7 @@ frmModMan::frmModMan(Arvendo& app, int lanes, QWidget* parent)
     Label1->setWordWrap(true);
     GModMan = new QTableWidget(0, 4, this);
     GModMan->setObjectName(QStringLiteral("GModMan"));
+    GModMan->setAccessibleName(windowTitle());
     GModMan->setHorizontalHeaderLabels({QStringLiteral("Carril"), QStringLiteral("Total Vueltas"),
                                         QStringLiteral("Tiempo vuelta rápida"), QStringLiteral("Num. de vuelta rap.")});
     GModMan->verticalHeader()->hide();

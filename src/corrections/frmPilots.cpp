@@ -77,6 +77,7 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
         txtPilot[i] = new QLineEdit(this);
         txtPilot[i]->setObjectName(QStringLiteral("txtPilot(%1)").arg(i));
         txtPilot[i]->setMaxLength(lengths[i]);
+        Label1[i]->setBuddy(txtPilot[i]);
         grid->addWidget(Label1[i], i, 0);
         grid->addWidget(txtPilot[i], i, 1, 1, i == 0 ? 1 : 2);
     }
@@ -105,6 +106,10 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
     lay->addLayout(grid);
     lay->addWidget(Label4);
     lay->addLayout(buttons);
+    // Tab as the dialog reads: the dorsal and its check first.
+    QWidget* const order[] = {txtPilot[0], Command4, txtPilot[1], txtPilot[2], CmdOk, CmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);

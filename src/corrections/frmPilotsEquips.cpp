@@ -77,6 +77,9 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
     Label3 = new QLabel(QStringLiteral("Pilotos Equipo"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     TDBPilots = makeGrid(this, "TDBPilots", 3);
+    // The grids are named by the labels over them.
+    Label2->setBuddy(TDBGrid1);
+    Label3->setBuddy(TDBPilots);
     chkCambios = new QCheckBox(QStringLiteral("Aplicar cambios desde inicio cambio de carril"), this);
     chkCambios->setObjectName(QStringLiteral("chkCambios"));
     chkCambios->setChecked(true);
@@ -127,6 +130,7 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
         txtPilot[i] = new QLineEdit(frmAddPilot);
         txtPilot[i]->setObjectName(QStringLiteral("txtPilot(%1)").arg(i));
         txtPilot[i]->setMaxLength(lengths[i]);
+        Label1[i]->setBuddy(txtPilot[i]);  // each box named by its label, not by the frame
         fl->addWidget(Label1[i], i, 0);
         fl->addWidget(txtPilot[i], i, 1, 1, i == 0 ? 1 : 2);
     }

@@ -16,6 +16,12 @@ const LanguageTable& raceScreenTexts()
             {QStringLiteral("TDBComa#col:3"), QStringLiteral("Carril"), QStringLiteral("Lane")},
             {QStringLiteral("TDBComa#col:4"), QStringLiteral("Coma"), QStringLiteral("Section")},
             {QStringLiteral("Label2(4)"), QStringLiteral("Coma"), QStringLiteral("SECTION")},
+            // Names for screen readers of the controls without a caption.
+            {QStringLiteral("TDBComa#name"), QStringLiteral("Coma"), QStringLiteral("Section")},
+            {QStringLiteral("Command9#name"), QStringLiteral("Aceptar la coma"), QStringLiteral("Accept the section")},
+            {QStringLiteral("GEntre#name"), QStringLiteral("Carriles"), QStringLiteral("Lanes")},
+            {QStringLiteral("txtcambio#name"), QStringLiteral("Orden de cambio de carril"),
+             QStringLiteral("Lane change order")},
             {QStringLiteral("Command7"), QString(), QString()},
             {QStringLiteral("Command6"), QStringLiteral("Terminar manga"), QStringLiteral("Finish Heat")},
             {QStringLiteral("Command5"), QStringLiteral("Manga anterior"), QStringLiteral("Previous Heat")},

@@ -169,7 +169,6 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
 
     GEntre_ = new QTableWidget(this);
     GEntre_->setObjectName(QStringLiteral("GEntre"));
-    GEntre_->setAccessibleName(QStringLiteral("GEntre"));
     GEntre_->horizontalHeader()->hide();
     GEntre_->verticalHeader()->hide();
     GEntre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -241,6 +240,12 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     auto* close = new QPushButton(QStringLiteral("X"), PanComa_);
     close->setObjectName(QStringLiteral("Command14"));
     pv->addWidget(close);
+    // The tick that accepts the comas: an icon, named for screen readers.
+    auto* accept = new QPushButton(PanComa_);
+    accept->setObjectName(QStringLiteral("Command9"));
+    accept->setIcon(PanComa_->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    accept->setToolTip(QStringLiteral("OK"));
+    pv->addWidget(accept);
     PanComa_->hide();
 
     Timer1 = new QTimer(this);
@@ -355,7 +360,6 @@ void frmCarreraVPT::buildToolbar()
         if (id == QLatin1String("txtcambio")) {
             txtcambio_ = new QLineEdit(bar);
             txtcambio_->setObjectName(QStringLiteral("txtcambio"));
-            txtcambio_->setAccessibleName(QStringLiteral("txtcambio"));
             txtcambio_->setMinimumWidth(180);
             bandTools_ << bar->addWidget(txtcambio_);
             continue;
@@ -381,6 +385,11 @@ void frmCarreraVPT::buildToolbar()
 void frmCarreraVPT::applyLanguage(uint8_t idioma)
 {
     raceScreenTexts().apply(this, idioma);
+    // The provisional standings' tool keeps its design caption "btnGen":
+    // screen readers say its tip.
+    if (QAction* a = tool(QStringLiteral("carreragen")))
+        for (QToolBar* bar : {ActiveBar1_, ActiveBar1Row2_})
+            if (QWidget* b = bar->widgetForAction(a)) b->setAccessibleName(a->toolTip());
     model_.setLanguage(idioma);
     model_.lblPan = lblPan_->text();
 }
@@ -400,6 +409,16 @@ void frmCarreraVPT::refresh()
         if (px > 1 && g.rows() > 0)
             for (const QString& line : g.text(0, c).split(QStringLiteral("\r\n")))
                 px = std::max(px, bold.horizontalAdvance(line) + 8);
+        if (c == 1 && px > 1) {
+            // The seat's total line, the word and its 18 blanks, holds the
+            // largest total of a 24-hour race (five digits) whole.
+            QFont cellFont = GEntre_->font();
+            cellFont.setBold(true);
+            const QString word = model_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : model_.mensaje(16);
+            const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GEntre_) + 1) + 2;
+            px = std::max(px, QFontMetrics(cellFont).horizontalAdvance(word + QString(18, QLatin1Char(' ')) +
+                                                                         QStringLiteral("99999")) + margins);
+        }
         GEntre_->setColumnWidth(c, px);
     }
     for (int r = 0; r < g.rows(); ++r)

@@ -139,20 +139,14 @@ public:
     void bindComaPanel()
     {
         QFrame* panel = w_.PanComa_;
-        auto* accept = new QPushButton(panel);
-        accept->setObjectName(QStringLiteral("Command9"));
-        accept->setIcon(panel->style()->standardIcon(QStyle::SP_DialogApplyButton));
-        accept->setAccessibleName(QStringLiteral("Command9"));
-        accept->setToolTip(QStringLiteral("OK"));
-        if (QLayout* l = panel->layout()) l->addWidget(accept);
-        connect(accept, &QPushButton::clicked, &w_, &frmCarreraVPT::Command9_Click);
+        if (auto* accept = panel->findChild<QPushButton*>(QStringLiteral("Command9")))
+            connect(accept, &QPushButton::clicked, &w_, &frmCarreraVPT::Command9_Click);
         if (auto* close = panel->findChild<QPushButton*>(QStringLiteral("Command14"))) {
             close->hide();
             connect(close, &QPushButton::clicked, &w_, &frmCarreraVPT::Command14_Click);
         }
         QTableWidget* g = grid();
         if (!g) return;
-        g->setAccessibleName(QStringLiteral("TDBComa"));
         g->setEditTriggers(QAbstractItemView::AllEditTriggers);
         auto* delegate = new ComaDelegate(this, g);
         g->setItemDelegate(delegate);

@@ -3,6 +3,7 @@
 #include "WindowRegistry.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
@@ -49,7 +50,31 @@ private:
     QWidget* window_;
 };
 
+// Esc that no control of the window took closes the window.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != window_ || e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        (frame ? frame : window_)->close();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
+
+void closeOnEscape(QWidget* window)
+{
+    if (window) new EscapeCloser(window);
+}
 
 void registerWindow(WindowRegistry& registry, QWidget* window)
 {

@@ -13,4 +13,8 @@ class WindowRegistry;
 // it is shown again.
 void registerWindow(WindowRegistry& registry, QWidget* window);
 
+// Esc closes `window` (through its MDI sub-window when it has one), as it
+// closes a dialog: for result windows, whose controls leave Esc alone.
+void closeOnEscape(QWidget* window);
+
 }  // namespace vk

@@ -11,6 +11,8 @@
 //   "name#col:N"      heading of column N of a grid
 //   "name#item:N"     entry N of a combo or list box
 //   "name#tip"        tool tip
+//   "name#name"       accessible name (what a screen reader says), for a
+//                     control that shows no caption of its own
 //   "Mensajes:N"      entry N of the window's message table
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,10 @@ public:
     bool contains(const QString& key) const;
 
     // Applies every caption to the controls below `root` (and to `root`
-    // itself). Languages other than 1 and 2 apply nothing. Returns the keys
-    // whose control was not found, so tests can see a table out of step.
+    // itself); a grid whose caption is a label (its buddy) then takes the
+    // label's text as its accessible name. Languages other than 1 and 2
+    // apply nothing. Returns the keys whose control was not found, so tests
+    // can see a table out of step.
     QStringList apply(QObject* root, uint8_t idioma) const;
 
     // The message table: entries "Mensajes:0" .. "Mensajes:size-1" in

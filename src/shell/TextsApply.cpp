@@ -50,6 +50,12 @@ static bool setPart(QObject* o, const QString& part, const QString& t)
         else return false;
         return true;
     }
+    if (kind == QLatin1String("name")) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        w->setAccessibleName(t);
+        return true;
+    }
     if (kind == QLatin1String("tab")) {
         auto* tw = qobject_cast<QTabWidget*>(o);
         if (!tw || n < 0 || n >= tw->count()) return false;
@@ -101,6 +107,13 @@ QStringList LanguageTable::apply(QObject* root, uint8_t idioma) const
         if (o) done = hash < 0 ? setCaption(o, t, o == root) : setPart(o, e.key.mid(hash + 1), t);
         if (!done) missing << e.key;
     }
+    // A grid reads no label of its own to a screen reader: it is named by
+    // the label that captions it.
+    QList<QLabel*> labels = root->findChildren<QLabel*>();
+    if (auto* l = qobject_cast<QLabel*>(root)) labels << l;
+    for (QLabel* l : labels)
+        if (auto* grid = qobject_cast<QAbstractItemView*>(l->buddy()))
+            grid->setAccessibleName(QString(l->text()).remove(QLatin1Char('&')).simplified());
     return missing;
 }
 

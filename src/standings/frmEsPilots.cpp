@@ -33,6 +33,7 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     setObjectName(QStringLiteral("frmEsPilots"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Estadísticas Pilotos"));
     setFixedSize(11370 / 15, 7275 / 15);
     auto* lay = new QVBoxLayout(this);
@@ -47,7 +48,7 @@ frmEsPilots::frmEsPilots(Arvendo& app, const QString& raceFile, QWidget* parent)
     lay->addLayout(buttons);
     TDBGEsPilots = new QTableView(this);
     TDBGEsPilots->setObjectName(QStringLiteral("TDBGEsPilots"));
-    TDBGEsPilots->setAccessibleName(QStringLiteral("TDBGEsPilots"));
+    TDBGEsPilots->setAccessibleName(windowTitle());  // the window's one grid
     // The statistics are read, not edited.
     TDBGEsPilots->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBGEsPilots->verticalHeader()->hide();

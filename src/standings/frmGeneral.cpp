@@ -54,6 +54,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     setObjectName(QStringLiteral("frmGeneral"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Clasificación General"));
     general_->setRecordSource(QStringLiteral("General"));
 
@@ -86,7 +87,6 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
     caption->setFrameShape(QFrame::StyledPanel);
     TDBEntreG = new QTableView(this);
     TDBEntreG->setObjectName(QStringLiteral("TDBEntreG"));
-    TDBEntreG->setAccessibleName(QStringLiteral("TDBEntreG"));
     TDBEntreG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBEntreG->verticalHeader()->setDefaultSectionSize(20);
     TDBEntreG->verticalHeader()->hide();
@@ -112,6 +112,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
+    TDBEntreG->setAccessibleName(windowTitle().simplified());  // the window's one grid
     setLaneColumns(0);
     // The design size within the screen, centred.
     fitWindow(this, 11925, 8235);

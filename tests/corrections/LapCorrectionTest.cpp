@@ -8,7 +8,9 @@
 #include "TestKit.h"
 #include "frmMasMenos.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +182,34 @@ TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
     }
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(tables.GEntre.text(3, 0), QString());
+}
+
+// As the operator works the box: the opener leaves two blanks in the lane
+// box; a click into it (anywhere, here past its blanks), a digit and Enter
+// correct that lane.
+TEST_F(LapCorrectionTest, AClickIntoTheEmptyLaneBoxThenADigitAndEnterCorrectsThatLane)
+{
+    for (const int x : {2, 1000}) {
+        SCOPED_TRACE(x);
+        frmMasMenos box(t.app);
+        box.setWindowTitle(QStringLiteral("++++++++++"));
+        LapCorrectionResult done;
+        box.correct = [&](const QString& lane, const QString& count, bool add) {
+            return applyLapCorrection(lane, count, add, ctx);
+        };
+        box.corrected = [&](const LapCorrectionResult& r) { done = r; };
+        box.mskMasMenos->setText(QStringLiteral("  "));
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QLineEdit* lane = box.mskMasMenos;
+        QTest::mouseClick(lane, Qt::LeftButton, {}, QPoint(std::min(x, lane->width() - 2), lane->height() / 2));
+        QTest::keyClick(lane, Qt::Key_2);
+        EXPECT_EQ(lane->text().trimmed(), QStringLiteral("2"));
+        QTest::keyClick(lane, Qt::Key_Return);
+        EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->shown().at(0).text.toStdString();
+        EXPECT_EQ(done.outcome, LapCorrectionOutcome::Done);
+        EXPECT_EQ(done.seat, 0);  // the seat on lane 2
+        EXPECT_FALSE(box.isVisible());
+    }
+    EXPECT_EQ(rows(), QStringList(2, QStringLiteral("11|0|2|9999999|3|1|")));
 }

@@ -44,6 +44,21 @@ TEST(ManualEntryRules, RowsByCase)
     for (const Case& c : cases) EXPECT_EQ(manualRows(c.entry), c.rows) << c.entry.total.toStdString() << "/" << c.entry.fastLap.toStdString();
 }
 
+TEST(ManualEntryRules, TheSegmentTheLanesShow)
+{
+    const struct {
+        int index, segments;
+        ShownSegment shown;
+    } cases[] = {
+        {1, 4, {1, std::nullopt}},   // a segment of the rotation: itself
+        {3, 4, {3, std::nullopt}},
+        {-1, 4, {3, -1}},            // after the last lane change: the last segment
+        {4, 4, {0, 4}},              // back before the first: the first
+        {-1, 0, {-1, std::nullopt}}, // no rotation known: the index as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(shownSegment(c.index, c.segments), c.shown) << c.index << "/" << c.segments;
+}
+
 namespace {
 
 class ManualEntryFile : public ::testing::Test {
@@ -118,4 +133,18 @@ TEST_F(ManualEntryFile, OneInvalidLaneChangesNothingAndAFailureRollsBack)
     EXPECT_FALSE(r.applied);
     EXPECT_FALSE(r.status.ok());
     EXPECT_EQ(rows(), before);
+}
+
+// After the rotation's last lane change (index -1) the lanes show the last
+// segment: the typed total replaces its rows, and the rows stamped -1 since
+// (a lap added by hand), under the last segment's index.
+TEST_F(ManualEntryFile, AfterTheLastLaneChangeTheLastSegmentIsReplaced)
+{
+    ASSERT_TRUE(db->exec("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril) "
+                         "VALUES (21, 2, 0, 9999999, 2, -1)").ok());
+    ctx.segment = -1;
+    ctx.segments = 2;
+    const ManualEntryResult r = applyManualEntry({{"2", "10", "", ""}}, ctx);
+    ASSERT_TRUE(r.applied) << r.status.error().description.toStdString();
+    EXPECT_EQ(rows(), (QStringList{"21|2|5|5300|2|0", "21|2|2|5400|1|1", "22|1|3|5000|2|1", "21|2|10|9999999|2|1"}));
 }

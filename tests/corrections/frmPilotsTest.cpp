@@ -5,6 +5,7 @@
 #include "TestKit.h"
 #include "frmPilots.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -188,4 +189,23 @@ TEST_F(AddPilot, EveryKeyInTheDorsalWithdrawsTheCheck)
     frmPilots d(t.app, path, 0, false);
     test::expectEveryDorsalKeyWithdrawsTheCheck(d.txtPilot[0], [&] { d.Command4_Click(); }, d.CmdOk);
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// Tab walks the dialog as it reads: the dorsal and its check, the name, the
+// surname, "Aplicar" (once a check has found the dorsal free) and "Cerrar".
+TEST_F(AddPilot, TabGoesFromTheDorsalToItsCheckAndReachesAplicar)
+{
+    frmPilots d(t.app, path, 0, false);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.txtPilot[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(d.txtPilot[0], QStringLiteral("12"));
+    d.Command4_Click();
+    ASSERT_TRUE(d.CmdOk->isEnabled());
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order.join(' ').toStdString(), "txtPilot(0) Command4 txtPilot(1) txtPilot(2) CmdOk CmdCancel txtPilot(0)");
 }

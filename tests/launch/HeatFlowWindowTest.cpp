@@ -10,6 +10,7 @@
 #include "frmPilotsEquips.h"
 #include "Database.h"
 #include "RaceHeatLink.h"
+#include "RaceTables.h"
 #include "LinkTestKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -597,28 +598,72 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     m->Command18_Click();
 }
 
-// After the rotation's last lane change (index -1) a manual result leaves the
-// screen at -1 with the seats on the last segment's lanes.
-TEST(HeatFlowWindow, AManualLaneResultAfterTheLastLaneChangeStaysThere)
+// A manual total replaces the result of the segment the lane is running, in
+// the middle of the rotation and after its last lane change (index -1, the
+// seats still on the last segment's lanes): the lane then shows the typed
+// total, the screen stays where it was and no row is stamped -1.
+TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
 {
-    HeatRun r;
-    r.link().stopTimers();
-    for (int i = 0; i < 4; ++i) r.tool("cambiocarril");
-    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
-    std::vector<int> lanes;
-    for (int s = 0; s < 4; ++s) lanes.push_back(r.laneOf(s));
-    r.run->showModal = [](QDialog*) {};
-    r.tool("ModMan");
-    frmModMan* m = r.run->modMan();
-    ASSERT_NE(m, nullptr);
-    m->GModMan->item(0, 1)->setText(QStringLiteral("2"));
-    r.t.dialogs->clear();
-    r.t.dialogs->answer(mb::Yes);
-    m->Command17_Click();
-    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
-    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
-    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 2 AND Carril = 1 AND CambioCarril = -1")).toInt(), 1);
+    struct Case {
+        int changes;       // lane changes made before the entry
+        int index;         // CambioCarrilEnCurso then
+        int segment;       // the segment whose result the lane shows
+    } cases[] = {{2, 2, 2}, {4, -1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changes);
+        HeatRun r;
+        r.link().stopTimers();
+        // Five laps for every seat in every segment driven (the running one
+        // too), stamped with the segment.
+        const auto driveSegment = [&](int segment) {
+            for (int s = 0; s < 4; ++s)
+                for (int lap = 1; lap <= 5; ++lap)
+                    r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
+                                         "VALUES (%1, %2, 1, %3, %4, %5)")
+                              .arg(r.session.ArrayMangas.text(s, 2))
+                              .arg(r.laneOf(s))
+                              .arg(segment)
+                              .arg(lap)
+                              .arg(lap == 1 ? 9999999 : 5000 + lap));
+        };
+        for (int k = 0; k < c.changes; ++k) {
+            driveSegment(k);
+            r.tool("cambiocarril");
+        }
+        if (c.index >= 0) driveSegment(c.index);
+        ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, c.index);
+        const int seat = r.screen()->model().tables.seatOnLane(1);
+        const QString code = r.session.ArrayMangas.text(seat, 2);
+        std::vector<int> lanes;
+        for (int s = 0; s < 4; ++s) lanes.push_back(r.laneOf(s));
+        if (c.index < 0)  // a lap added by hand after the rotation's end: part of the lane's result
+            r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
+                                 "VALUES (%1, 1, 1, -1, 0, 9999999)").arg(code));
+
+        r.run->showModal = [](QDialog*) {};
+        r.tool("ModMan");
+        frmModMan* m = r.run->modMan();
+        ASSERT_NE(m, nullptr);
+        m->GModMan->item(0, 1)->setText(QStringLiteral("6"));
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::Yes);
+        m->Command17_Click();
+        EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+
+        EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(CambioCarril || ':' || Vuelta || ':' || Tiempo, ' ') FROM "
+                                         "Historial WHERE CodiPilot = %1 AND Carril = 1 AND Manga = 1").arg(code)).toString().toStdString(),
+                  QStringLiteral("%1:6:9999999").arg(c.segment).toStdString());
+        EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CambioCarril = -1")).toInt(), 0);
+        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, c.index);
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
+        // The lane shows the typed total, and the seat's total adds it to the
+        // five laps of each other lane it drove.
+        const int k = RaceTables::seatRow(seat);
+        EXPECT_EQ(r.session.ArrayEntre.number(k, RaceTables::laneColumn(1)), 6);
+        EXPECT_EQ(r.session.ArrayEntre.text(k + 1, 1).toStdString(),
+                  (QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(5 * c.segment + 6))
+                      .toStdString());
+    }
 }
 
 // After a manual result the heat is reloaded from its laps: a seat carries

@@ -10,6 +10,9 @@
 #include "frmCarreraVPT.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -198,6 +201,44 @@ TEST(frmCarreraVPT, CaptionsFollowTheLanguageAtLoad)
             missing.removeIf([](const QString& k) { return k.startsWith(QLatin1String("Mensajes:")); });
             EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
         }
+    }
+}
+
+// The seat's "Total vueltas:" line holds the largest total a 24-hour race
+// reaches (five digits) whole in its cell, in both languages, on a screen
+// of 1024 x 768.
+TEST(frmCarreraVPT, TheTotalLineHoldsATwentyFourHourTotal)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        Screen s;
+        s.t.app.Idioma = idioma;
+        s.model.setLanguage(idioma);
+        for (int k = 0; k < 4; ++k)
+            addSeat(s.session.ArrayMangas, 1, QString::number(k + 1), QStringLiteral("Pilot%1").arg(k + 1),
+                    QStringLiteral("Surname%1").arg(k + 1));
+        s.t.app.run.OrdenCambioCarril = QStringLiteral("1,2,3,4,");
+        frmCarreraVPT w(s.t.app, s.session);
+        w.model().setLanePanels(&s.panels);
+        ASSERT_TRUE(w.model().PreparaTrue(4, 0, 1).ok());
+        const QString word = w.model().mensaje(16);
+        ASSERT_FALSE(word.isEmpty());
+        QTableWidget* g = w.GEntre();
+        for (const char* laps : {"5600", "99999"}) {
+            w.model().tables.setEntre(1, 1, word + QString(18, QLatin1Char(' ')) + QString::fromLatin1(laps));
+            w.refresh();
+            QTableWidgetItem* cell = g->item(2, 1);
+            ASSERT_NE(cell, nullptr);
+            const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+            const int needed = QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + margin;
+            EXPECT_LE(needed, g->columnWidth(1)) << int(idioma) << " " << laps;
+        }
+        w.resize(1024, 768 - 60);
+        w.show();
+        QApplication::processEvents();
+        EXPECT_LE(w.frameGeometry().width(), 1024);
+        const QString dir = qEnvironmentVariable("VELKOR_SHOT_DIR");
+        if (!dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/race-total-%1.png").arg(idioma == Arvendo::English ? "en" : "es"));
     }
 }
 

@@ -128,6 +128,8 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
                              : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.segments = LaneRotationIndex::limitFor(session_.definition.groupings, app_.run.PosicionesGrupo,
+                                               app_.run.NumCarriles + app_.run.AdicionalsManga);
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
     // The heat again from the file, back at the same lane segment.

@@ -51,6 +51,7 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     setObjectName(QStringLiteral("frmEntrenaGen"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Estadísticas"));
     resize(px(11880), px(8190));
     raceName_ = session_.definition.name;
@@ -64,7 +65,6 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     caption->setFrameShape(QFrame::StyledPanel);
     TDBEntreG = new QTableView(this);
     TDBEntreG->setObjectName(QStringLiteral("TDBEntreG"));
-    TDBEntreG->setAccessibleName(QStringLiteral("TDBEntreG"));
     TDBEntreG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBEntreG->verticalHeader()->hide();
     TDBEntreG->verticalHeader()->setDefaultSectionSize(20);
@@ -94,6 +94,7 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     idioma_ = app_.Idioma;
     if (app_.Idioma == Arvendo::Castellano) IdiomaCast();
     else if (app_.Idioma == Arvendo::English) IdiomaEng();
+    TDBEntreG->setAccessibleName(windowTitle());  // the window's one grid
     CentraForm(this, 0);
 }
 

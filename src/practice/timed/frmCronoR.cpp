@@ -55,6 +55,7 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     setObjectName(QStringLiteral("frmCronoR"));
     registerWindow(app_.windows(), this);
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("Resultados manga cronometrada"));
     resize(px(11910), px(7635));
     mangaCrono_->setRecordSource(QStringLiteral("MangaCrono"));
@@ -69,7 +70,6 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
     caption->setFrameShape(QFrame::StyledPanel);
     TDBEntre = new QTableView(this);
     TDBEntre->setObjectName(QStringLiteral("TDBEntre"));
-    TDBEntre->setAccessibleName(QStringLiteral("TDBEntre"));
     TDBEntre->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TDBEntre->verticalHeader()->hide();
     TDBEntre->verticalHeader()->setDefaultSectionSize(20);
@@ -99,6 +99,7 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
         IdiomaEng();
     else
         model_->setHeaders(headers());
+    TDBEntre->setAccessibleName(windowTitle());  // the window's one grid
     CentraForm(this, 0);
     // Team endurance races have no surname: the name column is wider.
     teamLayout_ = session_.definition.kind == 2;

@@ -316,6 +316,8 @@ const Row kRows[] = {
     {"PEquips", "Haga CLICK en el botón NUEVO", "Press CLICK in NEW button"},
     {"Command2", "", ""},
     {"Command3", "", ""},
+    {"Command2#name", "Añadir el piloto al equipo", "Add the driver to the team"},
+    {"Command3#name", "Eliminar el piloto del equipo", "Remove the driver from the team"},
     {"Label1(3)", "Código", "Code"},
     {"Label1(2)", "Nombre del Equipo", "Team Name"},
     {"Label1(65)", "Coche", "Car"},

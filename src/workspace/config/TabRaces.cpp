@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "DataControl.h"
 #include "HeatPlanPanel.h"
+#include "MaskedBox.h"
 #include "PracticePanel.h"
 #include "RacePanel.h"
 #include "RaceFiles.h"
@@ -144,6 +145,7 @@ void TabRaces::buildHeader()
     addField(g, 2, 0, QStringLiteral("Label1(70)"), txtCursa[1]);
     mskCursa = makeEdit(area, QStringLiteral("mskCursa"));
     mskCursa->setInputMask(QStringLiteral("99/99/9999"));
+    makeMaskedBox(mskCursa);
     auto* dateLabel = addField(g, 2, 2, QStringLiteral("Label1(69)"), mskCursa);
     mskCursa->hide();
     dateLabel->hide();
