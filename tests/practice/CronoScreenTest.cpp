@@ -513,9 +513,9 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     frmCronoR results(t.app, session);
     QStringList opened;
     results.exportFolder = t.path(QStringLiteral("export"));
-    results.openExport = [&](const QString& file) {
+    results.openExport = [&](const QString& file, const ExportOpened& done) {
         opened << file;
-        return true;
+        done(true);
     };
     results.MangaCrono()->setDatabaseName(path);
     results.MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));
