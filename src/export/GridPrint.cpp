@@ -13,6 +13,15 @@ namespace {
 constexpr int PrinterError = 482;
 }
 
+QFont printFont(QFont font)
+{
+    // A letter spacing other than none turns the font's ligatures off (the
+    // shaper joins no letters then); a ten-thousandth of each letter's width
+    // is not seen on paper.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100.01);
+    return font;
+}
+
 Status setUp(QPrinter& printer, const Page& page)
 {
     Status first;
@@ -31,6 +40,7 @@ Status printHtml(QPrinter& printer, const QString& title, const QString& html, c
     printer.setDocName(title);
     const Status first = setUp(printer, page);
     QTextDocument doc;
+    doc.setDefaultFont(printFont(doc.defaultFont()));
     doc.setHtml(html);
     doc.print(&printer);
     if (printer.printerState() == QPrinter::Error && first.ok())

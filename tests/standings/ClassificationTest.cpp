@@ -446,10 +446,8 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(10000));
-    // Compatibility form: the page's typography may join letters ("fi").
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput())
-                                  .normalized(QString::NormalizationForm_KC)
-                                  .split(QLatin1Char('\n'));
+    // The words as typed: the print joins no letters ("fi").
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.join(QLatin1Char(' ')).simplified().contains(w->caption->text().simplified()));
     // Every row on a line of its own, its cells in the window's order.
@@ -514,6 +512,45 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
         QFile::copy(pdf, out.filePath(QStringLiteral("frmGeneral-print.pdf")));
         QFile::remove(out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
         QFile::copy(opened.at(0), out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
+    }
+}
+
+// A printed classification reads back word for word: no letters are joined
+// into one sign (the "fi" of "Clasificación", the "ff" and "fl" of names),
+// so a search in the PDF, or pdftotext, finds them as typed.
+TEST_F(ResultWindow, PrintedWordsAreFoundInThePdfAsTyped)
+{
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec("UPDATE PilotsCursa SET Nom = 'Raffaele', Cognoms = 'Fiorella' WHERE Codi = 2").ok());
+        ASSERT_TRUE((*db)->exec("UPDATE PilotsCursa SET Nom = 'Flavia', Cognoms = 'Officer' WHERE Codi = 3").ok());
+    }
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        delete w;
+        w = new frmGeneral(t.app, session);
+        openHeat(1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+        w->choosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w->Command1->click();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QStringList words = w->caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        words << QStringLiteral("Raffaele") << QStringLiteral("Fiorella") << QStringLiteral("Flavia")
+              << QStringLiteral("Officer");
+        for (const QString& word : words) EXPECT_TRUE(read.contains(word)) << word.toStdString() << " in:\n" << read.toStdString();
+        // No ligature sign at all (U+FB00 to U+FB06).
+        EXPECT_FALSE(std::any_of(read.cbegin(), read.cend(), [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
+            << read.toStdString();
+        EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
     }
 }
 
