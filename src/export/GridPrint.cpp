@@ -92,6 +92,7 @@ Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, co
                            const QStringList& headers, const Page& page)
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);  // the name a print to file is offered
     (void)setUp(printer, page);  // shown by the choice; a refusal is reported by the print
     if (!choose || !choose(printer)) return {};
     return printTable(printer, title, table, headers, page);
