@@ -290,6 +290,22 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 }
 
+// Every export is a new workbook named after the window's caption (the
+// date's slashes, which a file name cannot hold, become "_"): a second
+// export of the same window goes beside the first as "<caption> (2)".
+TEST_F(ResultWindow, ASecondExportGoesBesideTheFirst)
+{
+    openHeat(1);
+    w->Command5->click();
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 2);
+    const QString base = w->caption->text().trimmed().replace(QLatin1Char('/'), QLatin1Char('_'));
+    EXPECT_EQ(opened.at(0), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(".xlsx")));
+    EXPECT_EQ(opened.at(1), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(" (2).xlsx")));
+    EXPECT_TRUE(QFileInfo::exists(opened.at(0)) && QFileInfo::exists(opened.at(1)));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
 // A saved export that no program opens: the operator is told where it is,
 // in the running language; one that opens says nothing.
 TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
@@ -533,12 +549,15 @@ TEST_F(ResultWindow, PrintedWordsAreFoundInThePdfAsTyped)
         openHeat(1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+        QString document;
         w->choosePrinter = [&](QPrinter& printer) {
+            document = printer.docName();  // the name the print dialog offers for a file
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
         };
         w->Command1->click();
+        EXPECT_EQ(document, w->caption->text());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(10000));
