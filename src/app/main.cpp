@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     auto dialogs = std::make_shared<vk::QtDialogs>();
     vk::Arvendo app(dialogs, std::make_shared<vk::SystemClock>());
     app.Main(QDir::currentPath());
+    // A print to file goes where the exports go.
+    dialogs->setPrintFolder(app.path(QStringLiteral("export")));
 
     vk::RaceSession session;
     vk::Program program(app, session);

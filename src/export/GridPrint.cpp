@@ -13,6 +13,15 @@ namespace {
 constexpr int PrinterError = 482;
 }
 
+QFont printFont(QFont font)
+{
+    // A letter spacing other than none turns the font's ligatures off (the
+    // shaper joins no letters then); a ten-thousandth of each letter's width
+    // is not seen on paper.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100.01);
+    return font;
+}
+
 Status setUp(QPrinter& printer, const Page& page)
 {
     Status first;
@@ -31,6 +40,7 @@ Status printHtml(QPrinter& printer, const QString& title, const QString& html, c
     printer.setDocName(title);
     const Status first = setUp(printer, page);
     QTextDocument doc;
+    doc.setDefaultFont(printFont(doc.defaultFont()));
     doc.setHtml(html);
     doc.print(&printer);
     if (printer.printerState() == QPrinter::Error && first.ok())
@@ -82,6 +92,7 @@ Status chooseAndPrintTable(const ChoosePrinter& choose, const QString& title, co
                            const QStringList& headers, const Page& page)
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);  // the name a print to file is offered
     (void)setUp(printer, page);  // shown by the choice; a refusal is reported by the print
     if (!choose || !choose(printer)) return {};
     return printTable(printer, title, table, headers, page);

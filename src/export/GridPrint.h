@@ -6,6 +6,7 @@
 // after printing, for the window to report.
 #include "ErrorInfo.h"
 
+#include <QFont>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,12 @@ constexpr double twipsToPoints(int twips) { return twips / 20.0; }
 // Orientation, then margins; the first step refused, if any.
 Status setUp(QPrinter& printer, const Page& page);
 
-// The page set up, then the HTML document printed.
+// The font a print draws with: `font` with its letters never joined into
+// ligatures ("fi", "fl", "ff"), so that the printed words are found by a
+// search in the PDF as they were typed.
+QFont printFont(QFont font);
+
+// The page set up, then the HTML document printed (in printFont()).
 Status printHtml(QPrinter& printer, const QString& title, const QString& html, const Page& page);
 
 // The texts a grid's model shows, row by row, and its column headings.

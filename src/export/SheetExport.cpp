@@ -164,23 +164,31 @@ QString SheetExport::freePath(const QString& dir, const QString& base)
 
 ExportOpener defaultExportOpener()
 {
-    return [](const QString& path) {
+    return [](const QString& path, const ExportOpened& done) {
         // The desktop's opener is asked directly, so that its failure (no
         // program for the file) is known; without one, the toolkit's own.
         const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (xdgOpen.isEmpty()) {
+            done(QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
+            return;
+        }
+        // Only its end tells: on a slow or loaded machine the opener takes
+        // seconds to find that no program opens the file. The window goes on
+        // meanwhile; the opener is let go at its end (a desktop that runs the
+        // program itself in the opener keeps it until the program closes).
         auto* opener = new QProcess;
         opener->setProcessChannelMode(QProcess::ForwardedChannels);
-        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-        opener->start(xdgOpen, {path});
-        if (!opener->waitForStarted(5000)) {
+        QObject::connect(opener, &QProcess::finished, opener, [opener, done](int code, QProcess::ExitStatus status) {
             opener->deleteLater();
-            return false;
-        }
-        // Some desktops run the program itself in the opener: still running
-        // after a moment means the file is open.
-        if (!opener->waitForFinished(3000)) return true;
-        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+            done(status == QProcess::NormalExit && code == 0);
+        });
+        QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, done](QProcess::ProcessError e) {
+            // Any other error ends in finished().
+            if (e != QProcess::FailedToStart) return;
+            opener->deleteLater();
+            done(false);
+        });
+        opener->start(xdgOpen, {path});
     };
 }
 
@@ -195,8 +203,19 @@ QString exportNotOpenedText(uint8_t idioma, const QString& path)
 
 void openSavedExport(Arvendo& app, const ExportOpener& open, const QString& path)
 {
-    if (open && open(path)) return;
-    app.dialogs().msgBox(exportNotOpenedText(app.Idioma, path), mb::Information);
+    // The answer may come after the window that exported has gone: the box
+    // needs only the dialogs, and none is shown once they are gone.
+    const std::weak_ptr<Dialogs> dialogs = app.dialogsPtr();
+    const uint8_t idioma = app.Idioma;
+    auto notOpened = [dialogs, idioma, path](bool opened) {
+        if (opened) return;
+        if (const std::shared_ptr<Dialogs> d = dialogs.lock())
+            d->msgBox(exportNotOpenedText(idioma, path), mb::Information);
+    };
+    if (open)
+        open(path, notOpened);
+    else
+        notOpened(false);
 }
 
 }  // namespace vk

@@ -40,16 +40,23 @@ private:
     QMap<int, double> widths_;
 };
 
-// Opens a saved export for the operator (the desktop's spreadsheet program);
-// false when nothing opens it. Tests replace it.
-using ExportOpener = std::function<bool(const QString& path)>;
+// Opens a saved export for the operator (the desktop's spreadsheet program)
+// without waiting for it: `done` runs once, on the UI thread, with whether a
+// program opened the file, as soon as that is known (at once, or when the
+// desktop's opener has ended, however long it takes). Tests replace it.
+using ExportOpened = std::function<void(bool opened)>;
+using ExportOpener = std::function<void(const QString& path, const ExportOpened& done)>;
+// The desktop's opener (`xdg-open`, or the toolkit's when there is none):
+// the file counts as opened when the opener ends with success, never
+// before it has ended.
 ExportOpener defaultExportOpener();
 
 class Arvendo;
 
-// Hands the saved export at `path` to `open`. When no program opens it (no
-// opener, or the desktop has none for the file) the operator is told where
-// the file was written, in the running language.
+// Hands the saved export at `path` to `open` and returns. When no program
+// opens it (no opener, or the desktop has none for the file) the operator
+// is told where the file was written, in the running language, whenever
+// the opener says so.
 void openSavedExport(Arvendo& app, const ExportOpener& open, const QString& path);
 // The text of that notice in language `idioma`.
 QString exportNotOpenedText(uint8_t idioma, const QString& path);

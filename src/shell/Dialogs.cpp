@@ -1,9 +1,13 @@
 #include "Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 namespace vk {
 
@@ -79,10 +83,43 @@ QString QtDialogs::openFileName(const FileRequest& r)
     return QFileDialog::getOpenFileName(parent_, r.title, r.folder, r.filter);
 }
 
+namespace {
+
+// The file a print to file is offered: the document's name (or the
+// dialog's title) in `folder`, with the characters a file name cannot hold
+// replaced, and a number after it when that file exists, as the exports
+// name their workbooks: an earlier print is not replaced unasked.
+QString printFileIn(const QString& folder, const QString& docName, const QString& title)
+{
+    QString name = (docName.trimmed().isEmpty() ? title : docName).trimmed();
+    for (QChar& ch : name)
+        if (!(ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('-') || ch == QLatin1Char(',')))
+            ch = QLatin1Char('_');
+    if (name.isEmpty()) name = kAppTitle;
+    const QDir dir(folder);
+    QString file = dir.filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(file); ++n) file = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+    return file;
+}
+
+}  // namespace
+
 bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title)
 {
+    QString file;
+    if (!printFolder_.isEmpty() && printer.outputFileName().isEmpty() && QDir().mkpath(printFolder_)) {
+        file = printFileIn(printFolder_, printer.docName(), title);
+        // A printer that already prints to a file (no printer installed)
+        // takes the name; a real printer stays the one chosen, and only the
+        // dialog's file box offers the name.
+        if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(file);
+    }
     QPrintDialog dialog(&printer, parent_);
     if (!title.isEmpty()) dialog.setWindowTitle(title);
+    if (!file.isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
+        QTimer::singleShot(0, &dialog, [&dialog, file] {
+            if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) box->setText(file);
+        });
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -78,6 +78,10 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
+    // Where the print dialog offers a print to file: `folder`/<document
+    // name>.pdf, the folder made when the dialog opens. Unset: the
+    // toolkit's own choice (the home folder).
+    void setPrintFolder(const QString& folder) { printFolder_ = folder; }
     using Dialogs::msgBox;
     int msgBox(const MessageBoxRequest& request) override;
     QString openFileName(const FileRequest& request) override;
@@ -86,6 +90,7 @@ public:
 
 private:
     QWidget* parent_;
+    QString printFolder_;
 };
 
 // Answers from a script; records every box shown. A box with no scripted

@@ -9,16 +9,23 @@
 #include "PtyKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
+#include "StatisticsCommands.h"
 #include "frmCrono.h"
+#include "frmCronoR.h"
 #include "frmInterface.h"
 #include "TimedHeatRun.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::link::test::waitUntil;
@@ -116,6 +123,85 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_TRUE(r.session.ArrayEntre.text(0, 1).contains(QStringLiteral("Pau"))) << r.session.ArrayEntre.text(0, 1).toStdString();
     r.link().stopTimers();
+}
+
+// Six pilots drive the same laps. The second is called but skipped (no
+// laps) and runs last. The heat plan and the results window rank the equal
+// times alike, in the order in which the pilots ran, whether "Acabar
+// cronometrada" comes once the first pilot is back on the lane (after the
+// last run's end) or with the last pilot still on it (his run aborted).
+TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResults)
+{
+    for (const bool lastAborted : {false, true}) {
+        SCOPED_TRACE(lastAborted ? "the last run aborted" : "the last run ended");
+        RaceRun r(2, 1, QStringLiteral("1,2"));
+        r.seedTimedList({"Ana", "Luis", "Pau", "Eva", "Joan", "Rosa"}, 2);
+        r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
+        r.tab.cmdCursaTot->click();
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+        r.t.dialogs->clear();
+        r.tab.btnGOC->click();
+        frmCrono* crono = r.run->cronoScreen();
+        ASSERT_TRUE(crono);
+        int counter = 1;
+        auto drive = [&](int code, bool abort) {
+            ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QString::number(code));
+            link::sim::HeatOptions heat;  // the same laps for everyone
+            heat.model = 3;
+            heat.lanes = 2;
+            heat.laps = 4;
+            heat.pause = false;
+            heat.abort = abort;
+            heat.firstCounter = static_cast<uint8_t>(counter);
+            counter += 40;
+            for (const QByteArray& piece : link::sim::heatPieces(link::sim::buildHeat(heat), {})) {
+                r.link().storeBytes(piece);
+                r.link().Timer2_Timer();
+            }
+            // The next pilot comes 4 s after the end; an abort waits for the operator.
+            ASSERT_EQ(crono->Timer2->isActive(), !abort);
+            ASSERT_TRUE(crono->Command2->isEnabled() == abort);
+        };
+        drive(1, false);
+        crono->Timer2_Timer();
+        ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QStringLiteral("2"));
+        crono->Command1->click();  // Luis is not there yet
+        for (int code : {3, 4, 5, 6, 2}) {
+            const bool abort = code == 2 && lastAborted;
+            drive(code, abort);
+            if (!abort) crono->Timer2_Timer();
+        }
+        EXPECT_EQ(r.session.ArrayEntre.text(0, 1), lastAborted ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(DISTINCT Temps1 || '/' || Temps2) FROM MangaCrono")).toInt(), 1);
+
+        r.t.dialogs->answer(mb::Yes);
+        crono->Command2->click();
+        ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+        const QStringList ran = {"1", "3", "4", "5", "6", "2"};
+        // The plan: the first block of the ranking in the last heat.
+        QStringList plan;
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            auto q = (*db)->query(QStringLiteral("SELECT Codi FROM Manga WHERE Codi <> 0 ORDER BY Manga DESC, Ordre"));
+            ASSERT_TRUE(q.ok());
+            while (q->next()) plan << q->value(0).toString();
+        }
+        EXPECT_EQ(plan, ran);
+        // "Resultados manga cronometrada" from the statistics menu.
+        QAction* entry = nullptr;
+        for (QAction* a : r.w->mnuEsta->actions())
+            if (a->objectName() == QLatin1String("mnuCrono")) entry = a;
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        frmCronoR* results = r.program->statistics()->crono();
+        ASSERT_TRUE(results);
+        QStringList ranked;
+        for (int i = 0; i < results->ArrayCronoR.rowCount(); ++i) ranked << results->ArrayCronoR.text(i, 1);
+        EXPECT_EQ(ranked, ran);
+        EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+        r.link().stopTimers();
+    }
 }
 
 // On the four-port lap counters the timed lane's passes also show on the

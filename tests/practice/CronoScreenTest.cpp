@@ -422,8 +422,8 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
     EXPECT_EQ(rows("SELECT Codi, Temps1, Temps2 FROM MangaCrono WHERE Codi = 3"), QStringList{"3|999999|999999"});
     EXPECT_EQ(rows("SELECT Ordre, Manga, Codi, Nom FROM Manga ORDER BY Ordre"),
               (QStringList{"3|1|3|Pau", "4|1|0|0", "5|2|2|Luis", "6|2|1|Ana"}));
-    EXPECT_EQ(session.MangaCrono->RecordSource(),
-              QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY MangaCrono.Temps1, MangaCrono.Temps2"));
+    EXPECT_EQ(session.MangaCrono->RecordSource(), QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY "
+                                                                 "MangaCrono.Temps1, MangaCrono.Temps2, MangaCrono.Ordre"));
     EXPECT_EQ(session.Mangas->recordset()->RecordCount(), 4);
     EXPECT_EQ(host.calls.mid(host.calls.size() - 3), (QStringList{"refresh", "rebuild", "closed"}));
 }
@@ -513,9 +513,9 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     frmCronoR results(t.app, session);
     QStringList opened;
     results.exportFolder = t.path(QStringLiteral("export"));
-    results.openExport = [&](const QString& file) {
+    results.openExport = [&](const QString& file, const ExportOpened& done) {
         opened << file;
-        return true;
+        done(true);
     };
     results.MangaCrono()->setDatabaseName(path);
     results.MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));

@@ -704,6 +704,50 @@ TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
     EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
 }
 
+// With the interface counter the practice's phases switch the lamps of the
+// 8-lane screen that its start shows, as a race's do: red at the countdown,
+// green at the start, red out at the end of a pause, both out at the end.
+TEST(PracticeScreenTest, InterfacePhasesSwitchTheEightLaneScreensLamps)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        Practice p(idioma);
+        p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+        p.w->Link().setConfiguredModelIndex(2);
+        p.open();
+        p.tab.optManga[0]->click();
+        p.tab.btnGO->click();
+        iface::frmInterface* screen = p.runs.interfaceScreens().loaded(0);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_FALSE(screen->lamp(0) || screen->lamp(1));
+        link::sim::HeatOptions o;
+        o.model = 4;
+        o.lanes = 2;
+        o.laps = 4;
+        o.pause = true;
+        const std::vector<link::sim::ScriptItem> items = link::sim::buildHeat(o);
+        const std::vector<QByteArray> pieces = link::sim::heatPieces(items, {});
+        ASSERT_EQ(pieces.size(), items.size());
+        QStringList lamps;
+        for (size_t i = 0; i < items.size(); ++i) {
+            p.w->Link().storeBytes(pieces[i]);
+            p.w->Link().Timer2_Timer();
+            if (items[i].isLap) continue;
+            if (const QByteArray shots = qgetenv("VELKOR_SHOTS"); !shots.isEmpty() && items[i].phase == link::Phase::Fase3)
+                screen->grab().save(QString::fromLocal8Bit(shots) +
+                                    QStringLiteral("/practice-interface-green-%1.png").arg(idioma == Arvendo::English ? "eng" : "cast"));
+            // The lamps as the screen draws them.
+            lamps << QStringLiteral("%1 %2%3")
+                         .arg(static_cast<int>(items[i].phase), 0, 16)
+                         .arg(screen->Sh[0]->isVisible() ? QLatin1Char('R') : QLatin1Char('-'))
+                         .arg(screen->Sh[1]->isVisible() ? QLatin1Char('G') : QLatin1Char('-'));
+        }
+        EXPECT_EQ(lamps, (QStringList{"a1 R-", "a2 R-", "a3 -G", "a5 -G", "a6 -G", "a4 --"}));
+        EXPECT_EQ(p.session.ArrayEntre.text(1, 3), QStringLiteral("04"));
+        EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    }
+}
+
 // Without the Quorvin library the failure is told once and the practice runs
 // on the grid and the best-lap table.
 TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)

@@ -202,9 +202,9 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     QStringList opened;
     frmCronoR w(t.app, session);
     w.exportFolder = t.path(QStringLiteral("export"));
-    w.openExport = [&](const QString& p) {
+    w.openExport = [&](const QString& p, const ExportOpened& done) {
         opened << p;
-        return true;
+        done(true);
     };
     w.MangaCrono()->setDatabaseName(path);
     w.MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));

@@ -20,9 +20,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace vk;
 using namespace vk::standings;
@@ -131,9 +133,9 @@ protected:
         session.definition.date = QStringLiteral("12/12/2026");
         w = new frmGeneral(t.app, session);
         w->exportFolder = t.path(QStringLiteral("export"));
-        w->openExport = [this](const QString& p) {
+        w->openExport = [this](const QString& p, const ExportOpened& done) {
             opened << p;
-            return true;
+            done(true);
         };
     }
     void TearDown() override { delete w; }
@@ -288,6 +290,22 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 }
 
+// Every export is a new workbook named after the window's caption (the
+// date's slashes, which a file name cannot hold, become "_"): a second
+// export of the same window goes beside the first as "<caption> (2)".
+TEST_F(ResultWindow, ASecondExportGoesBesideTheFirst)
+{
+    openHeat(1);
+    w->Command5->click();
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 2);
+    const QString base = w->caption->text().trimmed().replace(QLatin1Char('/'), QLatin1Char('_'));
+    EXPECT_EQ(opened.at(0), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(".xlsx")));
+    EXPECT_EQ(opened.at(1), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(" (2).xlsx")));
+    EXPECT_TRUE(QFileInfo::exists(opened.at(0)) && QFileInfo::exists(opened.at(1)));
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
 // A saved export that no program opens: the operator is told where it is,
 // in the running language; one that opens says nothing.
 TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
@@ -308,9 +326,9 @@ TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
         QString tried;
         w->openExport = nullptr;
         if (c.hasOpener)
-            w->openExport = [&](const QString& p) {
+            w->openExport = [&](const QString& p, const ExportOpened& done) {
                 tried = p;
-                return false;  // the desktop has no program for it
+                done(false);  // the desktop has no program for it
             };
         t.dialogs->clear();
         t.dialogs->answer(mb::OK);
@@ -323,29 +341,92 @@ TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
         if (c.hasOpener) EXPECT_EQ(tried, path);
     }
     t.dialogs->clear();
-    w->openExport = [](const QString&) { return true; };
+    w->openExport = [](const QString&, const ExportOpened& done) { done(true); };
     w->Command5->click();
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 
-// The desktop's opener decides: when it finds no program for the workbook
-// (it ends with a failure) the export counts as not opened.
-TEST(SheetOpener, TheDesktopOpenersFailureMeansNotOpened)
-{
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString script = bin.filePath(QStringLiteral("xdg-open"));
-    const QByteArray oldPath = qgetenv("PATH");
-    for (const auto& [code, opened] : {std::pair{3, false}, std::pair{0, true}}) {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(code).toLatin1());
+namespace {
+
+// A desktop opener of its own on PATH: `xdg-open` that waits until the test
+// lets it go (a slow desktop looking for a program), then ends with `code`.
+// It gives up by itself after a minute, should a test stop halfway.
+class SlowOpener {
+public:
+    explicit SlowOpener(int code) : oldPath_(qgetenv("PATH"))
+    {
+        QFile f(bin_.filePath(QStringLiteral("xdg-open")));
+        if (!f.open(QIODevice::WriteOnly)) return;
+        f.write(QStringLiteral("#!/bin/sh\n"
+                               "n=0\n"
+                               "while [ ! -e \"$(dirname \"$0\")/go\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                               "exit %1\n")
+                    .arg(code)
+                    .toLatin1());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
-        EXPECT_EQ(defaultExportOpener()(bin.filePath(QStringLiteral("book.xlsx"))), opened) << code;
+        qputenv("PATH", QFile::encodeName(bin_.path()) + ":/usr/bin:/bin");
     }
-    qputenv("PATH", oldPath);
+    ~SlowOpener()
+    {
+        letGo();
+        qputenv("PATH", oldPath_);
+    }
+    bool ok() const { return QFileInfo(bin_.filePath(QStringLiteral("xdg-open"))).isExecutable(); }
+    void letGo()
+    {
+        QFile go(bin_.filePath(QStringLiteral("go")));
+        (void)go.open(QIODevice::WriteOnly);
+    }
+
+private:
+    QTemporaryDir bin_;
+    QByteArray oldPath_;
+};
+
+}  // namespace
+
+// The desktop's opener decides by how it ends, once it has ended, however
+// long that takes: a failure (no program for the workbook) means not
+// opened, a success opened. The caller is not kept waiting meanwhile.
+TEST(SheetOpener, TheDesktopOpenersEndDecidesHoweverLongItTakes)
+{
+    for (const auto& [code, opened] : {std::pair{3, false}, std::pair{0, true}}) {
+        SlowOpener opener(code);
+        ASSERT_TRUE(opener.ok());
+        std::optional<bool> answer;
+        defaultExportOpener()(QStringLiteral("/tmp/book.xlsx"), [&](bool o) { answer = o; });
+        QTest::qWait(300);
+        EXPECT_FALSE(answer.has_value()) << "decided before the opener ended, exit " << code;
+        opener.letGo();
+        // A bound on a hang, not a timing goal.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000)) << code;
+        EXPECT_EQ(*answer, opened) << code;
+    }
+}
+
+// An export on a desktop whose opener takes long to find that nothing opens
+// the workbook: the window returns at once, and the path box comes when the
+// opener has failed.
+TEST_F(ResultWindow, ASlowOpenersFailureStillNamesTheFile)
+{
+    openHeat(1);
+    SlowOpener opener(4);
+    ASSERT_TRUE(opener.ok());
+    w->openExport = defaultExportOpener();
+    t.dialogs->clear();
+    t.dialogs->answer(mb::OK);
+    w->Command5->click();
+    const QString path = w->lastExport();
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+    opener.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.dialogs->shown().isEmpty(); }, 30000));
+    ASSERT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(t.dialogs->shown()[0].text,
+              QStringLiteral("No hay ningún programa que abra la hoja de cálculo exportada. Se ha guardado en:\n%1").arg(path));
+    EXPECT_EQ(t.dialogs->shown()[0].icon(), mb::Information);
 }
 
 // The results of a finished race as the club prints them and sends them to
@@ -381,10 +462,8 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(10000));
-    // Compatibility form: the page's typography may join letters ("fi").
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput())
-                                  .normalized(QString::NormalizationForm_KC)
-                                  .split(QLatin1Char('\n'));
+    // The words as typed: the print joins no letters ("fi").
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.join(QLatin1Char(' ')).simplified().contains(w->caption->text().simplified()));
     // Every row on a line of its own, its cells in the window's order.
@@ -449,6 +528,48 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
         QFile::copy(pdf, out.filePath(QStringLiteral("frmGeneral-print.pdf")));
         QFile::remove(out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
         QFile::copy(opened.at(0), out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
+    }
+}
+
+// A printed classification reads back word for word: no letters are joined
+// into one sign (the "fi" of "Clasificación", the "ff" and "fl" of names),
+// so a search in the PDF, or pdftotext, finds them as typed.
+TEST_F(ResultWindow, PrintedWordsAreFoundInThePdfAsTyped)
+{
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec("UPDATE PilotsCursa SET Nom = 'Raffaele', Cognoms = 'Fiorella' WHERE Codi = 2").ok());
+        ASSERT_TRUE((*db)->exec("UPDATE PilotsCursa SET Nom = 'Flavia', Cognoms = 'Officer' WHERE Codi = 3").ok());
+    }
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        delete w;
+        w = new frmGeneral(t.app, session);
+        openHeat(1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+        QString document;
+        w->choosePrinter = [&](QPrinter& printer) {
+            document = printer.docName();  // the name the print dialog offers for a file
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w->Command1->click();
+        EXPECT_EQ(document, w->caption->text());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QStringList words = w->caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        words << QStringLiteral("Raffaele") << QStringLiteral("Fiorella") << QStringLiteral("Flavia")
+              << QStringLiteral("Officer");
+        for (const QString& word : words) EXPECT_TRUE(read.contains(word)) << word.toStdString() << " in:\n" << read.toStdString();
+        // No ligature sign at all (U+FB00 to U+FB06).
+        EXPECT_FALSE(std::any_of(read.cbegin(), read.cend(), [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
+            << read.toStdString();
+        EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
     }
 }
 

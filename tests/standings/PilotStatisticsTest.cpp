@@ -73,9 +73,9 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
 
     QString opened;
     w.exportFolder = t.path(QStringLiteral("export"));
-    w.openExport = [&](const QString& p) {
+    w.openExport = [&](const QString& p, const ExportOpened& done) {
         opened = p;
-        return true;
+        done(true);
     };
     w.Command2_Click();
     auto book = sheets::Workbook::open(opened);
@@ -93,7 +93,7 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     for (const char* cell : {"A1", "A4", "B4", "F4", "F8"}) EXPECT_EQ(kinds.value(cell), "s") << cell;
 
     // When no program opens the workbook, the operator learns where it is.
-    w.openExport = [](const QString&) { return false; };
+    w.openExport = [](const QString&, const ExportOpened& done) { done(false); };
     t.dialogs->answer(mb::OK);
     w.Command2_Click();
     ASSERT_EQ(t.dialogs->shown().size(), 1);
@@ -192,9 +192,9 @@ TEST_F(PilotStats, AnEmptyRaceShowsNothingAndExportsTheHeadersOnly)
     EXPECT_EQ(w.ArrayEsPilots.rowCount(), 0);
     QString opened;
     w.exportFolder = t.path(QStringLiteral("export"));
-    w.openExport = [&](const QString& p) {
+    w.openExport = [&](const QString& p, const ExportOpened& done) {
         opened = p;
-        return true;
+        done(true);
     };
     w.Command2_Click();
     auto book = sheets::Workbook::open(opened);

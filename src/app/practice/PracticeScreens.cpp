@@ -94,6 +94,14 @@ void PracticeScreens::practiceLap(const practice::PracticeLap& lap)
         s->TiempoInterface(lap.interfaceTime(), lap.lapsText, lap.interfaceRecord(), lap.lane);
 }
 
+void PracticeScreens::practicePhase(const link::PhaseEvent& e)
+{
+    // The lamps of the 8-lane screen of the tick's port follow the countdown,
+    // the green, the end of the pause and the end, as in a race.
+    if (!e.lamps() || !interfaceScreen) return;
+    if (iface::frmInterface* s = interfaceScreen(e.port)) s->phaseLamps(static_cast<uint8_t>(e.phase));
+}
+
 void PracticeScreens::openStatistics(const QString& file)
 {
     Arvendo& app = w_.app();

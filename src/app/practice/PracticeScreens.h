@@ -55,8 +55,10 @@ public:
     // Called on each window made (tests size and place them).
     std::function<void(QWidget*)> prepareWindow;
 
-    // practice::PracticeObserver: the interface screen's lap.
+    // practice::PracticeObserver: the interface screen's lap, and its lamps
+    // at the device's phases.
     void practiceLap(const practice::PracticeLap& lap) override;
+    void practicePhase(const link::PhaseEvent& e) override;
 
 private:
     void screenUnloaded();

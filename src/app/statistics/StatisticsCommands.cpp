@@ -5,6 +5,7 @@
 #include "DataControl.h"
 #include "RaceSession.h"
 #include "TabRaces.h"
+#include "TimedHeat.h"
 #include "TrataError.h"
 #include "frmConfig.h"
 #include "frmCronoR.h"
@@ -56,7 +57,7 @@ void StatisticsCommands::mnuCrono_Click()
     frmCronoR* w = fresh ? new frmCronoR(app_, session_) : crono_.data();
     if (fresh && prepareWindow) prepareWindow(w);
     w->MangaCrono()->setDatabaseName(file);
-    w->MangaCrono()->setRecordSource(QStringLiteral("Select * from mangacrono order by temps1,temps2"));
+    w->MangaCrono()->setRecordSource(timed::kRankingQuery);
     if (Status st = w->MangaCrono()->Refresh(); !st.ok()) {
         TrataError(app_, st);
         // A window that cannot show its race is not left behind hidden.

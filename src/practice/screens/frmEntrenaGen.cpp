@@ -188,6 +188,7 @@ Status frmEntrenaGen::printGrid(QPrinter& printer) const
 void frmEntrenaGen::Command1_Click()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(caption->text());  // the name a print to file is offered
     (void)gridprint::setUp(printer, gridprint::landscape(200));
     if (choosePrinter && !choosePrinter(printer)) return;
     if (Status st = printGrid(printer); !st.ok()) app_.GravedadError = TrataError(app_, st);

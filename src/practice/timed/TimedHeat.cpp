@@ -41,6 +41,7 @@ void TimedHeatLaps::Fase1()
     e.set(0, 5, 0);
     e.set(0, 6, 0);
     reported_ = false;
+    runBegun_ = true;
 }
 
 void TimedHeatLaps::lap(const link::LapEvent& ev)
@@ -192,6 +193,11 @@ NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, cons
     return move;
 }
 
+bool finishMovesLanePilot(const Table2D& queue, bool runBegun)
+{
+    return runBegun || queue.rowCount() == 0 || queue.number(0, 3) <= 0;
+}
+
 namespace {
 QVariant storedTime(const QVariant& cell)
 {
@@ -337,7 +343,7 @@ Status finishTimedHeat(Database& db, int seats)
         for (const char* sql : {"UPDATE MangaCrono SET Temps1 = 999999 WHERE Temps1 IS NULL OR Temps1 = 0",
                                 "UPDATE MangaCrono SET Temps2 = 999999 WHERE Temps2 IS NULL OR Temps2 = 0"})
             if (Status st = db.exec(QString::fromLatin1(sql)); !st.ok()) return st;
-        auto q = db.query(QStringLiteral("SELECT Codi, Nom, Cognoms FROM MangaCrono ORDER BY Temps1, Temps2, Ordre"));
+        auto q = db.query(QStringLiteral("SELECT Codi, Nom, Cognoms FROM MangaCrono ") + kRankingOrder);
         if (!q.ok()) return q.status();
         std::vector<TimedPilot> ranked;
         while (q->next()) ranked.push_back({q->value(0), q->value(1), q->value(2)});

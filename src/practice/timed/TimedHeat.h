@@ -24,6 +24,13 @@ namespace timed {
 
 inline const QString kNoTimeText = QStringLiteral("99.99.999");
 
+// The ranking of the timed heat, the one order that the heat order and the
+// results window both read: the fastest lap, then the second fastest, and
+// equal times in the order in which the pilots ran (the timed list's order,
+// Ordre: each pilot goes to the end of the list when his run is over).
+inline const QString kRankingOrder = QStringLiteral("ORDER BY MangaCrono.Temps1, MangaCrono.Temps2, MangaCrono.Ordre");
+inline const QString kRankingQuery = QStringLiteral("SELECT MangaCrono.* From MangaCrono ") + kRankingOrder;
+
 // The value of a time cell for comparing and storing: the digits of its
 // text; an empty cell, 0 or "99.99.999" is no time (9999999), so that a
 // pilot whose early passes were lost never ranks on a 0.
@@ -48,6 +55,10 @@ public:
 
     // The first phase of a run: the pilot's counters start again.
     void Fase1();
+    // Whether the pilot on the lane has begun a run since he came to it;
+    // laneTaken() when the next pilot comes.
+    bool runBegun() const { return runBegun_; }
+    void laneTaken() { runBegun_ = false; }
     // A lap frame that passed the lane count filter.
     void lap(const link::LapEvent& e);
 
@@ -57,6 +68,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     bool reported_ = false;
+    bool runBegun_ = false;
 };
 
 // ---- the timed heat screen's tables ---------------------------------------
@@ -84,6 +96,13 @@ enum class NextMove {
 // laps), or to the end when no one is waiting to run. Either way the next
 // pilot comes to the lane. `timedLane` is the list's lane text of row 0.
 NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, const QString& timedLane);
+
+// Whether "Acabar cronometrada" moves the pilot on the lane as "Siguiente
+// piloto" does. It does not when his laps come from an earlier run (he came
+// back to the lane once every pilot had run, and has not begun a run since):
+// he keeps his place at the head of the list, which then holds the pilots in
+// the order in which they ran.
+bool finishMovesLanePilot(const Table2D& queue, bool runBegun);
 
 // Stores every list row in its MangaCrono row (found by Codi): Ordre = the
 // list row, names, the times as the digits of their texts (empty or no

@@ -35,8 +35,6 @@ int px(double twips) { return static_cast<int>(twips / 15 + 0.5); }
 constexpr int kTotalWidthTwips = 4995;
 constexpr int kMargin = 4;
 
-const QString kRankingSource =
-    QStringLiteral("SELECT MangaCrono.* From MangaCrono ORDER BY MangaCrono.Temps1, MangaCrono.Temps2");
 }  // namespace
 
 const LanguageTable& frmCrono::texts()
@@ -308,9 +306,15 @@ void frmCrono::Command1_Click()
     Table2D& queue = session_.ArrayEntre;
     Table2D& list = session_.ArrayMangas;
     if (timed::nextPilot(queue, list, laneLabel(), timedLaneText()) == timed::NextMove::None) return;
+    laps_->laneTaken();
     if (host_) host_->refreshHeatGrid();
     entreModel_->Rebind();
     app_.run.ClasificacionCambiada = true;
+    storeList();
+}
+
+void frmCrono::storeList()
+{
     // Every pilot's row is stored, and the pilot now on the lane becomes the
     // current record, where his passes are written.
     Recordset* rs = session_.MangaCrono->recordset();
@@ -318,13 +322,18 @@ void frmCrono::Command1_Click()
         report(Status::fail(err::InvalidProcedure, QStringLiteral("MangaCrono no está abierta")));
         return;
     }
-    report(timed::storeTimedList(*rs, list));
+    report(timed::storeTimedList(*rs, session_.ArrayMangas));
 }
 
 void frmCrono::Command2_Click()
 {
     if (app_.ask(Mensajes.value(2), mb::YesNo | mb::Critical) != mb::Yes) return;
-    Command1_Click();
+    // The list keeps the order in which the pilots ran, which ranks equal
+    // times: a pilot back on the lane who has not run again keeps his place.
+    if (timed::finishMovesLanePilot(session_.ArrayEntre, laps_->runBegun()))
+        Command1_Click();
+    else
+        storeList();
     auto db = session_.MangaCrono->openDatabase();
     if (!db.ok()) {
         report(db.status());
@@ -339,7 +348,7 @@ void frmCrono::Command2_Click()
         return;
     }
     CronoAcabada = true;
-    session_.MangaCrono->setRecordSource(kRankingSource);
+    session_.MangaCrono->setRecordSource(timed::kRankingQuery);
     report(session_.MangaCrono->Refresh());
     report(session_.Estado->Refresh());
     report(session_.Mangas->Refresh());

@@ -109,6 +109,8 @@ private:
     QString laneLabel() const;
     QString timedLaneText() const;
     void report(const Status& st);
+    // The timed list into MangaCrono, the pilot on the lane current.
+    void storeList();
 
     Arvendo& app_;
     RaceSession& session_;

@@ -419,6 +419,7 @@ void HeatPlanPanel::cmdPrintMangasC_Click(int)
 {
     t.TDBCursaM->FetchRowStyle = false;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(t.txtCursa[0]->text());  // the name a print to file is offered
     (void)gridprint::setUp(printer, gridprint::portrait(kPrintMarginTwips));
     if (choosePrinter && choosePrinter(printer)) printPlan(printer);
     t.TDBCursaM->FetchRowStyle = true;

@@ -1,0 +1,108 @@
+// The lap counter goes away and comes back (here lapsim, ended and started
+// again on the same COM1 entry): the three ways the operator gets the port
+// back, each followed by a heat whose laps all arrive.
+#include "MSComm.h"
+#include "PtyKit.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vk;
+using vk::link::test::waitForLine;
+using vk::link::test::waitUntil;
+
+namespace {
+
+// lapsim on a pseudo-terminal linked as `entry`, one segment of 4 lanes x 5
+// laps sent on a line of its input.
+struct Simulator {
+    QProcess process;
+    QByteArray out;
+    bool start(const QString& entry)
+    {
+        process.start(QStringLiteral(LAPSIM_PATH), {QStringLiteral("--link"), entry, QStringLiteral("--wait"),
+                                                    QStringLiteral("--fast"), QStringLiteral("--model"),
+                                                    QStringLiteral("3"), QStringLiteral("--lanes"), QStringLiteral("4")});
+        return process.waitForStarted(5000) && waitForLine(process, QStringLiteral("ready"), out, 10000);
+    }
+    void end()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    ~Simulator() { end(); }
+};
+
+const QString kLost = QStringLiteral("Se ha perdido la comunicación con el puerto de connexión.\r\nQuiere probar a "
+                                     "reconectar el puerto?");
+
+}  // namespace
+
+TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCounter)
+{
+    enum Way { QuestionYes, NoThenResetearPuerto, NextRun };
+    for (const Way way : {QuestionYes, NoThenResetearPuerto, NextRun}) {
+        SCOPED_TRACE(way == QuestionYes ? "Sí to the question" : way == NoThenResetearPuerto ? "No, then Resetear puerto" : "the next run");
+        test::RaceRun r;
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+        const QString com1 = r.t.path(QStringLiteral("COM1"));
+        QFile::remove(com1);
+        auto first = std::make_unique<Simulator>();
+        ASSERT_TRUE(first->start(com1)) << first->out.toStdString();
+        ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+        Simulator again;
+
+        if (way == QuestionYes) {
+            // Gone during a run: the reader asks; the counter is started
+            // again while the question is open, then "Sí".
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+            r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { EXPECT_TRUE(again.start(com1)); });
+            r.t.dialogs->answer(mb::Yes);
+            first->end();
+            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 10000));
+            EXPECT_EQ(r.shown(), QStringList{kLost});
+        } else if (way == NoThenResetearPuerto) {
+            // "No" leaves reception off; the race screen's "Resetear puerto"
+            // opens the port once the counter is back.
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+            r.t.dialogs->answer(mb::No);
+            first->end();
+            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 10000));
+            EXPECT_EQ(r.shown(), QStringList{kLost});
+            EXPECT_FALSE(r.w->MSComm1().PortOpen());
+            EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+            ASSERT_TRUE(again.start(com1));
+            r.screen()->mnuReset->trigger();
+        } else {
+            // Gone between runs: the general parameters tell it; the next
+            // run's reader opens the port again by itself.
+            first->end();
+            r.w->showTab(frmConfig::TGeneral);
+            ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().deviceLost(); }, 10000));
+            r.w->tabGeneral->showPortState();
+            EXPECT_TRUE(r.w->tabGeneral->lblEstadoPuerto->text().contains(QStringLiteral("se ha desconectado")))
+                << r.w->tabGeneral->lblEstadoPuerto->text().toStdString();
+            ASSERT_TRUE(again.start(com1));
+            r.w->showTab(frmConfig::TCurses);
+            r.tab.btnGOC->click();
+            ASSERT_TRUE(r.screen());
+        }
+        // The port holds the device that COM1 names now, and a heat comes in whole.
+        ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().PortOpen() && !r.w->MSComm1().deviceLost(); }, 10000));
+        EXPECT_EQ(r.w->MSComm1().openDevice(), QFileInfo(com1).symLinkTarget());
+        EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        again.process.write("\n");
+        EXPECT_TRUE(waitUntil([&] { return r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt() >= 20; }, 30000))
+            << r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt();
+        EXPECT_EQ(r.shown().size(), way == NextRun ? 0 : 1) << r.shown().join('|').toStdString();
+        r.link().stopTimers();
+    }
+}
