@@ -196,15 +196,16 @@ WorkFolder::MasterOpen WorkFolder::openMaster(const QString& dir)
     if (!db.ok()) return fail(writeProblem(dir, db.error()), db.error());
     out.db = *db;
     if (folderRefused) return fail(MasterProblem::Unwritable, sound.error());
-    // A write begun and given up: a file that takes no writes refuses it
-    // here, and nothing reaches the file.
+    // A write begun and given up: a file that takes no writes (or a disk
+    // that takes none) refuses it here, and nothing reaches the file.
     if (out.db->inTransaction()) return out;
-    if (Status w = out.db->begin(); !w.ok()) {
-        // A file another program is writing is not the folder's fault.
-        if (w.error().number != err::FileInUse) return fail(writeProblem(dir, w.error()), w.error());
-    } else {
+    Status w = out.db->begin();
+    if (w.ok()) {
+        w = out.db->exec(QStringLiteral("DELETE FROM Configuracio WHERE 0"));
         out.db->rollback();
     }
+    // A file another program is writing is not the folder's fault.
+    if (!w.ok() && w.error().number != err::FileInUse) return fail(writeProblem(dir, w.error()), w.error());
     return out;
 }
 

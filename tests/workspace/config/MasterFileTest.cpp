@@ -137,6 +137,26 @@ TEST(MasterFile, AFileThatTakesNoWritesIsToldOnce)
               QStringList{WorkFolder::masterProblemText(Arvendo::Castellano, t.app.DirInicial, MasterProblem::Unwritable)});
 }
 
+// A disk that takes no more writes is told as full.
+TEST(MasterFile, AFullDiskIsToldOnce)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        test::TestApp t;
+        t.app.Idioma = idioma;
+        makeFolder(t);
+        const QString path = t.path("slot.mdb");
+        const QByteArray before = readAll(path);
+        Database::failWritesTo(path, Database::diskFull());
+        RaceSession session;
+        frmConfig w(t.app, session);
+        t.dialogs->answer(mb::OK);
+        w.Form_Load();
+        Database::failWritesTo(path, std::nullopt);
+        EXPECT_EQ(t.dialogs->texts(), QStringList{WorkFolder::masterProblemText(idioma, t.app.DirInicial, MasterProblem::DiskFull)});
+        EXPECT_EQ(readAll(path), before);
+    }
+}
+
 TEST(MasterFile, ADamagedMasterDatabaseIsToldInOneBoxAndLeftAsItIs)
 {
     struct Kind {
