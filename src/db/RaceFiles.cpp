@@ -108,6 +108,8 @@ QString RaceFiles::templatePath(RaceTemplate t) const
     return f.isEmpty() ? QString() : QDir(dir_).filePath(QStringLiteral("bases/") + f);
 }
 
+int RaceFiles::maxNameLength() { return kMaxNameBytes; }
+
 Status RaceFiles::checkRaceName(const QString& storedName)
 {
     const NameProblem p = findProblem(storedName);

@@ -42,6 +42,9 @@ public:
     static QString quickRaceStoredName(const QString& typed) { return typed + QLatin1Char('#'); }
     // Whether `storedName` may name a file (see above); 52 with the reason.
     static Status checkRaceName(const QString& storedName);
+    // The longest stored name a file takes, in bytes (characters, for the
+    // names the workspace lets the operator type).
+    static int maxNameLength();
     // The operator's message for a refused name, in language `idioma`.
     static QString refusedNameText(uint8_t idioma, const QString& storedName);
 

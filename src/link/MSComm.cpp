@@ -1,7 +1,13 @@
 #include "MSComm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk::link {
 
@@ -57,6 +63,29 @@ bool entryNamed(const QString& workingFolder, const QFileInfo& entry)
     return !workingFolder.isEmpty() && (entry.isSymLink() || entry.exists());
 }
 
+bool isCharacterDevice(const QString& device)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Whether a character device is a terminal, as every serial device is
+// (/dev/null and /dev/zero are not). A device that cannot be looked at
+// counts as one: its own open failure tells why.
+bool isTerminal(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool tty = ::isatty(fd) == 1;
+    ::close(fd);
+    return tty;
+}
+
+Status notSerial(int commPort, const QString& device)
+{
+    return Status::fail(err::PortNotFound, QStringLiteral("COM%1 leads to %2, which is not a serial device").arg(commPort).arg(device));
+}
+
 int openErrorNumber(QSerialPort::SerialPortError e)
 {
     switch (e) {
@@ -109,7 +138,13 @@ Status MSComm::applySettings()
     return {};
 }
 
-void MSComm::setDeviceGuard(DeviceGuard guard) { deviceGuard() = std::move(guard); }
+MSComm::DeviceGuard MSComm::setDeviceGuard(DeviceGuard guard) { return std::exchange(deviceGuard(), std::move(guard)); }
+
+QString MSComm::entryPath(const QString& workingFolder, int n)
+{
+    const QFileInfo entry = comEntry(workingFolder, n);
+    return n >= 1 && entryNamed(workingFolder, entry) ? entry.absoluteFilePath() : QString();
+}
 
 QString MSComm::resolveDevice(const QString& workingFolder, int n)
 {
@@ -138,14 +173,25 @@ Status MSComm::setPortOpen(bool open)
         return {};
     }
     if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
+    notSerial_ = false;
     const QString device = deviceName();
     if (device.isEmpty() || !QFileInfo::exists(device) || (deviceGuard() && !deviceGuard()(device)))
         return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number: COM%1").arg(commPort_));
+    // A file or a folder is never opened as a port.
+    if (!isCharacterDevice(device)) {
+        notSerial_ = true;
+        return notSerial(commPort_, device);
+    }
     ParsedSettings p;
     if (!parseSettings(settings_, p)) return Status::fail(commerr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     port_.clearError();
     port_.setPortName(device);
     if (!port_.open(QIODevice::ReadWrite)) {
+        if (!isTerminal(device)) {
+            port_.clearError();
+            notSerial_ = true;
+            return notSerial(commPort_, device);
+        }
         const int number = openErrorNumber(port_.error());
         const QString why = port_.errorString() + QStringLiteral(": ") + device;
         port_.clearError();

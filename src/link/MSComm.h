@@ -55,8 +55,13 @@ public:
     bool PortOpen() const override;
     // Opening a missing port fails with 8002; a port in use with 8005;
     // settings the device refuses with 8015. Closing a closed port does
-    // nothing.
+    // nothing. A port whose device is no serial device (a regular file, a
+    // folder, /dev/null: anything but a terminal) is not a port either: it
+    // fails with 8002 too, and notSerialDevice() tells it apart.
     Status setPortOpen(bool open) override;
+    // The last open failed because its device exists but is no serial
+    // device.
+    bool notSerialDevice() const { return notSerial_; }
     // The reconnection after the device failed: the port opens the device it
     // held again, or the one its COMn entry in the working folder now names.
     // It never falls back to another of the machine's own devices: a lap
@@ -77,6 +82,9 @@ public:
     // The device that port n opens, or an empty text when no entry and no
     // device exists for it.
     static QString resolveDevice(const QString& workingFolder, int n);
+    // The entry COMn of the working folder, when there is one; empty
+    // otherwise.
+    static QString entryPath(const QString& workingFolder, int n);
     QString deviceName() const { return resolveDevice(workingFolder_, commPort_); }
     // The device the open port holds (it stays the same when the COMn entry
     // changes afterwards); empty while the port is closed.
@@ -89,7 +97,8 @@ public:
     // its open failing as for a missing device. None by default; the tests
     // set one that refuses the machine's own serial devices.
     using DeviceGuard = std::function<bool(const QString& device)>;
-    static void setDeviceGuard(DeviceGuard guard);
+    // Returns the guard it replaces.
+    static DeviceGuard setDeviceGuard(DeviceGuard guard);
 
     QSerialPort& serialPort() { return port_; }
 
@@ -102,6 +111,7 @@ private:
     QString openDevice_;
     QString heldDevice_;  // the device of the last open, kept after the close
     int commPort_ = 1;
+    bool notSerial_ = false;
     QString settings_ = QStringLiteral("9600,N,8,1");
     int inBufferSize_ = 1024;
     int inputMode_ = comInputModeText;

@@ -76,6 +76,7 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
     // 2. to 4. The import, on the connections of the window's data controls.
     Status st;
     bool declined = false;
+    QString unreadable;
     {
         BusyPointer busy;
         auto master = f.Pilots->openDatabase();
@@ -93,7 +94,16 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
             sheets::SpreadsheetImport import(app, *master, race);
             st = importFile(import, path);
             declined = import.declined() || import.refused();
+            // A workbook that cannot be read is told by its name and why
+            // (not as a damaged database of the program's own).
+            if (!st.ok() && import.unreadable())
+                unreadable = sheets::SpreadsheetImport::unreadableText(idioma, path, import.workbookProblem());
         }
+    }
+    if (!unreadable.isEmpty()) {
+        app.dialogs().msgBox(unreadable, mb::OKOnly | mb::Exclamation,
+                             sheets::SpreadsheetImport::texts().text(QStringLiteral("Titulo"), idioma));
+        return;
     }
     if (!st.ok()) {
         TrataError(app, st);

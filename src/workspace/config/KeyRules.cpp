@@ -46,12 +46,36 @@ QString refusedRaceNameText(uint8_t idioma, QChar ch)
                               ? QString(ch)
                               : QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
     if (idioma == 2)
-        return QStringLiteral("The race name holds the character \"%1\", which is not allowed.\n"
-                              "Use only the letters A to Z without accents, digits, blanks, commas and hyphens.")
-            .arg(shown);
-    return QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.\n"
-                          "Use solo las letras de la A a la Z sin acentos, números, espacios, comas y guiones.")
-        .arg(shown);
+        return QStringLiteral("The race name holds the character \"%1\", which is not allowed.\n").arg(shown) +
+               raceNameRuleText(idioma);
+    return QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.\n").arg(shown) +
+           raceNameRuleText(idioma);
+}
+
+QString raceNameRuleText(uint8_t idioma)
+{
+    if (idioma == 2) return QStringLiteral("Use only the letters A to Z without accents, digits, blanks, commas and hyphens.");
+    return QStringLiteral("Use solo las letras de la A a la Z sin acentos, números, espacios, comas y guiones.");
+}
+
+QString raceNameLengthText(uint8_t idioma, int length, int maxLength)
+{
+    if (idioma == 2)
+        return QStringLiteral("The race name has %1 characters: it may have at most %2, as it names the race's file.\n")
+                   .arg(length)
+                   .arg(maxLength) +
+               raceNameRuleText(idioma);
+    return QStringLiteral("El nombre de la carrera tiene %1 caracteres: puede tener como máximo %2, porque da nombre "
+                          "al fichero de la carrera.\n")
+               .arg(length)
+               .arg(maxLength) +
+           raceNameRuleText(idioma);
+}
+
+QString raceNameEmptyText(uint8_t idioma)
+{
+    return (idioma == 2 ? QStringLiteral("The race name is empty.\n") : QStringLiteral("El nombre de la carrera está vacío.\n")) +
+           raceNameRuleText(idioma);
 }
 
 int16_t keyAsciiOf(const QKeyEvent* e)

@@ -48,6 +48,12 @@ RefusedChar firstRefusedInRaceName(const QString& name);
 // The operator's message for a race name holding `ch`, in language
 // `idioma` (2 English, otherwise Castilian).
 QString refusedRaceNameText(uint8_t idioma, QChar ch);
+// The rule of race names, as the messages about them end.
+QString raceNameRuleText(uint8_t idioma);
+// A race name of `length` characters where at most `maxLength` fit a file
+// name; and an empty one.
+QString raceNameLengthText(uint8_t idioma, int length, int maxLength);
+QString raceNameEmptyText(uint8_t idioma);
 
 // The character code a key event types (Backspace 8, Enter 13, Escape 27,
 // Ctrl+letter its control code), or 0 for keys that type nothing (arrows,

@@ -39,7 +39,12 @@ bool acceptName(frmConfig& f, QLineEdit* box, const QString& typed, const QStrin
     if (const RefusedChar refused = firstRefusedInRaceName(typed); refused.found())
         text = refusedRaceNameText(language(f.app()), refused.ch);
     else if (!RaceFiles::checkRaceName(storedName).ok())
-        text = RaceFiles::refusedNameText(language(f.app()), storedName);
+        // Only the length (or an empty name) is left to refuse: the stored
+        // name adds to the typed one what the file name needs ("#").
+        text = typed.isEmpty() ? raceNameEmptyText(language(f.app()))
+                               : raceNameLengthText(language(f.app()), int(typed.size()),
+                                                    RaceFiles::maxNameLength() -
+                                                        int(storedName.toUtf8().size() - typed.toUtf8().size()));
     if (text.isEmpty()) return true;
     f.app().dialogs().msgBox(text, mb::Exclamation);
     box->setFocus();

@@ -28,7 +28,7 @@ bool frmConfig::GuardaCampeonato()
     const bool isNew = RegistroNuevo[TCampeonats];
     Recordset* rs = Campeon->recordset();
     if (!rs->isOpen()) {
-        TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+        reportMasterProblem();
         return false;
     }
     if (!isNew && !rs->hasCurrent()) {

@@ -21,6 +21,17 @@ bool frmConfig::GuardaGeneral()
 {
     TabGeneral& g = *tabGeneral;
     if (!CompruebaVacio(app_, g.txtNomClub, mensaje(64))) return false;
+    if (masterProblem_ != MasterProblem::None) {
+        reportMasterProblem();
+        return false;
+    }
+    // No port chosen (the stored one named none): nothing is stored and no
+    // "COM0" is tried.
+    if (g.cmbPort->currentIndex() < 0) {
+        app_.dialogs().msgBox(TabGeneral::noPortText(app_.Idioma), mb::Exclamation);
+        g.cmbPort->setFocus();
+        return false;
+    }
 
     const int commPort = g.cmbPort->currentIndex() + 1;
     const QString speed = g.cmbContaV[2]->currentText();

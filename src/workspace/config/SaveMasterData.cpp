@@ -113,7 +113,7 @@ bool frmConfig::GuardaMaestro(int16_t Valor)
     const bool isNew = RegistroNuevo[Valor];
     Recordset* rs = s.control->recordset();
     if (!rs->isOpen()) {
-        TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+        reportMasterProblem();
         return false;
     }
     // A new record's code must be a whole number that is free.

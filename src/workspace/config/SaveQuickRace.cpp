@@ -53,7 +53,7 @@ bool frmConfig::GuardaCarreraRapida()
     const int lanes = t.txtCarrilesR->text().trimmed().toInt();
     Recordset* rs = CursesRapid->recordset();
     if (!rs->isOpen()) {
-        TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+        reportMasterProblem();
         return false;
     }
 

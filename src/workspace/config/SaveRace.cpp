@@ -70,7 +70,7 @@ bool frmConfig::GuardaCarrera()
         if (!racesave::acceptName(*this, t.txtCursa[0], name, name)) return false;
         Recordset* rs = Curses->recordset();
         if (!rs->isOpen()) {
-            TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+            reportMasterProblem();
             return false;
         }
         auto taken = rs->Clone()->findFirstEqual(QStringLiteral("NomCursa"), name);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -41,6 +42,24 @@ const LanguageTable& portTexts()
         {"NoDevice", "sin dispositivo", "no device"},
         {"Missing", "El puerto %1 no existe: se ha intentado abrir el dispositivo serie %2 y no existe.",
          "Port %1 does not exist: the serial device %2 was tried and does not exist."},
+        // %1 the port, %2 its entry in the working folder, %3 what it leads to.
+        {"NotSerialLink",
+         "El puerto %1 no se puede abrir: la entrada %2 de la carpeta de trabajo lleva a %3, que no es un dispositivo "
+         "serie. Haga que lleve al dispositivo del cuenta vueltas (por ejemplo /dev/ttyUSB0).",
+         "Port %1 cannot be opened: the entry %2 of the working folder leads to %3, which is not a serial device. "
+         "Make it lead to the lap counter's device (for example /dev/ttyUSB0)."},
+        {"NotSerialEntry",
+         "El puerto %1 no se puede abrir: la entrada %2 de la carpeta de trabajo no es un dispositivo serie. Cámbiela "
+         "por un enlace al dispositivo del cuenta vueltas (por ejemplo /dev/ttyUSB0).",
+         "Port %1 cannot be opened: the entry %2 of the working folder is not a serial device. Replace it by a link to "
+         "the lap counter's device (for example /dev/ttyUSB0)."},
+        {"NotSerialDevice", "El puerto %1 no se puede abrir: %2 no es un dispositivo serie.",
+         "Port %1 cannot be opened: %2 is not a serial device."},
+        {"NoPort",
+         "Los parámetros generales no indican ningún puerto: el puerto del cuenta vueltas queda cerrado. Elija el "
+         "puerto en Parámetros generales y guárdelos.",
+         "The general parameters name no port: the lap counter's port stays closed. Choose the port in General "
+         "parameters and save them."},
     };
     return t;
 }
@@ -184,16 +203,24 @@ void TabGeneral::readParameters()
         }
     }
 
+    // A Port that cannot be read or names no port leaves the port closed
+    // (the load opens none): told as such.
+    const int n = storedPort();
+    if (n < 1)
+        app.dialogs().msgBox(noPortText(app.Idioma), mb::Exclamation);
+    else if (n > cmbPort->count())
+        TrataError(app, ErrorInfo{380, QStringLiteral("Invalid property value")});
+    else
+        cmbPort->setCurrentIndex(n - 1);
+}
+
+int TabGeneral::storedPort() const
+{
     auto port = dc::field(f.Data1, QStringLiteral("Port"));
-    if (!port.ok()) {
-        TrataError(app, port.status());
-    } else {
-        const int n = port->toInt() - 1;
-        if (n < 0 || n >= cmbPort->count())
-            TrataError(app, ErrorInfo{380, QStringLiteral("Invalid property value")});
-        else
-            cmbPort->setCurrentIndex(n);
-    }
+    if (!port.ok() || port->isNull()) return 0;
+    bool ok = false;
+    const int n = port->toInt(&ok);
+    return ok ? std::max(n, 0) : 0;
 }
 
 void TabGeneral::readLaneChangeTime()
@@ -219,6 +246,10 @@ void TabGeneral::Text2_LostFocus()
     const auto seconds = saverules::laneChangeSeconds(Text2->text());
     if (!seconds) return;
     if (saverules::parseWhole(Text2->text()) != seconds) Text2->setText(QString::number(*seconds));
+    if (f.masterProblem() != MasterProblem::None) {
+        f.reportMasterProblem();
+        return;
+    }
     TrataError(f.app(), dc::writeFields(f.Data1, {{QStringLiteral("tempscanvi"), *seconds}}));
 }
 
@@ -249,6 +280,21 @@ QString TabGeneral::missingPortText(uint8_t idioma, int commPort, const QString&
 {
     const QString dev = device.isEmpty() ? portTexts().text(QStringLiteral("NoDevice"), idioma) : device;
     return portTexts().text(QStringLiteral("Missing"), idioma).arg(QStringLiteral("COM%1").arg(commPort), dev);
+}
+
+QString TabGeneral::notSerialPortText(uint8_t idioma, int commPort, const QString& entry, const QString& device)
+{
+    idioma = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    const QString port = QStringLiteral("COM%1").arg(commPort);
+    if (entry.isEmpty()) return portTexts().text(QStringLiteral("NotSerialDevice"), idioma).arg(port, device);
+    if (QFileInfo(entry).isSymLink())
+        return portTexts().text(QStringLiteral("NotSerialLink"), idioma).arg(port, entry, device);
+    return portTexts().text(QStringLiteral("NotSerialEntry"), idioma).arg(port, entry);
+}
+
+QString TabGeneral::noPortText(uint8_t idioma)
+{
+    return portTexts().text(QStringLiteral("NoPort"), idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano);
 }
 
 void TabGeneral::showPortState()

@@ -45,6 +45,16 @@ public:
     // Why port COMn could not be opened when it does not exist: which
     // serial device was tried for it, in language `idioma`.
     static QString missingPortText(uint8_t idioma, int commPort, const QString& device);
+    // Why port COMn could not be opened when what it leads to is no serial
+    // device (a file, a folder, /dev/null): `entry` is its COMn entry in the
+    // working folder (empty without one), `device` what the entry leads to.
+    static QString notSerialPortText(uint8_t idioma, int commPort, const QString& entry, const QString& device);
+    // The general parameters name no port (an empty or unreadable Port):
+    // the port stays closed.
+    static QString noPortText(uint8_t idioma);
+    // The port number stored in the general parameters; 0 when the field
+    // cannot be read or is empty.
+    int storedPort() const;
 
 protected:
     void markChanged() override;

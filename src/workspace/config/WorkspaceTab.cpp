@@ -150,7 +150,8 @@ void MasterTab::nuevo()
                               static_cast<int32_t>(std::min<int64_t>(*top, std::numeric_limits<int32_t>::max())));
     std::vector<int64_t> inUse;
     if (auto codes = codesInUse(dataControl()); codes.ok()) inUse = std::move(*codes);
-    else TrataError(f.app(), codes.status());
+    else if (f.masterProblem() == MasterProblem::None) TrataError(f.app(), codes.status());
+    // (without the master database, told at the load, the save tells it again)
     const auto code = saverules::proposedCode(*lastCode_, std::move(inUse));
     if (!code) {
         // Every code the box can hold is taken: there is nothing to offer.

@@ -207,6 +207,20 @@ WorkspaceTab* frmConfig::tabAt(int t) const
 
 QString frmConfig::masterPath() const { return app_.path(QStringLiteral("slot.mdb")); }
 
+void frmConfig::reportMasterProblem()
+{
+    // A save after a load that found the file sound (its controls then are
+    // bound) is told by what the file answers; this box is for the load's
+    // problem, looked at again in case it has changed since.
+    MasterProblem problem = masterProblem_;
+    if (problem == MasterProblem::None) problem = WorkFolder::openMaster(app_.DirInicial).problem;
+    if (problem == MasterProblem::None) {
+        TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+        return;
+    }
+    app_.dialogs().msgBox(WorkFolder::masterProblemText(app_.Idioma, app_.DirInicial, problem), mb::Critical);
+}
+
 // ---------------------------------------------------------------------------
 // Grids and data controls
 
@@ -259,10 +273,14 @@ void frmConfig::Form_Load()
         IdiomaEng();
     }
 
-    const bool haveMaster = WorkFolder::checkMasterDatabase(app_.DirInicial).ok();
+    // A master database that is missing, damaged, unreadable or cannot be
+    // written is told once, with its path and the remedy, instead of once
+    // per data control; the workspace then opens without it.
+    const WorkFolder::MasterOpen master = WorkFolder::openMaster(app_.DirInicial);
+    masterProblem_ = master.problem;
+    const bool haveMaster = master.problem == MasterProblem::None;
     if (!haveMaster) {
-        // One clear report, with the full path, instead of one per data control.
-        app_.dialogs().msgBox(WorkFolder::missingMasterText(app_.Idioma, app_.DirInicial), mb::Critical);
+        reportMasterProblem();
     } else {
         // 2. Upgrade step, before any data control is bound.
         upgradeMasterDatabase();
@@ -300,10 +318,10 @@ void frmConfig::Form_Load()
     // 7. General parameters; 8. serial port; 9. lane-change time.
     if (haveMaster) {
         tabGeneral->readParameters();
-        auto port = dc::field(Data1, QStringLiteral("Port"));
-        if (!port.ok()) TrataError(app_, port.status());
-        openPort(port.ok() ? port->toInt() : 0,
-                 tabGeneral->cmbContaV[2]->currentText() + QStringLiteral(",N,8,1"));
+        // Only a port the parameters name is opened; without one (told by
+        // readParameters) no device of the machine is tried.
+        if (const int port = tabGeneral->storedPort(); port >= 1)
+            openPort(port, tabGeneral->cmbContaV[2]->currentText() + QStringLiteral(",N,8,1"));
         tabGeneral->readLaneChangeTime();
     }
 
@@ -607,8 +625,14 @@ Status frmConfig::openPort(int commPort, const QString& settings)
              [&] { return port_->setPortOpen(true); }}) {
         Status s = step();
         if (!s.ok()) {
-            // A port that does not exist is told by the device tried for it.
-            if (s.error().number == err::PortNotFound)
+            // A port that does not exist is told by the device tried for it,
+            // one that leads to no serial device by what it leads to.
+            if (s.error().number == err::PortNotFound && port_->notSerialDevice())
+                s = Status::fail(err::PortNotFound,
+                                 TabGeneral::notSerialPortText(app_.Idioma, commPort,
+                                                               link::MSComm::entryPath(port_->workingFolder(), commPort),
+                                                               port_->deviceName()));
+            else if (s.error().number == err::PortNotFound)
                 s = Status::fail(err::PortNotFound, TabGeneral::missingPortText(app_.Idioma, commPort, port_->deviceName()));
             TrataError(app_, s);
             return s;

@@ -6,6 +6,7 @@
 // of the link. Other subsystems reach it through the public members below.
 #include "ErrorInfo.h"
 #include "Texts.h"
+#include "WorkFolder.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -194,6 +195,12 @@ public:
     DataControl* Carrera = nullptr;
     // Path of the master database.
     QString masterPath() const;
+    // Why the load could not open the master database (None when it did):
+    // the data controls then stay unbound, and a save is refused with
+    // reportMasterProblem(), the box of the load (which file, what is wrong,
+    // what to do), instead of one that names no file.
+    MasterProblem masterProblem() const { return masterProblem_; }
+    void reportMasterProblem();
     // The type-ahead search over a data control.
     RecordSearch* searchOf(DataControl* control) const;
     RecordSearch* pilotsSearch() const { return searchOf(Pilots); }
@@ -277,6 +284,7 @@ private:
     std::unique_ptr<link::DbRaceStore> raceStore_;
     link::LinkTimers* linkTimers_ = nullptr;
     bool loading_ = false;
+    MasterProblem masterProblem_ = MasterProblem::None;
 
     static bool validTab(int t) { return t >= 0 && t < NumTabs; }
     std::array<bool, NumTabs> RegistroNuevo{};

@@ -4,6 +4,27 @@
 
 namespace vk::sheets {
 
+QString importText(const QString& cell)
+{
+    QString out;
+    out.reserve(cell.size());
+    bool inBreak = false;  // the blank of a run of tabs and line breaks is out
+    for (const QChar c : cell) {
+        const char16_t u = c.unicode();
+        const bool breaks = u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' ||
+                            u == 0x2028 || u == 0x2029 || u == 0x85;
+        if (breaks) {
+            if (!inBreak) out.append(u' ');
+            inBreak = true;
+            continue;
+        }
+        if (c.category() == QChar::Other_Control) continue;
+        out.append(c);
+        inBreak = false;
+    }
+    return out;
+}
+
 QString importName(const QString& cell)
 {
     if (cell.isEmpty()) return QStringLiteral("General");
@@ -15,14 +36,14 @@ Result<QList<ImportRow>> readImportRows(const Workbook& wb, bool withTeams)
 {
     QList<ImportRow> rows;
     for (int row = 2;; ++row) {
-        const QString a = wb.formula(row, 1);
+        const QString a = importText(wb.formula(row, 1));
         if (a.isEmpty()) break;
         ImportRow r;
         r.row = row;
         r.nom = a;
-        r.cognoms = wb.formula(row, 2);
-        r.club = importName(wb.formula(row, 3));
-        if (withTeams) r.equip = importName(wb.formula(row, 4));
+        r.cognoms = importText(wb.formula(row, 2));
+        r.club = importName(importText(wb.formula(row, 3)));
+        if (withTeams) r.equip = importName(importText(wb.formula(row, 4)));
         rows.append(r);
         if (row == INT16_MAX)
             return ErrorInfo{err::Overflow, QStringLiteral("Overflow: the list goes on past row %1").arg(INT16_MAX)};

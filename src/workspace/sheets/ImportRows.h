@@ -12,17 +12,24 @@ namespace vk::sheets {
 
 struct ImportRow {
     int row = 0;      // the sheet row it came from
-    QString nom;      // A, as read
-    QString cognoms;  // B, as read
+    QString nom;      // A, as read (control characters aside)
+    QString cognoms;  // B, as read (control characters aside)
     QString club;     // C, cleaned by importName
     QString equip;    // D, cleaned by importName; empty in the pilots import
 };
+
+// An imported text as a typed one can be: no control characters. A tab or
+// a line break (a run of them) becomes one blank, any other control
+// character (NUL, escape, ...) is dropped. A cell that holds nothing else is
+// empty, as a spreadsheet shows it.
+QString importText(const QString& cell);
 
 // A club or team name as stored by the import: "General" when the cell is
 // empty, otherwise the text with every "'" replaced by "´".
 QString importName(const QString& cell);
 
-// Reads the list. Each cell is taken as the text of its formula. The row
+// Reads the list. Each cell is taken as the text of its formula, cleaned by
+// importText (so a first name of control characters alone ends it). The row
 // counter is a 16-bit number: a list that still goes on at row 32767 fails
 // with the overflow error (6) before anything is written.
 Result<QList<ImportRow>> readImportRows(const Workbook& wb, bool withTeams);

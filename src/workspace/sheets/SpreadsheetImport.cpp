@@ -174,9 +174,20 @@ const LanguageTable& SpreadsheetImport::texts()
          QStringLiteral("The import could not be saved in slot.mdb, which stays as it was, and the race %1 could not "
                         "be put back as it was: it holds the entrants of the imported file.") +
              kCrLf + QStringLiteral("Check the race's pilots before going on.")},
+        // %1 the workbook's file name, %2 why it cannot be read.
+        {QStringLiteral("Ilegible"),
+         QStringLiteral("No se puede leer el libro %1: %2.") + kCrLf + QStringLiteral("No se ha importado nada."),
+         QStringLiteral("The workbook %1 cannot be read: %2.") + kCrLf + QStringLiteral("Nothing has been imported.")},
         {QStringLiteral("Titulo"), QStringLiteral("Atención"), QStringLiteral("Attention")},
     };
     return t;
+}
+
+QString SpreadsheetImport::unreadableText(uint8_t idioma, const QString& path, const WorkbookProblem& why)
+{
+    idioma = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    const QString name = QFileInfo(path).fileName();
+    return texts().text(QStringLiteral("Ilegible"), idioma).arg(QStringLiteral("\"%1\"").arg(name), why.text(idioma));
 }
 
 QString SpreadsheetImport::codeExistsText(qint64 code)
@@ -225,6 +236,7 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
 {
     declined_ = false;
     refused_ = false;
+    problem_ = {};
     pilots_ = 0;
     teams_ = 0;
     if (!master_) return Status::fail(err::InvalidProcedure, QStringLiteral("Import without a master database"));
@@ -246,8 +258,9 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
 
     // The workbook is read whole before anything is touched: a workbook that
     // cannot be read leaves every table as it was.
-    auto wb = Workbook::open(path);
+    auto wb = Workbook::open(path, &problem_);
     if (!wb.ok()) return wb.status();
+    problem_ = {};
     auto rows = readImportRows(*wb, teams);
     if (!rows.ok()) return rows.status();
 

@@ -17,6 +17,7 @@
 #include "ErrorInfo.h"
 #include "ImportRows.h"
 #include "Texts.h"
+#include "Workbook.h"
 
 #include <QString>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     // After a call: the race holds results, the operator was told so and
     // nothing changed.
     bool refused() const { return refused_; }
+    // After a failed call: the workbook could not be read (the status
+    // carries the error), and why, for unreadableText().
+    bool unreadable() const { return !problem_.key.isEmpty(); }
+    const WorkbookProblem& workbookProblem() const { return problem_; }
     int pilotsImported() const { return pilots_; }
     int teamsImported() const { return teams_; }
 
@@ -66,6 +71,9 @@ public:
     // The question before an import: how many pilots (and teams) it enters,
     // then what it replaces.
     static QString questionText(uint8_t idioma, bool teams, bool withRace, int pilots, int teamCount);
+    // The operator's message for a workbook that cannot be read: its name
+    // and why, and that nothing has been imported.
+    static QString unreadableText(uint8_t idioma, const QString& path, const WorkbookProblem& why);
     // Why an import into the race `race`, which holds results, is refused.
     static QString resultsText(uint8_t idioma, bool teams, const QString& race);
     // The race's old participants could not be put back after the master's
@@ -104,6 +112,7 @@ private:
     std::shared_ptr<Database> race_;
     bool declined_ = false;
     bool refused_ = false;
+    WorkbookProblem problem_;
     std::optional<ErrorInfo> secondCommitFault_;
     int pilots_ = 0;
     int teams_ = 0;

@@ -1,6 +1,7 @@
 #include "TextImport.h"
 
 #include "FileErrors.h"
+#include "ImportRows.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -81,9 +82,9 @@ Result<QList<TextPilot>> readTextPilots(const QString& path)
     QList<TextPilot> out;
     for (const QStringList& r : parseCsvRecords(bytes)) {
         TextPilot p;
-        p.nom = r.value(0).trimmed();
-        p.cognoms = r.value(1).trimmed();
-        p.club = r.value(3).trimmed();
+        p.nom = importText(r.value(0)).trimmed();
+        p.cognoms = importText(r.value(1)).trimmed();
+        p.club = importText(r.value(3)).trimmed();
         if (p.club.isEmpty()) p.club = QStringLiteral("General");
         bool ok = false;
         p.codi = r.value(7).trimmed().toLongLong(&ok);

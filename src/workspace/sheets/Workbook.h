@@ -3,23 +3,46 @@
 // as text. Reads .xlsx (zip of XML parts) and .xls (BIFF); the kind is
 // told by the file's first bytes, not by its name.
 #include "ErrorInfo.h"
+#include "Texts.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace vk::sheets {
+
+// Why a workbook cannot be read: an entry of Workbook::texts() and the
+// values it names ("the part %1 is missing").
+struct WorkbookProblem {
+    QString key;
+    QStringList args;
+    // The reason in language `idioma` (2 English, otherwise Castilian).
+    QString text(uint8_t idioma) const;
+};
 
 class Workbook {
 public:
     enum class Format { Xlsx, Xls };
 
+    // The largest part of an .xlsx read (uncompressed) and the largest .xls:
+    // a list of pilots takes kilobytes, and a file far past that (picked by
+    // mistake, or made to blow up) is refused at once instead of holding
+    // the window while it is inflated.
+    static constexpr qint64 kMaxPartBytes = qint64(4) * 1024 * 1024;
+
     // Opens the workbook and reads its active sheet. Failures:
     //   53 (file not found), 70 (permission denied), 75 (other file access
     //   failure): the file cannot be read at all;
     //   3049 (corrupt or not of the expected type): the file is not a
-    //   workbook this reader understands, or it is damaged or protected.
-    static Result<Workbook> open(const QString& path);
+    //   workbook this reader understands, or it is damaged, protected or
+    //   too large.
+    // The error's description is in English; `why`, when given, receives
+    // the reason to tell the operator in either language.
+    static Result<Workbook> open(const QString& path, WorkbookProblem* why = nullptr);
+
+    // The reasons of WorkbookProblem in both languages.
+    static const LanguageTable& texts();
 
     // The cell at (row, column), both counted from 1 as a spreadsheet
     // shows them, as the spreadsheet would display its value: text as

@@ -7,9 +7,22 @@ namespace vk::sheets {
 // Largest sheet the readers accept (the limits of current spreadsheets).
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// Largest area of an .xls sheet walked cell by cell (a list of pilots has a
+// few hundred cells; a season's results some tens of thousands).
+constexpr qint64 kMaxCells = 2000000;
 
 struct Workbook::Builder {
     Workbook& wb;
+    WorkbookProblem* problem = nullptr;  // receives why the workbook cannot be read
+    // Records why the workbook at `path` cannot be read (an entry of
+    // Workbook::texts() and its values) and gives the error, 3049 unless
+    // `number` says otherwise.
+    Status fail(const QString& path, const QString& key, const QStringList& args = {}, int number = err::Corrupt)
+    {
+        const WorkbookProblem p{key, args};
+        if (problem) *problem = p;
+        return Status::fail(number, QStringLiteral("The workbook %1 cannot be read: %2").arg(path, p.text(2)));
+    }
     void setSheet(const QString& name, int index, int count)
     {
         wb.sheetName_ = name;
@@ -33,10 +46,5 @@ struct Workbook::Builder {
 Status readXlsx(const QString& path, Workbook::Builder& out);
 Status readXls(const QString& path, Workbook::Builder& out);
 
-// The error for a file that is not a readable workbook.
-inline Status badWorkbook(const QString& path, const QString& why)
-{
-    return Status::fail(err::Corrupt, QStringLiteral("The workbook %1 cannot be read: %2").arg(path, why));
-}
 
 }  // namespace vk::sheets

@@ -7,6 +7,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -17,8 +18,52 @@ namespace vk::sheets {
 
 namespace {
 
-// Parts larger than this (uncompressed) are refused rather than inflated.
-constexpr qint64 kMaxPartSize = qint64(256) * 1024 * 1024;
+// Sheets looked at for the one selected when the workbook does not say.
+constexpr int kMaxSheetsLooked = 256;
+
+QString megabytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+// A part as it is inflated, cut off at the limit: a part that goes on past
+// it (whatever its header says) is refused, never inflated to its end.
+class BoundedPart : public QIODevice {
+public:
+    BoundedPart(std::unique_ptr<QuaZipFile> file, qint64 limit) : file_(std::move(file)), limit_(limit)
+    {
+        QIODevice::open(QIODevice::ReadOnly);
+    }
+    ~BoundedPart() override { file_->close(); }
+    bool isSequential() const override { return true; }
+    bool exceeded() const { return exceeded_; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (exceeded_ || failed_) return -1;
+        if (read_ >= limit_) {
+            char more = 0;
+            const qint64 n = file_->read(&more, 1);
+            if (n > 0) exceeded_ = true;
+            if (n < 0) failed_ = true;
+            return n == 0 ? 0 : -1;
+        }
+        const qint64 n = file_->read(data, std::min(max, limit_ - read_));
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QuaZipFile> file_;
+    qint64 limit_;
+    qint64 read_ = 0;
+    bool exceeded_ = false;
+    bool failed_ = false;
+};
 
 struct Relationship {
     QString id;
@@ -117,43 +162,49 @@ QString readStringItem(QXmlStreamReader& xml)
 
 class Package {
 public:
-    explicit Package(const QString& path) : zip_(path), path_(path) {}
+    Package(const QString& path, Workbook::Builder& out) : zip_(path), path_(path), out_(out) {}
 
     Status open()
     {
-        if (!zip_.open(QuaZip::mdUnzip))
-            return badWorkbook(path_, QStringLiteral("not a zip package (error %1)").arg(zip_.getZipError()));
+        if (!zip_.open(QuaZip::mdUnzip)) return fail(QStringLiteral("Libro:ZipDanado"));
         return {};
     }
 
     bool has(const QString& part) { return zip_.setCurrentFile(part, QuaZip::csInsensitive); }
 
-    // Opens a part for streaming; null with `error` set when it is missing
-    // or unreadable.
-    std::unique_ptr<QuaZipFile> part(const QString& name, Status& error)
+    // Opens a part for streaming; null with `error` set when it is missing,
+    // unreadable or larger than a workbook part is let be.
+    std::unique_ptr<BoundedPart> part(const QString& name, Status& error)
     {
         if (!zip_.setCurrentFile(name, QuaZip::csInsensitive)) {
-            error = badWorkbook(path_, QStringLiteral("part %1 is missing").arg(name));
+            error = fail(QStringLiteral("Libro:FaltaParte"), {name});
             return nullptr;
         }
         QuaZipFileInfo64 info;
-        if (zip_.getCurrentFileInfo(&info) && qint64(info.uncompressedSize) > kMaxPartSize) {
-            error = badWorkbook(path_, QStringLiteral("part %1 is too large").arg(name));
+        if (zip_.getCurrentFileInfo(&info) && qint64(info.uncompressedSize) > Workbook::kMaxPartBytes) {
+            error = tooLarge(name);
             return nullptr;
         }
         auto f = std::make_unique<QuaZipFile>(&zip_);
         if (!f->open(QIODevice::ReadOnly)) {
-            error = badWorkbook(path_, QStringLiteral("part %1 cannot be read").arg(name));
+            error = fail(QStringLiteral("Libro:ParteDanada"), {name});
             return nullptr;
         }
-        return f;
+        return std::make_unique<BoundedPart>(std::move(f), Workbook::kMaxPartBytes);
     }
 
-    Status xmlError(const QString& part, const QXmlStreamReader& xml) const
+    // Why the reading of a part stopped: past the limit, damaged, or not XML.
+    Status xmlError(const QString& part, const QXmlStreamReader& xml, const BoundedPart& dev)
     {
-        return badWorkbook(path_, QStringLiteral("part %1: %2 (line %3)")
-                                      .arg(part, xml.errorString())
-                                      .arg(xml.lineNumber()));
+        if (dev.exceeded()) return tooLarge(part);
+        if (dev.failed()) return fail(QStringLiteral("Libro:ParteDanada"), {part});
+        return fail(QStringLiteral("Libro:XmlDanado"), {part, QString::number(xml.lineNumber())});
+    }
+
+    Status fail(const QString& key, const QStringList& args = {}) { return out_.fail(path_, key, args); }
+    Status tooLarge(const QString& part)
+    {
+        return fail(QStringLiteral("Libro:ParteGrande"), {part, megabytes(Workbook::kMaxPartBytes)});
     }
 
     const QString& path() const { return path_; }
@@ -161,6 +212,7 @@ public:
 private:
     QuaZip zip_;
     QString path_;
+    Workbook::Builder& out_;
 };
 
 Status readRelationships(Package& pkg, const QString& relsPart, const QString& baseDir, QList<Relationship>& out)
@@ -175,7 +227,7 @@ Status readRelationships(Package& pkg, const QString& relsPart, const QString& b
         if (attr(xml, u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0) continue;
         out.append({attr(xml, u"Id"), attr(xml, u"Type"), resolveTarget(baseDir, attr(xml, u"Target"))});
     }
-    if (xml.hasError()) return pkg.xmlError(relsPart, xml);
+    if (xml.hasError()) return pkg.xmlError(relsPart, xml, *f);
     return {};
 }
 
@@ -195,7 +247,7 @@ Status readSharedStrings(Package& pkg, const QString& part, QStringList& out)
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") out.append(readStringItem(xml));
     }
-    if (xml.hasError()) return pkg.xmlError(part, xml);
+    if (xml.hasError()) return pkg.xmlError(part, xml, *f);
     return {};
 }
 
@@ -262,8 +314,7 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
             row = curRow > 0 ? curRow : 1;
             col = curCol + 1;
         } else if (!Workbook::parseReference(ref, row, col)) {
-            return badWorkbook(pkg.path(),
-                               QStringLiteral("part %1: the cell reference \"%2\" names no cell").arg(part, ref));
+            return pkg.fail(QStringLiteral("Libro:Referencia"), {ref});
         }
         curRow = row;
         curCol = col;
@@ -294,9 +345,9 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
         // A value the cell cannot be resolved to makes the workbook
         // unreadable: read as empty or as its raw text it would end or
         // change the list without a word. A cell without a value is empty.
-        const auto unresolved = [&](const QString& why) {
-            return badWorkbook(pkg.path(), QStringLiteral("part %1, cell %2: %3")
-                                               .arg(part, Workbook::columnName(col) + QString::number(row), why));
+        const QString cell = Workbook::columnName(col) + QString::number(row);
+        const auto unresolved = [&](const char* key, const QString& raw) {
+            return pkg.fail(QString::fromLatin1(key), {cell, raw});
         };
         const QString raw = v.trimmed();
         QString value;
@@ -305,9 +356,7 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
                 bool ok = false;
                 const qint64 idx = raw.toLongLong(&ok);
                 if (!ok || idx < 0 || idx >= sst.size())
-                    return unresolved(QStringLiteral("shared string %1 does not exist (the workbook has %2)")
-                                          .arg(raw)
-                                          .arg(sst.size()));
+                    return pkg.fail(QStringLiteral("Libro:CeldaTexto"), {cell, raw, QString::number(sst.size())});
                 value = sst[idx];
             }
         } else if (type == u"inlineStr" || hasInline) {
@@ -317,24 +366,24 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
         } else if (type == u"b") {
             if (raw == u"1") value = QStringLiteral("TRUE");
             else if (raw == u"0") value = QStringLiteral("FALSE");
-            else if (!v.isEmpty()) return unresolved(QStringLiteral("\"%1\" is not a boolean").arg(raw));
+            else if (!v.isEmpty()) return unresolved("Libro:CeldaLogico", raw);
         } else if (type == u"e" || type == u"d") {
             value = v;
         } else if (type.isEmpty() || type == u"n") {
             if (!v.isEmpty()) {
                 bool ok = false;
                 const double d = raw.toDouble(&ok);
-                if (!ok) return unresolved(QStringLiteral("\"%1\" is not a number").arg(raw));
+                if (!ok) return unresolved("Libro:CeldaNumero", raw);
                 value = Workbook::formatNumber(d);
             }
         } else {
-            return unresolved(QStringLiteral("unknown cell type \"%1\"").arg(type));
+            return unresolved("Libro:CeldaTipo", type);
         }
         // A shared formula's followers carry no text of their own: they show
         // their value.
         out.setCell(row, col, value, formulaText.isEmpty() ? QString() : shownFormula(formulaText));
     }
-    if (xml.hasError()) return pkg.xmlError(part, xml);
+    if (xml.hasError()) return pkg.xmlError(part, xml, *f);
     return {};
 }
 
@@ -342,7 +391,7 @@ Status readSheet(Package& pkg, const QString& part, const QStringList& sst, Work
 
 Status readXlsx(const QString& path, Workbook::Builder& out)
 {
-    Package pkg(path);
+    Package pkg(path, out);
     if (Status st = pkg.open(); !st.ok()) return st;
 
     // The main part: named by the package relationships, normally xl/workbook.xml.
@@ -350,7 +399,7 @@ Status readXlsx(const QString& path, Workbook::Builder& out)
     if (Status st = readRelationships(pkg, QStringLiteral("_rels/.rels"), {}, rootRels); !st.ok()) return st;
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (const Relationship* r = findByType(rootRels, u"/officeDocument")) workbookPart = r->target;
-    if (!pkg.has(workbookPart)) return badWorkbook(path, QStringLiteral("no workbook part"));
+    if (!pkg.has(workbookPart)) return pkg.fail(QStringLiteral("Libro:FaltaParte"), {workbookPart});
 
     // Sheets in tab order and the tab the workbook opens on.
     QList<SheetEntry> sheets;
@@ -370,9 +419,9 @@ Status readXlsx(const QString& path, Workbook::Builder& out)
                 activeTab = ok ? t : -2;  // -2: a view without the attribute
             }
         }
-        if (xml.hasError()) return pkg.xmlError(workbookPart, xml);
+        if (xml.hasError()) return pkg.xmlError(workbookPart, xml, *f);
     }
-    if (sheets.isEmpty()) return badWorkbook(path, QStringLiteral("the workbook has no sheets"));
+    if (sheets.isEmpty()) return pkg.fail(QStringLiteral("Libro:SinHojas"));
 
     QList<Relationship> wbRels;
     const QString wbDir = parentDir(workbookPart);
@@ -380,18 +429,17 @@ Status readXlsx(const QString& path, Workbook::Builder& out)
         (wbDir.isEmpty() ? QString() : wbDir + u'/') + QStringLiteral("_rels/") +
         workbookPart.mid(workbookPart.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
     if (Status st = readRelationships(pkg, wbRelsPart, wbDir, wbRels); !st.ok()) return st;
-    auto partOf = [&](const SheetEntry& s) -> QString {
-        for (const Relationship& r : wbRels)
-            if (r.id == s.relId) return r.target;
-        return {};
-    };
+    QHash<QString, QString> targets;
+    for (const Relationship& r : wbRels) targets.insert(r.id, r.target);
+    auto partOf = [&](const SheetEntry& s) -> QString { return targets.value(s.relId); };
 
     int index = 0;
     if (activeTab >= 0 && activeTab < sheets.size()) {
         index = activeTab;
     } else {
-        // No usable activeTab: the sheet that marks itself as selected.
-        for (int i = 0; i < sheets.size(); ++i) {
+        // No usable activeTab: the sheet that marks itself as selected,
+        // among as many as a workbook has tabs to show.
+        for (int i = 0; i < sheets.size() && i < kMaxSheetsLooked; ++i) {
             const QString p = partOf(sheets[i]);
             if (!p.isEmpty() && sheetIsSelected(pkg, p)) {
                 index = i;
@@ -400,7 +448,7 @@ Status readXlsx(const QString& path, Workbook::Builder& out)
         }
     }
     const QString sheetPart = partOf(sheets[index]);
-    if (sheetPart.isEmpty()) return badWorkbook(path, QStringLiteral("sheet %1 has no part").arg(sheets[index].name));
+    if (sheetPart.isEmpty()) return pkg.fail(QStringLiteral("Libro:HojaSinParte"), {sheets[index].name});
     out.setSheet(sheets[index].name, index, int(sheets.size()));
 
     QStringList sst;

@@ -8,6 +8,7 @@
 #include "TabPilots.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
+#include "XlsxKit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,4 +306,53 @@ TEST(ImportCsvButton, HiddenButtonAddsTheFilesPilotsToMasterAndRace)
               (QStringList{"1|Pau|General", "2|Marta|Slot Club Reus", "12|Anna|Reus", "40|Joan|General"}));
     EXPECT_EQ(ws.rows(ws.raceFile, "PilotsCursa", "Codi, Nom", "Codi"), (QStringList{"12|Anna", "40|Joan"}));
     EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 4);
+}
+
+// A workbook that cannot be read (bytes of no workbook, an empty file, a
+// damaged .xls, broken XML, a part far larger than any list) is told by its
+// name and why, in the running language, not as a damaged database of the
+// program's; nothing changes.
+TEST(ImportButtonsFaults, AWorkbookThatCannotBeReadIsToldByItsNameAndWhy)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        ImportWorkspace ws(idioma);
+        TabRaces& t = ws.races();
+        ws.click(t.cmdCursaPilots);
+        const QStringList before = ws.everything();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(ws.t.path(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            return f.fileName();
+        };
+        QByteArray noise(2048, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+        vk::test::XlsxBook broken;
+        broken.rows = vk::test::XlsxBook::inlineRow(1, {"Nombre"}) + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\">";
+        ASSERT_TRUE(broken.write(ws.t.path("roto.xlsx")));
+        vk::test::XlsxBook huge;
+        huge.rows = vk::test::XlsxBook::inlineRow(1, {"Nombre"});
+        for (int i = 0; i < 500000; ++i) huge.strings << QString();
+        ASSERT_TRUE(huge.write(ws.t.path("miles de textos.xlsx")));
+        const QStringList books{write("ruido.xlsx", noise), write("vacio.xlsx", {}),
+                                write("basura.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + noise),
+                                ws.t.path("roto.xlsx"), ws.t.path("miles de textos.xlsx")};
+        for (const QString& book : books) {
+            SCOPED_TRACE(book.toStdString());
+            sheets::WorkbookProblem why;
+            ASSERT_FALSE(sheets::Workbook::open(book, &why).ok());
+            const QString told = sheets::SpreadsheetImport::unreadableText(idioma, book, why);
+            for (QPushButton* b : {t.Command21, t.Command24}) {
+                ws.chosen = book;
+                ws.click(b, {mb::OK});
+                EXPECT_EQ(ws.shown(), QStringList{told});
+                EXPECT_EQ(ws.everything(), before);
+            }
+            EXPECT_TRUE(told.contains(QFileInfo(book).fileName())) << told.toStdString();
+            EXPECT_TRUE(told.contains(why.text(idioma))) << told.toStdString();
+            for (const char* db : {"base de datos", "database"}) EXPECT_FALSE(told.contains(QLatin1String(db)));
+            if (book.endsWith("miles de textos.xlsx")) EXPECT_TRUE(told.contains("4 MB")) << told.toStdString();
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "DataControl.h"
 #include "TDBGrid.h"
 #include "TrataError.h"
+#include "KeyRules.h"
 #include "LaneChangeList.h"
 #include "RaceFiles.h"
 #include "RaceSaving.h"
@@ -779,4 +780,38 @@ TEST(QuickRaceSave, AFileLeftByADeletedQuickRaceIsReplacedAndKeptWhenItHoldsData
     ASSERT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
     EXPECT_TRUE(ws.shown().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ws.t.path("data/Corta#.mdb.bak")));
+}
+
+// A name longer than a file name can hold is refused with the rule the
+// check applies (no periods) and the longest name it takes, for a race and
+// for a quick race (whose stored name ends with "#").
+TEST(RaceSave, ANameTooLongForAFileIsToldWithItsLimitAndTheRule)
+{
+    const int longest = RaceFiles::maxNameLength();
+    ASSERT_GT(longest, 100);
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        Workspace ws(idioma, kTracks);
+        frmConfig& w = *ws.w;
+        enterRace(ws, QString(longest + 1, QLatin1Char('A')), "Jarama", 0, true);
+        EXPECT_FALSE(save(ws, {mb::OK}));
+        const QString told = raceNameLengthText(idioma, longest + 1, longest);
+        EXPECT_EQ(ws.shown(), QStringList{told});
+        EXPECT_TRUE(told.contains(QString::number(longest))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::number(longest + 1))) << told.toStdString();
+        EXPECT_TRUE(told.contains(raceNameRuleText(idioma))) << told.toStdString();
+        for (const char* period : {"punto", "period"}) EXPECT_FALSE(told.contains(QLatin1String(period)));
+        EXPECT_EQ(races(ws), 0);
+
+        // The longest name is taken.
+        w.tabCurses->txtCursa[0]->setText(QString(longest, QLatin1Char('A')));
+        EXPECT_TRUE(save(ws)) << ws.shown().join(" / ").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dataFile(ws, QString(longest, QLatin1Char('A')))));
+
+        // A quick race keeps one character for its "#".
+        enterQuickRace(ws, QString(longest, QLatin1Char('B')), "4", "2", "1,2,3,4");
+        EXPECT_FALSE(save(ws, {mb::OK}));
+        EXPECT_EQ(ws.shown(), QStringList{raceNameLengthText(idioma, longest, longest - 1)});
+        EXPECT_EQ(races(ws), 1);
+    }
 }

@@ -583,3 +583,44 @@ TEST_F(ImportTest, TextFileFailureLeavesEverythingAsItWas)
     EXPECT_EQ(everything(*master, race.get()), before);
     EXPECT_EQ(import.ImportaPilotsTexto(t.path("missing.csv")).error().number, err::FileNotFound);
 }
+
+// Typed texts cannot hold control characters, and imported ones do not:
+// tabs and line breaks become one blank, the others (NUL written as
+// "_x0000_", escape, bell) are dropped; a first name of nothing else is
+// empty and ends the list, as the spreadsheet shows it.
+TEST_F(ImportTest, ImportedTextsHoldNoControlCharacters)
+{
+    test::XlsxBook book;
+    book.rows = test::XlsxBook::inlineRow(1, {"Nombre", "Apellidos", "Club", "Equipo"}) +
+                test::XlsxBook::inlineRow(2, {"Nul_x0000_Byte", "García\tPérez", "Club\r\nNorte", "Equipo_x001B_Uno"}) +
+                test::XlsxBook::inlineRow(3, {"Ana_x000A__x000D_María", "Vidal\n\n", "", ""}) +
+                test::XlsxBook::inlineRow(4, {"_x0007_", "Nadie", "", ""}) +
+                test::XlsxBook::inlineRow(5, {"Fantasma", "No leído", "", ""});
+    const QString path = t.path("control.xlsx");
+    ASSERT_TRUE(book.write(path));
+    t.dialogs->answer(mb::Yes);
+    SpreadsheetImport imp(t.app, master, race);
+    const Status st = imp.ImportaEquipsExcel(path);
+    ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+    EXPECT_EQ(t.dialogs->texts(), QStringList{SpreadsheetImport::questionText(Arvendo::Castellano, true, true, 2, 2)});
+    EXPECT_EQ(rowsOf(*master, "Pilots", "Codi, Nom, Cognoms, Club", "Codi"),
+              QStringList({"1|NulByte|García Pérez|Club Norte", "2|Ana María|Vidal |General"}));
+    EXPECT_EQ(rowsOf(*master, "Pilots", "length(Nom)", "Codi"), QStringList({"7", "9"}));
+    EXPECT_EQ(rowsOf(*master, "Equips", "Codi, NomEquip", "Codi"), QStringList({"1|EquipoUno", "2|General"}));
+    EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi, Nom, Cognoms, NomEquip", "Codi"),
+              QStringList({"1|NulByte|García Pérez|EquipoUno", "2|Ana María|Vidal |General"}));
+    EXPECT_EQ(rowsOf(*master, "PilotsEquip", "NomPilot, CognomsPilot", "CodiPilot"),
+              QStringList({"NulByte|García Pérez", "Ana María|Vidal "}));
+
+    // The hidden text-file import holds its texts to the same rule.
+    QFile csv(t.path("control.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Nom,Cognoms,Dni,Club,a,b,c,Codi\r\n\"Pe\tre\",\"Font\r\nAlta\",,\"Club\x01 Sud\",,,,5\r\n");
+    csv.close();
+    auto list = sheets::readTextPilots(csv.fileName());
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_EQ(list->at(0).nom, QStringLiteral("Pe re"));
+    EXPECT_EQ(list->at(0).cognoms, QStringLiteral("Font Alta"));
+    EXPECT_EQ(list->at(0).club, QStringLiteral("Club Sud"));
+}

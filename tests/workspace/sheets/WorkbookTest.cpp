@@ -239,3 +239,119 @@ TEST(Workbook, CellsThatCannotBeResolvedMakeTheWorkbookUnreadable)
         EXPECT_EQ(wb.error().number, vk::err::Corrupt) << wb.error().description.toStdString();
     }
 }
+
+namespace {
+
+// Workbooks that cannot be read, each with the reason the reader gives.
+struct Unreadable {
+    QString name;
+    QString key;
+};
+
+// A sound package of the kit, with `rows` in its sheet.
+vk::test::XlsxBook soundBook()
+{
+    vk::test::XlsxBook b;
+    b.strings = QStringList{"Nombre", "José"};
+    b.rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+    return b;
+}
+
+}  // namespace
+
+// Every workbook that cannot be read says why, in both languages: an empty
+// file, bytes of no workbook, a cut package, a missing part, broken XML, an
+// entity bomb, a damaged .xls, and parts far larger than any list.
+TEST(Workbook, UnreadableWorkbooksSayWhy)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QList<Unreadable> cases;
+    cases << Unreadable{write("vacio.xlsx", {}), "Libro:Vacio"};
+    {
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+        cases << Unreadable{write("ruido.xlsx", noise), "Libro:NoEsLibro"};
+    }
+    {
+        ASSERT_TRUE(soundBook().write(dir.filePath("sano.xlsx")));
+        QFile f(dir.filePath("sano.xlsx"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        cases << Unreadable{write("cortado.xlsx", whole.left(whole.size() / 2)), "Libro:ZipDanado"};
+    }
+    {
+        QList<vk::test::XlsxPart> parts = soundBook().parts();
+        parts.removeIf([](const vk::test::XlsxPart& p) { return p.first == "xl/worksheets/sheet1.xml"; });
+        ASSERT_TRUE(vk::test::writeZip(dir.filePath("sinhoja.xlsx"), parts));
+        cases << Unreadable{dir.filePath("sinhoja.xlsx"), "Libro:FaltaParte"};
+    }
+    {
+        vk::test::XlsxBook b = soundBook();
+        b.rows += R"(<row r="3"><c r="A3" t="s"><v>1</v></row>)";  // <c> never closed
+        ASSERT_TRUE(b.write(dir.filePath("roto.xlsx")));
+        cases << Unreadable{dir.filePath("roto.xlsx"), "Libro:XmlDanado"};
+    }
+    {
+        // Entities that would expand to gigabytes.
+        QList<vk::test::XlsxPart> parts = soundBook().parts();
+        QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE sst [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n";
+        QByteArray prev = "a";
+        for (char c = 'b'; c <= 'k'; ++c) {
+            bomb += "<!ENTITY " + QByteArray(1, c) + " \"" + QByteArray("&" + prev + ";").repeated(10) + "\">\n";
+            prev = QByteArray(1, c);
+        }
+        bomb += "]>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>Nombre</t></si>"
+                "<si><t>&k;</t></si></sst>";
+        for (auto& p : parts)
+            if (p.first == "xl/sharedStrings.xml") p.second = bomb;
+        ASSERT_TRUE(vk::test::writeZip(dir.filePath("bomba.xlsx"), parts));
+        cases << Unreadable{dir.filePath("bomba.xlsx"), "Libro:XmlDanado"};
+    }
+    {
+        QByteArray xls("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        for (int i = 0; i < 2048; ++i) xls += char((i * 31 + 7) % 256);
+        cases << Unreadable{write("basura.xls", xls), "Libro:XlsNoCompuesto"};
+    }
+    // Far larger than any list: millions of shared strings, one string of
+    // millions of characters, an .xls of megabytes; all small once zipped.
+    {
+        vk::test::XlsxBook b = soundBook();
+        for (int i = 0; i < 500000; ++i) b.strings << QString();
+        ASSERT_TRUE(b.write(dir.filePath("textos.xlsx")));
+        cases << Unreadable{dir.filePath("textos.xlsx"), "Libro:ParteGrande"};
+    }
+    {
+        vk::test::XlsxBook b = soundBook();
+        b.strings[1] = QString(int(Workbook::kMaxPartBytes), QLatin1Char('x'));
+        ASSERT_TRUE(b.write(dir.filePath("largo.xlsx")));
+        cases << Unreadable{dir.filePath("largo.xlsx"), "Libro:ParteGrande"};
+    }
+    cases << Unreadable{write("grande.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                 QByteArray(int(Workbook::kMaxPartBytes), '\0')),
+                        "Libro:FicheroGrande"};
+
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        vk::sheets::WorkbookProblem why;
+        auto wb = Workbook::open(c.name, &why);
+        ASSERT_FALSE(wb.ok());
+        EXPECT_EQ(wb.error().number, vk::err::Corrupt);
+        EXPECT_EQ(why.key, c.key) << wb.error().description.toStdString();
+        const QString cast = why.text(1), eng = why.text(2);
+        EXPECT_FALSE(cast.isEmpty());
+        EXPECT_FALSE(eng.isEmpty());
+        EXPECT_NE(cast, eng);
+        EXPECT_FALSE(cast.contains(u'%')) << cast.toStdString();
+        EXPECT_TRUE(wb.error().description.contains(eng)) << wb.error().description.toStdString();
+        if (c.key.endsWith(u"Grande")) {
+            EXPECT_TRUE(cast.contains("4 MB")) << cast.toStdString();
+            EXPECT_TRUE(eng.contains("4 MB")) << eng.toStdString();
+        }
+    }
+}
