@@ -117,13 +117,15 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
     t.TDBCursaM->setAccessibleName(QStringLiteral("TDBCursaM"));
     t.TDBCursaM->installEventFilter(this);
     t.TDBCursaM->viewport()->installEventFilter(this);
-    // Told apart by this pointer: the filter is still asked while the tab's
-    // grids are deleted, when the grid may be gone already.
+    // Told apart by the pointers viewport_ and header_: the filter is still
+    // asked while the tab's widgets are deleted, when the grid may be gone
+    // already.
     viewport_ = t.TDBCursaM->viewport();
     t.TDBCursaM->viewport()->setAcceptDrops(true);
     // The column header takes drops too: a participant dropped there is a drop
     // on no record, a seat dragged there goes nowhere.
     t.TDBCursaM->horizontalHeader()->installEventFilter(this);
+    header_ = t.TDBCursaM->horizontalHeader();
     t.TDBCursaM->horizontalHeader()->setAcceptDrops(true);
     for (QPushButton* b : t.SSCommand2) {
         if (!b) continue;
@@ -609,7 +611,7 @@ bool HeatPlanPanel::eventFilter(QObject* o, QEvent* e)
         default:
             break;
         }
-    } else if (o == t.TDBCursaM->horizontalHeader()) {
+    } else if (header_ && o == header_) {
         switch (e->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

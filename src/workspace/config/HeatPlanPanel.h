@@ -90,6 +90,7 @@ public:
 
 private:
     QPointer<QWidget> viewport_;
+    QPointer<QWidget> header_;
     bool eventFilter(QObject* o, QEvent* e) override;
     Table2DModel* model();
     QString firstEstado() const;
