@@ -9,7 +9,7 @@ VELKOR_PACKAGES=(
   xdg-utils
   python3 python3-openpyxl python3-xlwt sqlite3
   qt6-translations-l10n
-  dbus-daemon at-spi2-core
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 ensure_deps() {

@@ -1,0 +1,374 @@
+#!/usr/bin/python3
+"""The program as shipped, driven from outside the way an operator with an
+assistive tool drives it, a new process each attempt, in a working folder
+that prepare_race.py makes. Scenarios:
+- repeat-leave: a race that has run its heats is opened with "PANTALLA
+  CARRERA", GO!! (above 8 lanes the 40-panel screen opens), "Repetir Manga" /
+  "Sí", then "Opciones" / "Salir carrera" / "Sí";
+- windows: the same with the 8-lane interface screen, the standings
+  ("Resumida") and the classification open through the repeat and the leave;
+- practice: a practice's GO!!, its statistics, its screen closed, twice;
+- cycles: GO!!, repeat and leave again and again in one process.
+Each attempt ends with "Salir" / "Sí", and the program must end by itself.
+Between the steps the client reads the whole tree of every window, and it
+listens to the bridge's events as a screen reader does.
+
+Runs inside a display and a session bus with the accessibility bus up
+(outside.sh starts them). Prints one line per attempt and a last line
+"attempts N crashes C failures F"; exits 1 when a process died of a signal,
+hung or could not be driven.
+
+  repeat_and_leave.py --build BUILD --attempts N [--scenario S] [--lanes L]
+                      [--model M] [--practice] [--readers R] [--keep DIR]
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import a11y
+from a11y import Atspi
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# A command the program runs under (valgrind, say), and how much longer
+# every wait then is.
+WRAP = os.environ.get("OUTSIDE_WRAP", "").split()
+SLOW = float(os.environ.get("OUTSIDE_SLOW", "1"))
+# Where the mouse pointer rests during the attempt ("x,y"), if not where the
+# display put it.
+POINTER = os.environ.get("OUTSIDE_POINTER", "")
+
+
+class Failed(Exception):
+    pass
+
+
+class Attempt:
+    def __init__(self, build, folder, log, readers=0):
+        self.readers = readers
+        self.reader_procs = []
+        self.build = build
+        self.folder = folder
+        self.log = log
+        self.events = 0
+        self.lapsim = None
+        self.proc = None
+
+    # -- the processes
+    def start(self):
+        com1 = os.path.join(self.folder, "COM1")
+        self.lapsim = subprocess.Popen([os.path.join(self.build, "lapsim"), "--link", com1, "--listen"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 10
+        while not os.path.islink(com1):
+            if time.monotonic() > end:
+                raise Failed("lapsim made no link")
+            time.sleep(0.05)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.proc = subprocess.Popen(WRAP + [os.path.join(self.build, "velkor2002")], cwd=self.folder, env=env,
+                                     stdout=self.log, stderr=self.log,
+                                     preexec_fn=lambda: __import__("resource").setrlimit(
+                                         __import__("resource").RLIMIT_CORE, (-1, -1)))
+
+    def stop(self):
+        for r in self.reader_procs:
+            r.kill()
+            r.wait()
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.lapsim is not None:
+            try:
+                self.lapsim.stdin.close()
+            except Exception:
+                pass
+            try:
+                self.lapsim.wait(5)
+            except subprocess.TimeoutExpired:
+                self.lapsim.kill()
+                self.lapsim.wait()
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    # -- the client
+    def pump(self, seconds):
+        """Lets the bridge's events reach the listener for a while."""
+        end = time.monotonic() + seconds
+        ctx = a11y.GLib.MainContext.default()
+        while time.monotonic() < end:
+            while ctx.pending():
+                ctx.iteration(False)
+            if not self.alive():
+                return
+            time.sleep(0.01)
+
+    def read(self):
+        if self.alive():
+            a11y.read_all(self.app, limit=6000)
+
+    def wait(self, name, role, timeout=30, window=None):
+        end = time.monotonic() + timeout * SLOW
+        while time.monotonic() < end:
+            if not self.alive():
+                raise Failed("died")
+            o = a11y.find(self.app, name, role, window=window)
+            if o is not None:
+                return o
+            self.pump(0.1)
+        raise Failed("no %s %r" % (role, name))
+
+    def press(self, o, returns=True):
+        """Presses o; a press that opens a modal box answers only when the box
+        closes, so it is not waited for."""
+        if not returns:
+            Atspi.set_timeout(300, 30000)
+        try:
+            a11y.press(o)
+        except Exception:
+            if returns and self.alive():
+                raise
+        finally:
+            Atspi.set_timeout(int(25000 * SLOW), 30000)
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
+
+    def run(self, steps):
+        self.start()
+        for _ in range(self.readers):
+            self.reader_procs.append(subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever",
+                                                       "Velkor 2002"], stderr=subprocess.DEVNULL))
+        self.listener = a11y.Listener()
+        self.app = a11y.find_app("Velkor 2002", timeout=30 * SLOW)
+        Atspi.set_timeout(int(25000 * SLOW), 30000)
+        if self.app is None:
+            raise Failed("not on the accessibility bus")
+        if POINTER:
+            # Where the operator's mouse rests: over a lane panel, say.
+            subprocess.run(["xdotool", "mousemove"] + POINTER.split(","), check=False)
+        self.pump(0.5)
+        self.read()
+        for name, step in steps:
+            self.step = name
+            t0 = time.monotonic()
+            step(self)
+            t1 = time.monotonic()
+            self.pump(0.2)
+            self.read()
+            if os.environ.get("OUTSIDE_TIMES"):
+                print("  %s: step %.1f s, read %.1f s, events %d" % (name, t1 - t0, time.monotonic() - t1,
+                                                                   self.listener.count), file=sys.stderr)
+        return self.finish()
+
+    def finish(self):
+        """Closes the program as the operator does: Salir, Sí."""
+        self.step = "Salir"
+        salir = self.wait("Salir", "push button", window=in_main)
+        self.press(salir, returns=False)
+        si = self.wait("Sí", "push button", window=in_alert)
+        self.press(si, returns=False)
+        try:
+            return self.proc.wait(30 * SLOW)
+        except subprocess.TimeoutExpired:
+            raise Failed("did not end")
+
+
+# Questions a teardown may ask on its way, answered "Sí" as the operator
+# does: the 8-lane interface screen asks before it lets the race go.
+FOLLOW_UPS = ("Se cerrarán todas las pantallas de carrera",)
+
+
+def answer_follow_ups(a, seconds=1.5):
+    end = time.monotonic() + seconds * SLOW
+    while time.monotonic() < end:
+        answered = False
+        for w in a11y.windows(a.app):
+            if a11y._safe(w.get_role_name, "") not in ("alert", "dialog"):
+                continue
+            texts = []
+            a11y.walk(w, lambda o, d: texts.append(a11y._safe(o.get_name, "") or ""))
+            if any(t.startswith(f) for t in texts for f in FOLLOW_UPS):
+                si = a11y.find(w, "Sí", "push button")
+                if si is not None:
+                    a.press(si, returns=False)
+                    answered = True
+        if not answered:
+            a.pump(0.2)
+
+
+def in_alert(name, role):
+    return role in ("alert", "dialog")
+
+
+def in_race_screen(name, role):
+    return name == "Carrera"
+
+
+def in_main(name, role):
+    return name == "Velkor 2002"
+
+
+def open_race(a):
+    a.press(a.wait("Carreras", "page tab", timeout=60))
+    a.pump(0.3)
+    a.press(a.wait("PANTALLA CARRERA", "push button"))
+    a.wait("GO!!", "push button", window=in_main)
+
+
+def go(a):
+    a.press(a.wait("GO!!", "push button", window=in_main), returns=False)
+    a.wait("Repetir Manga", "push button", window=in_race_screen)
+    a.pump(1.0)
+
+
+def repeat_heat(a):
+    a.press(a.wait("Repetir Manga", "push button", window=in_race_screen), returns=False)
+    a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
+    answer_follow_ups(a)
+    a.wait("Repetir Manga", "push button", window=in_race_screen)
+    a.pump(0.5)
+
+
+def leave_race(a):
+    a.press(a.wait("Opciones", "push button", window=in_race_screen), returns=False)
+    a.pump(0.4)
+    # The options menu has the keyboard: its last entry is "Salir carrera".
+    a.key("Up", "Return")
+    a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
+    answer_follow_ups(a)
+
+
+def open_windows(a):
+    """The standings ("Resumida") and the classification (the first
+    "Imprimir" of the second row) beside the race screen."""
+    a.press(a.wait("Resumida", "push button", window=in_race_screen))
+    a.pump(0.5)
+    a.press(a.wait("Imprimir", "push button", window=in_race_screen))
+    a.pump(1.0)
+
+
+def practice_go(a):
+    """The practice panel's plan ("Automático") and its GO!!: the practice
+    screen opens with a lane panel a lane."""
+    a.press(a.wait("Automático", "radio button", window=in_main))
+    a.pump(0.5)
+    a.press(a.wait("GO!!", "push button", window=in_main), returns=False)
+    a.wait("Entrenamientos", None, window=lambda n, r: n == "Entrenamientos")
+    a.pump(1.0)
+
+
+def practice_stats(a):
+    a.press(a.wait("Estadística general", "push button", window=in_main))
+    a.pump(1.0)
+
+
+def practice_leave(a):
+    """The practice screen's close box, as the desktop sends it."""
+    import xclose
+    for w in xclose.window_ids("^Entrenamientos"):
+        xclose.close(w)
+    end = time.monotonic() + 20 * SLOW
+    while time.monotonic() < end:
+        if not any(a11y._safe(w.get_name, "") == "Entrenamientos" for w in a11y.windows(a.app)):
+            break
+        a.pump(0.2)
+    answer_follow_ups(a)
+
+
+def cycles(n):
+    steps = [("open", open_race)]
+    for k in range(n):
+        steps += [("GO!! %d" % k, go), ("Repetir Manga %d" % k, repeat_heat), ("Salir carrera %d" % k, leave_race)]
+    return steps
+
+
+SCENARIOS = {
+    "cycles": cycles(int(os.environ.get("OUTSIDE_CYCLES", "20"))),
+    "repeat-leave": [("open", open_race), ("GO!!", go), ("Repetir Manga", repeat_heat),
+                     ("Salir carrera", leave_race)],
+    "leave": [("open", open_race), ("GO!!", go), ("Salir carrera", leave_race)],
+    "practice": [("open", open_race), ("GO!!", practice_go), ("statistics", practice_stats),
+                 ("close", practice_leave), ("GO!! again", practice_go), ("close again", practice_leave)],
+    "windows": [("open", open_race), ("GO!!", go), ("windows", open_windows), ("Repetir Manga", repeat_heat),
+                ("windows again", open_windows), ("Salir carrera", leave_race)],
+}
+
+
+def death(code):
+    """A fault of the program's own, or an end sent from outside."""
+    return "killed by" if -code in (signal.SIGTERM, signal.SIGKILL, signal.SIGINT, signal.SIGHUP) else "crash"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--attempts", type=int, default=50)
+    ap.add_argument("--lanes", type=int, default=10)
+    ap.add_argument("--model", default="Korvat 200", help="the lap counter model of the general parameters")
+    ap.add_argument("--practice", action="store_true", help="the folder holds a practice instead of a race")
+    ap.add_argument("--scenario", default="repeat-leave", choices=sorted(SCENARIOS))
+    ap.add_argument("--readers", type=int, default=1,
+                    help="further clients that read every window again and again meanwhile")
+    ap.add_argument("--keep", help="folder that keeps the logs and cores of failed attempts")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+
+    top = tempfile.mkdtemp(prefix="velkor-outside.")
+    template = os.path.join(top, "template")
+    subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"),
+                    template, "--lanes", str(a.lanes), "--model", a.model] + (["--practice"] if a.practice else []), check=True)
+    crashes = 0
+    failures = 0
+    try:
+        for n in range(1, a.attempts + 1):
+            folder = os.path.join(top, "attempt")
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(template, folder, symlinks=True)
+            logpath = os.path.join(top, "program.log")
+            started = time.monotonic()
+            with open(logpath, "w") as log:
+                attempt = Attempt(build, folder, log, a.readers)
+                verdict = "ok"
+                try:
+                    code = attempt.run(SCENARIOS[a.scenario])
+                    if code < 0:
+                        verdict = "%s %s at exit" % (death(code), signal.Signals(-code).name)
+                    elif code != 0:
+                        verdict = "exit %d" % code
+                except Failed as e:
+                    code = attempt.proc.poll() if attempt.proc else None
+                    step = getattr(attempt, "step", "start")
+                    log.flush()
+                    no_display = "could not connect to display" in open(logpath).read()
+                    if code is not None and code < 0 and not (step == "start" and no_display):
+                        verdict = "%s %s at %s" % (death(code), signal.Signals(-code).name, step)
+                    else:
+                        verdict = "failed at %s: %s" % (getattr(attempt, "step", "start"), e)
+                finally:
+                    attempt.stop()
+            if verdict.startswith("crash"):
+                crashes += 1
+            elif verdict != "ok":
+                failures += 1
+            print("attempt %d: %s (%.0f s)" % (n, verdict, time.monotonic() - started), flush=True)
+            if verdict != "ok" and a.keep:
+                dest = os.path.join(a.keep, "attempt-%d" % n)
+                os.makedirs(dest, exist_ok=True)
+                shutil.copy(logpath, dest)
+                for f in os.listdir(folder):
+                    if f.startswith("core"):
+                        shutil.move(os.path.join(folder, f), dest)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    print("attempts %d crashes %d failures %d" % (a.attempts, crashes, failures), flush=True)
+    return 1 if crashes or failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
