@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vk;
 using namespace vk::link;
@@ -141,4 +143,34 @@ TEST_F(MSCommTest, AReopenNeverFallsBackToAnotherDevice)
     ASSERT_TRUE(again.write(QByteArray::fromHex("E5")));
     ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 5000));
     EXPECT_EQ(comm.Input().value(), QByteArray::fromHex("E5"));
+}
+
+// A simulated counter's pseudo-terminal passes over a number whose serial
+// lock a running program still holds, but not one left by a program that has
+// ended (a crash leaves its lock behind): such locks would use up every
+// number in the end.
+TEST(FreePty, OnlyALockOfARunningProgramKeepsANumber)
+{
+    const QString device = QStringLiteral("/dev/pts/vktest%1").arg(::getpid());
+    QFile lock(QStringLiteral("/tmp/LCK..pts_vktest%1").arg(::getpid()));
+    auto writeLock = [&](const QByteArray& content) {
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(content);
+        lock.close();
+    };
+    EXPECT_FALSE(sim::serialLockNames(device));
+
+    writeLock(QByteArray::number(qint64(::getpid())) + "\nvelkor2002\nhost\n");
+    EXPECT_TRUE(sim::serialLockNames(device));
+
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    writeLock(QByteArray::number(qint64(ended)) + "\nvelkor2002\nhost\n");
+    EXPECT_FALSE(sim::serialLockNames(device));
+
+    writeLock("not a process\n");
+    EXPECT_TRUE(sim::serialLockNames(device));
+    lock.remove();
 }

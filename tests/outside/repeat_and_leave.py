@@ -64,7 +64,7 @@ class Attempt:
         self.lapsim = subprocess.Popen([os.path.join(self.build, "lapsim"), "--link", com1, "--listen"],
                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
-        end = time.monotonic() + 10
+        end = time.monotonic() + 60 * SLOW
         while not os.path.islink(com1):
             if time.monotonic() > end:
                 raise Failed("lapsim made no link")

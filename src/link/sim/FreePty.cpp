@@ -1,11 +1,12 @@
 #include "FreePty.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -21,8 +22,15 @@ bool serialLockNames(const QString& path)
         QStringLiteral("/var/lock"),  QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
         QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
         QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
-    for (const QString& dir : dirs)
-        if (QFileInfo::exists(dir + QStringLiteral("/LCK..") + name)) return true;
+    for (const QString& dir : dirs) {
+        QFile lock(dir + QStringLiteral("/LCK..") + name);
+        if (!lock.exists()) continue;
+        // A lock whose process has ended is stale: the port's next open
+        // removes it, so it keeps no number from being used.
+        bool number = false;
+        const qint64 pid = lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong(&number) : 0;
+        if (!number || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno == EPERM) return true;
+    }
     return false;
 }
 
