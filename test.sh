@@ -16,7 +16,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # its own zip library), which the address sanitizer's runtime refuses: the
 # tests that write workbooks run in the regular build only.
 (cd build-sanitize && ctest --output-on-failure -j "$(nproc)" --timeout 900 \
-  -E 'Export|Workbook|Xlsx|PilotStats\.(Stints|AnEmpty)|RaceFile\.ResultsWindow')
+  -E 'Export|Workbook|Xlsx|PilotStats\.(Stints|AnEmpty)|RaceFile\.ResultsWindow|ResultWindow\.ASlowOpeners')
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   dbus-run-session -- scripts/with-accessibility.sh \

@@ -183,7 +183,7 @@ TEST_F(Roster, ThePilotsListHandsTheFocusToAplicar)
     frmPilotsEquips d(t.app, path, 2, false);
     d.show();
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
     chooseTeam(d, QStringLiteral("L'Equip"));
     ASSERT_TRUE(d.CmdOk->isEnabled());
     d.TDBGrid1->setFocus();

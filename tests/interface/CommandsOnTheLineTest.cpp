@@ -34,7 +34,7 @@ struct Line {
     explicit Line(vk::test::TestApp& t)
     {
         sim.start(kLapsim, {QStringLiteral("--listen"), QStringLiteral("--link"), t.path(QStringLiteral("COM1"))});
-        started = sim.waitForStarted(5000) && waitForLine(sim, "ready", out, 10000);
+        started = sim.waitForStarted(60000) && waitForLine(sim, "ready", out, 60000);
         comm.setWorkingFolder(t.app.DirInicial);
         opened = started && comm.setCommPort(1).ok() && comm.setSettings(QStringLiteral("56000,N,8,1")).ok() &&
                  comm.setPortOpen(true).ok();

@@ -59,9 +59,9 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
               {QStringLiteral("--link"), r.t.path(QStringLiteral("COM1")), QStringLiteral("--wait"), QStringLiteral("--fast"),
                QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"), QString::number(kLanes),
                QStringLiteral("--laps"), QString::number(kLaps), QStringLiteral("--lap-ms"), QStringLiteral("4000")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
 
     r.session.definition.kind = 2;

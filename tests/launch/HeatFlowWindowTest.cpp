@@ -195,7 +195,7 @@ TEST(HeatFlowWindow, EnterInTheComaGridGoesOnToTheNextPilot)
     QWidget* window = r.screen()->window();
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000));
     g->setFocus();
     g->setCurrentCell(0, 4);
     // Each key goes where the operator's key goes: to the coma's editor

@@ -42,7 +42,7 @@ struct Device {
         r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
         r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);  // "Korvat INTERFACE"
         sim.start(kLapsim, {QStringLiteral("--listen"), QStringLiteral("--link"), r.t.path(QStringLiteral("COM1"))});
-        ready = sim.waitForStarted(5000) && waitForLine(sim, QStringLiteral("ready"), out, 10000) &&
+        ready = sim.waitForStarted(60000) && waitForLine(sim, QStringLiteral("ready"), out, 60000) &&
                 r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
     }
     ~Device()

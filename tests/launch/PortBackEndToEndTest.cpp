@@ -29,7 +29,7 @@ struct Simulator {
         process.start(QStringLiteral(LAPSIM_PATH), {QStringLiteral("--link"), entry, QStringLiteral("--wait"),
                                                     QStringLiteral("--fast"), QStringLiteral("--model"),
                                                     QStringLiteral("3"), QStringLiteral("--lanes"), QStringLiteral("4")});
-        return process.waitForStarted(5000) && waitForLine(process, QStringLiteral("ready"), out, 10000);
+        return process.waitForStarted(60000) && waitForLine(process, QStringLiteral("ready"), out, 60000);
     }
     void end()
     {
@@ -66,7 +66,7 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
             r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { EXPECT_TRUE(again.start(com1)); });
             r.t.dialogs->answer(mb::Yes);
             first->end();
-            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 60000));
             EXPECT_EQ(r.shown(), QStringList{kLost});
         } else if (way == NoThenResetearPuerto) {
             // "No" leaves reception off; the race screen's "Resetear puerto"
@@ -75,7 +75,7 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
             ASSERT_TRUE(r.screen());
             r.t.dialogs->answer(mb::No);
             first->end();
-            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return !r.shown().isEmpty(); }, 60000));
             EXPECT_EQ(r.shown(), QStringList{kLost});
             EXPECT_FALSE(r.w->MSComm1().PortOpen());
             EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
@@ -86,7 +86,7 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
             // run's reader opens the port again by itself.
             first->end();
             r.w->showTab(frmConfig::TGeneral);
-            ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().deviceLost(); }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().deviceLost(); }, 60000));
             r.w->tabGeneral->showPortState();
             EXPECT_TRUE(r.w->tabGeneral->lblEstadoPuerto->text().contains(QStringLiteral("se ha desconectado")))
                 << r.w->tabGeneral->lblEstadoPuerto->text().toStdString();
@@ -96,7 +96,7 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
             ASSERT_TRUE(r.screen());
         }
         // The port holds the device that COM1 names now, and a heat comes in whole.
-        ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().PortOpen() && !r.w->MSComm1().deviceLost(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().PortOpen() && !r.w->MSComm1().deviceLost(); }, 60000));
         EXPECT_EQ(r.w->MSComm1().openDevice(), QFileInfo(com1).symLinkTarget());
         EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
         again.process.write("\n");

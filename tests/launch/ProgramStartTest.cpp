@@ -31,8 +31,8 @@ TEST(ProgramStart, TheWorkspaceTakesNoInputBeforeItsLoad)
     QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
     principal.Form_Load(300);
     principal.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
-    ASSERT_TRUE(!shown.isEmpty() || shown.wait(5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal, 60000));
+    ASSERT_TRUE(!shown.isEmpty() || shown.wait(60000));
     QTest::qWait(50);
 
     ASSERT_TRUE(program.workspace());

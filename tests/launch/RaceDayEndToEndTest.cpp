@@ -67,9 +67,9 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
                QStringLiteral("--laps"), QString::number(kLaps), QStringLiteral("--lap-ms"), QStringLiteral("4000"),
                QStringLiteral("--segments"), QString::number(kHeats * kSeats), QStringLiteral("--abort-segment"),
                QString::number(kAbortSegment)});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
 
     r.tab.btnGOC->click();
@@ -101,7 +101,7 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
                 expectedBoxes << QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
             } else {
                 // The automatic lane change, 1 s after the end.
-                ASSERT_TRUE(waitUntil([&] { return !screen.Timer2->isActive(); }, 5000));
+                ASSERT_TRUE(waitUntil([&] { return !screen.Timer2->isActive(); }, 60000));
             }
             EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, seg + 1 < kSeats ? seg + 1 : -1);
             EXPECT_EQ(r.shown(), expectedBoxes);

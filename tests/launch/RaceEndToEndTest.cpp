@@ -62,9 +62,9 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
                      QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"), QStringLiteral("4"),
                      QStringLiteral("--laps"), QStringLiteral("6"), QStringLiteral("--lap-ms"), QStringLiteral("4000")};
     sim.start(kLapsim, args + v.args);
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
 
     // The operator starts the race from the race panel.

@@ -71,7 +71,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
         heat.firstCounter = static_cast<uint8_t>(1 + 40 * p);
         ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QString::number(p + 1));
         ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
-        ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 10000)) << "pilot " << p + 1;
+        ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000)) << "pilot " << p + 1;
         EXPECT_FALSE(crono->close());  // the run is not over until the next pilot comes
         crono->Timer2_Timer();
     }

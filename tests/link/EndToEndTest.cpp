@@ -96,9 +96,9 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
         args << QStringLiteral("--replay") << file.fileName();
     }
     sim.start(kLapsim, args);
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000)) << out.toStdString();
 
     ASSERT_TRUE(succeeded(comm.setPortOpen(true)));
     link.startRun();
@@ -203,18 +203,18 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     sim.start(kLapsim, {QStringLiteral("--link"), t.path(QStringLiteral("COM2")), QStringLiteral("--wait"),
                         QStringLiteral("--laps"), QStringLiteral("50"), QStringLiteral("--lap-ms"),
                         QStringLiteral("2000"), QStringLiteral("--speed"), QStringLiteral("20")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 10000));
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000));
     ASSERT_TRUE(succeeded(comm.setPortOpen(true)));
     link.startRun();
     sim.write("go\n");
-    ASSERT_TRUE(waitUntil([&] { return screen.events.size() >= 6; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return screen.events.size() >= 6; }, 60000));
     sim.kill();  // the device is unplugged mid-heat; its link is left dangling
     sim.waitForFinished(5000);
 
-    const bool asked = waitUntil([&] { return !t.dialogs->shown().isEmpty(); }, 10000);
-    const bool drained = waitUntil([&] { return link.PunteroLectura() > link.PunteroEscritura(); }, 5000);
+    const bool asked = waitUntil([&] { return !t.dialogs->shown().isEmpty(); }, 60000);
+    const bool drained = waitUntil([&] { return link.PunteroLectura() > link.PunteroEscritura(); }, 60000);
     const bool readerOn = timers.Timer1()->isActive();
     const bool decoderOn = timers.Timer2()->isActive();
     link.stopTimers();

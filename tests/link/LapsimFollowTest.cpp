@@ -71,21 +71,21 @@ TEST(LapsimFollows, WaitsForTheProgramThenSendsEachSegmentAtItsLaneChange)
     const QString link = dir.filePath(QStringLiteral("COM1"));
     QProcess sim;
     sim.start(kLapsim, kHeat + QStringList{QStringLiteral("--link"), link});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForStarted(60000));
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("heat 1: press Enter to start it"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("heat 1: press Enter to start it"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(QFileInfo(link).isSymLink());
 
     // Enter before the program holds the port: it waits for the program.
     sim.write("\n");
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("waiting for the program to open ") + link, out, 10000))
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("waiting for the program to open ") + link, out, 60000))
         << out.toStdString();
 
     ProgramSide program(link);
     ASSERT_GE(program.fd, 0);
-    ASSERT_TRUE(waitUntil([&] { return program.read().size() >= first.size(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.read().size() >= first.size(); }, 60000));
     EXPECT_EQ(program.got, first) << "the first segment, whole, and nothing sent before the port was open";
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("segment 2: waiting for the lane change"), out, 10000))
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("segment 2: waiting for the lane change"), out, 60000))
         << out.toStdString();
     // The next segment waits for the lane change.
     QTest::qWait(300);
@@ -94,12 +94,12 @@ TEST(LapsimFollows, WaitsForTheProgramThenSendsEachSegmentAtItsLaneChange)
     // The program changes lanes: its reader discards its input.
     program.got.clear();
     ASSERT_EQ(::tcflush(program.fd, TCIFLUSH), 0);
-    ASSERT_TRUE(waitUntil([&] { return program.read().size() >= second.size(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return program.read().size() >= second.size(); }, 60000));
     EXPECT_EQ(program.got, second);
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("sent %1").arg(heat.size()), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("sent %1").arg(heat.size()), out, 60000)) << out.toStdString();
 
     // It keeps the device until the end of its input, then removes its link.
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("press Enter to end (the program loses its lap counter)"), out, 10000));
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("press Enter to end (the program loses its lap counter)"), out, 60000));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     sim.closeWriteChannel();
     ASSERT_TRUE(sim.waitForFinished(10000));
@@ -115,7 +115,7 @@ TEST(LapsimFollows, StoppedWhileWaitingItRemovesItsLink)
     QProcess sim;
     sim.start(kLapsim, kHeat + QStringList{QStringLiteral("--link"), link});
     QByteArray out;
-    ASSERT_TRUE(waitForLine(sim, QStringLiteral("heat 1: press Enter to start it"), out, 10000)) << out.toStdString();
+    ASSERT_TRUE(waitForLine(sim, QStringLiteral("heat 1: press Enter to start it"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(QFileInfo(link).isSymLink());
     sim.terminate();
     ASSERT_TRUE(sim.waitForFinished(10000));

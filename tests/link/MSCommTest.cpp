@@ -46,7 +46,7 @@ TEST_F(MSCommTest, OpensTheDeviceBehindTheWorkingFoldersLink)
     QByteArray frameBytes;
     for (int i = 0; i < 256; ++i) frameBytes.append(static_cast<char>(i));  // every byte value unchanged
     ASSERT_TRUE(pty.write(frameBytes));
-    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().ok() && comm.InBufferCount().value() == 256; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().ok() && comm.InBufferCount().value() == 256; }, 60000));
     const auto in = comm.Input();
     ASSERT_TRUE(in.ok());
     EXPECT_EQ(in.value(), frameBytes);
@@ -54,7 +54,7 @@ TEST_F(MSCommTest, OpensTheDeviceBehindTheWorkingFoldersLink)
 
     ASSERT_TRUE(comm.Output(QByteArray::fromHex("e0010203eb")).ok());
     QByteArray echoed;
-    ASSERT_TRUE(waitUntil([&] { echoed += pty.read(); return echoed.size() >= 5; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { echoed += pty.read(); return echoed.size() >= 5; }, 60000));
     EXPECT_EQ(echoed, QByteArray::fromHex("e0010203eb"));
 
     EXPECT_EQ(comm.setPortOpen(true).error().number, err::PortOpen) << "already open";
@@ -72,11 +72,11 @@ TEST_F(MSCommTest, DiscardDropsWaitingInput)
 {
     ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     ASSERT_TRUE(pty.write(QByteArray(100, '\x11')));
-    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() == 100; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() == 100; }, 60000));
     ASSERT_TRUE(comm.discardInput().ok());
     EXPECT_EQ(comm.InBufferCount().value(), 0);
     ASSERT_TRUE(pty.write(QByteArray::fromHex("22")));
-    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 60000));
     EXPECT_EQ(comm.Input().value(), QByteArray::fromHex("22"));
 }
 
@@ -106,7 +106,7 @@ TEST_F(MSCommTest, ALostDeviceFailsTheRead)
 {
     ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     pty.unplug();  // the device goes away
-    EXPECT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 60000));
     EXPECT_EQ(comm.InBufferCount().error().number, commerr::ReadFailed);
     ASSERT_TRUE(comm.setPortOpen(false).ok());
     EXPECT_FALSE(comm.setPortOpen(true).ok()) << "the device is gone";
@@ -125,7 +125,7 @@ TEST_F(MSCommTest, AReopenNeverFallsBackToAnotherDevice)
     // The device goes, and its entry with it, as the simulator leaves.
     pty.unplug();
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("COM3"))));
-    ASSERT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !comm.InBufferCount().ok(); }, 60000));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Status gone = comm.reopen();
         ASSERT_FALSE(gone.ok());
@@ -141,7 +141,7 @@ TEST_F(MSCommTest, AReopenNeverFallsBackToAnotherDevice)
     ASSERT_TRUE(comm.reopen().ok());
     EXPECT_EQ(comm.openDevice(), QFileInfo(again.slaveName()).canonicalFilePath());
     ASSERT_TRUE(again.write(QByteArray::fromHex("E5")));
-    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return comm.InBufferCount().value() > 0; }, 60000));
     EXPECT_EQ(comm.Input().value(), QByteArray::fromHex("E5"));
 }
 

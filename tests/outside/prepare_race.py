@@ -26,6 +26,8 @@ def main():
     ap.add_argument("--heats", type=int, default=3)
     ap.add_argument("--name", default="DIEZ")
     ap.add_argument("--model", default="Korvat 200")
+    ap.add_argument("--fresh", action="store_true",
+                    help="the race's heats are planned and none has run (current heat 1)")
     ap.add_argument("--practice", action="store_true",
                     help="a practice (kind Entrenamientos) of N*H pilots instead of a race")
     a = ap.parse_args()
@@ -66,7 +68,7 @@ def main():
     change = ",".join(str(k) for k in range(1, lanes + 1)) + ","
     race.execute("UPDATE Config SET CambioCarril = ?, CambioCarrilActual = 0, mangaactual = ?, totalmangas = ?, "
                  "nummangas = ?, crono = 0, CarrilCrono = 1, Repeticion = 1, agrupacions = 0, NumAgrupacions = 0, "
-                 "MangaAuto = 1, mangaman = 0", (change, heats, heats, heats))
+                 "MangaAuto = 1, mangaman = 0", (change, 1 if a.fresh else heats, heats, heats))
     for k in range(1, lanes + 1):
         race.execute('ALTER TABLE General ADD COLUMN "TVueltas%d" LONG INTEGER' % k)
         race.execute('ALTER TABLE General ADD COLUMN "Carril%d" BYTE' % k)
@@ -75,12 +77,15 @@ def main():
     race.execute("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')")
     ordre = 0
     for h in range(1, heats + 1):
-        race.execute("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (?, 'Terminada')", (h,))
+        if not a.fresh:
+            race.execute("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (?, 'Terminada')", (h,))
         for seat in range(lanes):
             code = (h - 1) * lanes + seat + 1
             race.execute("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (?, ?, ?, ?, ?)",
                          (ordre, h, code, "Pilot%d" % code, "Apellido%d" % code))
             ordre += 1
+            if a.fresh:
+                continue
             # Two laps on each lane of the rotation.
             total, clock = 0, 0
             for segment in range(lanes):

@@ -112,7 +112,7 @@ class Attempt:
         if self.alive():
             a11y.read_all(self.app, limit=6000)
 
-    def wait(self, name, role, timeout=30, window=None):
+    def wait(self, name, role, timeout=60, window=None):
         end = time.monotonic() + timeout * SLOW
         while time.monotonic() < end:
             if not self.alive():
@@ -145,7 +145,7 @@ class Attempt:
             self.reader_procs.append(subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever",
                                                        "Velkor 2002"], stderr=subprocess.DEVNULL))
         self.listener = a11y.Listener()
-        self.app = a11y.find_app("Velkor 2002", timeout=30 * SLOW)
+        self.app = a11y.find_app("Velkor 2002", timeout=60 * SLOW)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
         if self.app is None:
             raise Failed("not on the accessibility bus")
@@ -174,7 +174,7 @@ class Attempt:
         si = self.wait("Sí", "push button", window=in_alert)
         self.press(si, returns=False)
         try:
-            return self.proc.wait(30 * SLOW)
+            return self.proc.wait(60 * SLOW)
         except subprocess.TimeoutExpired:
             raise Failed("did not end")
 

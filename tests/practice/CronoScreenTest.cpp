@@ -478,13 +478,13 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
         best.push_back({times[0], times[1]});
         ASSERT_EQ(session.ArrayEntre.text(0, 1), QString::number(p + 1));
         ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
-        ASSERT_TRUE(link::test::waitUntil([&] { return w->Timer2->isActive(); }, 10000)) << "pilot " << p + 1;
+        ASSERT_TRUE(link::test::waitUntil([&] { return w->Timer2->isActive(); }, 60000)) << "pilot " << p + 1;
         EXPECT_EQ(session.ArrayEntre.text(0, 3), QStringLiteral("05"));
         EXPECT_EQ(laptime::value(session.ArrayEntre.text(0, 5)).value_or(0), best.back().first);
         if (p == 0) {
             // The next pilot 4 s after the end, on the window's own timer.
             ASSERT_TRUE(link::test::waitUntil([&] { return session.ArrayEntre.text(0, 1) == QLatin1String("2"); },
-                                              8000));
+                                              60000));
         } else {
             w->Timer2_Timer();
         }

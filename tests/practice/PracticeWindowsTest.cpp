@@ -636,7 +636,7 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
     ASSERT_TRUE(link::test::waitUntil(
         [&] { return count() >= 20 && s.lblPan->text() == QStringLiteral("Fin entrenamientos"); }, 20000))
         << count() << " rows, " << s.lblPan->text().toStdString();
-    ASSERT_TRUE(link::test::waitUntil([&] { return !p.t.app.run.ClasificacionCambiada; }, 5000));
+    ASSERT_TRUE(link::test::waitUntil([&] { return !p.t.app.run.ClasificacionCambiada; }, 60000));
     QStringList expected;
     for (int lane = 1; lane <= 4; ++lane) {
         expected << QStringLiteral("%1|%1|5|%2").arg(lane).arg(bestOf(o, lane));
@@ -653,7 +653,7 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
     EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
     o.firstCounter = 0x40;
     ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(o), {})));
-    ASSERT_TRUE(link::test::waitUntil([&] { return count() >= 40; }, 20000)) << count();
+    ASSERT_TRUE(link::test::waitUntil([&] { return count() >= 40; }, 60000)) << count();
     QTest::qWait(200);  // nothing comes twice
     EXPECT_EQ(count(), 40);
     EXPECT_EQ(p.rows("SELECT CodiPilot, Carril, count(*) FROM Historial WHERE rowid > 20 GROUP BY CodiPilot, Carril "

@@ -51,7 +51,7 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
     p.w->Form_Load(50);
     EXPECT_TRUE(p.t.app.SplashActivo);
     EXPECT_EQ(p.w->workspace(), nullptr);  // not before the splash has gone
-    ASSERT_TRUE(shown.wait(3000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_FALSE(p.t.app.SplashActivo);
     ASSERT_NE(p.w->workspace(), nullptr);
     EXPECT_EQ(p.loads, 1);

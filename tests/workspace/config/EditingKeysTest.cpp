@@ -37,7 +37,7 @@ void clickRow(TDBGrid* grid, int row, int col = 1)
 void activate(Workspace& ws)
 {
     ws.w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ws.w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ws.w.get(), 60000));
 }
 
 }  // namespace

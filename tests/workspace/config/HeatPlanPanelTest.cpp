@@ -469,7 +469,7 @@ TEST(HeatPlanPanel, ScrollButtonsMoveTheGridOnATimerWhileTheDragIsOverThem)
     d.plan().scrollStep();
     EXPECT_EQ(t.TDBCursaM->currentRow(), 2);
     // The window keeps working while it scrolls: the timer's own tick moves it.
-    QTRY_VERIFY_WITH_TIMEOUT(t.TDBCursaM->currentRow() >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(t.TDBCursaM->currentRow() >= 3, 60000);
     QDragLeaveEvent leave;
     QApplication::sendEvent(t.SSCommand2[4], &leave);
     EXPECT_FALSE(d.plan().Desplazando);

@@ -52,7 +52,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
 
     int laps = 0;
     for (const auto& it : items) laps += it.isLap ? 1 : 0;
-    ASSERT_TRUE(link::test::waitUntil([&] { return int(screen.laps.size()) == laps; }, 10000))
+    ASSERT_TRUE(link::test::waitUntil([&] { return int(screen.laps.size()) == laps; }, 60000))
         << screen.events.join(", ").toStdString();
     // No race file is open: the heat start and the lane segment cannot be
     // written, and each is reported once.

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     principal.setMaximumSize(size);
     QSignalSpy shown(&principal, &vk::frmPrincipal::workspaceShown);
     principal.Form_Load(1);
-    if (!shown.wait(5000) || !ws) return 1;
+    if (!shown.wait(60000) || !ws) return 1;
     principal.setFixedSize(size);
     principal.resize(size);
     if (QWidget* child = ws->parentWidget()) child->showMaximized();

@@ -714,7 +714,7 @@ TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
     });
     QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
     principal.Form_Load(1);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(60000));
     ASSERT_TRUE(ws);
     QWidget* banner = principal.findChild<QWidget*>("Picture1");
     ASSERT_TRUE(banner);

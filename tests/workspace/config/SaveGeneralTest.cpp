@@ -105,7 +105,8 @@ TEST(SaveGeneral, StoresTheParametersAndReopensThePortAtTheNewSpeed)
     const char byte = char(0xE5);
     ASSERT_EQ(::write(pty.master, &byte, 1), 1);
     QByteArray got;
-    for (int i = 0; i < 20 && got.isEmpty(); ++i) {
+    const QDeadlineTimer bound(60000);  // a bound on a hang, not a timing goal
+    while (got.isEmpty() && !bound.hasExpired()) {
         w.MSComm1().serialPort().waitForReadyRead(100);
         auto in = w.MSComm1().Input();
         ASSERT_TRUE(in.ok());
@@ -139,7 +140,7 @@ TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
     // loop as the program runs.
     ::close(pty.master);
     pty.master = -1;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(60000);
     while (!w.MSComm1().deviceLost() && !deadline.hasExpired()) QTest::qWait(20);
     ASSERT_TRUE(w.MSComm1().deviceLost());
     ASSERT_TRUE(w.MSComm1().PortOpen());

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     principal.setMaximumSize(size);
     QSignalSpy shown(&principal, &vk::frmPrincipal::workspaceShown);
     principal.Form_Load(1);
-    if (!shown.wait(5000) || !ws) return 1;
+    if (!shown.wait(60000) || !ws) return 1;
     for (const auto& m : dialogs->shown()) std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
     // The boxes shown at the load (the port of this folder leads nowhere), as
     // the operator sees them.

@@ -195,7 +195,7 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
     });
     QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
     principal.Form_Load(10);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(60000));
     ASSERT_EQ(principal.workspace(), ws);
     auto* sub = qobject_cast<QMdiSubWindow*>(ws->parentWidget());
     ASSERT_NE(sub, nullptr);
