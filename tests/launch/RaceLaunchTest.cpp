@@ -5,10 +5,12 @@
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "TeamSummary.h"
+#include "TrataError.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QEventLoop>
 #include <QTimer>
@@ -436,4 +438,27 @@ TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReader
     r.screen()->mnuReset->trigger();
     EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
     r.link().stopTimers();
+}
+
+// "Resetear puerto" with COM1 leading to no serial device says so as the
+// workspace does, in the running language, never in the system's words.
+TEST(ResetearPuerto, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        const QString entry = r.t.path("COM1");
+        QFile::remove(entry);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), entry));
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::OK);
+        r.screen()->mnuReset->trigger();
+        const QString why = TabGeneral::notSerialPortText(idioma, 1, entry, QStringLiteral("/dev/null"));
+        EXPECT_EQ(r.shown(), QStringList{buildErrorReport(idioma, ErrorInfo{err::PortNotFound, why}).text});
+        for (const QString& text : r.shown())
+            EXPECT_FALSE(text.contains(QLatin1String("Inappropriate ioctl"))) << text.toStdString();
+        r.link().stopTimers();
+    }
 }

@@ -335,7 +335,7 @@ Status RaceRunWindows::resetPort(bool readerOn)
 {
     const Status s = w_.Link().reopenPort();
     if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
-    return s;
+    return w_.explainPortFailure(s);
 }
 
 void RaceRunWindows::showDiagnostics()

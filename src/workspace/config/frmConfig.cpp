@@ -625,21 +625,28 @@ Status frmConfig::openPort(int commPort, const QString& settings)
              [&] { return port_->setPortOpen(true); }}) {
         Status s = step();
         if (!s.ok()) {
-            // A port that does not exist is told by the device tried for it,
-            // one that leads to no serial device by what it leads to.
-            if (s.error().number == err::PortNotFound && port_->notSerialDevice())
-                s = Status::fail(err::PortNotFound,
-                                 TabGeneral::notSerialPortText(app_.Idioma, commPort,
-                                                               link::MSComm::entryPath(port_->workingFolder(), commPort),
-                                                               port_->deviceName()));
-            else if (s.error().number == err::PortNotFound)
-                s = Status::fail(err::PortNotFound, TabGeneral::missingPortText(app_.Idioma, commPort, port_->deviceName()));
+            s = explainPortFailure(s, commPort);
             TrataError(app_, s);
             return s;
         }
     }
     port_->setInputMode(link::MSComm::comInputModeBinary);
     return {};
+}
+
+Status frmConfig::explainPortFailure(const Status& s, int commPort) const
+{
+    if (s.ok() || s.error().number != err::PortNotFound) return s;
+    // A port that does not exist is told by the device tried for it, one
+    // that leads to no serial device by what it leads to, in the running
+    // language.
+    if (commPort < 0) commPort = port_->CommPort();
+    if (port_->notSerialDevice())
+        return Status::fail(err::PortNotFound,
+                            TabGeneral::notSerialPortText(app_.Idioma, commPort,
+                                                          link::MSComm::entryPath(port_->workingFolder(), commPort),
+                                                          port_->deviceName()));
+    return Status::fail(err::PortNotFound, TabGeneral::missingPortText(app_.Idioma, commPort, port_->deviceName()));
 }
 
 void frmConfig::closePort()

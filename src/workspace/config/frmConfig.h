@@ -224,6 +224,10 @@ public:
     // Opens MSComm1 with `commPort` and the settings text; failures are
     // reported through TrataError. Returns the outcome.
     Status openPort(int commPort, const QString& settings);
+    // A failure to open the port as the operator is told it: a port that
+    // names no device or no serial device says so in the running language.
+    // The port is `commPort`, or the one the port object names (-1).
+    Status explainPortFailure(const Status& s, int commPort = -1) const;
     void closePort();
     // Procedures of the race launch, run through the typed services of the
     // application context (RaceServices): a service that is not wired is
