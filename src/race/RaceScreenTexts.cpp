@@ -117,6 +117,13 @@ const LanguageTable& raceScreenTexts()
                  QStringLiteral("They are lost if the program closes. Free space on the disk and try again to keep "
                                 "them.") +
                  crlf + QStringLiteral("Do you want to close anyway?")},
+            // Laps given up: their race file can no longer be opened, or
+            // more wait than memory keeps (%1 the count so far).
+            {QStringLiteral("Mensajes:23"),
+             QStringLiteral("Se han perdido vueltas contadas que no se habían podido grabar (%1 hasta ahora): el "
+                            "archivo de su carrera ya no se puede abrir o hay demasiadas vueltas pendientes."),
+             QStringLiteral("Counted laps that could not be stored have been lost (%1 so far): their race file can no "
+                            "longer be opened, or too many laps are waiting.")},
         };
         return t;
     }();

@@ -13,10 +13,13 @@
 #include "TrataError.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTest>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -310,4 +313,48 @@ TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
     EXPECT_TRUE(r.w->Form_QueryUnload());
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_EQ(r.stored(), r.fed);
+}
+
+// More laps waiting than are kept: the oldest are given up, and the
+// operator is told at the first, once while laps keep waiting.
+TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
+{
+    HeldRun r;
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 1);
+    r.checkReports();
+    HistorialWriter& writer = r.run->historial();
+    ASSERT_EQ(writer.held(), 4u);
+    // A disk full for hours of a long race: the rows wait up to the limit
+    // (a lower one here).
+    writer.setMaxHeld(1000);
+    HistorialRow row;
+    row.CodiPilot = 1;
+    row.Carril = 1;
+    row.Manga = 1;
+    while (writer.held() < writer.maxHeld()) ASSERT_FALSE(writer.write(row).ok());
+    ASSERT_EQ(writer.lost(), 0u);
+    r.t.dialogs->clear();
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    r.laps(2, 2);
+    EXPECT_EQ(writer.lost(), 4u);
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se han perdido vueltas contadas que no se habían podido "
+                                                    "grabar (1 hasta ahora): el archivo de su carrera ya no se puede "
+                                                    "abrir o hay demasiadas vueltas pendientes.")});
+    EXPECT_EQ(r.screen()->heldLaps(), writer.maxHeld());
+    // The tries go on without repeating it (the full disk itself may be
+    // told again by the classification's refresh).
+    const auto lossTold = [&] {
+        const QStringList shown = r.shown();
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const QString& t) { return t.startsWith(QLatin1String("Se han perdido")); });
+    };
+    r.t.dialogs->clear();
+    QTest::qWait(1500);
+    EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
+    r.diskFull(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));
+    EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
+    EXPECT_FALSE(r.screen()->lblPendientes()->isVisible());
 }

@@ -173,6 +173,19 @@ void RaceRunWindows::retryHeldLaps()
 
 void RaceRunWindows::showHeldLaps()
 {
+    if (writer_->lost() > lostTold_ && !tellingLost_) {
+        // Laps given up (their race file cannot be opened any more, or more
+        // wait than are kept) are told however the screens stand: once while
+        // laps keep waiting, again only after the waiting laps were written.
+        tellingLost_ = true;
+        const uint64_t lost = writer_->lost() - lostTold_;
+        const QString text = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(23);
+        app_.dialogs().msgBox(QString(text).replace(QStringLiteral("%1"), QString::number(lost)), mb::Critical);
+    }
+    if (tellingLost_ && writer_->held() == 0) {
+        tellingLost_ = false;
+        lostTold_ = writer_->lost();
+    }
     const size_t held = writer_->held();
     if (raceScreen_ && !raceScreen_->unloading()) raceScreen_->setHeldLaps(held);
     if (held == 0)

@@ -220,6 +220,8 @@ private:
     // laps are held.
     void showHeldLaps();
     QTimer* heldLapsTimer_ = nullptr;
+    uint64_t lostTold_ = 0;     // laps given up before the loss being told
+    bool tellingLost_ = false;  // a loss told while laps still wait
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
     void track(QWidget* w);

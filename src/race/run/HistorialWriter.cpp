@@ -41,7 +41,7 @@ Status HistorialWriter::insert(Database& db, const HistorialRow& row)
 
 void HistorialWriter::hold(const QString& file, const HistorialRow& row)
 {
-    if (held_.size() >= kMaxHeld) {
+    if (held_.size() >= maxHeld_) {
         held_.pop_front();
         ++lost_;
     }

@@ -57,6 +57,9 @@ public:
     Status flush();
 
     size_t held() const { return held_.size(); }
+    // How many rows are held at most (kMaxHeld unless set lower).
+    size_t maxHeld() const { return maxHeld_; }
+    void setMaxHeld(size_t n) { maxHeld_ = n; }
     // The held race rows of heat `manga` meant for the file `file`.
     size_t heldOf(const QString& file, int manga) const;
     // Those rows are let go: their heat was erased from the file, and
@@ -82,6 +85,7 @@ private:
     uint64_t syncFailuresSeen_ = 0;
     uint64_t written_ = 0;
     uint64_t lost_ = 0;
+    size_t maxHeld_ = kMaxHeld;
 };
 
 }  // namespace vk
