@@ -121,7 +121,7 @@ class Attempt:
             if o is not None:
                 return o
             self.pump(0.1)
-        raise Failed("no %s %r" % (role, name))
+        raise Failed("no %s %r; windows: %s" % (role, name, self.describe()))
 
     def press(self, o, returns=True):
         """Presses o; a press that opens a modal box answers only when the box
@@ -176,7 +176,21 @@ class Attempt:
         try:
             return self.proc.wait(60 * SLOW)
         except subprocess.TimeoutExpired:
-            raise Failed("did not end")
+            raise Failed("did not end; windows: %s" % self.describe())
+
+    def describe(self):
+        """The program's windows and what its boxes say, for a failure."""
+        out = []
+        try:
+            for w in a11y.windows(self.app):
+                texts = []
+                if a11y._safe(w.get_role_name, "") in ("alert", "dialog"):
+                    a11y.walk(w, lambda o, d: texts.append(a11y._safe(o.get_name, "") or ""), limit=200)
+                out.append("%s %r %s" % (a11y._safe(w.get_role_name, ""), a11y._safe(w.get_name, ""),
+                                         [t for t in texts if t][:6]))
+        except Exception as e:
+            out.append("unreadable: %s" % e)
+        return "; ".join(out) or "none"
 
 
 # Questions a teardown may ask on its way, answered "Sí" as the operator
@@ -184,22 +198,43 @@ class Attempt:
 FOLLOW_UPS = ("Se cerrarán todas las pantallas de carrera",)
 
 
-def answer_follow_ups(a, seconds=1.5):
-    end = time.monotonic() + seconds * SLOW
+def showing(o):
+    st = a11y._safe(o.get_state_set)
+    return st is not None and st.contains(Atspi.StateType.SHOWING)
+
+
+def open_boxes(a):
+    return [w for w in a11y.windows(a.app)
+            if a11y._safe(w.get_role_name, "") in ("alert", "dialog") and showing(w)]
+
+
+def answer_follow_ups(a, done, timeout=60, quiet=1.0):
+    """Answers "Sí" to the questions a teardown asks on its way until `done()`
+    has held with no box open for `quiet` seconds: however long a loaded
+    machine takes to ask."""
+    end = time.monotonic() + timeout * SLOW
+    settled = None
     while time.monotonic() < end:
-        answered = False
-        for w in a11y.windows(a.app):
-            if a11y._safe(w.get_role_name, "") not in ("alert", "dialog"):
-                continue
+        boxes = open_boxes(a)
+        for w in boxes:
             texts = []
             a11y.walk(w, lambda o, d: texts.append(a11y._safe(o.get_name, "") or ""))
             if any(t.startswith(f) for t in texts for f in FOLLOW_UPS):
                 si = a11y.find(w, "Sí", "push button")
                 if si is not None:
                     a.press(si, returns=False)
-                    answered = True
-        if not answered:
-            a.pump(0.2)
+        if not boxes and done():
+            settled = settled or time.monotonic()
+            if time.monotonic() - settled >= quiet * SLOW:
+                return
+        else:
+            settled = None
+        a.pump(0.2)
+    raise Failed("did not settle; windows: %s" % a.describe())
+
+
+def window_named(a, name):
+    return any(a11y._safe(w.get_name, "") == name and showing(w) for w in a11y.windows(a.app))
 
 
 def in_alert(name, role):
@@ -230,7 +265,7 @@ def go(a):
 def repeat_heat(a):
     a.press(a.wait("Repetir Manga", "push button", window=in_race_screen), returns=False)
     a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
-    answer_follow_ups(a)
+    answer_follow_ups(a, lambda: True)
     a.wait("Repetir Manga", "push button", window=in_race_screen)
     a.pump(0.5)
 
@@ -241,7 +276,7 @@ def leave_race(a):
     # The options menu has the keyboard: its last entry is "Salir carrera".
     a.key("Up", "Return")
     a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
-    answer_follow_ups(a)
+    answer_follow_ups(a, lambda: not window_named(a, "Carrera"))
 
 
 def open_windows(a):
@@ -273,12 +308,7 @@ def practice_leave(a):
     import xclose
     for w in xclose.window_ids("^Entrenamientos"):
         xclose.close(w)
-    end = time.monotonic() + 20 * SLOW
-    while time.monotonic() < end:
-        if not any(a11y._safe(w.get_name, "") == "Entrenamientos" for w in a11y.windows(a.app)):
-            break
-        a.pump(0.2)
-    answer_follow_ups(a)
+    answer_follow_ups(a, lambda: not window_named(a, "Entrenamientos"))
 
 
 def cycles(n):
