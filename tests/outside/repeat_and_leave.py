@@ -179,8 +179,11 @@ class Attempt:
             raise Failed("did not end; windows: %s" % self.describe())
 
     def describe(self):
-        """The program's windows and what its boxes say, for a failure."""
+        """The program's windows and what its boxes say, for a failure; the
+        screen is kept beside the program's log."""
         out = []
+        subprocess.run(["import", "-window", "root", os.path.join(self.folder, "screen.png")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         try:
             for w in a11y.windows(self.app):
                 texts = []
@@ -392,7 +395,7 @@ def main():
                 os.makedirs(dest, exist_ok=True)
                 shutil.copy(logpath, dest)
                 for f in os.listdir(folder):
-                    if f.startswith("core"):
+                    if f.startswith("core") or f == "screen.png":
                         shutil.move(os.path.join(folder, f), dest)
     finally:
         shutil.rmtree(top, ignore_errors=True)
