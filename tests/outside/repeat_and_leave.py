@@ -114,6 +114,7 @@ class Attempt:
 
     def wait(self, name, role, timeout=60, window=None):
         end = time.monotonic() + timeout * SLOW
+        polls = 0
         while time.monotonic() < end:
             if not self.alive():
                 raise Failed("died")
@@ -121,6 +122,11 @@ class Attempt:
             if o is not None:
                 return o
             self.pump(0.1)
+            polls += 1
+            if polls % 20 == 0:
+                # The client's copy of the tree may have missed an event on
+                # a loaded machine: read it afresh now and then.
+                a11y._safe(self.app.clear_cache)
         raise Failed("no %s %r; windows: %s" % (role, name, self.describe()))
 
     def press(self, o, returns=True):
