@@ -19,7 +19,9 @@ def _safe(f, default=None):
         return default
 
 
-def find_app(name, timeout=30.0):
+def find_app(name, timeout=30.0, pid=None):
+    """The application of that name on the bus; with `pid`, the one of that
+    process (an earlier process of the same name may still be listed)."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         desk = Atspi.get_desktop(0)
@@ -27,7 +29,9 @@ def find_app(name, timeout=30.0):
         _safe(desk.clear_cache)
         for i in range(_safe(desk.get_child_count, 0)):
             app = _safe(lambda: desk.get_child_at_index(i))
-            if app is not None and (_safe(app.get_name, "") == name or name == "*"):
+            if app is None or not (_safe(app.get_name, "") == name or name == "*"):
+                continue
+            if pid is None or _safe(app.get_process_id) == pid:
                 return app
         # The desktop's list of applications follows the registry's events.
         ctx = GLib.MainContext.default()

@@ -151,7 +151,7 @@ class Attempt:
             self.reader_procs.append(subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever",
                                                        "Velkor 2002"], stderr=subprocess.DEVNULL))
         self.listener = a11y.Listener()
-        self.app = a11y.find_app("Velkor 2002", timeout=60 * SLOW)
+        self.app = a11y.find_app("Velkor 2002", timeout=60 * SLOW, pid=self.proc.pid)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
         if self.app is None:
             raise Failed("not on the accessibility bus")
