@@ -55,12 +55,7 @@ def main():
         path = os.path.join(a.folder, "data", a.name + ".mdb")
         shutil.copyfile(os.path.join(a.folder, "bases", "entrena.mdb"), path)
         race = sqlite3.connect(path)
-        for c in range(1, pilots + 1):
-            race.execute("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (?, ?, ?, 0)",
-                         (c, "Pilot%d" % c, "Apellido%d" % c))
-        race.commit()
-        race.close()
-        return 0
+        return finish(race, pilots, 0)
 
     path = os.path.join(a.folder, "data", a.name + ".mdb")
     shutil.copyfile(os.path.join(a.folder, "bases", "carreravpt.mdb"), path)
@@ -104,9 +99,14 @@ def main():
                 vals += [2, k, 5000 + code * 10]
             race.execute("INSERT INTO General (%s) VALUES (%s)" % (
                 ", ".join('"%s"' % c for c in cols), ", ".join("?" * len(vals))), vals)
+    return finish(race, pilots, 1)
+
+
+def finish(race, pilots, enmanga):
+    """The race's pilots (Enmanga as given), and the file closed."""
     for c in range(1, pilots + 1):
-        race.execute("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (?, ?, ?, 1)",
-                     (c, "Pilot%d" % c, "Apellido%d" % c))
+        race.execute("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (?, ?, ?, ?)",
+                     (c, "Pilot%d" % c, "Apellido%d" % c, enmanga))
     race.commit()
     race.close()
     return 0
