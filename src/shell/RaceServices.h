@@ -45,6 +45,9 @@ public:
     // some still are not, the operator is told how many and may stay
     // (false). Run windows that never ran a heat hold none: true.
     virtual bool mayCloseWorkspace() = 0;
+    // While on, the workspace's close has had the operator's answer to the
+    // laps still held: the run screens it closes do not ask again.
+    virtual void setClosingWithWorkspace(bool) {}
 };
 
 class RaceServices {

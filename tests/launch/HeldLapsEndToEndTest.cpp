@@ -315,6 +315,35 @@ TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
     EXPECT_EQ(r.stored(), r.fed);
 }
 
+// The race screen hidden with laps still held when the program closes: the
+// operator is asked once, in the program's words, before anything closes;
+// "No" keeps the screen and the laps, "Yes" closes it without asking again.
+TEST(HeldLapsEndToEnd, AHiddenRaceScreenWithLapsHeldIsAskedAboutOnceAtTheClose)
+{
+    HeldRun r;
+    r.start();
+    r.diskFull(true);
+    r.laps(1, 1);
+    r.end();
+    // The heat has ended, its coma too: the screen may be left.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.screen()->button(QStringLiteral("Command1"))->isEnabled(); }, 60000));
+    r.checkReports();
+    r.screen()->hide();
+    r.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(r.w->Form_QueryUnload());
+    ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    EXPECT_TRUE(r.shown().first().contains(QStringLiteral("Si cierra el programa se perderán.")));
+    ASSERT_TRUE(r.screen()) << "the screen stays with its laps";
+    EXPECT_EQ(r.run->historial().held(), 4u);
+
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    EXPECT_TRUE(r.w->Form_QueryUnload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(r.screen());
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+}
+
 // More laps waiting than are kept: the oldest are given up, and the
 // operator is told at the first, once while laps keep waiting.
 TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)

@@ -198,6 +198,8 @@ size_t RaceRunWindows::writeHeldLaps(int erasedHeat)
 {
     if (writer_->held() > 0) (void)writer_->flush();
     showHeldLaps();
+    // The workspace's close has asked about them already.
+    if (closingWithWorkspace_) return 0;
     const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
     const size_t erased = erasedHeat > 0 ? writer_->heldOf(file, erasedHeat) : 0;
     return writer_->held() - erased;

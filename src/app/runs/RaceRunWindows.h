@@ -80,6 +80,7 @@ public:
     // once more, and the operator is asked (message 22 of the race screen)
     // while some still wait.
     bool mayCloseWorkspace() override;
+    void setClosingWithWorkspace(bool on) override { closingWithWorkspace_ = on; }
     void btnGOC_Click();
     // The practice panel's start.
     void btnGO_Click();
@@ -220,6 +221,7 @@ private:
     // laps are held.
     void showHeldLaps();
     QTimer* heldLapsTimer_ = nullptr;
+    bool closingWithWorkspace_ = false;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
     iface::frmInter32* loadInter32();

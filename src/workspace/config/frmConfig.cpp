@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -399,20 +400,26 @@ void frmConfig::Form_Load()
 bool frmConfig::Form_QueryUnload()
 {
     // The run screens, wherever they sit (top-level or inside the main
-    // window), are found on the registry of open windows.
+    // window), are found on the registry of open windows. A visible one
+    // keeps the workspace; hidden ones close with it.
     static const QStringList runScreens{QStringLiteral("frmCarreraVPT"), QStringLiteral("frmCrono"),
                                         QStringLiteral("frmEntrena")};
     WindowRegistry& open = app_.windows();
-    bool cancel = false;
+    QList<QPointer<QObject>> hidden;
     for (QObject* w : open.windows()) {
         if (!runScreens.contains(w->objectName())) continue;
-        if (open.isVisible(w)) cancel = true;
-        else open.close(w);
+        if (open.isVisible(w)) return false;
+        hidden << w;
     }
     // Laps the race file has not taken yet would go with the workspace: the
-    // operator may stay.
-    if (!cancel && !app_.services().runWindows().mayCloseWorkspace()) cancel = true;
-    return !cancel;
+    // operator may stay. Asked once, before any screen closes.
+    RunWindows& runs = app_.services().runWindows();
+    if (!runs.mayCloseWorkspace()) return false;
+    runs.setClosingWithWorkspace(true);
+    for (const QPointer<QObject>& w : hidden)
+        if (w && open.contains(w)) open.close(w);
+    runs.setClosingWithWorkspace(false);
+    return true;
 }
 
 bool frmConfig::Form_Unload()
