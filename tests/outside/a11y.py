@@ -41,6 +41,14 @@ def find_app(name, timeout=30.0, pid=None):
     return None
 
 
+def listed():
+    """The applications on the bus, as (name, process), for a failure."""
+    desk = Atspi.get_desktop(0)
+    _safe(desk.clear_cache)
+    apps = (_safe(lambda: desk.get_child_at_index(i)) for i in range(_safe(desk.get_child_count, 0) or 0))
+    return [(_safe(a.get_name, ""), _safe(a.get_process_id)) for a in apps if a is not None]
+
+
 def read_object(o):
     """What a screen reader asks of one object."""
     facts = [_safe(o.get_name, ""), _safe(o.get_role_name, ""), _safe(o.get_description, "")]

@@ -151,10 +151,12 @@ class Attempt:
             self.reader_procs.append(subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever",
                                                        "Velkor 2002"], stderr=subprocess.DEVNULL))
         self.listener = a11y.Listener()
-        self.app = a11y.find_app("Velkor 2002", timeout=60 * SLOW, pid=self.proc.pid)
+        # A sanitized build on a loaded machine may take a while to show.
+        self.app = a11y.find_app("Velkor 2002", timeout=120 * SLOW, pid=self.proc.pid)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
         if self.app is None:
-            raise Failed("not on the accessibility bus")
+            raise Failed("not on the accessibility bus (process %d, %s); listed: %s; windows: %s" % (
+                self.proc.pid, "running" if self.alive() else "ended", a11y.listed(), self.describe()))
         if POINTER:
             # Where the operator's mouse rests: over a lane panel, say.
             subprocess.run(["xdotool", "mousemove"] + POINTER.split(","), check=False)
@@ -259,7 +261,9 @@ def in_main(name, role):
 
 
 def open_race(a):
-    a.press(a.wait("Carreras", "page tab", timeout=60))
+    # The first control after the start: a sanitized build on a loaded
+    # machine may still be filling the bridge's tree.
+    a.press(a.wait("Carreras", "page tab", timeout=120))
     a.pump(0.3)
     a.press(a.wait("PANTALLA CARRERA", "push button"))
     a.wait("GO!!", "push button", window=in_main)
