@@ -16,7 +16,7 @@ HERE=$(cd "$(dirname "$0")/../../tests/outside" && pwd)
 export GLIBC_TUNABLES=glibc.malloc.perturb=165
 run() {
   echo "== $*"
-  "$HERE/outside.sh" /usr/bin/python3 "$HERE/repeat_and_leave.py" --build "$BUILD" --attempts "$ATTEMPTS" "$@" \
+  /usr/bin/python3 "$HERE/repeat_and_leave.py" --build "$BUILD" --attempts "$ATTEMPTS" "$@" \
     2>&1 | grep -v '^dbus-daemon\|SpiRegistry' || true
 }
 run --scenario repeat-leave --lanes 10

@@ -13,8 +13,8 @@ Each attempt ends with "Salir" / "Sí", and the program must end by itself.
 Between the steps the client reads the whole tree of every window, and it
 listens to the bridge's events as a screen reader does.
 
-Runs inside a display and a session bus with the accessibility bus up
-(outside.sh starts them). Prints one line per attempt and a last line
+Each attempt runs on a display and buses of its own (outside.sh starts
+them, and the script runs itself there for the attempt). Prints one line per attempt and a last line
 "attempts N crashes C failures F"; exits 1 when a process died of a signal,
 hung or could not be driven.
 
@@ -348,6 +348,46 @@ def death(code):
     return "killed by" if -code in (signal.SIGTERM, signal.SIGKILL, signal.SIGINT, signal.SIGHUP) else "crash"
 
 
+def one_attempt(build, folder, logpath, scenario, readers):
+    """One attempt in the display and the buses this process was started in:
+    the verdict, "ok" or what went wrong."""
+    with open(logpath, "w") as log:
+        attempt = Attempt(build, folder, log, readers)
+        verdict = "ok"
+        try:
+            code = attempt.run(SCENARIOS[scenario])
+            if code < 0:
+                verdict = "%s %s at exit" % (death(code), signal.Signals(-code).name)
+            elif code != 0:
+                verdict = "exit %d" % code
+        except Failed as e:
+            code = attempt.proc.poll() if attempt.proc else None
+            step = getattr(attempt, "step", "start")
+            log.flush()
+            no_display = "could not connect to display" in open(logpath).read()
+            if code is not None and code < 0 and not (step == "start" and no_display):
+                verdict = "%s %s at %s" % (death(code), signal.Signals(-code).name, step)
+            else:
+                verdict = "failed at %s: %s" % (step, e)
+        finally:
+            attempt.stop()
+    return verdict
+
+
+def in_new_session(args):
+    """Runs this script for one attempt on a display and buses of its own
+    (outside.sh), as an operator's session is new at each start of the
+    program: a bus that has served many programs and clients slows down and
+    would fail the client, not the program. The child's verdict."""
+    r = subprocess.run([os.path.join(HERE, "outside.sh"), sys.executable, os.path.abspath(__file__)] + args,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    for line in reversed(r.stdout.splitlines()):
+        if line.startswith("verdict: "):
+            return line[len("verdict: "):]
+    tail = [l for l in r.stderr.splitlines() if l and "dbus-daemon" not in l and "SpiRegistry" not in l][-3:]
+    return "failed at session: exit %d %s" % (r.returncode, " | ".join(tail))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -359,8 +399,12 @@ def main():
     ap.add_argument("--readers", type=int, default=1,
                     help="further clients that read every window again and again meanwhile")
     ap.add_argument("--keep", help="folder that keeps the logs and cores of failed attempts")
+    ap.add_argument("--one", nargs=2, metavar=("FOLDER", "LOG"), help=argparse.SUPPRESS)
     a = ap.parse_args()
     build = os.path.abspath(a.build)
+    if a.one:
+        print("verdict: " + one_attempt(build, a.one[0], a.one[1], a.scenario, a.readers), flush=True)
+        return 0
 
     top = tempfile.mkdtemp(prefix="velkor-outside.")
     template = os.path.join(top, "template")
@@ -375,26 +419,8 @@ def main():
             shutil.copytree(template, folder, symlinks=True)
             logpath = os.path.join(top, "program.log")
             started = time.monotonic()
-            with open(logpath, "w") as log:
-                attempt = Attempt(build, folder, log, a.readers)
-                verdict = "ok"
-                try:
-                    code = attempt.run(SCENARIOS[a.scenario])
-                    if code < 0:
-                        verdict = "%s %s at exit" % (death(code), signal.Signals(-code).name)
-                    elif code != 0:
-                        verdict = "exit %d" % code
-                except Failed as e:
-                    code = attempt.proc.poll() if attempt.proc else None
-                    step = getattr(attempt, "step", "start")
-                    log.flush()
-                    no_display = "could not connect to display" in open(logpath).read()
-                    if code is not None and code < 0 and not (step == "start" and no_display):
-                        verdict = "%s %s at %s" % (death(code), signal.Signals(-code).name, step)
-                    else:
-                        verdict = "failed at %s: %s" % (getattr(attempt, "step", "start"), e)
-                finally:
-                    attempt.stop()
+            verdict = in_new_session(["--build", build, "--scenario", a.scenario, "--readers", str(a.readers),
+                                      "--one", folder, logpath])
             if verdict.startswith("crash"):
                 crashes += 1
             elif verdict != "ok":
@@ -403,7 +429,8 @@ def main():
             if verdict != "ok" and a.keep:
                 dest = os.path.join(a.keep, "attempt-%d" % n)
                 os.makedirs(dest, exist_ok=True)
-                shutil.copy(logpath, dest)
+                if os.path.exists(logpath):
+                    shutil.copy(logpath, dest)
                 for f in os.listdir(folder):
                     if f.startswith("core") or f == "screen.png":
                         shutil.move(os.path.join(folder, f), dest)
