@@ -19,17 +19,22 @@ def _safe(f, default=None):
         return default
 
 
+def applications():
+    """The applications on the bus now (the desktop's list is cached: it is
+    read afresh)."""
+    desk = Atspi.get_desktop(0)
+    _safe(desk.clear_cache)
+    apps = (_safe(lambda: desk.get_child_at_index(i)) for i in range(_safe(desk.get_child_count, 0) or 0))
+    return [a for a in apps if a is not None]
+
+
 def find_app(name, timeout=30.0, pid=None):
     """The application of that name on the bus; with `pid`, the one of that
     process (an earlier process of the same name may still be listed)."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        desk = Atspi.get_desktop(0)
-        # The desktop's list of applications is cached: read it afresh.
-        _safe(desk.clear_cache)
-        for i in range(_safe(desk.get_child_count, 0)):
-            app = _safe(lambda: desk.get_child_at_index(i))
-            if app is None or not (_safe(app.get_name, "") == name or name == "*"):
+        for app in applications():
+            if not (_safe(app.get_name, "") == name or name == "*"):
                 continue
             if pid is None or _safe(app.get_process_id) == pid:
                 return app
@@ -43,10 +48,7 @@ def find_app(name, timeout=30.0, pid=None):
 
 def listed():
     """The applications on the bus, as (name, process), for a failure."""
-    desk = Atspi.get_desktop(0)
-    _safe(desk.clear_cache)
-    apps = (_safe(lambda: desk.get_child_at_index(i)) for i in range(_safe(desk.get_child_count, 0) or 0))
-    return [(_safe(a.get_name, ""), _safe(a.get_process_id)) for a in apps if a is not None]
+    return [(_safe(a.get_name, ""), _safe(a.get_process_id)) for a in applications()]
 
 
 def read_object(o):

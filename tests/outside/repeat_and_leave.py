@@ -14,9 +14,9 @@ Between the steps the client reads the whole tree of every window, and it
 listens to the bridge's events as a screen reader does.
 
 Each attempt runs on a display and buses of its own (outside.sh starts
-them, and the script runs itself there for the attempt). Prints one line per attempt and a last line
-"attempts N crashes C failures F"; exits 1 when a process died of a signal,
-hung or could not be driven.
+them, and the script runs itself there for the attempt). Prints one line per
+attempt and a last line "attempts N crashes C failures F"; exits 1 when a
+process died of a signal, hung or could not be driven.
 
   repeat_and_leave.py --build BUILD --attempts N [--scenario S] [--lanes L]
                       [--model M] [--practice] [--readers R] [--keep DIR]

@@ -196,10 +196,10 @@ void RaceRunWindows::showHeldLaps()
 
 size_t RaceRunWindows::writeHeldLaps(int erasedHeat)
 {
+    // The workspace's close has tried them and asked about them already.
+    if (closingWithWorkspace_) return 0;
     if (writer_->held() > 0) (void)writer_->flush();
     showHeldLaps();
-    // The workspace's close has asked about them already.
-    if (closingWithWorkspace_) return 0;
     const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
     const size_t erased = erasedHeat > 0 ? writer_->heldOf(file, erasedHeat) : 0;
     return writer_->held() - erased;
