@@ -12,11 +12,9 @@ configure_sanitize_build
 cmake --build build-sanitize
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The workbook writer is loaded bound deep (RTLD_DEEPBIND, so that it keeps
-# its own zip library), which the address sanitizer's runtime refuses: the
-# tests that write workbooks run in the regular build only.
-(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" --timeout 900 \
-  -E 'Export|Workbook|Xlsx|PilotStats\.(Stints|AnEmpty)|RaceFile\.ResultsWindow|ResultWindow\.ASlowOpeners')
+# (The tests that write workbooks are left out of this build's ctest entries:
+# see VELKOR_SANITIZER_SKIP in tests/CMakeLists.txt.)
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" --timeout 900)
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   dbus-run-session -- scripts/with-accessibility.sh \

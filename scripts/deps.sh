@@ -34,10 +34,11 @@ configure_build() {
 
 # A second build of the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
-# where crashes hide. Every report ends the test that made it.
+# where crashes hide. Every report ends the test that made it. Line tables
+# (-g1) are all the reports' backtraces need, and build much faster.
 configure_sanitize_build() {
   if [ ! -f build-sanitize/build.ninja ]; then
-    local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
+    local flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
