@@ -381,7 +381,7 @@ void BM_EnduranceRace(benchmark::State& state)
         session.ArrayMangas.resize(kLanes, 5);
         session.ArrayGeneral.resize(kLanes, 19);
         for (int k = 0; k < kLanes; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+            session.ArrayClas.set(k, clas::Seat, k);
             tables.setEntre(3 * k + 2, 2, k + 1);
             tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(k + 1));
             session.ArrayMangas.set(k, 2, QString::number(k + 1));

@@ -62,7 +62,7 @@ void BM_RaceLap(benchmark::State& state)
     session.ArrayMangas.resize(kSeats, 5);
     session.ArrayGeneral.resize(kSeats, 19);
     for (int k = 0; k < kSeats; ++k) {
-        session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+        session.ArrayClas.set(k, clas::Seat, k);
         tables.setEntre(3 * k + 2, 2, k + 1);
         tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(k + 1));
         session.ArrayMangas.set(k, 0, 1);

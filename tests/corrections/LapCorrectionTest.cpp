@@ -31,7 +31,7 @@ protected:
         const int laneOf[4] = {2, 1, 3, 4};
         for (int b = 0; b < 4; ++b) {
             tables.ArrayEntre().set(3 * b + 2, 2, laneOf[b]);
-            tables.ArrayClas().set(laneOf[b] - 1, RaceTables::ClasSeat, b);
+            tables.ArrayClas().set(laneOf[b] - 1, clas::Seat, b);
         }
         // Seat 0: 5 laps on lane 2 in this segment, 7 carried.
         tables.ArrayEntre().set(0, 4, 5);
@@ -84,8 +84,8 @@ TEST_F(LapCorrectionTest, AddedAndRemovedLapsOnALane)
     EXPECT_EQ(tables.GEntre.text(1, 4), QStringLiteral("8"));
     EXPECT_EQ(entre.text(1, 1), total(15));
     EXPECT_EQ(tables.GEntre.text(2, 1), total(15));
-    EXPECT_EQ(clas.number(1, RaceTables::ClasLaps), 15);
-    EXPECT_EQ(clas.number(1, RaceTables::ClasSegmentLaps), 8);
+    EXPECT_EQ(clas.number(1, clas::Laps), 15);
+    EXPECT_EQ(clas.number(1, clas::SegmentLaps), 8);
     EXPECT_EQ(general.number(0, 3), 15);
     EXPECT_EQ(general.number(0, 6), 8);
     EXPECT_EQ(general.number(0, 14), 28);

@@ -56,7 +56,7 @@ protected:
         session.ArrayMangas.resize(4, 5);
         session.ArrayGeneral.resize(3, 19);
         for (int k = 0; k < 4; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+            session.ArrayClas.set(k, clas::Seat, k);
             tables.setEntre(3 * k + 2, 2, k + 1);
             session.ArrayMangas.set(k, 0, 1);
             session.ArrayMangas.set(k, 1, k + 1);
@@ -165,8 +165,8 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
     const Table2D& gen = session.ArrayGeneral;
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(entre.number(3 * k, k + 3), 6) << k;
-        EXPECT_EQ(clas.number(k, RaceTables::ClasLaps), 6) << k;
-        EXPECT_EQ(clas.number(k, RaceTables::ClasSegmentLaps), 6) << k;
+        EXPECT_EQ(clas.number(k, clas::Laps), 6) << k;
+        EXPECT_EQ(clas.number(k, clas::SegmentLaps), 6) << k;
         EXPECT_FALSE(entre.text(3 * k + 2, k + 3).isEmpty()) << k;
         EXPECT_FALSE(entre.text(3 * k + 1, k + 3).isEmpty()) << k;
     }
@@ -175,7 +175,7 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
         EXPECT_EQ(gen.number(r, 3), 6);
         EXPECT_EQ(gen.number(r, 14), 6);
         EXPECT_EQ(gen.number(r, 5), r + 1);
-        EXPECT_EQ(gen.value(r, 10), clas.value(r, RaceTables::ClasTimeKey));
+        EXPECT_EQ(gen.value(r, 10), clas.value(r, clas::TimeKey));
     }
     EXPECT_EQ(log.laps.back().generalRow == -1, log.laps.back().event.laneNumber() == 4);
     // The lane grid shows the table, the totals' text and the seat's best.
@@ -209,7 +209,7 @@ TEST_F(LapRoadTest, AFailingWriteIsReportedOnceAndNoLapIsLost)
     EXPECT_EQ(link.faultCount(), 6u);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
     EXPECT_EQ(writer.held(), 6u);
-    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasLaps), 3) << "the tables follow every lap";
+    EXPECT_EQ(session.ArrayClas.number(1, clas::Laps), 3) << "the tables follow every lap";
     EXPECT_TRUE(historial().empty());
 
     // The fault clears: the next lap writes the held rows first, in order.
@@ -325,7 +325,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
     RaceScreenModel screen{t.app, session};
     screen.rotation.CarrilSiguiente = {0, 2, 3, 4, 1};
     screen.rotation.CarrilAnterior = {0, 4, 1, 2, 3};
-    for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, RaceTables::ClasLane, k + 1);
+    for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, clas::Lane, k + 1);
     FakePort port;
     link.setPort(&port);
     LaneChangeFlow flow{t.app, session, screen};
@@ -365,7 +365,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
 
     // The next segment's laps land on the new lanes under segment 1: seat 0
     // (pilot 11) now drives lane 2.
-    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasSeat), 0);
+    EXPECT_EQ(session.ArrayClas.number(1, clas::Seat), 0);
     o.firstCounter = 100;
     feed(sim::heatPieces(sim::buildHeat(o), {}));
     rows = historial();

@@ -146,7 +146,7 @@ TEST_F(PracticeLaps, LaneWithoutPilotAndTurnCounts)
               (QStringList{"1|2", "2|2", "3|1"}));
 
     // A code that no pilot holds changes nobody.
-    session.ArrayEntre.set(0, entre::Codi, QStringLiteral("44"));
+    session.ArrayEntre.set(0, entre::practice::Codi, QStringLiteral("44"));
     ASSERT_TRUE(run.onLap(lapEvent(1, 2, 25000)).ok());
     EXPECT_EQ(rows("SELECT sum(VecesEntre) FROM PilotsCursa"), QStringList{QStringLiteral("5")});
 }

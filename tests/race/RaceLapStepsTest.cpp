@@ -61,7 +61,7 @@ struct Laps : ::testing::Test {
         tables.reset(2, 0);
         tables.GEntre.resize(7, 5);
         for (int k = 0; k < 2; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
+            session.ArrayClas.set(k, clas::Seat, k);
             tables.setEntre(3 * k + 2, 2, k + 1);
             const QString code = session.ArrayMangas.text((manga - 1) % 2 * 2 + k, 2);
             if (!code.isEmpty()) tables.setEntre(3 * k, 1, QStringLiteral("Piloto ") + code);
