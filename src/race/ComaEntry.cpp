@@ -32,9 +32,9 @@ Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seats
         const int lapsRow = entre::race::seatRow(k) + entre::race::LapsRow;
         out.set(k, coma::Lane, entre.value(entre::race::seatRow(k) + entre::race::LastRow, entre::race::CurrentLane));
         int64_t total = 0;
-        for (int j = 0; j < lanes; ++j)
-            if (!entre.isEmptyCell(lapsRow, entre::race::laneColumn(j + 1)))
-                total += entre.number(lapsRow, entre::race::laneColumn(j + 1));
+        for (int lane = 1; lane <= lanes; ++lane)
+            if (!entre.isEmptyCell(lapsRow, entre::race::laneColumn(lane)))
+                total += entre.number(lapsRow, entre::race::laneColumn(lane));
         out.set(k, coma::TotalLaps, qlonglong(total));
         const std::optional<QString> c = stored ? stored(code, manga) : std::nullopt;
         out.set(k, coma::Coma, c ? *c : QStringLiteral("0"));

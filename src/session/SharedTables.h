@@ -97,6 +97,9 @@ constexpr int LaneBase = 2;
 constexpr int FirstLane = LaneBase + 1;
 
 constexpr int seatRow(int seat) { return RowsPerSeat * seat; }
+constexpr int lapsRowOf(int seat) { return seatRow(seat) + LapsRow; }
+constexpr int bestRowOf(int seat) { return seatRow(seat) + BestRow; }
+constexpr int lastRowOf(int seat) { return seatRow(seat) + LastRow; }
 constexpr int laneColumn(int lane) { return LaneBase + lane; }
 // The lane of a lane column.
 constexpr int laneOfColumn(int column) { return column - LaneBase; }

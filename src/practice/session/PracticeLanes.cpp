@@ -40,7 +40,7 @@ bool assignAutomatic(Table2D& t, const std::vector<PracticePilot>& pilots, int l
     return true;
 }
 
-void assignCustom(Table2D& t) { t.resize(0, 0); }
+void assignCustom(Table2D& t) { t.clear(); }
 
 int addPilot(Table2D& t, const PracticePilot& p, int lanes, bool teams)
 {

@@ -160,7 +160,8 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     // The rules and the run object the link hands the timed lane to.
     laps_ = std::make_unique<timed::TimedHeatLaps>(app_, session_);
     laps_->refreshGrid = [this] {
-        entreModel_->cellsChanged(entre::timed::OnLaneRow, 0, entre::timed::OnLaneRow, entre::timed::Columns - 1);
+        entreModel_->cellsChanged(entre::timed::OnLaneRow, entre::timed::Carril, entre::timed::OnLaneRow,
+                                  entre::timed::Columns - 1);
     };
     run_ = std::make_unique<TimedHeatRun>(*laps_);
     run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
