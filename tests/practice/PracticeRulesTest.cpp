@@ -329,7 +329,7 @@ TEST(PracticeTablesTest, StatisticsByPilotAndLane)
     Table2D t;
     ASSERT_TRUE(buildStatistics(t, rows, 4));
     ASSERT_EQ(t.rowCount(), 3);
-    EXPECT_EQ(t.columnCount(), 11);
+    EXPECT_EQ(t.columnCount(), entreg::columns(4));
     auto line = [&](int r) {
         QStringList cells;
         for (int c = 0; c < t.columnCount(); ++c) cells << t.text(r, c);
@@ -340,7 +340,7 @@ TEST(PracticeTablesTest, StatisticsByPilotAndLane)
     EXPECT_EQ(line(2), QStringLiteral("9|Eva|S|2|987|1||||1|"));
 
     Table2D kept(1, 1);
-    kept.set(0, 0, 5);
+    kept.set(0, entreg::Codi, 5);
     EXPECT_FALSE(buildStatistics(kept, {}, 4));
-    EXPECT_EQ(kept.text(0, 0), QStringLiteral("5"));
+    EXPECT_EQ(kept.text(0, entreg::Codi), QStringLiteral("5"));
 }

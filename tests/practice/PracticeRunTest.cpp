@@ -67,7 +67,9 @@ protected:
     QString grid(int lane) const
     {
         const Table2D& e = session.ArrayEntre;
-        return e.text(lane - 1, 3) + QLatin1Char(' ') + e.text(lane - 1, 4) + QLatin1Char(' ') + e.text(lane - 1, 5);
+        return e.text(lane - 1, entre::practice::Vueltas) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Anterior) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Rapida);
     }
 
     test::TestApp t;
