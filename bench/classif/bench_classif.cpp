@@ -61,13 +61,13 @@ struct Race {
         if (!session.bindRaceFile(made->path).ok()) qFatal("bind");
         session.definition.lanes = kLanes;
         // The plan: one pass of 5 heats of 8 seats.
-        session.ArrayMangas.resize(kTeams, 5);
+        session.ArrayMangas.resize(kTeams, mangas::race::Columns);
         for (int r = 0; r < kTeams; ++r) {
-            session.ArrayMangas.set(r, 0, r / kLanes + 1);
-            session.ArrayMangas.set(r, 1, r % kLanes + 1);
-            session.ArrayMangas.set(r, 2, 100 + r);
-            session.ArrayMangas.set(r, 3, QStringLiteral("Equipo"));
-            session.ArrayMangas.set(r, 4, QStringLiteral("Numero %1").arg(r));
+            session.ArrayMangas.set(r, mangas::race::Heat, r / kLanes + 1);
+            session.ArrayMangas.set(r, mangas::race::Lane, r % kLanes + 1);
+            session.ArrayMangas.set(r, mangas::race::Codi, 100 + r);
+            session.ArrayMangas.set(r, mangas::race::Nom, QStringLiteral("Equipo"));
+            session.ArrayMangas.set(r, mangas::race::Cognoms, QStringLiteral("Numero %1").arg(r));
         }
         fill(rows);
         RunState& run = app.run;
@@ -85,18 +85,18 @@ struct Race {
         Table2D& g = session.ArrayGeneral;
         g.resize(kTeams, gen::Columns);
         for (int r = 0; r < kTeams; ++r) {
-            g.set(r, gen::Name, session.ArrayMangas.text(r, 4) + QStringLiteral(",Equipo (%1)").arg(100 + r));
+            g.set(r, gen::Name, session.ArrayMangas.text(r, mangas::race::Cognoms) + QStringLiteral(",Equipo (%1)").arg(100 + r));
             g.set(r, gen::Entry, r + 1);
             g.set(r, gen::Code, 100 + r);
         }
         // The running heat's seats, in lane order.
         const int first = (kHeats - 1) % kHeatsPerPass * kLanes;
-        session.ArrayClas.resize(kLanes, 5);
-        session.ArrayEntre.resize(3 * kLanes, kLanes + 3);
+        session.ArrayClas.resize(kLanes, clas::Columns);
+        session.ArrayEntre.resize(entre::race::seatRow(kLanes), entre::race::columns(kLanes));
         for (int s = 0; s < kLanes; ++s) {
             panels.dorsal[s] = 100 + first + s;
-            session.ArrayClas.set(s, 0, s);
-            session.ArrayClas.set(s, 1, s + 1);
+            session.ArrayClas.set(s, clas::Seat, s);
+            session.ArrayClas.set(s, clas::Lane, s + 1);
         }
         lc = std::make_unique<LiveClassification>(app, session, *summary);
         lc->setLanePanels(&panels);
@@ -169,12 +169,12 @@ void BM_Timer4(benchmark::State& state)
         state.PauseTiming();
         // One lap on a lane of the running heat, as the lap decoder records it.
         const int lane = int(rng() % kLanes) + 1;
-        const int seat = clas.integer(lane - 1, 0);
+        const int seat = clas.integer(lane - 1, clas::Seat);
         const int row = g.find(0, gen::Code, qint64(r.panels.dorsal[seat]), Table2D::Compare::Long);
         r.tick += 5000;
-        clas.set(lane - 1, 2, qint64(clas.number(lane - 1, 2) + 1));
-        clas.set(lane - 1, 3, qint64(r.tick));
-        clas.set(lane - 1, 4, qint64(clas.number(lane - 1, 4) + 1));
+        clas.set(lane - 1, clas::Laps, qint64(clas.number(lane - 1, clas::Laps) + 1));
+        clas.set(lane - 1, clas::TimeKey, qint64(r.tick));
+        clas.set(lane - 1, clas::SegmentLaps, qint64(clas.number(lane - 1, clas::SegmentLaps) + 1));
         g.set(row, gen::Passed, QStringLiteral("x"));
         g.set(row, gen::Laps, qint64(g.number(row, gen::Laps) + 1));
         g.set(row, gen::RaceLaps, qint64(g.number(row, gen::RaceLaps) + 1));

@@ -378,14 +378,14 @@ void BM_EnduranceRace(benchmark::State& state)
         session.definition.lanes = kLanes;
         RaceTables tables(session.ArrayEntre, session.ArrayClas);
         tables.reset(kLanes, 0);
-        session.ArrayMangas.resize(kLanes, 5);
-        session.ArrayGeneral.resize(kLanes, 19);
+        session.ArrayMangas.resize(kLanes, mangas::race::Columns);
+        session.ArrayGeneral.resize(kLanes, gen::Columns);
         for (int k = 0; k < kLanes; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
-            tables.setEntre(3 * k + 2, 2, k + 1);
-            tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(k + 1));
-            session.ArrayMangas.set(k, 2, QString::number(k + 1));
-            session.ArrayGeneral.set(k, 13, QString::number(k + 1));
+            session.ArrayClas.set(k, clas::Seat, k);
+            tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
+            tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto %1").arg(k + 1));
+            session.ArrayMangas.set(k, mangas::race::Codi, QString::number(k + 1));
+            session.ArrayGeneral.set(k, gen::Code, QString::number(k + 1));
         }
         HistorialWriter writer(session.Carrera);
         RaceHeatRun run(app, session, tables, writer);

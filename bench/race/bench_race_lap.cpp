@@ -58,16 +58,16 @@ void BM_RaceLap(benchmark::State& state)
     session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
     tables.reset(kSeats, 0);
-    tables.GEntre.resize(3 * kSeats + 1, kSeats + 3);
-    session.ArrayMangas.resize(kSeats, 5);
-    session.ArrayGeneral.resize(kSeats, 19);
+    tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(kSeats)), entre::race::columns(kSeats));
+    session.ArrayMangas.resize(kSeats, mangas::race::Columns);
+    session.ArrayGeneral.resize(kSeats, gen::Columns);
     for (int k = 0; k < kSeats; ++k) {
-        session.ArrayClas.set(k, RaceTables::ClasSeat, k);
-        tables.setEntre(3 * k + 2, 2, k + 1);
-        tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(k + 1));
-        session.ArrayMangas.set(k, 0, 1);
-        session.ArrayMangas.set(k, 2, QString::number(k + 1));
-        session.ArrayGeneral.set(k, 13, k + 1);
+        session.ArrayClas.set(k, clas::Seat, k);
+        tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
+        tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto %1").arg(k + 1));
+        session.ArrayMangas.set(k, mangas::race::Heat, 1);
+        session.ArrayMangas.set(k, mangas::race::Codi, QString::number(k + 1));
+        session.ArrayGeneral.set(k, gen::Code, k + 1);
     }
     TeamSummary summary(session);
     (void)summary.ResumInicia();

@@ -100,13 +100,13 @@ int main(int argc, char** argv)
     run.CarreraRapida = 0;
     run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     session.definition.lanes = lanes;
-    session.ArrayMangas.resize(lanes, 5);
+    session.ArrayMangas.resize(lanes, mangas::race::Columns);
     QString list;
     for (int k = 0; k < lanes; ++k) {
-        session.ArrayMangas.set(k, 0, 1);
-        session.ArrayMangas.set(k, 2, QString::number(k + 1));
-        session.ArrayMangas.set(k, 3, QStringLiteral("P%1").arg(k + 1));
-        session.ArrayMangas.set(k, 4, QStringLiteral("S%1").arg(k + 1));
+        session.ArrayMangas.set(k, mangas::race::Heat, 1);
+        session.ArrayMangas.set(k, mangas::race::Codi, QString::number(k + 1));
+        session.ArrayMangas.set(k, mangas::race::Nom, QStringLiteral("P%1").arg(k + 1));
+        session.ArrayMangas.set(k, mangas::race::Cognoms, QStringLiteral("S%1").arg(k + 1));
         list += QString::number(k + 1) + QLatin1Char(',');
     }
     run.OrdenCambioCarril = list;

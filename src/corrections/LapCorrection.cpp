@@ -12,10 +12,6 @@ namespace vk::corrections {
 
 namespace {
 
-// Columns of ArrayGeneral used here.
-constexpr int kLaps = 3, kSegmentLaps = 6, kLapsBase = 12, kCode = 13, kRaceLaps = 14, kRaceLapsBase = 15,
-              kAdded = 17, kRemoved = 18;
-
 std::optional<int> wholeNumber(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
@@ -52,9 +48,12 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     Table2D& entre = t.ArrayEntre();
     Table2D& clas = t.ArrayClas();
     const int L = *lane;
-    const int b = int(clas.number(L - 1, RaceTables::ClasSeat));
+    const int b = int(clas.number(L - 1, clas::Seat));
     const int k = RaceTables::seatRow(b);
-    const int c = int(entre.number(k + 2, 2)) + 2;
+    const int lapsRow = k + entre::race::LapsRow;
+    const int bestRow = k + entre::race::BestRow;
+    const int lastRow = k + entre::race::LastRow;
+    const int c = RaceTables::laneColumn(int(entre.number(lastRow, entre::race::CurrentLane)));
     res.seat = b;
 
     // The seat's entrant: the plan's row of this heat, folded over the
@@ -64,7 +63,8 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     const int planRows = plan.rowCount();
     if (planRows > 0)
         while (p >= planRows) p -= planRows;
-    const QString code = (p >= 0 && p + b < planRows) ? plan.text(int(p + b), 2).trimmed() : QString();
+    const QString code =
+        (p >= 0 && p + b < planRows) ? plan.text(int(p + b), mangas::seat::Codi).trimmed() : QString();
     if (code.isEmpty() || code == QLatin1String("0")) {
         res.outcome = LapCorrectionOutcome::EmptySeat;
         return res;
@@ -73,17 +73,18 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     int n = wholeNumber(countText).value_or(1);
     if (n < 1) n = 1;
 
-    Table2D& gen = *ctx.arrayGeneral;
+    Table2D& general = *ctx.arrayGeneral;
     int r = -1;
-    for (int i = 0; i < gen.rowCount(); ++i)
-        if (gen.text(i, kCode).trimmed() == code) {
+    for (int i = 0; i < general.rowCount(); ++i)
+        if (general.text(i, gen::Code).trimmed() == code) {
             r = i;
             break;
         }
     if (!add) {
         // Never below a race total of 0.
-        const int64_t total = r >= 0 ? int64_t(gen.number(r, kRaceLaps))
-                                     : int64_t(entre.number(k, c)) + int64_t(entre.number(k, 2));
+        const int64_t total = r >= 0 ? int64_t(general.number(r, gen::RaceLaps))
+                                     : int64_t(entre.number(lapsRow, c)) +
+                                           int64_t(entre.number(lapsRow, entre::race::Carried));
         n = int(std::clamp<int64_t>(total, 0, n));
         if (n == 0) {
             res.outcome = LapCorrectionOutcome::NothingToRemove;
@@ -109,46 +110,60 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
         return res;
     }
 
-    // The counter cell shows "0" before its first correction.
+    // The grid's counters of the seat: laps added on its second row, laps
+    // removed on its third. The counter cell shows "0" before its first
+    // correction.
     LaneGrid& g = t.GEntre;
-    const int counterRow = add ? k + 2 : k + 3;
-    if (g.text(counterRow, 0).trimmed().isEmpty()) g.setText(counterRow, 0, QStringLiteral("0"));
+    const int addedRow = RaceTables::gridRow(bestRow);
+    const int counterRow = add ? addedRow : RaceTables::gridRow(lastRow);
+    const int counterColumn = add ? entre::race::Added : entre::race::Removed;
+    if (g.text(counterRow, counterColumn).trimmed().isEmpty()) g.setText(counterRow, counterColumn, QStringLiteral("0"));
     const int step = add ? 1 : -1;
     for (int i = 0; i < n; ++i) {
-        if (entre.text(k, c).isEmpty()) entre.set(k, c, 0);                                   // a
-        g.setText(counterRow, 0, QString::number(counterOf(g.text(counterRow, 0)) + step));   // b
+        // a
+        if (entre.text(lapsRow, c).isEmpty()) entre.set(lapsRow, c, 0);
+        // b
+        g.setText(counterRow, counterColumn, QString::number(counterOf(g.text(counterRow, counterColumn)) + step));
+        // d
         if (add)
-            entre.set(k + 1, 0, qlonglong(entre.number(k + 1, 0)) + 1);                       // d
+            entre.set(bestRow, entre::race::Added, qlonglong(entre.number(bestRow, entre::race::Added)) + 1);
         else
-            entre.set(k + 2, 0, qlonglong(entre.number(k + 2, 0)) - 1);
-        const qlonglong onLane = qlonglong(entre.number(k, c)) + step;                        // e
-        entre.set(k, c, onLane);
-        const qlonglong carried = qlonglong(entre.number(k, 2));
-        entre.set(k + 1, 1, RaceTables::totalLapsText(ctx.totalWord, onLane + carried));     // f
-        clas.set(L - 1, RaceTables::ClasLaps, onLane + carried);                              // g
-        clas.set(L - 1, RaceTables::ClasSegmentLaps, onLane);                                 // h
-        if (r >= 0) {                                                                          // i .. m
-            gen.set(r, kLaps, onLane + qlonglong(gen.number(r, kLapsBase)));
-            gen.set(r, kSegmentLaps, onLane);
-            gen.set(r, kRaceLaps, onLane + qlonglong(gen.number(r, kRaceLapsBase)));
-            const int counter = add ? kAdded : kRemoved;
-            gen.set(r, counter, qlonglong(gen.number(r, counter)) + 1);
+            entre.set(lastRow, entre::race::Removed, qlonglong(entre.number(lastRow, entre::race::Removed)) - 1);
+        // e
+        const qlonglong onLane = qlonglong(entre.number(lapsRow, c)) + step;
+        entre.set(lapsRow, c, onLane);
+        // f
+        const qlonglong carried = qlonglong(entre.number(lapsRow, entre::race::Carried));
+        entre.set(bestRow, entre::race::TotalText, RaceTables::totalLapsText(ctx.totalWord, onLane + carried));
+        // g, h
+        clas.set(L - 1, clas::Laps, onLane + carried);
+        clas.set(L - 1, clas::SegmentLaps, onLane);
+        // i .. m
+        if (r >= 0) {
+            general.set(r, gen::Laps, onLane + qlonglong(general.number(r, gen::LapsBase)));
+            general.set(r, gen::SegmentLaps, onLane);
+            general.set(r, gen::RaceLaps, onLane + qlonglong(general.number(r, gen::RaceLapsBase)));
+            const int counter = add ? gen::Added : gen::Removed;
+            general.set(r, counter, qlonglong(general.number(r, counter)) + 1);
         }
-        t.mirror(k, c);                                                                        // n
-        t.mirror(k + 1, 1);                                                                    // o
-        if (add && counterOf(g.text(k + 2, 0)) > 0 && !g.text(k + 2, 0).startsWith(QLatin1Char('+')))  // p
-            g.setText(k + 2, 0, QLatin1Char('+') + g.text(k + 2, 0));
+        // n, o
+        t.mirror(lapsRow, c);
+        t.mirror(bestRow, entre::race::TotalText);
+        // p
+        if (add && counterOf(g.text(addedRow, entre::race::Added)) > 0 &&
+            !g.text(addedRow, entre::race::Added).startsWith(QLatin1Char('+')))
+            g.setText(addedRow, entre::race::Added, QLatin1Char('+') + g.text(addedRow, entre::race::Added));
     }
     res.laps = n;
 
     if (ctx.summary && r >= 0) {
         ResumArgs a;
-        a.Codi = int32_t(gen.number(r, kCode));
-        a.VoltesParcials = int32_t(gen.number(r, kSegmentLaps));
-        a.VoltesTotals = int32_t(gen.number(r, kRaceLaps));
+        a.Codi = int32_t(general.number(r, gen::Code));
+        a.VoltesParcials = int32_t(general.number(r, gen::SegmentLaps));
+        a.VoltesTotals = int32_t(general.number(r, gen::RaceLaps));
         a.CarrilActual = L;
-        a.TotalBonifi = int64_t(gen.number(r, kAdded));
-        a.TotalPenalit = int64_t(gen.number(r, kRemoved));
+        a.TotalBonifi = int64_t(general.number(r, gen::Added));
+        a.TotalPenalit = int64_t(general.number(r, gen::Removed));
         res.status = ctx.summary->ResumAfegirDades(a);
     }
     return res;

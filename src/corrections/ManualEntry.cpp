@@ -1,6 +1,7 @@
 #include "ManualEntry.h"
 
 #include "Database.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QRegularExpression>
@@ -111,12 +112,13 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
         // the plan's passes.
         const int L = int(*lane);
         if (L < 1 || L > ctx.arrayClas->rowCount()) continue;
-        const int b = int(ctx.arrayClas->number(L - 1, 0));
+        const int b = int(ctx.arrayClas->number(L - 1, clas::Seat));
         const Table2D& plan = *ctx.arrayMangas;
         int64_t p = int64_t(ctx.seatsPerHeat) * (ctx.heat - 1);
         if (plan.rowCount() > 0)
             while (p >= plan.rowCount()) p -= plan.rowCount();
-        const QString code = (p >= 0 && p + b < plan.rowCount()) ? plan.text(int(p + b), 2).trimmed() : QString();
+        const QString code =
+            (p >= 0 && p + b < plan.rowCount()) ? plan.text(int(p + b), mangas::seat::Codi).trimmed() : QString();
         if (code.isEmpty() || code == QLatin1String("0")) continue;
         work.push_back({L, code, *rows});
     }

@@ -29,7 +29,7 @@ int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additiona
     while (r >= rows)
         r -= rows;
     for (; r >= 0 && a > 0; --r) {
-        if (!plan.text(int(r), 2).trimmed().isEmpty())
+        if (!plan.text(int(r), mangas::seat::Codi).trimmed().isEmpty())
             break;
         --a;
     }
@@ -110,42 +110,47 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
             const qint64 code = seatCodes.at(k).trimmed().toLongLong(&ok);
             if (!ok || code != rec.pilot)
                 continue;
-            const int c = rec.lane + 2;
+            const int c = RaceTables::laneColumn(rec.lane);
             const QPair<qint64, int> key{rec.pilot, rec.lane};
             const int added = records.added.value(key, 0);
             const int removed = -records.removed.value(key, 0);
             // Hand corrections carry lap numbers 0 and -1: only real laps
             // give the lane's highest lap.
             const qint64 laps = std::max<qint64>(rec.highestLap, 0) + added + removed;
-            const int r = 3 * k;
+            const int r = RaceTables::seatRow(k) + entre::race::LapsRow;
+            const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
+            const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
 
             entre.set(r, c, qlonglong(laps));
             // The current lane's laps stay in its own column; column 2
             // carries the other lanes' laps, which the lap count adds.
             if (rec.lane != t.laneOfSeat(k))
-                entre.set(r, 2, qlonglong(entre.number(r, 2) + laps));
-            const qint64 total = clas.number(k, RaceTables::ClasLaps) + laps;
-            clas.set(k, RaceTables::ClasLaps, qlonglong(total));
+                entre.set(r, entre::race::Carried, qlonglong(entre.number(r, entre::race::Carried) + laps));
+            const qint64 total = clas.number(k, clas::Laps) + laps;
+            clas.set(k, clas::Laps, qlonglong(total));
             if (added != 0) {
-                const qint64 shown = Table2D::toNumber(g.text(r + 2, 0).remove(QLatin1Char('+')));
-                g.setText(r + 2, 0, QStringLiteral("+") + QString::number(shown + added));
+                const int shownRow = RaceTables::gridRow(bestRow);
+                const qint64 shown = Table2D::toNumber(g.text(shownRow, entre::race::Added).remove(QLatin1Char('+')));
+                g.setText(shownRow, entre::race::Added, QStringLiteral("+") + QString::number(shown + added));
             }
             if (removed != 0) {
-                const qint64 shown = Table2D::toNumber(g.text(r + 3, 0));
-                g.setText(r + 3, 0, QString::number(shown + removed));
+                const int shownRow = RaceTables::gridRow(lastRow);
+                const qint64 shown = Table2D::toNumber(g.text(shownRow, entre::race::Removed));
+                g.setText(shownRow, entre::race::Removed, QString::number(shown + removed));
             }
-            entre.set(r + 1, 1, RaceTables::totalLapsText(totalWord, total));
+            entre.set(bestRow, entre::race::TotalText, RaceTables::totalLapsText(totalWord, total));
             t.mirror(r, c);
-            t.mirror(r, 2);
-            t.mirror(r + 1, 1);
+            t.mirror(r, entre::race::Carried);
+            t.mirror(bestRow, entre::race::TotalText);
             if (rec.best && *rec.best > 0 && *rec.best < laptime::NoTime) {
                 if (const auto shown = laptime::format(QVariant(qlonglong(*rec.best))))
-                    entre.set(r + 1, c, *shown);
+                    entre.set(bestRow, c, *shown);
             }
-            entre.set(r + 1, 2, qlonglong(entre.number(r + 1, 2) + rec.timeSum));
-            clas.set(k, RaceTables::ClasTimeKey, entre.value(r + 1, 2));
-            t.mirror(r + 1, 2);
-            t.mirror(r + 1, c);
+            entre.set(bestRow, entre::race::TimeSum,
+                      qlonglong(entre.number(bestRow, entre::race::TimeSum) + rec.timeSum));
+            clas.set(k, clas::TimeKey, entre.value(bestRow, entre::race::TimeSum));
+            t.mirror(bestRow, entre::race::TimeSum);
+            t.mirror(bestRow, c);
         }
     }
 }
@@ -156,13 +161,15 @@ void showBestLaps(RaceTables& t, int seats, int lanes)
     for (int k = 0; k < seats; ++k) {
         qint64 best = 999999;
         for (int i = 1; i <= lanes; ++i) {
-            const QString shown = g.text(3 * k + 2, i + 2);
+            const QString shown = g.text(RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::BestRow),
+                                         RaceTables::laneColumn(i));
             if (shown.isEmpty())
                 continue;
             const auto v = laptime::value(shown);
             if (v && *v < best) {
                 best = *v;
-                g.setText(3 * k + 3, 1, QStringLiteral("(%1) ").arg(i, 2, 10, QLatin1Char('0')) + shown);
+                g.setText(RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::LastRow), entre::race::SeatBest,
+                          QStringLiteral("(%1) ").arg(i, 2, 10, QLatin1Char('0')) + shown);
             }
         }
     }
@@ -301,17 +308,17 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     const int start = heatFirstPlanRow(Manga, perHeat, plan.rowCount(), quick);
     QStringList codes;
     for (int k = 0; k < seats; ++k)
-        codes << (start + k < plan.rowCount() ? plan.text(start + k, 2) : QString());
+        codes << (start + k < plan.rowCount() ? plan.text(start + k, mangas::seat::Codi) : QString());
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run.MangaEnCurso) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {
-        t.sortClasBy(RaceTables::ClasSeat);
+        t.sortClasBy(clas::Seat);
         restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
         showBestLaps(t, seats, n);
     } else {
         app_.GravedadError = TrataError(app_, records.error());
     }
-    t.sortClasBy(RaceTables::ClasLane);
+    t.sortClasBy(clas::Lane);
 
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     if (path.ok() && records.ok()) {

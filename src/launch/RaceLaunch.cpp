@@ -226,7 +226,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
                 report(Status(notANumber(QStringLiteral("txtRep"), p.txtRep)));
         }
         report(writeConfig(QStringLiteral("totalmangas"),
-                           totalHeats(int(plan.number(plan.lastRow(), 0)), p.repeatPasses, passes)));
+                           totalHeats(int(plan.number(plan.lastRow(), mangas::race::Heat)), p.repeatPasses, passes)));
     }
 
     // 7. The heat to run.

@@ -14,7 +14,7 @@ Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seats
                  const StoredComa& stored)
 {
     Q_UNUSED(quick);
-    const int seats = int(std::lround(entre.rowCount() / 3.0));
+    const int seats = int(std::lround(entre.rowCount() / double(entre::race::RowsPerSeat)));
     Table2D out(seats, coma::Columns);
     const int planRows = plan.rowCount();
     int64_t first = int64_t(manga - 1) * seatsPerHeat;
@@ -22,14 +22,19 @@ Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seats
     if (planRows > 0) first %= planRows;
     for (int k = 0; k < seats && k < seatsPerHeat; ++k) {
         const int64_t i = first + k;
-        if (i >= planRows || plan.isEmptyCell(int(i), 2) || plan.text(int(i), 2).isEmpty()) continue;
-        const QString code = plan.text(int(i), 2);
+        if (i >= planRows || plan.isEmptyCell(int(i), mangas::seat::Codi) ||
+            plan.text(int(i), mangas::seat::Codi).isEmpty())
+            continue;
+        const QString code = plan.text(int(i), mangas::seat::Codi);
         out.set(k, coma::Code, code);
-        out.set(k, coma::Name, plan.text(int(i), 4) + QStringLiteral(", ") + plan.text(int(i), 3));
-        out.set(k, coma::Lane, entre.value(3 * k + 2, 2));
+        out.set(k, coma::Name,
+                plan.text(int(i), mangas::seat::Cognoms) + QStringLiteral(", ") + plan.text(int(i), mangas::seat::Nom));
+        const int lapsRow = entre::race::seatRow(k) + entre::race::LapsRow;
+        out.set(k, coma::Lane, entre.value(entre::race::seatRow(k) + entre::race::LastRow, entre::race::CurrentLane));
         int64_t total = 0;
-        for (int j = 0; j < lanes; ++j)
-            if (!entre.isEmptyCell(3 * k, j + 3)) total += entre.number(3 * k, j + 3);
+        for (int lane = 1; lane <= lanes; ++lane)
+            if (!entre.isEmptyCell(lapsRow, entre::race::laneColumn(lane)))
+                total += entre.number(lapsRow, entre::race::laneColumn(lane));
         out.set(k, coma::TotalLaps, qlonglong(total));
         const std::optional<QString> c = stored ? stored(code, manga) : std::nullopt;
         out.set(k, coma::Coma, c ? *c : QStringLiteral("0"));

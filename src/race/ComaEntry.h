@@ -5,6 +5,7 @@
 // rows of General written on accepting, and the panel's open and closed
 // states with the link stopped and resumed around them.
 #include "ErrorInfo.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QString>
@@ -16,11 +17,6 @@ namespace vk {
 class Arvendo;
 class Database;
 class RaceSession;
-
-// ArrayComa columns.
-namespace coma {
-constexpr int Code = 0, Name = 1, TotalLaps = 2, Lane = 3, Coma = 4, Columns = 5;
-}
 
 // The coma stored in General for a pilot and a heat; none when the pilot
 // has no row for it. A stored Null reads as an empty text.

@@ -45,16 +45,20 @@ void applyPaint(LaneGrid& g, const PaintPlan& plan)
 
 PaintPlan seatPaint(int seat, int lane, int lanes, int lastColumn)
 {
-    const int k = 3 * seat;
+    // The seat's rows in the grid.
+    const int k = RaceTables::seatRow(seat);
+    const int lapsRow = RaceTables::gridRow(k + entre::race::LapsRow);
+    const int bestRow = RaceTables::gridRow(k + entre::race::BestRow);
+    const int lastRow = RaceTables::gridRow(k + entre::race::LastRow);
     PaintPlan plan;
     if (lane >= 1 && lane <= lanes) {
-        const int c = lane + 2;
-        plan.push_back({k + 1, 2, k + 1, lastColumn, rgb::Yellow, {}, {}});
-        plan.push_back({k + 1, c, k + 1, c, {}, {}, true});
-        plan.push_back({k + 2, c, k + 2, c, rgb::Blue, rgb::White, true});
-        plan.push_back({k + 3, c, k + 3, c, rgb::Green, {}, true});
+        const int c = RaceTables::laneColumn(lane);
+        plan.push_back({lapsRow, entre::race::Carried, lapsRow, lastColumn, rgb::Yellow, {}, {}});
+        plan.push_back({lapsRow, c, lapsRow, c, {}, {}, true});
+        plan.push_back({bestRow, c, bestRow, c, rgb::Blue, rgb::White, true});
+        plan.push_back({lastRow, c, lastRow, c, rgb::Green, {}, true});
     } else if (lane > lanes) {
-        plan.push_back({k + 1, 2, k + 3, lastColumn, rgb::LightGrey, {}, {}});
+        plan.push_back({lapsRow, entre::race::Carried, lastRow, lastColumn, rgb::LightGrey, {}, {}});
     }
     return plan;
 }
@@ -63,31 +67,36 @@ PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes)
 {
     Table2D& entre = t.ArrayEntre();
     Table2D& clas = t.ArrayClas();
-    const int seats = entre.rowCount() / 3;
-    clas.sort({{RaceTables::ClasSeat, Table2D::Order::Ascending, Table2D::Compare::Long}});
+    const int seats = entre.rowCount() / entre::race::RowsPerSeat;
+    clas.sort({{clas::Seat, Table2D::Order::Ascending, Table2D::Compare::Long}});
     const int lastColumn = t.GEntre.columns() - 1;
     PaintPlan plan;
-    plan.push_back({1, 3, t.GEntre.rows() - 1, lastColumn, rgb::White, rgb::Black, false});
+    plan.push_back({RaceTables::gridRow(0), entre::race::FirstLane, t.GEntre.rows() - 1, lastColumn, rgb::White,
+                    rgb::Black, false});
     for (int s = 0; s < seats; ++s) {
-        const int k = 3 * s;
-        const bool hasLane = !entre.isEmptyCell(k + 2, 2);
+        const int k = RaceTables::seatRow(s);
+        const int lapsRow = k + entre::race::LapsRow;
+        const int bestRow = k + entre::race::BestRow;
+        const int lastRow = k + entre::race::LastRow;
+        const bool hasLane = !entre.isEmptyCell(lastRow, entre::race::CurrentLane);
         int lane = 0;
         if (hasLane) {
-            const int64_t from = entre.number(k + 2, 2);
+            const int64_t from = entre.number(lastRow, entre::race::CurrentLane);
             lane = (from >= 0 && from < int64_t(table.size())) ? table[size_t(from)] : 0;
-            t.setEntre(k + 2, 2, lane);
+            t.setEntre(lastRow, entre::race::CurrentLane, lane);
         }
-        t.setEntre(k + 1, 0, QString());
-        t.setEntre(k + 2, 0, QString());
+        t.setEntre(bestRow, entre::race::Added, QString());
+        t.setEntre(lastRow, entre::race::Removed, QString());
         const PaintPlan seatPlan = seatPaint(s, lane, lanes, lastColumn);
         plan.insert(plan.end(), seatPlan.begin(), seatPlan.end());
-        if (s < clas.rowCount()) clas.set(s, RaceTables::ClasLane, hasLane ? lane : 0);
+        if (s < clas.rowCount()) clas.set(s, clas::Lane, hasLane ? lane : 0);
         int64_t carried = 0;
         for (int n = 1; n <= lanes; ++n)
-            if (!entre.isEmptyCell(k, n + 2)) carried += entre.number(k, n + 2);
-        t.setEntre(k, 2, qlonglong(carried));
+            if (!entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
+                carried += entre.number(lapsRow, RaceTables::laneColumn(n));
+        t.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
     }
-    t.sortClasBy(RaceTables::ClasLane);
+    t.sortClasBy(clas::Lane);
     return plan;
 }
 
@@ -164,12 +173,15 @@ bool LaneChangeFlow::change(bool forward)
     if (!forward) {
         // Message 7 at most once: a seat goes back to a lane where it has laps.
         const Table2D& entre = t.ArrayEntre();
-        for (int s = 0; s < entre.rowCount() / 3; ++s) {
-            const int k = 3 * s;
-            if (entre.isEmptyCell(k + 2, 2)) continue;
-            const int64_t lane = entre.number(k + 2, 2);
+        for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
+            const int k = RaceTables::seatRow(s);
+            const int lastRow = k + entre::race::LastRow;
+            if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
+            const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
             const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
-            if (p >= 1 && p <= run.NumCarriles && !entre.isEmptyCell(k, p + 2) && entre.number(k, p + 2) != 0) {
+            const int lapsRow = k + entre::race::LapsRow;
+            if (p >= 1 && p <= run.NumCarriles && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
+                entre.number(lapsRow, RaceTables::laneColumn(p)) != 0) {
                 app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
                 break;
             }

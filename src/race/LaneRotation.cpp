@@ -113,8 +113,8 @@ void AsignaCarriles(RaceTables& t, int lanes, int adicionalsManga, int adicional
     LaneGrid& g = t.GEntre;
     const int lastRow = g.rows() - 1;
     const int lastCol = g.columns() - 1;
-    for (int r = 1; r <= lastRow; ++r)
-        for (int c = 3; c <= lastCol; ++c) {
+    for (int r = RaceTables::gridRow(0); r <= lastRow; ++r)
+        for (int c = entre::race::FirstLane; c <= lastCol; ++c) {
             GridCell& cell = g.cell(r, c);
             cell.back = rgb::White;
             cell.fore = rgb::Black;
@@ -122,47 +122,51 @@ void AsignaCarriles(RaceTables& t, int lanes, int adicionalsManga, int adicional
         }
     if (adicionalsPantalla == 1 || adicionalsPantalla == 2) {
         const int blocks = adicionalsPantalla;
-        for (int r = lastRow - 3 * blocks + 1; r <= lastRow; ++r)
-            for (int c = 2; c <= lastCol; ++c) {
+        for (int r = lastRow - entre::race::RowsPerSeat * blocks + 1; r <= lastRow; ++r)
+            for (int c = entre::race::Carried; c <= lastCol; ++c) {
                 GridCell& cell = g.cell(r, c);
                 cell.back = rgb::LightGrey;
                 cell.hAlign = GridCell::HAlign::Center;
                 cell.vAlign = GridCell::VAlign::Top;
             }
         for (int b = 0; b < blocks; ++b) {
-            const int first = lastRow - 3 * (b + 1) + 1;
-            g.cell(first, 0).back = rgb::Yellow;
-            g.cell(first, 1).back = rgb::Yellow;
+            const int first = lastRow - entre::race::RowsPerSeat * (b + 1) + 1;
+            g.cell(first, entre::race::Position).back = rgb::Yellow;
+            g.cell(first, entre::race::Name).back = rgb::Yellow;
         }
     }
     for (int i = 1; i <= lanes + adicionalsManga; ++i) {
         const int k = i - 1;
-        const int r = 3 * k + 1;
-        t.ArrayClas().set(k, RaceTables::ClasLane, i);
-        t.setEntre(3 * k + 2, 2, i);
+        // The seat's rows in the grid.
+        const int r = RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::LapsRow);
+        const int bestRow = RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::BestRow);
+        const int lastLapRow = RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::LastRow);
+        t.ArrayClas().set(k, clas::Lane, i);
+        t.setEntre(RaceTables::seatRow(k) + entre::race::LastRow, entre::race::CurrentLane, i);
         if (i <= lanes) {
-            if (i + 2 <= lastCol) {
-                g.cell(r, 0).bold = true;
-                for (int c = 0; c <= lastCol; ++c)
-                    g.cell(r, c).back = rgb::Yellow;
-                g.cell(r, i + 2).bold = true;
-                GridCell& best = g.cell(r + 1, i + 2);
+            const int c = RaceTables::laneColumn(i);
+            if (c <= lastCol) {
+                g.cell(r, entre::race::Position).bold = true;
+                for (int column = 0; column <= lastCol; ++column)
+                    g.cell(r, column).back = rgb::Yellow;
+                g.cell(r, c).bold = true;
+                GridCell& best = g.cell(bestRow, c);
                 best.back = rgb::Blue;
                 best.fore = rgb::White;
                 best.bold = true;
-                GridCell& last = g.cell(r + 2, i + 2);
+                GridCell& last = g.cell(lastLapRow, c);
                 last.back = rgb::Green;
                 last.bold = true;
             }
         } else {
-            for (int rr = r; rr <= r + 2; ++rr)
-                for (int c = 2; c <= lastCol; ++c)
+            for (int rr = r; rr <= lastLapRow; ++rr)
+                for (int c = entre::race::Carried; c <= lastCol; ++c)
                     g.cell(rr, c).back = rgb::LightGrey;
-            g.cell(r, 0).back = rgb::Yellow;
-            g.cell(r, 1).back = rgb::Yellow;
+            g.cell(r, entre::race::Position).back = rgb::Yellow;
+            g.cell(r, entre::race::Name).back = rgb::Yellow;
         }
     }
-    t.sortClasBy(RaceTables::ClasLane);
+    t.sortClasBy(clas::Lane);
 }
 
 }  // namespace vk

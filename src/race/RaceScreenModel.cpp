@@ -36,16 +36,16 @@ void RaceScreenModel::setLanguage(uint8_t idioma) { Mensajes = raceScreenTexts()
 void RaceScreenModel::layoutGrid(int lanes, int seats)
 {
     LaneGrid& g = tables.GEntre;
-    g.resize(3 * seats + 1, lanes + 3);
-    g.columnWidths[0] = 500;
-    g.columnWidths[1] = 3000;
-    g.columnWidths[2] = 5;
+    g.resize(RaceTables::gridRow(RaceTables::seatRow(seats)), entre::race::columns(lanes));
+    g.columnWidths[entre::race::Position] = 500;
+    g.columnWidths[entre::race::Name] = 3000;
+    g.columnWidths[entre::race::Carried] = 5;
     g.headerHeight = 460;
-    for (int r = 1; r < g.rows(); ++r) {
-        GridCell& c0 = g.cell(r, 0);
+    for (int r = RaceTables::gridRow(0); r < g.rows(); ++r) {
+        GridCell& c0 = g.cell(r, entre::race::Position);
         c0.hAlign = GridCell::HAlign::Center;
         c0.vAlign = GridCell::VAlign::Top;
-        GridCell& c1 = g.cell(r, 1);
+        GridCell& c1 = g.cell(r, entre::race::Name);
         c1.hAlign = GridCell::HAlign::Left;
         c1.vAlign = GridCell::VAlign::Top;
         c1.bold = true;
@@ -53,7 +53,7 @@ void RaceScreenModel::layoutGrid(int lanes, int seats)
     g.wordWrap = true;
     // The lane columns.
     for (int n = 1; n <= lanes; ++n) {
-        const int c = n + 2;
+        const int c = RaceTables::laneColumn(n);
         g.columnWidths[c] = 830;
         g.setText(0, c, mensaje(4) + QString::number(n));
         for (int r = 0; r < g.rows(); ++r) {
@@ -69,28 +69,30 @@ void RaceScreenModel::layoutGrid(int lanes, int seats)
 void RaceScreenModel::rebuildGeneral()
 {
     const Table2D& plan = session_.ArrayMangas;
-    Table2D& gen = session_.ArrayGeneral;
+    Table2D& general = session_.ArrayGeneral;
     const int c = plan.rowCount();
-    gen.resize(c, 19);
+    general.resize(c, gen::Columns);
     int empty = 0;
     QSet<QString> codes;
     for (int r = 0; r < c; ++r) {
-        const QString code = plan.text(r, 2).trimmed();
-        gen.set(r, 0, QString());
-        gen.set(r, 11, r + 1);
+        const QString code = plan.text(r, mangas::seat::Codi).trimmed();
+        general.set(r, gen::Pos, QString());
+        general.set(r, gen::Entry, r + 1);
         // A competitor who holds several seats of the plan has one row.
         if (code.isEmpty() || codes.contains(code)) {
             ++empty;
-            gen.set(r, 1, QString());
+            general.set(r, gen::Name, QString());
             continue;
         }
         codes.insert(code);
-        gen.set(r, 1, seatNameText(code, plan.text(r, 3), plan.text(r, 4), QStringLiteral(",")));
-        gen.set(r, 13, code);
+        general.set(r, gen::Name,
+                    seatNameText(code, plan.text(r, mangas::seat::Nom), plan.text(r, mangas::seat::Cognoms),
+                                 QStringLiteral(",")));
+        general.set(r, gen::Code, code);
     }
-    gen.sort({{1, Table2D::Order::Ascending, Table2D::Compare::Text}});
+    general.sort({{gen::Name, Table2D::Order::Ascending, Table2D::Compare::Text}});
     if (empty > 0)
-        gen.deleteRows(0, empty);
+        general.deleteRows(0, empty);
 }
 
 Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
@@ -123,12 +125,12 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
     rebuildGeneral();
 
     // Captions of both grids.
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < entre::race::FirstLane; ++c) {
         TDBEntreColumns[c] = mensaje(c + 1);
         tables.GEntre.setText(0, c, mensaje(c + 1));
     }
-    if (TDBEntreColumns.size() < n + 3) {
-        for (int lane = int(TDBEntreColumns.size()) - 2; lane <= n; ++lane)
+    if (TDBEntreColumns.size() < entre::race::columns(n)) {
+        for (int lane = entre::race::laneOfColumn(int(TDBEntreColumns.size())); lane <= n; ++lane)
             TDBEntreColumns << mensaje(4) + QString::number(lane);
     }
 
@@ -141,17 +143,18 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
         note(Status::fail(err::InvalidProcedure, QStringLiteral("the lane panels of the interface screen are not connected")));
     for (int k = 0; k < seats; ++k) {
         const int r = start + k;
-        const QString code = r < c ? plan.text(r, 2).trimmed() : QString();
+        const QString code = r < c ? plan.text(r, mangas::seat::Codi).trimmed() : QString();
         QString name;
         if (!code.isEmpty()) {
-            name = seatNameText(code, plan.text(r, 3), plan.text(r, 4), QStringLiteral(", "));
-            tables.setEntre(3 * k, 1, name);
+            name = seatNameText(code, plan.text(r, mangas::seat::Nom), plan.text(r, mangas::seat::Cognoms),
+                                QStringLiteral(", "));
+            tables.setEntre(RaceTables::seatRow(k) + entre::race::LapsRow, entre::race::Name, name);
         }
         Table2D& clas = tables.ArrayClas();
-        clas.set(k, 0, k);
-        clas.set(k, 1, 0);
-        clas.set(k, 2, 0);
-        clas.set(k, 3, 0);
+        clas.set(k, clas::Seat, k);
+        clas.set(k, clas::Lane, 0);
+        clas.set(k, clas::Laps, 0);
+        clas.set(k, clas::TimeKey, 0);
         if (!panels_)
             continue;
         if (!name.isEmpty()) {

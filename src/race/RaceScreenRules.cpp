@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "Database.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 namespace vk {
@@ -121,27 +122,28 @@ CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, i
     CellStyle st;
     const int columns = entre.columnCount();
     if (r < 0 || c < 0 || c >= columns) return st;
-    const int s = r / 3;
-    const int laneRow = 3 * s + 2;
-    if (c >= 3) {
+    const int s = r / entre::race::RowsPerSeat;
+    const int laneRow = entre::race::seatRow(s) + entre::race::LastRow;
+    if (c >= entre::race::FirstLane) {
         if (laneRow >= entre.rowCount()) return st;
-        const int64_t lane = entre.number(laneRow, 2);
-        if (lane + 2 >= columns) {
+        const int64_t lane = entre.number(laneRow, entre::race::CurrentLane);
+        if (lane + entre::race::LaneBase >= columns) {
             st.back = kSilver;
-        } else if (c == lane + 2) {
+        } else if (c == lane + entre::race::LaneBase) {
             st.back = rgb::Yellow;
             st.bold = true;
         }
         return st;
     }
-    if (c == 0 && r == 3 * s && numeric(entre.text(r, 0))) {
+    if (c == entre::race::Position && r == entre::race::seatRow(s) + entre::race::LapsRow &&
+        numeric(entre.text(r, entre::race::Position))) {
         if (laneRow >= entre.rowCount()) return st;
-        const int64_t lane = entre.number(laneRow, 2);
+        const int64_t lane = entre.number(laneRow, entre::race::CurrentLane);
         const int clasRow = int(lane) - 1;
-        const int64_t laps = (clasRow >= 0 && clasRow < clas.rowCount()) ? clas.number(clasRow, 2) : 0;
+        const int64_t laps = (clasRow >= 0 && clasRow < clas.rowCount()) ? clas.number(clasRow, clas::Laps) : 0;
         if (laps < 1) {
             st.fore = rgb::Yellow;
-        } else if (entre.number(r, 0) == 1) {
+        } else if (entre.number(r, entre::race::Position) == 1) {
             st.back = rgb::Black;
             st.fore = rgb::White;
         } else {

@@ -6,15 +6,15 @@ void RaceTables::reset(int lanes, int additional)
 {
     lanes_ = lanes;
     seats_ = lanes + additional;
-    entre_.resize(3 * seats_, lanes + 3);
-    clas_.resize(seats_, 5);
+    entre_.resize(entre::race::seatRow(seats_), entre::race::columns(lanes));
+    clas_.resize(seats_, clas::Columns);
 }
 
 int RaceTables::seatOnLane(int lane) const
 {
     if (lane < 1 || lane > clas_.rowCount())
         return -1;
-    return int(clas_.number(lane - 1, ClasSeat));
+    return int(clas_.number(lane - 1, clas::Seat));
 }
 
 void RaceTables::setEntre(int r, int c, const QVariant& v)

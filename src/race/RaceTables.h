@@ -9,9 +9,10 @@
 // Seat k owns ArrayEntre rows 3k (position, name, carried laps, laps per
 // lane), 3k + 1 (laps added by hand, total-laps text, lap-time sum, best lap
 // per lane) and 3k + 2 (laps removed by hand, -, current lane, last lap per
-// lane). Lane n is column n + 2. ArrayClas columns: 0 seat, 1 current lane,
-// 2 total laps, 3 time key, 4 laps in the current lane segment.
+// lane). Lane n is column n + 2. The names of those rows and columns, and of
+// ArrayClas's, are entre::race and clas (SharedTables.h).
 #include "LaneGrid.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 namespace vk {
@@ -20,11 +21,8 @@ class RaceTables {
 public:
     RaceTables(Table2D& arrayEntre, Table2D& arrayClas) : entre_(arrayEntre), clas_(arrayClas) {}
 
-    // ArrayClas columns.
-    enum ClasColumn { ClasSeat = 0, ClasLane = 1, ClasLaps = 2, ClasTimeKey = 3, ClasSegmentLaps = 4 };
-
-    static int seatRow(int seat) { return 3 * seat; }
-    static int laneColumn(int lane) { return lane + 2; }
+    static int seatRow(int seat) { return entre::race::seatRow(seat); }
+    static int laneColumn(int lane) { return entre::race::laneColumn(lane); }
     static int gridRow(int tableRow) { return tableRow + 1; }
 
     // Empty tables for `lanes` lanes and `additional` additional seats:
@@ -36,9 +34,12 @@ public:
     // The seat on lane `lane` (ArrayClas in lane order), -1 when none.
     int seatOnLane(int lane) const;
     // The seat's current lane (ArrayEntre(3k + 2, 2)).
-    int laneOfSeat(int seat) const { return int(entre_.number(seatRow(seat) + 2, 2)); }
+    int laneOfSeat(int seat) const
+    {
+        return int(entre_.number(seatRow(seat) + entre::race::LastRow, entre::race::CurrentLane));
+    }
     // The column of the seat's current lane.
-    int currentLaneColumn(int seat) const { return laneOfSeat(seat) + 2; }
+    int currentLaneColumn(int seat) const { return laneColumn(laneOfSeat(seat)); }
 
     // Writes ArrayEntre(r, c) and shows it in the grid.
     void setEntre(int r, int c, const QVariant& v);

@@ -39,34 +39,41 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
     if (planRows > 0) from %= planRows;
     for (int s = 0; s < in.perHeat; ++s) {
         const int64_t r = from + s;
-        const int k = 3 * s;
-        if (k + 2 >= entre.rowCount()) continue;  // trailing seats the heat does not show
-        const QString code = r < planRows ? plan.text(int(r), 2).trimmed() : QString();
-        const int lane = int(entre.number(k + 2, 2));
-        const int c = lane + 2;
+        const int k = RaceTables::seatRow(s);
+        const int lapsRow = k + entre::race::LapsRow;
+        const int bestRow = k + entre::race::BestRow;
+        const int lastRow = k + entre::race::LastRow;
+        if (lastRow >= entre.rowCount()) continue;  // trailing seats the heat does not show
+        const QString code = r < planRows ? plan.text(int(r), mangas::seat::Codi).trimmed() : QString();
+        const int lane = int(entre.number(lastRow, entre::race::CurrentLane));
+        const int c = RaceTables::laneColumn(lane);
         if (code.isEmpty()) {
             if (lane >= 1 && lane <= in.lanes)
-                for (int dr = 0; dr < 3; ++dr) t.setEntre(k + dr, c, QString());
-            t.setEntre(k, 2, 0);
-            t.setEntre(k + 1, 2, 0);
-            t.setEntre(k + 1, 1, QString());
+                for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QString());
+            t.setEntre(lapsRow, entre::race::Carried, 0);
+            t.setEntre(bestRow, entre::race::TimeSum, 0);
+            t.setEntre(bestRow, entre::race::TotalText, QString());
             continue;
         }
         if (lane < 1 || lane > in.lanes) continue;  // a pilot waiting on an additional seat keeps everything
         const qlonglong pilot = code.toLongLong();
-        for (int dr = 0; dr < 3; ++dr) t.setEntre(k + dr, c, QString());
-        entre.set(k + 1, 0, QString());
-        entre.set(k + 2, 0, QString());
+        for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QString());
+        entre.set(bestRow, entre::race::Added, QString());
+        entre.set(lastRow, entre::race::Removed, QString());
         // The grid's hand-correction counts lose the lane's hand laps of this heat.
+        const int addedRow = RaceTables::gridRow(bestRow);
+        const int removedRow = RaceTables::gridRow(lastRow);
         if (auto added = handLaps(db, pilot, lane, in.manga, true); !added.ok()) {
             note(added.status());
-        } else if (!g.text(k + 2, 0).isEmpty()) {
-            g.setText(k + 2, 0, QString::number(g.text(k + 2, 0).toLongLong() - *added));
+        } else if (!g.text(addedRow, entre::race::Added).isEmpty()) {
+            g.setText(addedRow, entre::race::Added,
+                      QString::number(g.text(addedRow, entre::race::Added).toLongLong() - *added));
         }
         if (auto removed = handLaps(db, pilot, lane, in.manga, false); !removed.ok()) {
             note(removed.status());
-        } else if (!g.text(k + 3, 0).isEmpty()) {
-            g.setText(k + 3, 0, QString::number(g.text(k + 3, 0).toLongLong() + *removed));
+        } else if (!g.text(removedRow, entre::race::Removed).isEmpty()) {
+            g.setText(removedRow, entre::race::Removed,
+                      QString::number(g.text(removedRow, entre::race::Removed).toLongLong() + *removed));
         }
         note(db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
                      {pilot, lane, in.manga}));
@@ -79,15 +86,17 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
         } else if (q->next() && !q->value(1).isNull()) {
             const int64_t laps = q->value(1).toLongLong();
             if (laps > 0) {
-                t.setEntre(k, c, qlonglong(laps));
-                if (!q->value(0).isNull()) t.setEntre(k + 1, c, q->value(0).toLongLong());
+                t.setEntre(lapsRow, c, qlonglong(laps));
+                if (!q->value(0).isNull()) t.setEntre(bestRow, c, q->value(0).toLongLong());
             }
         }
         int64_t total = 0;
         for (int n = 1; n <= in.lanes; ++n)
-            if (!entre.isEmptyCell(k, n + 2)) total += entre.number(k, n + 2);
-        t.setEntre(k, 2, qlonglong(total));
-        t.setEntre(k + 1, 1, total > 0 ? RaceTables::totalLapsText(in.totalWord, total) : QString());
+            if (!entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
+                total += entre.number(lapsRow, RaceTables::laneColumn(n));
+        t.setEntre(lapsRow, entre::race::Carried, qlonglong(total));
+        t.setEntre(bestRow, entre::race::TotalText,
+                   total > 0 ? RaceTables::totalLapsText(in.totalWord, total) : QString());
         // The seat's lap-time sum: its real times of this heat.
         auto sum = db.scalar(QStringLiteral("SELECT Sum(Tiempo) FROM Historial WHERE CodiPilot = ? AND Manga = ? "
                                             "AND Tiempo > 0 AND Tiempo < 9999999"),
@@ -96,13 +105,13 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
             note(sum.status());
         } else {
             const qlonglong v = sum->isNull() ? 0 : sum->toLongLong();
-            t.setEntre(k + 1, 2, v > 0 ? QVariant(QString::number(v)) : QVariant(0));
+            t.setEntre(bestRow, entre::race::TimeSum, v > 0 ? QVariant(QString::number(v)) : QVariant(0));
         }
         // The heat ranking shows the new total now, not at the seat's next lap.
-        const int row = clas.find(0, RaceTables::ClasSeat, s, Table2D::Compare::Long);
+        const int row = clas.find(0, clas::Seat, s, Table2D::Compare::Long);
         if (row >= 0) {
-            clas.set(row, RaceTables::ClasLaps, qlonglong(total));
-            clas.set(row, RaceTables::ClasSegmentLaps, 0);
+            clas.set(row, clas::Laps, qlonglong(total));
+            clas.set(row, clas::SegmentLaps, 0);
         }
     }
     return first;

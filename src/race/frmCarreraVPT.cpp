@@ -232,11 +232,12 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     PanComa_->setObjectName(QStringLiteral("PanComa"));
     auto* pv = new QVBoxLayout(PanComa_);
     pv->addWidget(makeLabel(PanComa_, QStringLiteral("Label2(4)"), QStringLiteral("Coma")));
-    auto* coma = new QTableWidget(0, 5, PanComa_);
-    coma->setObjectName(QStringLiteral("TDBComa"));
-    coma->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Piloto"), QStringLiteral("Total Vueltas"),
-                                     QStringLiteral("Carril"), QStringLiteral("Coma")});
-    pv->addWidget(coma);
+    auto* comaGrid = new QTableWidget(0, coma::Columns, PanComa_);
+    comaGrid->setObjectName(QStringLiteral("TDBComa"));
+    comaGrid->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Piloto"),
+                                         QStringLiteral("Total Vueltas"), QStringLiteral("Carril"),
+                                         QStringLiteral("Coma")});
+    pv->addWidget(comaGrid);
     auto* close = new QPushButton(QStringLiteral("X"), PanComa_);
     close->setObjectName(QStringLiteral("Command14"));
     pv->addWidget(close);
@@ -333,8 +334,8 @@ void frmCarreraVPT::showHeatPositions()
     for (int k = 0; k < t.seats(); ++k) {
         const int row = RaceTables::gridRow(RaceTables::seatRow(k));
         if (row >= t.GEntre.rows() || t.GEntre.columns() == 0) break;
-        GridCell& c = t.GEntre.cell(row, 0);
-        c.text = t.ArrayEntre().text(RaceTables::seatRow(k), 0);
+        GridCell& c = t.GEntre.cell(row, entre::race::Position);
+        c.text = t.ArrayEntre().text(RaceTables::seatRow(k) + entre::race::LapsRow, entre::race::Position);
         const bool leader = c.text == QLatin1String("1");
         c.back = leader ? rgb::Black : rgb::Yellow;
         c.fore = leader ? rgb::White : rgb::Black;
@@ -409,7 +410,7 @@ void frmCarreraVPT::refresh()
         if (px > 1 && g.rows() > 0)
             for (const QString& line : g.text(0, c).split(QStringLiteral("\r\n")))
                 px = std::max(px, bold.horizontalAdvance(line) + 8);
-        if (c == 1 && px > 1) {
+        if (c == entre::race::Name && px > 1) {
             // The seat's total line, the word and its 18 blanks, holds the
             // largest total of a 24-hour race (five digits) whole.
             QFont cellFont = GEntre_->font();
@@ -485,7 +486,7 @@ void frmCarreraVPT::showSeat(int seat)
         return;
     }
     const int first = RaceTables::gridRow(RaceTables::seatRow(seat));
-    for (int r = first; r < first + 3 && r < g.rows(); ++r)
+    for (int r = first; r < first + entre::race::RowsPerSeat && r < g.rows(); ++r)
         for (int c = 0; c < g.columns(); ++c)
             drawCell(r, c);
 }
@@ -604,7 +605,7 @@ void frmCarreraVPT::Command1_Click()
     const Table2D& plan = session_.ArrayMangas;
     QStringList codes;
     for (int r : heatPlanRows(manga, perHeat, plan.rowCount(), quick))
-        if (r < plan.rowCount()) codes << plan.text(r, 2);
+        if (r < plan.rowCount()) codes << plan.text(r, mangas::seat::Codi);
     // Every record of the heat goes in one transaction, or none does; a
     // failed delete restarts nothing.
     Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(session_.definition.name);

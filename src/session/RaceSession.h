@@ -6,6 +6,7 @@
 // definition and reads it back; run windows and run objects read it here,
 // never from another window's boxes.
 #include "ErrorInfo.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QObject>
@@ -82,10 +83,10 @@ public:
     DataControl* ResumDb = nullptr;       // Resum
     DataControl* Carrera = nullptr;       // Historial
 
-    // ---- shared tables of the run ---------------------------------------
+    // ---- shared tables of the run (layouts in SharedTables.h) -------------
     Table2D ArrayMangas;   // heat plan (race, timed list, practice, quick race layouts)
-    Table2D ArrayEntre;    // race screen display table (3 rows per seat)
-    Table2D ArrayEntreG;   // provisional standings table
+    Table2D ArrayEntre;    // display table of the running heat (race: 3 rows per seat; timed queue; practice)
+    Table2D ArrayEntreG;   // the practice's statistics
     Table2D ArrayClas;     // one row per seat of the running heat
     Table2D ArrayGeneral;  // general classification of the running race
     Table2D ArrayTotal;    // total standings of the running race

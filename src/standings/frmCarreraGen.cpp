@@ -34,15 +34,17 @@ const QColor kRed(255, 0, 0);
 const QString kHeadingActual = QStringLiteral("CLASIFICACIÓN GENERAL PROVISIONAL HASTA EL CAMBIO DE CARRIL ACTUAL");
 const QString kHeadingAnterior = QStringLiteral("CLASIFICACIÓN GENERAL PROVISIONAL HASTA EL CAMBIO DE CARRIL ANTERIOR");
 
-// Columns of each group of TDBGen.
-const std::array<std::vector<int>, 3> kSplitColumns{std::vector<int>{0, 1, 2, 3, 4}, std::vector<int>{5, 6},
-                                                    std::vector<int>{7, 8, 9}};
+// Columns of each group of TDBGen (the model shows ArrayGeneral's first
+// columns, so its columns are the table's).
+const std::array<std::vector<int>, 3> kSplitColumns{
+    std::vector<int>{gen::Pos, gen::Name, gen::Ahead, gen::Laps, gen::Leader},
+    std::vector<int>{gen::Lane, gen::SegmentLaps}, std::vector<int>{gen::LastLap, gen::BestLap, gen::Passed}};
 
 struct Preset {
     int fontSize;
-    double gen[10];
+    double general[gen::Shown];
     double genLeft;
-    double total[3];
+    double total[tot::Shown];
     double rowHeight;
     double totalWidth;
     double panel2Width;
@@ -218,7 +220,7 @@ frmCarreraGen::frmCarreraGen(Arvendo& app, LiveClassification& classification, Q
         QTableView* v = makeGrid(TDBGen, QStringLiteral("TDBGen"));
         v->setAccessibleName(QStringLiteral("TDBGen %1").arg(s));
         v->setModel(classification_.generalModel());
-        for (int c = 0; c < 10; ++c)
+        for (int c = 0; c < gen::Shown; ++c)
             v->setColumnHidden(c, std::find(kSplitColumns[size_t(s)].begin(), kSplitColumns[size_t(s)].end(), c) ==
                                       kSplitColumns[size_t(s)].end());
         if (s < 2) v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -252,8 +254,8 @@ void frmCarreraGen::applyLanguage(uint8_t idioma)
 {
     texts().apply(this, idioma);
     const QStringList m = texts().mensajes(idioma, 13);
-    classification_.generalModel()->setHeaders(m.mid(0, 10));
-    classification_.totalModel()->setHeaders(m.mid(10, 3));
+    classification_.generalModel()->setHeaders(m.mid(0, gen::Shown));
+    classification_.totalModel()->setHeaders(m.mid(gen::Shown, tot::Shown));
 }
 
 void frmCarreraGen::applyPreset(bool large)
@@ -270,26 +272,27 @@ void frmCarreraGen::applyPreset(bool large)
         v->horizontalHeader()->setFixedHeight(headerHeight);
         v->verticalHeader()->setDefaultSectionSize(px(p.rowHeight));
         v->verticalHeader()->setMinimumSectionSize(px(p.rowHeight));
-        for (int c = 0; c < 10; ++c) v->setColumnWidth(c, px(p.gen[c]));
+        for (int c = 0; c < gen::Shown; ++c) v->setColumnWidth(c, px(p.general[c]));
     }
     TDBTotal->setFont(f);
     TDBTotal->horizontalHeader()->setFont(hf);
     TDBTotal->horizontalHeader()->setFixedHeight(headerHeight);
     TDBTotal->verticalHeader()->setDefaultSectionSize(px(p.rowHeight));
     TDBTotal->verticalHeader()->setMinimumSectionSize(px(p.rowHeight));
-    for (int c = 0; c < 3; ++c) TDBTotal->setColumnWidth(c, px(p.total[c]));
+    for (int c = 0; c < tot::Shown; ++c) TDBTotal->setColumnWidth(c, px(p.total[c]));
     // The laps column shows each word of its caption whole ("T. vueltas" over
     // two lines); what it needs beyond its width comes from the name column,
     // so the grid keeps its width.
     const QFontMetrics hm(hf);
     int need = 0;
-    for (const QString& word : classification_.totalModel()->headerData(2, Qt::Horizontal).toString().split(
+    for (const QString& word :
+         classification_.totalModel()->headerData(tot::RaceLaps, Qt::Horizontal).toString().split(
              QLatin1Char(' '), Qt::SkipEmptyParts))
         need = std::max(need, hm.horizontalAdvance(word));
     need += 2 * TDBTotal->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBTotal->horizontalHeader()) + 2;
-    if (const int extra = need - TDBTotal->columnWidth(2); extra > 0) {
-        TDBTotal->setColumnWidth(2, need);
-        TDBTotal->setColumnWidth(1, std::max(px(1500), TDBTotal->columnWidth(1) - extra));
+    if (const int extra = need - TDBTotal->columnWidth(tot::RaceLaps); extra > 0) {
+        TDBTotal->setColumnWidth(tot::RaceLaps, need);
+        TDBTotal->setColumnWidth(tot::Name, std::max(px(1500), TDBTotal->columnWidth(tot::Name) - extra));
     }
     genLeft_ = px(p.genLeft);
     panel1Left_ = px(p.panel1Left);

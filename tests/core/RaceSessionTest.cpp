@@ -29,8 +29,8 @@ TEST(RaceSession, BindsEveryRaceControlToTheFileAndReleasesTheTables)
     EXPECT_FALSE(missing.bindRaceFile(t.path("data/none/x.mdb")).ok());
     EXPECT_EQ(missing.fileName(), "");
 
-    s.ArrayMangas.ReDim(3, 4);
-    s.ArrayComa.ReDim(1, 4);
+    s.ArrayMangas.resize(4, mangas::race::Columns);
+    s.ArrayComa.resize(2, coma::Columns);
     s.releaseTables();
     EXPECT_EQ(s.ArrayMangas.rowCount(), 0);
     EXPECT_EQ(s.ArrayComa.rowCount(), 2);  // the race screen releases the coma table itself

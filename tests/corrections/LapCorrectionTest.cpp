@@ -26,25 +26,25 @@ protected:
         db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT);
         ASSERT_TRUE(db);
         tables.reset(4, 0);
-        tables.GEntre.resize(13, 7);
+        tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(4));
         // Seats on lanes after a lane change: seat 0 on lane 2, 1 on 1, 2 on 3, 3 on 4.
         const int laneOf[4] = {2, 1, 3, 4};
         for (int b = 0; b < 4; ++b) {
-            tables.ArrayEntre().set(3 * b + 2, 2, laneOf[b]);
-            tables.ArrayClas().set(laneOf[b] - 1, RaceTables::ClasSeat, b);
+            tables.ArrayEntre().set(entre::race::lastRowOf(b), entre::race::CurrentLane, laneOf[b]);
+            tables.ArrayClas().set(laneOf[b] - 1, clas::Seat, b);
         }
         // Seat 0: 5 laps on lane 2 in this segment, 7 carried.
-        tables.ArrayEntre().set(0, 4, 5);
-        tables.ArrayEntre().set(0, 2, 7);
+        tables.ArrayEntre().set(entre::race::lapsRowOf(0), entre::race::laneColumn(2), 5);
+        tables.ArrayEntre().set(entre::race::lapsRowOf(0), entre::race::Carried, 7);
         // Two heats of four seats; the fourth seat of heat 1 is empty.
-        plan.resize(8, 5);
+        plan.resize(8, mangas::race::Columns);
         const char* codes[8] = {"11", "12", "13", "", "21", "22", "23", "24"};
-        for (int i = 0; i < 8; ++i) plan.set(i, 2, QString::fromLatin1(codes[i]));
-        general.resize(1, 19);
-        general.set(0, 13, QStringLiteral("11"));
-        general.set(0, 12, 7);
-        general.set(0, 15, 20);
-        general.set(0, 14, 25);
+        for (int i = 0; i < 8; ++i) plan.set(i, mangas::race::Codi, QString::fromLatin1(codes[i]));
+        general.resize(1, gen::Columns);
+        general.set(0, gen::Code, QStringLiteral("11"));
+        general.set(0, gen::LapsBase, 7);
+        general.set(0, gen::RaceLapsBase, 20);
+        general.set(0, gen::RaceLaps, 25);
         ctx.tables = &tables;
         ctx.arrayMangas = &plan;
         ctx.arrayGeneral = &general;
@@ -78,18 +78,20 @@ TEST_F(LapCorrectionTest, AddedAndRemovedLapsOnALane)
     EXPECT_EQ(r.laps, 3);
     EXPECT_EQ(r.seat, 0);
     EXPECT_EQ(rows(), QStringList(3, QStringLiteral("11|0|2|9999999|3|1|")));
-    EXPECT_EQ(tables.GEntre.text(2, 0), QStringLiteral("+3"));
-    EXPECT_EQ(entre.number(1, 0), 3);
-    EXPECT_EQ(entre.number(0, 4), 8);
-    EXPECT_EQ(tables.GEntre.text(1, 4), QStringLiteral("8"));
-    EXPECT_EQ(entre.text(1, 1), total(15));
-    EXPECT_EQ(tables.GEntre.text(2, 1), total(15));
-    EXPECT_EQ(clas.number(1, RaceTables::ClasLaps), 15);
-    EXPECT_EQ(clas.number(1, RaceTables::ClasSegmentLaps), 8);
-    EXPECT_EQ(general.number(0, 3), 15);
-    EXPECT_EQ(general.number(0, 6), 8);
-    EXPECT_EQ(general.number(0, 14), 28);
-    EXPECT_EQ(general.number(0, 17), 3);
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::Added),
+              QStringLiteral("+3"));
+    EXPECT_EQ(entre.number(entre::race::bestRowOf(0), entre::race::Added), 3);
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), 8);
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lapsRowOf(0)), entre::race::laneColumn(2)),
+              QStringLiteral("8"));
+    EXPECT_EQ(entre.text(entre::race::bestRowOf(0), entre::race::TotalText), total(15));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::TotalText), total(15));
+    EXPECT_EQ(clas.number(1, clas::Laps), 15);
+    EXPECT_EQ(clas.number(1, clas::SegmentLaps), 8);
+    EXPECT_EQ(general.number(0, gen::Laps), 15);
+    EXPECT_EQ(general.number(0, gen::SegmentLaps), 8);
+    EXPECT_EQ(general.number(0, gen::RaceLaps), 28);
+    EXPECT_EQ(general.number(0, gen::Added), 3);
 
     // Subtract, the count box empty and then 0: one lap each.
     for (const char* count : {"  ", "0 "}) {
@@ -97,12 +99,15 @@ TEST_F(LapCorrectionTest, AddedAndRemovedLapsOnALane)
         ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
         EXPECT_EQ(r.laps, 1);
     }
-    EXPECT_EQ(tables.GEntre.text(3, 0), QStringLiteral("-2"));
-    EXPECT_EQ(tables.GEntre.text(2, 0), QStringLiteral("+3"));  // the added laps' counter keeps its count
-    EXPECT_EQ(entre.number(2, 0), -2);
-    EXPECT_EQ(entre.number(0, 4), 6);
-    EXPECT_EQ(general.number(0, 14), 26);
-    EXPECT_EQ(general.number(0, 18), 2);
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::Removed),
+              QStringLiteral("-2"));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::Added),
+              QStringLiteral("+3"))
+        << "the added laps' counter keeps its count";
+    EXPECT_EQ(entre.number(entre::race::lastRowOf(0), entre::race::Removed), -2);
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), 6);
+    EXPECT_EQ(general.number(0, gen::RaceLaps), 26);
+    EXPECT_EQ(general.number(0, gen::Removed), 2);
     EXPECT_EQ(rows().filter(QStringLiteral("11|-1|2|9999999|3|1|")).size(), 2);
 }
 
@@ -123,18 +128,18 @@ TEST_F(LapCorrectionTest, RefusalsChangeNothing)
     }
     EXPECT_TRUE(rows().isEmpty());
     // Not even the empty seat's counter cells start at "0".
-    EXPECT_TRUE(tables.GEntre.text(11, 0).isEmpty());
-    EXPECT_TRUE(tables.GEntre.text(12, 0).isEmpty());
+    EXPECT_TRUE(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(3)), entre::race::Added).isEmpty());
+    EXPECT_TRUE(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(3)), entre::race::Removed).isEmpty());
 }
 
 TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
 {
-    general.set(0, 14, 3);  // three race laps so far
+    general.set(0, gen::RaceLaps, 3);  // three race laps so far
     LapCorrectionResult r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("99"), false, ctx);
     ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
     EXPECT_EQ(r.laps, 3);
     EXPECT_EQ(rows().size(), 3);
-    general.set(0, 14, 0);
+    general.set(0, gen::RaceLaps, 0);
     r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("1"), false, ctx);
     EXPECT_EQ(r.outcome, LapCorrectionOutcome::NothingToRemove);
     EXPECT_EQ(rows().size(), 3);
@@ -146,14 +151,14 @@ TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
     EXPECT_EQ(r.outcome, LapCorrectionOutcome::Failed);
     EXPECT_FALSE(r.status.ok());
     EXPECT_EQ(entre, before);
-    EXPECT_EQ(tables.GEntre.text(2, 0), QString());
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::Added), QString());
 }
 
 // The box tells the operator why a removal did nothing when the driver has
 // no race lap left, in the running language, and writes nothing.
 TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
 {
-    general.set(0, 14, 0);
+    general.set(0, gen::RaceLaps, 0);
     const struct {
         uint8_t idioma;
         const char* text;
@@ -181,7 +186,7 @@ TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
         EXPECT_FALSE(box.isVisible());
     }
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_EQ(tables.GEntre.text(3, 0), QString());
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::Removed), QString());
 }
 
 // As the operator works the box: the opener leaves two blanks in the lane

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "ManualEntry.h"
 #include "RaceFiles.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 #include "TestKit.h"
 
@@ -69,13 +70,13 @@ protected:
         ASSERT_TRUE(db);
         // Lanes 1..3: seats 1, 0, 2 (after a lane change); the plan's second
         // heat has codes 21, 22 and an empty seat.
-        clas.resize(3, 5);
-        clas.set(0, 0, 1);
-        clas.set(1, 0, 0);
-        clas.set(2, 0, 2);
-        plan.resize(6, 5);
+        clas.resize(3, clas::Columns);
+        clas.set(0, clas::Seat, 1);
+        clas.set(1, clas::Seat, 0);
+        clas.set(2, clas::Seat, 2);
+        plan.resize(6, mangas::race::Columns);
         const char* codes[6] = {"11", "12", "13", "21", "22", ""};
-        for (int i = 0; i < 6; ++i) plan.set(i, 2, QString::fromLatin1(codes[i]));
+        for (int i = 0; i < 6; ++i) plan.set(i, mangas::race::Codi, QString::fromLatin1(codes[i]));
         // Seat 0 (code 21) on lane 2: laps 1..4 in segment 1 of heat 2, one in segment 0, one in heat 1.
         for (const char* row : {"21, 2, 1, 9999999, 2, 1", "21, 2, 2, 5100, 2, 1", "21, 2, 3, 5000, 2, 1",
                                 "21, 2, 4, 5200, 2, 1", "21, 2, 5, 5300, 2, 0", "21, 2, 2, 5400, 1, 1",

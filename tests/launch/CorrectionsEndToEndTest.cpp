@@ -150,13 +150,15 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     // lane an entrant has the highest lap number plus the added laps less the
     // removed ones; the heat's laps are the sum over its lanes.
     QTableWidget* g = screen.GEntre();
-    const Table2D& gen = r.session.ArrayGeneral;
-    EXPECT_EQ(g->item(3 * 2 + 1, 3 + 2)->text().trimmed(), QStringLiteral("5"));  // team 3 on lane 3
-    EXPECT_EQ(g->item(3 * 3 + 1, 4 + 2)->text().trimmed(), QStringLiteral("2"));  // team 4 on lane 4
-    EXPECT_EQ(g->item(3 * 3 + 1, 5 + 2)->text().trimmed(), QStringLiteral("7"));  // team 4 on lane 5
+    const Table2D& general = r.session.ArrayGeneral;
+    EXPECT_EQ(g->item(RaceTables::gridRow(entre::race::lapsRowOf(2)), entre::race::laneColumn(3))->text().trimmed(),
+              QStringLiteral("5"));  // team 3 on lane 3
+    EXPECT_EQ(g->item(RaceTables::gridRow(entre::race::lapsRowOf(3)), entre::race::laneColumn(4))->text().trimmed(),
+              QStringLiteral("2"));  // team 4 on lane 4
+    EXPECT_EQ(g->item(RaceTables::gridRow(entre::race::lapsRowOf(3)), entre::race::laneColumn(5))->text().trimmed(),
+              QStringLiteral("7"));  // team 4 on lane 5
     for (int code = 1; code <= kLanes; ++code) {
         const int seat = code - 1;
-        const int k = 3 * seat;
         int heatLaps = 0;
         for (int lane = 1; lane <= kLanes; ++lane) {
             const QVariant v = r.value(QStringLiteral("SELECT IFNULL(max(CASE WHEN Tiempo > 0 AND Vuelta > 0 THEN Vuelta END), 0) "
@@ -166,7 +168,8 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
                                            .arg(lane));
             const int laps = v.toInt();
             heatLaps += laps;
-            const QTableWidgetItem* cell = g->item(k + 1, lane + 2);
+            const QTableWidgetItem* cell =
+                g->item(RaceTables::gridRow(entre::race::lapsRowOf(seat)), entre::race::laneColumn(lane));
             const QString shown = cell ? cell->text().trimmed() : QString();
             if (laps != 0 || !shown.isEmpty()) {
                 EXPECT_EQ(shown, QString::number(laps)) << "grid, team " << code << " lane " << lane;
@@ -175,9 +178,9 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
         const int expected = code == 3 ? kLaps + 2 : code == 4 ? kLaps - 1 + 7 : kLaps;
         EXPECT_EQ(heatLaps, expected) << "team " << code;
         int row = -1;
-        for (int i = 0; i < gen.rowCount(); ++i)
-            if (gen.text(i, gen::Code) == QString::number(code)) row = i;
+        for (int i = 0; i < general.rowCount(); ++i)
+            if (general.text(i, gen::Code) == QString::number(code)) row = i;
         ASSERT_GE(row, 0) << code;
-        EXPECT_EQ(gen.number(row, gen::Laps), expected) << "classification, team " << code;
+        EXPECT_EQ(general.number(row, gen::Laps), expected) << "classification, team " << code;
     }
 }

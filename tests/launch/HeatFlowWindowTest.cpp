@@ -51,7 +51,10 @@ struct HeatRun : RaceRun {
         EXPECT_NE(screen(), nullptr);
         t.dialogs->clear();
     }
-    int laneOf(int seat) const { return int(session.ArrayEntre.number(3 * seat + 2, 2)); }
+    int laneOf(int seat) const
+    {
+        return int(session.ArrayEntre.number(entre::race::lastRowOf(seat), entre::race::CurrentLane));
+    }
 };
 
 }  // namespace
@@ -62,19 +65,21 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
     HeatRun r(idioma);
     r.screen()->resize(1024, 600);
     // Laps of segment 0 on the screen.
-    r.screen()->model().tables.setEntre(0, 3, 5);
-    r.screen()->model().tables.setEntre(3, 4, 4);
+    r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 5);
+    r.screen()->model().tables.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 4);
     r.link().storeBytes(QByteArray(7, '\x11'));  // half a frame: dropped at the change
     r.tool("cambiocarril");
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
     EXPECT_EQ(r.laneOf(0), 2);
     EXPECT_EQ(r.laneOf(3), 1);
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
-    EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+    EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 5) << "carried laps";
     // The grid shows the seat's new lane highlighted.
     QTableWidget* g = r.screen()->GEntre();
-    EXPECT_EQ(g->item(2, 4)->background().color(), QColor(0, 0, 255));
-    EXPECT_EQ(g->item(1, 3)->background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(g->item(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::laneColumn(2))->background().color(),
+              QColor(0, 0, 255));
+    EXPECT_EQ(g->item(RaceTables::gridRow(entre::race::lapsRowOf(0)), entre::race::laneColumn(1))->background().color(),
+              QColor(255, 255, 0));
     if (iface::frmInter32* s = r.run->inter32()) {
         ASSERT_TRUE(s->ZelqiInterface1(0));
         EXPECT_EQ(s->ZelqiInterface1(0)->Carril(), 2);
@@ -101,7 +106,7 @@ TEST(HeatFlowWindow, NextAndPreviousHeat)
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 0);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 2);
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
-    EXPECT_EQ(r.session.ArrayEntre.text(0, 1), "S5, Pilot5 (5)");
+    EXPECT_EQ(r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "S5, Pilot5 (5)");
     r.t.dialogs->answer(mb::OK);
     r.tool("sigmanga");
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se encuentra en la última manga")});
@@ -127,7 +132,7 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
 
         r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
-        r.screen()->model().tables.setEntre(0, 3, 12);
+        r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 12);
         r.t.dialogs->clear();
         r.tool("finmanga");
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
@@ -143,16 +148,17 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_TRUE(shownStates.contains("1|Terminada")) << shownStates.join(' ').toStdString();
         QTableWidget* g = r.screen()->TDBComa();
         ASSERT_EQ(g->rowCount(), 4);
-        EXPECT_EQ(g->item(0, 0)->text(), "1");
-        EXPECT_EQ(g->item(0, 1)->text(), "S1, Pilot1");
-        EXPECT_EQ(g->item(0, 2)->text(), "12");
+        EXPECT_EQ(g->item(0, coma::Code)->text(), "1");
+        EXPECT_EQ(g->item(0, coma::Name)->text(), "S1, Pilot1");
+        EXPECT_EQ(g->item(0, coma::TotalLaps)->text(), "12");
         // Only the coma can be edited.
-        for (int c = 0; c < 4; ++c) EXPECT_FALSE(g->item(0, c)->flags() & Qt::ItemIsEditable) << c;
-        EXPECT_TRUE(g->item(0, 4)->flags() & Qt::ItemIsEditable);
+        for (int c = 0; c < coma::Columns; ++c)
+            if (c != coma::Coma) EXPECT_FALSE(g->item(0, c)->flags() & Qt::ItemIsEditable) << c;
+        EXPECT_TRUE(g->item(0, coma::Coma)->flags() & Qt::ItemIsEditable);
         // The operator types a coma: letters are dropped.
         r.screen()->show();
-        g->setCurrentCell(0, 4);
-        g->editItem(g->item(0, 4));
+        g->setCurrentCell(0, coma::Coma);
+        g->editItem(g->item(0, coma::Coma));
         auto* line = g->viewport()->findChild<QLineEdit*>();
         ASSERT_TRUE(line);
         QWidget* editor = line;
@@ -162,7 +168,7 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid commits the edit through a queued call.
         QCoreApplication::sendPostedEvents(g->itemDelegate(), QEvent::MetaCall);
-        EXPECT_EQ(g->item(0, 4)->text(), "12");
+        EXPECT_EQ(g->item(0, coma::Coma)->text(), "12");
         EXPECT_EQ(r.session.ArrayComa.text(0, coma::Coma), "12");
         EXPECT_TRUE(r.screen()->comaEntry().ComaModificada);
         shot(r.screen(), idioma == Arvendo::English ? QStringLiteral("coma-en") : QStringLiteral("coma-es"));
@@ -197,7 +203,7 @@ TEST(HeatFlowWindow, EnterInTheComaGridGoesOnToTheNextPilot)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000));
     g->setFocus();
-    g->setCurrentCell(0, 4);
+    g->setCurrentCell(0, coma::Coma);
     // Each key goes where the operator's key goes: to the coma's editor
     // once a key has opened it, else to the grid.
     auto keyTarget = [g]() -> QWidget* {
@@ -212,10 +218,13 @@ TEST(HeatFlowWindow, EnterInTheComaGridGoesOnToTheNextPilot)
     }
     EXPECT_EQ(g->currentRow(), 3) << "the last pilot's coma stays current";
     QStringList comas;
-    for (int row = 0; row < g->rowCount(); ++row) comas << g->item(row, 4)->text();
+    for (int row = 0; row < g->rowCount(); ++row) comas << g->item(row, coma::Coma)->text();
     EXPECT_EQ(comas, (QStringList{"12", "7", "9", "3"}));
     r.screen()->PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"))->click();
-    EXPECT_EQ(r.value(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = %1").arg(g->item(1, 0)->text())).toInt(), 7);
+    EXPECT_EQ(
+        r.value(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = %1").arg(g->item(1, coma::Code)->text()))
+            .toInt(),
+        7);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
@@ -225,7 +234,7 @@ TEST(HeatFlowWindow, EveryKeyInTheComaGridMarksThePanel)
 {
     HeatRun r;
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
-    r.screen()->model().tables.setEntre(0, 3, 12);
+    r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 12);
     r.tool("finmanga");
     ASSERT_FALSE(r.screen()->PanComa()->isHidden());
     QTableWidget* g = r.screen()->TDBComa();
@@ -235,14 +244,14 @@ TEST(HeatFlowWindow, EveryKeyInTheComaGridMarksThePanel)
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Tab, Qt::Key_Delete,
                         Qt::Key_Home, Qt::Key_PageDown, Qt::Key_7}) {
         coma.ComaModificada = false;
-        g->setCurrentCell(0, 4);
+        g->setCurrentCell(0, coma::Coma);
         QTest::keyClick(g, key);
         EXPECT_TRUE(coma.ComaModificada) << QKeySequence(key).toString().toStdString();
     }
     // In the coma's editor: Delete marks the panel and deletes.
     auto* line = g->viewport()->findChild<QLineEdit*>();
     if (!line) {
-        g->editItem(g->item(0, 4));
+        g->editItem(g->item(0, coma::Coma));
         line = g->viewport()->findChild<QLineEdit*>();
     }
     ASSERT_TRUE(line);
@@ -506,21 +515,23 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
     EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
     const int seat = r.screen()->model().tables.seatOnLane(2);
-    const int k = 3 * seat;
-    const QString code = r.session.ArrayMangas.text(seat, 2);
+    const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 0 AND Carril = 2 AND Tiempo = 9999999 "
                                      "AND Manga = 1 AND CambioCarril = 0 AND CodiPilot = %1").arg(code)).toInt(), 2);
     QTableWidget* g = r.screen()->GEntre();
-    EXPECT_EQ(g->item(k + 2, 0)->text(), QStringLiteral("+2"));
-    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("2"));
+    const int lapsRow = RaceTables::gridRow(entre::race::lapsRowOf(seat));
+    const int addedRow = RaceTables::gridRow(entre::race::bestRowOf(seat));
+    const int removedRow = RaceTables::gridRow(entre::race::lastRowOf(seat));
+    EXPECT_EQ(g->item(addedRow, entre::race::Added)->text(), QStringLiteral("+2"));
+    EXPECT_EQ(g->item(lapsRow, entre::race::laneColumn(2))->text(), QStringLiteral("2"));
 
     r.tool("menos");
     EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
     box->mskMasMenos->setText(QStringLiteral("2 "));
     box->Command12_Click();
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = -1 AND Carril = 2")).toInt(), 1);
-    EXPECT_EQ(g->item(k + 3, 0)->text(), QStringLiteral("-1"));
-    EXPECT_EQ(g->item(k + 1, 4)->text(), QStringLiteral("1"));
+    EXPECT_EQ(g->item(removedRow, entre::race::Removed)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(g->item(lapsRow, entre::race::laneColumn(2))->text(), QStringLiteral("1"));
 
     // The standings window's "-" opens the same box with its own prompt.
     r.tool("carreragen");
@@ -554,7 +565,7 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     r.tool("cambiocarril");
     ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
     const int seat = r.screen()->model().tables.seatOnLane(2);
-    const QString code = r.session.ArrayMangas.text(seat, 2);
+    const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
     QDialog* shownModal = nullptr;
@@ -620,7 +631,7 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
                 for (int lap = 1; lap <= 5; ++lap)
                     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                          "VALUES (%1, %2, 1, %3, %4, %5)")
-                              .arg(r.session.ArrayMangas.text(s, 2))
+                              .arg(r.session.ArrayMangas.text(s, mangas::race::Codi))
                               .arg(r.laneOf(s))
                               .arg(segment)
                               .arg(lap)
@@ -633,7 +644,7 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
         if (c.index >= 0) driveSegment(c.index);
         ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, c.index);
         const int seat = r.screen()->model().tables.seatOnLane(1);
-        const QString code = r.session.ArrayMangas.text(seat, 2);
+        const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
         std::vector<int> lanes;
         for (int s = 0; s < 4; ++s) lanes.push_back(r.laneOf(s));
         if (c.index < 0)  // a lap added by hand after the rotation's end: part of the lane's result
@@ -658,9 +669,8 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
         for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
         // The lane shows the typed total, and the seat's total adds it to the
         // five laps of each other lane it drove.
-        const int k = RaceTables::seatRow(seat);
-        EXPECT_EQ(r.session.ArrayEntre.number(k, RaceTables::laneColumn(1)), 6);
-        EXPECT_EQ(r.session.ArrayEntre.text(k + 1, 1).toStdString(),
+        EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(seat), entre::race::laneColumn(1)), 6);
+        EXPECT_EQ(r.session.ArrayEntre.text(entre::race::bestRowOf(seat), entre::race::TotalText).toStdString(),
                   (QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(5 * c.segment + 6))
                       .toStdString());
     }
@@ -672,7 +682,7 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
 {
     HeatRun r;
     r.link().stopTimers();
-    const QString code = r.session.ArrayMangas.text(0, 2);
+    const QString code = r.session.ArrayMangas.text(0, mangas::race::Codi);
     ASSERT_EQ(r.laneOf(0), 1);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 1, 1, 0, 1, 9999999), (%1, 1, 1, 0, 2, 5000), (%1, 1, 1, 0, 3, 4900)").arg(code));
@@ -690,8 +700,9 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     m->Command17_Click();
     ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
     ASSERT_EQ(r.laneOf(0), 2);
-    EXPECT_EQ(r.session.ArrayEntre.number(0, 4), 10);  // lane 2, this segment
-    EXPECT_EQ(r.session.ArrayEntre.number(0, 3), 3);   // lane 1, the first segment
-    EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 3) << "carried laps";
-    EXPECT_EQ(r.session.ArrayEntre.text(1, 1), QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "13");
+    EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), 10);  // this segment
+    EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 3);   // the first one
+    EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 3) << "carried laps";
+    EXPECT_EQ(r.session.ArrayEntre.text(entre::race::bestRowOf(0), entre::race::TotalText),
+              QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "13");
 }

@@ -20,11 +20,11 @@ TEST(HeatLists, AdditionalSeatsAndPerHeatListsOfTheWorkedExample)
     };
     for (const Case& c : {Case{"5", "6", 2, "1,0,3,2,0,4,", "1,5,3,2,6,4,"}, Case{"5", "", 1, "1,0,3,2,4,", "1,5,3,2,4,"},
                           Case{"", "", 0, "1,3,2,4,", "1,3,2,4,"}, Case{"", "6", 2, "1,0,3,2,0,4,", "1,5,3,2,6,4,"}}) {
-        Table2D plan(12, 5);
+        Table2D plan(12, mangas::race::Columns);
         for (int r = 0; r < 12; ++r)
-            plan.set(r, 2, QString::number(r + 1));
-        plan.set(10, 2, QString::fromLatin1(c.fifth));
-        plan.set(11, 2, QString::fromLatin1(c.sixth));
+            plan.set(r, mangas::race::Codi, QString::number(r + 1));
+        plan.set(10, mangas::race::Codi, QString::fromLatin1(c.fifth));
+        plan.set(11, mangas::race::Codi, QString::fromLatin1(c.sixth));
         const int a = heatAdditionalSeats(plan, 2, 4, 2, false, false);
         EXPECT_EQ(a, c.a) << c.fifth << "/" << c.sixth;
         const QString oculto = dropAdditionalEntries(QStringLiteral("1,0,3,2,0,4,"), 2 - a);
@@ -47,10 +47,10 @@ struct Tables {
     Tables(int lanes, int seats)
     {
         t.reset(lanes, seats - lanes);
-        t.GEntre.resize(3 * seats + 1, lanes + 3);
+        t.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(seats)), entre::race::columns(lanes));
         for (int k = 0; k < seats; ++k) {
-            clas.set(k, 0, k);
-            t.setEntre(3 * k + 2, 2, k + 1);
+            clas.set(k, clas::Seat, k);
+            t.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
         }
     }
 };
@@ -78,27 +78,31 @@ TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
     showBestLaps(x.t, 4, 4);
     const LaneGrid& g = x.t.GEntre;
 
-    EXPECT_EQ(x.entre.number(0, 3), 5);
-    EXPECT_EQ(x.entre.number(0, 5), 3);
-    EXPECT_EQ(x.entre.number(0, 2), 3) << "only the other lanes' laps are carried";
-    EXPECT_EQ(x.clas.number(0, 2), 8);
-    EXPECT_EQ(x.entre.text(1, 1), "Total vueltas:" + QString(18, ' ') + "8");
-    EXPECT_EQ(x.clas.number(0, 3), 61725 + 29628);
-    EXPECT_EQ(x.entre.text(1, 3), "12.345");
-    EXPECT_EQ(g.text(2, 5), "9.876");
-    EXPECT_EQ(g.text(3, 1), "(03) 9.876");
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 5);
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(3)), 3);
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(0), entre::race::Carried), 3)
+        << "only the other lanes' laps are carried";
+    EXPECT_EQ(x.clas.number(0, clas::Laps), 8);
+    EXPECT_EQ(x.entre.text(entre::race::bestRowOf(0), entre::race::TotalText),
+              "Total vueltas:" + QString(18, ' ') + "8");
+    EXPECT_EQ(x.clas.number(0, clas::TimeKey), 61725 + 29628);
+    EXPECT_EQ(x.entre.text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), "12.345");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::laneColumn(3)), "9.876");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(03) 9.876");
 
-    EXPECT_EQ(x.entre.number(3, 4), -1) << "a removal alone is the removal, not -2";
-    EXPECT_TRUE(x.entre.text(4, 4).isEmpty()) << "no best lap without a timed lap";
-    EXPECT_TRUE(g.text(6, 1).isEmpty());
-    EXPECT_EQ(x.entre.number(3, 11), 0);
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), -1)
+        << "a removal alone is the removal, not -2";
+    EXPECT_TRUE(x.entre.text(entre::race::bestRowOf(1), entre::race::laneColumn(2)).isEmpty())
+        << "no best lap without a timed lap";
+    EXPECT_TRUE(g.text(RaceTables::gridRow(entre::race::lastRowOf(1)), entre::race::SeatBest).isEmpty());
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(9)), 0);
 
-    EXPECT_EQ(x.entre.number(6, 5), 3);
-    EXPECT_EQ(x.entre.number(6, 6), 0);
-    EXPECT_EQ(g.text(8, 0), "+2");
-    EXPECT_EQ(g.text(9, 0), "-1");
-    EXPECT_EQ(g.text(9, 1), "(03) 850");
-    EXPECT_TRUE(g.text(10, 1).isEmpty());
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(2), entre::race::laneColumn(3)), 3);
+    EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(2), entre::race::laneColumn(4)), 0);
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(2)), entre::race::Added), "+2");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(2)), entre::race::Removed), "-1");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(2)), entre::race::SeatBest), "(03) 850");
+    EXPECT_TRUE(g.text(RaceTables::gridRow(entre::race::lapsRowOf(3)), entre::race::Name).isEmpty());
 }
 
 TEST(HeatRestore, EqualBestLapsKeepTheLowerLane)
@@ -109,8 +113,9 @@ TEST(HeatRestore, EqualBestLapsKeepTheLowerLane)
     rec.lanes.push_back({4, 1, 2, 12000, 24000});
     restoreHeatLaps(x.t, {QStringLiteral("4"), QStringLiteral("4")}, 2, rec, QStringLiteral("T:"));
     showBestLaps(x.t, 2, 2);
-    EXPECT_EQ(x.t.GEntre.text(3, 1), "(01) 12.000");
-    EXPECT_EQ(x.t.GEntre.text(6, 1), "(01) 12.000") << "a pilot in two seats is served in both";
+    EXPECT_EQ(x.t.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(01) 12.000");
+    EXPECT_EQ(x.t.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(1)), entre::race::SeatBest), "(01) 12.000")
+        << "a pilot in two seats is served in both";
 }
 
 namespace {
@@ -165,20 +170,23 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     const Table2D& clas = f.session.ArrayClas;
     ASSERT_EQ(clas.rowCount(), 5);
     for (int lane = 1; lane <= 5; ++lane)
-        EXPECT_EQ(clas.number(lane - 1, 1), lane) << "row L - 1 is the seat on lane L";
-    EXPECT_EQ(entre.number(0, 3), 4);   // 3 passes + 1 added
-    EXPECT_EQ(entre.number(0, 2), 0);   // nothing carried from other lanes
-    EXPECT_EQ(clas.number(0, 2), 4);
-    EXPECT_EQ(clas.number(0, 3), 11500 + 11200) << "the no-time rows are not summed";
-    EXPECT_EQ(entre.text(1, 3), "11.200");
-    EXPECT_EQ(f.screen.tables.GEntre.text(3, 1), "(01) 11.200");
-    EXPECT_EQ(f.screen.tables.GEntre.text(2, 0), "+1");
+        EXPECT_EQ(clas.number(lane - 1, clas::Lane), lane) << "row L - 1 is the seat on lane L";
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 4);  // 3 passes + 1 added
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(0), entre::race::Carried), 0);  // nothing carried from other lanes
+    EXPECT_EQ(clas.number(0, clas::Laps), 4);
+    EXPECT_EQ(clas.number(0, clas::TimeKey), 11500 + 11200) << "the no-time rows are not summed";
+    EXPECT_EQ(entre.text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), "11.200");
+    EXPECT_EQ(f.screen.tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest),
+              "(01) 11.200");
+    EXPECT_EQ(f.screen.tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::Added), "+1");
     // Eva, seat 4, waits on position 5 with one lap on lane 3 carried.
-    EXPECT_EQ(entre.number(12, 5), 1);
-    EXPECT_EQ(entre.number(12, 2), 1);
-    EXPECT_EQ(clas.number(4, 2), 1);
-    EXPECT_EQ(f.screen.tables.GEntre.text(15, 0), "-1");
-    EXPECT_EQ(f.screen.tables.GEntre.cell(13, 3).back, rgb::LightGrey);
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(4), entre::race::laneColumn(3)), 1);
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(4), entre::race::Carried), 1);
+    EXPECT_EQ(clas.number(4, clas::Laps), 1);
+    EXPECT_EQ(f.screen.tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(4)), entre::race::Removed), "-1");
+    EXPECT_EQ(
+        f.screen.tables.GEntre.cell(RaceTables::gridRow(entre::race::lapsRowOf(4)), entre::race::laneColumn(1)).back,
+        rgb::LightGrey);
 
     // Reloading gives the same screen.
     const Table2D entreBefore = entre, clasBefore = clas;
@@ -194,10 +202,10 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
         EXPECT_EQ(run.AdicionalsManga, 0);
         EXPECT_EQ(f.screen.txtCambioCarril, "1,3,2,4,");
         EXPECT_EQ(clas.rowCount(), 4);
-        EXPECT_EQ(entre.text(0, 1), "Roca, Eva (15)");
+        EXPECT_EQ(entre.text(entre::race::lapsRowOf(0), entre::race::Name), "Roca, Eva (15)");
         // Bea's laps of heat 2 on lane 2 (seat 3 is on lane 4); heat 4 has its own laps: none.
-        EXPECT_EQ(entre.number(9, 4), heat == 2 ? 4 : 0);
-        EXPECT_EQ(entre.number(9, 2), heat == 2 ? 4 : 0);
+        EXPECT_EQ(entre.number(entre::race::lapsRowOf(3), entre::race::laneColumn(2)), heat == 2 ? 4 : 0);
+        EXPECT_EQ(entre.number(entre::race::lapsRowOf(3), entre::race::Carried), heat == 2 ? 4 : 0);
     }
 }
 
@@ -253,10 +261,10 @@ TEST(CargaManga, TeamRaceShowsTheTeamsByName)
     f.lap(2, 2, 1, 1, 9999999);
     f.lap(2, 2, 1, 2, 21000);
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
-    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Rojos (1)");
-    EXPECT_EQ(f.session.ArrayEntre.text(3, 1), "Azules (2)");
+    EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Rojos (1)");
+    EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(1), entre::race::Name), "Azules (2)");
     EXPECT_EQ(f.panels.shown.size(), 2u);
-    EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(f.session.ArrayEntre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 2);
     EXPECT_EQ(f.session.ArrayGeneral.rowCount(), 2);
 }
 
@@ -268,10 +276,11 @@ TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
     f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
-    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Zubiri, Ana (11)");
-    EXPECT_EQ(f.session.ArrayEntre.number(0, 3), 0) << "nothing restored";
+    EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Zubiri, Ana (11)");
+    EXPECT_EQ(f.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 0)
+        << "nothing restored";
     for (int lane = 1; lane <= 5; ++lane)
-        EXPECT_EQ(f.session.ArrayClas.number(lane - 1, 1), lane);
+        EXPECT_EQ(f.session.ArrayClas.number(lane - 1, clas::Lane), lane);
     EXPECT_EQ(f.t.app.run.CambioCarrilEnCurso, 0);
 }
 
@@ -291,8 +300,8 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     EXPECT_EQ(f.t.app.run.AdicionalsManga, 0);
     EXPECT_EQ(f.screen.txtCambioCarril, "2,1,");
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 2);
-    EXPECT_EQ(f.session.ArrayEntre.text(0, 1), "Uno, A (31)");
-    EXPECT_EQ(f.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Uno, A (31)");
+    EXPECT_EQ(f.session.ArrayEntre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 2);
     EXPECT_EQ(f.screen.lblManga, "Rapida# Manga 3");
     EXPECT_EQ(f.screen.CarrilSiguiente(), (std::vector<uint8_t>{0, 2, 1}));
 }

@@ -92,7 +92,7 @@ struct HeldRun : RaceRun {
     int counted() const
     {
         int n = 0;
-        for (int k = 0; k < session.ArrayClas.rowCount(); ++k) n += int(session.ArrayClas.number(k, RaceTables::ClasLaps));
+        for (int k = 0; k < session.ArrayClas.rowCount(); ++k) n += int(session.ArrayClas.number(k, clas::Laps));
         return n;
     }
     // (lane, lap) of the rows of Historial, in the order they were written.

@@ -82,13 +82,13 @@ struct RaceFixture {
     {
         Table2D& plan = session.ArrayMangas;
         if (plan.columnCount() == 0)
-            plan.resize(0, 5);
+            plan.resize(0, mangas::race::Columns);
         plan.appendRows();
         const int r = plan.lastRow();
-        plan.set(r, 0, heat);
-        plan.set(r, 2, code);
-        plan.set(r, 3, name);
-        plan.set(r, 4, surname);
+        plan.set(r, mangas::race::Heat, heat);
+        plan.set(r, mangas::race::Codi, code);
+        plan.set(r, mangas::race::Nom, name);
+        plan.set(r, mangas::race::Cognoms, surname);
     }
 };
 

@@ -147,12 +147,14 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
     // The lane grid: laps, totals and best laps of each seat.
     QTableWidget* grid = screen.GEntre();
     for (int k = 0; k < heat.lanes; ++k) {
-        const int c = k + 3;
-        EXPECT_EQ(grid->item(3 * k + 1, c)->text(), QString::number(heat.laps)) << k;
-        EXPECT_EQ(grid->item(3 * k + 2, c)->text(), bestText[k + 1]) << k;
-        EXPECT_EQ(grid->item(3 * k + 2, 1)->text(),
+        const int c = entre::race::laneColumn(k + 1);
+        EXPECT_EQ(grid->item(RaceTables::gridRow(entre::race::lapsRowOf(k)), c)->text(), QString::number(heat.laps))
+            << k;
+        EXPECT_EQ(grid->item(RaceTables::gridRow(entre::race::bestRowOf(k)), c)->text(), bestText[k + 1]) << k;
+        EXPECT_EQ(grid->item(RaceTables::gridRow(entre::race::bestRowOf(k)), entre::race::TotalText)->text(),
                   QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(heat.laps));
-        EXPECT_EQ(grid->item(3 * k + 3, 1)->text(), QStringLiteral("(%1) ").arg(k + 1, 2, 10, QLatin1Char('0')) + bestText[k + 1]);
+        EXPECT_EQ(grid->item(RaceTables::gridRow(entre::race::lastRowOf(k)), entre::race::SeatBest)->text(),
+                  QStringLiteral("(%1) ").arg(k + 1, 2, 10, QLatin1Char('0')) + bestText[k + 1]);
     }
 
     // The classification within its refresh: everyone has 6 laps, the
@@ -163,7 +165,7 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
         if (g.number(i, gen::Code) >= 1 && g.number(i, gen::Code) <= 4) {
             EXPECT_EQ(g.number(i, gen::RaceLaps), heat.laps);
         }
-    EXPECT_EQ(r.session.ArrayEntre.text(0, 0), "1");
+    EXPECT_EQ(r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Position), "1");
 
     // The phases: countdown, race, pause, end; the lights dark and red again.
     EXPECT_EQ(log.statuses, (QStringList{"Start en 2", "Start en 1", "CARRERA", "PAUSA", "Fin pausa", "Final de carrera"}));
@@ -270,8 +272,9 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         screen.tool(QStringLiteral("cambiocarril"))->trigger();
         screen.Timer4_Timer();
         EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
-        EXPECT_EQ(r.session.ArrayEntre.number(2, 2), 2) << "seat 1 drives lane 2";
-        EXPECT_EQ(r.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+        EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane), 2)
+            << "seat 1 drives lane 2";
+        EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 5) << "carried laps";
         save(QStringLiteral("lanechange"));
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     }

@@ -57,7 +57,7 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_EQ(o.tab.txtCambioCarril->text(), "1,2,0,3,4,");
     EXPECT_EQ(o.session.definition.additionalSeats, 1);
     EXPECT_EQ(o.session.ArrayMangas.rowCount(), 10);
-    EXPECT_EQ(o.session.ArrayMangas.number(5, 0), 2);
+    EXPECT_EQ(o.session.ArrayMangas.number(5, mangas::race::Heat), 2);
     EXPECT_TRUE(o.tab.TDBCursaM->FetchRowStyle);
     EXPECT_TRUE(o.tab.ChkRepeticion->isChecked());
     EXPECT_EQ(o.tab.txtRep->text(), "2");
@@ -122,8 +122,8 @@ TEST(PantallaCarrera, TheStoredHeatModeSetsTodosLosPilotosAndTheHeatCount)
         }
         // The stored plan is shown and counts as saved.
         ASSERT_EQ(o.session.ArrayMangas.rowCount(), 8) << step.race;
-        EXPECT_EQ(o.session.ArrayMangas.text(5, 2), "6");
-        EXPECT_EQ(o.session.ArrayMangas.text(6, 2), "");
+        EXPECT_EQ(o.session.ArrayMangas.text(5, mangas::race::Codi), "6");
+        EXPECT_EQ(o.session.ArrayMangas.text(6, mangas::race::Codi), "");
         EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
         EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
     }
@@ -183,7 +183,7 @@ TEST(PantallaCarrera, StartsTheQuickRaceTabOverForEveryKind)
     q.Command17->setEnabled(true);
     o.w->setRegistroNuevo(frmConfig::TRapida, true);
     o.w->setModificado(frmConfig::TRapida, true);
-    o.session.ArrayMangas.resize(3, 5);
+    o.session.ArrayMangas.resize(3, mangas::quick::Columns);
     o.tab.optCursa[1]->setChecked(true);
     o.tab.cmdCursaTot->click();
 
@@ -312,19 +312,20 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
     const Table2D& entre = o.session.ArrayEntre;
     const Table2D& clas = o.session.ArrayClas;
     const LaneGrid& g = s.screen.tables.GEntre;
-    EXPECT_EQ(entre.text(0, 1), "Zubiri, Ana (11)");
-    EXPECT_EQ(entre.number(0, 3), 4) << "three passes, two added, one removed";
-    EXPECT_EQ(clas.number(0, 2), 4);
-    EXPECT_EQ(clas.number(0, 3), 11500 + 11200);
-    EXPECT_EQ(g.text(2, 0), "+2");
-    EXPECT_EQ(g.text(3, 0), "-1");
-    EXPECT_EQ(g.text(2, 3), "11.200");
-    EXPECT_EQ(g.text(3, 1), "(01) 11.200");
-    EXPECT_EQ(entre.text(1, 1), "Total vueltas:" + QString(18, ' ') + "4");
-    EXPECT_EQ(entre.number(12, 2), 2) << "Eva carries her laps of lane 3";
-    EXPECT_EQ(g.cell(13, 3).back, rgb::LightGrey);
+    EXPECT_EQ(entre.text(entre::race::lapsRowOf(0), entre::race::Name), "Zubiri, Ana (11)");
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 4)
+        << "three passes, two added, one removed";
+    EXPECT_EQ(clas.number(0, clas::Laps), 4);
+    EXPECT_EQ(clas.number(0, clas::TimeKey), 11500 + 11200);
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::Added), "+2");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::Removed), "-1");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::laneColumn(1)), "11.200");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(01) 11.200");
+    EXPECT_EQ(entre.text(entre::race::bestRowOf(0), entre::race::TotalText), "Total vueltas:" + QString(18, ' ') + "4");
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(4), entre::race::Carried), 2) << "Eva carries her laps of lane 3";
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(4)), entre::race::laneColumn(1)).back, rgb::LightGrey);
     for (int lane = 1; lane <= 5; ++lane)
-        EXPECT_EQ(clas.number(lane - 1, 1), lane);
+        EXPECT_EQ(clas.number(lane - 1, clas::Lane), lane);
     EXPECT_EQ(s.panels.shown.size(), 5u);
 
     // Loading the same heat again gives the same screen.
@@ -340,8 +341,9 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
     EXPECT_EQ(o.t.app.run.AdicionalsManga, 0);
     EXPECT_EQ(s.screen.txtCambioCarril, "1,3,2,4,");
     EXPECT_EQ(clas.rowCount(), 4);
-    EXPECT_EQ(entre.text(9, 1), "Alonso, Bea (12)");
-    EXPECT_EQ(entre.number(9, 4), 2) << "Bea's laps on lane 2, seat 3 being on lane 4";
+    EXPECT_EQ(entre.text(entre::race::lapsRowOf(3), entre::race::Name), "Alonso, Bea (12)");
+    EXPECT_EQ(entre.number(entre::race::lapsRowOf(3), entre::race::laneColumn(2)), 2)
+        << "Bea's laps on lane 2, seat 3 being on lane 4";
     EXPECT_EQ(s.screen.lblManga, "Open Manga 2");
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
 }
@@ -360,9 +362,9 @@ TEST(PantallaCarrera, AnOpenedTeamRaceLoadsItsTeams)
     ASSERT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
     RaceScreen s(o);
     ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
-    EXPECT_EQ(o.session.ArrayEntre.text(0, 1), "Rojos (1)");
-    EXPECT_EQ(o.session.ArrayEntre.text(3, 1), "Azules (2)");
-    EXPECT_EQ(o.session.ArrayEntre.number(3, 4), 2);
+    EXPECT_EQ(o.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Rojos (1)");
+    EXPECT_EQ(o.session.ArrayEntre.text(entre::race::lapsRowOf(1), entre::race::Name), "Azules (2)");
+    EXPECT_EQ(o.session.ArrayEntre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 2);
     EXPECT_EQ(s.panels.shown.size(), 2u) << "teams have no surname and still get their panels";
     EXPECT_EQ(o.session.ArrayGeneral.rowCount(), 2);
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();

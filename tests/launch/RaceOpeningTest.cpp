@@ -37,15 +37,15 @@ TEST(RaceOpening, HeatPlanIsCutIntoHeatsOfTheSeatCount)
     ASSERT_TRUE(rebuildHeatTable(f.session, opened.value(), 4, QStringLiteral("1")).value());
     const Table2D& plan = f.session.ArrayMangas;
     ASSERT_EQ(plan.rowCount(), 10);
-    EXPECT_EQ(plan.number(4, 0), 1);
-    EXPECT_EQ(plan.number(5, 0), 2);
-    EXPECT_EQ(plan.text(0, 1), "1");
-    EXPECT_EQ(plan.text(3, 1), "4");
-    EXPECT_EQ(plan.text(4, 1), "");
-    EXPECT_EQ(plan.text(2, 1), "3") << "an empty seat on a real lane keeps its position";
-    EXPECT_EQ(plan.text(2, 2), "");
-    EXPECT_EQ(plan.text(5, 2), "105");
-    EXPECT_EQ(plan.text(5, 4), "S5");
+    EXPECT_EQ(plan.number(4, mangas::race::Heat), 1);
+    EXPECT_EQ(plan.number(5, mangas::race::Heat), 2);
+    EXPECT_EQ(plan.text(0, mangas::race::Lane), "1");
+    EXPECT_EQ(plan.text(3, mangas::race::Lane), "4");
+    EXPECT_EQ(plan.text(4, mangas::race::Lane), "");
+    EXPECT_EQ(plan.text(2, mangas::race::Lane), "3") << "an empty seat on a real lane keeps its position";
+    EXPECT_EQ(plan.text(2, mangas::race::Codi), "");
+    EXPECT_EQ(plan.text(5, mangas::race::Codi), "105");
+    EXPECT_EQ(plan.text(5, mangas::race::Cognoms), "S5");
 
     // Seven rows with four seats per heat: the last heat is padded.
     Recordset& manga = *f.session.Mangas->recordset();
@@ -54,8 +54,8 @@ TEST(RaceOpening, HeatPlanIsCutIntoHeatsOfTheSeatCount)
     auto seven = rebuildHeatPlan(manga, 4, 0);
     ASSERT_TRUE(seven.ok());
     ASSERT_EQ(seven->rowCount(), 8);
-    EXPECT_EQ(seven->number(7, 0), 2);
-    EXPECT_TRUE(seven->isEmptyCell(7, 2));
+    EXPECT_EQ(seven->number(7, mangas::race::Heat), 2);
+    EXPECT_TRUE(seven->isEmptyCell(7, mangas::race::Codi));
     EXPECT_FALSE(rebuildHeatPlan(manga, 250, 10).ok());
 }
 
@@ -76,15 +76,15 @@ TEST(RaceOpening, TimedListWhileTheTimedHeatIsPending)
     ASSERT_TRUE(rebuildHeatTable(f.session, opened.value(), 4, QStringLiteral("2")).value());
     const Table2D& list = f.session.ArrayMangas;
     ASSERT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.text(0, 0), "X");
-    EXPECT_EQ(list.value(1, 0), QVariant(0));
-    EXPECT_EQ(list.text(0, 1), "2");
-    EXPECT_TRUE(list.isEmptyCell(1, 1));
-    EXPECT_EQ(list.text(0, 5), "1.23.456");
-    EXPECT_EQ(list.text(0, 6), "9.99.999");
-    EXPECT_EQ(list.text(1, 5), "");
-    EXPECT_EQ(list.text(1, 6), "850");
-    EXPECT_TRUE(list.isEmptyCell(2, 2)) << "a row outside the list is skipped";
+    EXPECT_EQ(list.text(0, mangas::timed::Done), "X");
+    EXPECT_EQ(list.value(1, mangas::timed::Done), QVariant(0));
+    EXPECT_EQ(list.text(0, mangas::timed::TimedLane), "2");
+    EXPECT_TRUE(list.isEmptyCell(1, mangas::timed::TimedLane));
+    EXPECT_EQ(list.text(0, mangas::timed::Time1), "1.23.456");
+    EXPECT_EQ(list.text(0, mangas::timed::Time2), "9.99.999");
+    EXPECT_EQ(list.text(1, mangas::timed::Time1), "");
+    EXPECT_EQ(list.text(1, mangas::timed::Time2), "850");
+    EXPECT_TRUE(list.isEmptyCell(2, mangas::timed::Codi)) << "a row outside the list is skipped";
 
     // Heat 0 finished: the plan again.
     ASSERT_TRUE(f.db()->Execute(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'Terminada'")).ok());

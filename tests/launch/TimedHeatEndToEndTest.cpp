@@ -56,7 +56,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     ASSERT_TRUE(crono->isVisible());
     EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("Crono"));
     EXPECT_FALSE(r.tab.btnGOC->isEnabled());
-    EXPECT_EQ(r.session.ArrayEntre.text(0, 0), QStringLiteral("Carril 2"));
+    EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Carril), QStringLiteral("Carril 2"));
     ASSERT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
 
     // Each pilot's run: countdown, five passes on every lane, the end.
@@ -69,7 +69,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
         heat.lapMs = base[p];
         heat.pause = p == 2;
         heat.firstCounter = static_cast<uint8_t>(1 + 40 * p);
-        ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QString::number(p + 1));
+        ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(p + 1));
         ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
         ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000)) << "pilot " << p + 1;
         EXPECT_FALSE(crono->close());  // the run is not over until the next pilot comes
@@ -80,8 +80,8 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     // The heat grid of the race panel follows the list: the first pilot
     // who ran is back on the lane.
-    EXPECT_EQ(r.session.ArrayMangas.text(0, 2), QStringLiteral("1"));
-    EXPECT_EQ(r.session.ArrayMangas.text(4, 0), QStringLiteral("X"));
+    EXPECT_EQ(r.session.ArrayMangas.text(mangas::timed::OnLaneRow, mangas::timed::Codi), QStringLiteral("1"));
+    EXPECT_EQ(r.session.ArrayMangas.text(4, mangas::timed::Done), QStringLiteral("X"));
 
     // "Acabar cronometrada", answered Yes.
     r.t.dialogs->answer(mb::Yes);
@@ -105,9 +105,9 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_EQ(plan, (QStringList{"1|3", "1|0", "2|5", "2|1", "3|4", "3|2"}));
     // The race panel's heat grid shows the new plan, heat by heat.
     ASSERT_EQ(r.session.ArrayMangas.rowCount(), 6);
-    EXPECT_EQ(r.session.ArrayMangas.text(0, 2), QStringLiteral("3"));
-    EXPECT_EQ(r.session.ArrayMangas.text(4, 2), QStringLiteral("4"));
-    EXPECT_EQ(r.session.ArrayMangas.text(5, 2), QStringLiteral("2"));
+    EXPECT_EQ(r.session.ArrayMangas.text(0, mangas::race::Codi), QStringLiteral("3"));
+    EXPECT_EQ(r.session.ArrayMangas.text(4, mangas::race::Codi), QStringLiteral("4"));
+    EXPECT_EQ(r.session.ArrayMangas.text(5, mangas::race::Codi), QStringLiteral("2"));
 
     // The grid shows the plan just stored: nothing is left to save.
     EXPECT_FALSE(r.tab.cmdSaveMangas->isEnabled());
@@ -121,7 +121,8 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     ASSERT_TRUE(r.screen());
     EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
-    EXPECT_TRUE(r.session.ArrayEntre.text(0, 1).contains(QStringLiteral("Pau"))) << r.session.ArrayEntre.text(0, 1).toStdString();
+    const QString firstSeat = r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name);
+    EXPECT_TRUE(firstSeat.contains(QStringLiteral("Pau"))) << firstSeat.toStdString();
     r.link().stopTimers();
 }
 
@@ -145,7 +146,7 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
         ASSERT_TRUE(crono);
         int counter = 1;
         auto drive = [&](int code, bool abort) {
-            ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QString::number(code));
+            ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(code));
             link::sim::HeatOptions heat;  // the same laps for everyone
             heat.model = 3;
             heat.lanes = 2;
@@ -164,14 +165,15 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
         };
         drive(1, false);
         crono->Timer2_Timer();
-        ASSERT_EQ(r.session.ArrayEntre.text(0, 1), QStringLiteral("2"));
+        ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("2"));
         crono->Command1->click();  // Luis is not there yet
         for (int code : {3, 4, 5, 6, 2}) {
             const bool abort = code == 2 && lastAborted;
             drive(code, abort);
             if (!abort) crono->Timer2_Timer();
         }
-        EXPECT_EQ(r.session.ArrayEntre.text(0, 1), lastAborted ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi),
+                  lastAborted ? QStringLiteral("2") : QStringLiteral("1"));
         EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(DISTINCT Temps1 || '/' || Temps2) FROM MangaCrono")).toInt(), 1);
 
         r.t.dialogs->answer(mb::Yes);
@@ -237,7 +239,7 @@ TEST(TimedHeatEndToEnd, FourPortCountersShowTheTimedLaneOnTheirPortsScreen)
     EXPECT_EQ(screen->panel().TiempoCarril[1], QStringLiteral("05.200"));
     EXPECT_EQ(screen->panel().RecordCarril[1], QStringLiteral("05.200"));
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    EXPECT_EQ(r.session.ArrayEntre.text(0, 5), QStringLiteral("05.200"));
+    EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Rapida), QStringLiteral("05.200"));
     crono->Command1->setEnabled(true);
     r.link().stopTimers();
 }

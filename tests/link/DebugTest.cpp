@@ -153,8 +153,8 @@ TEST_F(DebugWindow, OpenMarksDebugModeAndCommandsAppend)
     w->Command2->click();
     w->Command1->click();
     EXPECT_EQ(debugText(), QStringLiteral("\n-1\nByte 000000000 224 1 2\n2"));
-    session.ArrayClas.ReDim(0, 4);
-    session.ArrayClas.set(0, 1, 3);
+    session.ArrayClas.resize(1, clas::Columns);
+    session.ArrayClas.set(0, clas::Lane, 3);
     w->Command5->click();  // clears first
     EXPECT_EQ(debugText(), QStringLiteral("\n(0,0) \n(0,1) 3\n(0,2) \n(0,3) \n(0,4) \n"));
     w->appendTrace(QStringLiteral("lap"));

@@ -52,18 +52,18 @@ protected:
         t.app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = 4;
         tables.reset(4, 0);
-        tables.GEntre.resize(13, 7);
-        session.ArrayMangas.resize(4, 5);
-        session.ArrayGeneral.resize(3, 19);
+        tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(4));
+        session.ArrayMangas.resize(4, mangas::race::Columns);
+        session.ArrayGeneral.resize(3, gen::Columns);
         for (int k = 0; k < 4; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
-            tables.setEntre(3 * k + 2, 2, k + 1);
-            session.ArrayMangas.set(k, 0, 1);
-            session.ArrayMangas.set(k, 1, k + 1);
+            session.ArrayClas.set(k, clas::Seat, k);
+            tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
+            session.ArrayMangas.set(k, mangas::race::Heat, 1);
+            session.ArrayMangas.set(k, mangas::race::Lane, k + 1);
             if (k == 3) continue;
-            session.ArrayMangas.set(k, 2, QString::number(11 + k));
-            tables.setEntre(3 * k, 1, QStringLiteral("Piloto %1").arg(11 + k));
-            session.ArrayGeneral.set(k, 13, QString::number(11 + k));
+            session.ArrayMangas.set(k, mangas::race::Codi, QString::number(11 + k));
+            tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto %1").arg(11 + k));
+            session.ArrayGeneral.set(k, gen::Code, QString::number(11 + k));
         }
 
         run.addObserver(&log);
@@ -162,27 +162,32 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
     // The tables: laps on the lane, totals, last and best lap, the pass.
     const Table2D& entre = session.ArrayEntre;
     const Table2D& clas = session.ArrayClas;
-    const Table2D& gen = session.ArrayGeneral;
+    const Table2D& general = session.ArrayGeneral;
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(entre.number(3 * k, k + 3), 6) << k;
-        EXPECT_EQ(clas.number(k, RaceTables::ClasLaps), 6) << k;
-        EXPECT_EQ(clas.number(k, RaceTables::ClasSegmentLaps), 6) << k;
-        EXPECT_FALSE(entre.text(3 * k + 2, k + 3).isEmpty()) << k;
-        EXPECT_FALSE(entre.text(3 * k + 1, k + 3).isEmpty()) << k;
+        const int lane = entre::race::laneColumn(k + 1);
+        EXPECT_EQ(entre.number(entre::race::lapsRowOf(k), lane), 6) << k;
+        EXPECT_EQ(clas.number(k, clas::Laps), 6) << k;
+        EXPECT_EQ(clas.number(k, clas::SegmentLaps), 6) << k;
+        EXPECT_FALSE(entre.text(entre::race::lastRowOf(k), lane).isEmpty()) << k;
+        EXPECT_FALSE(entre.text(entre::race::bestRowOf(k), lane).isEmpty()) << k;
     }
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(gen.text(r, 9), QStringLiteral("x"));
-        EXPECT_EQ(gen.number(r, 3), 6);
-        EXPECT_EQ(gen.number(r, 14), 6);
-        EXPECT_EQ(gen.number(r, 5), r + 1);
-        EXPECT_EQ(gen.value(r, 10), clas.value(r, RaceTables::ClasTimeKey));
+        EXPECT_EQ(general.text(r, gen::Passed), QStringLiteral("x"));
+        EXPECT_EQ(general.number(r, gen::Laps), 6);
+        EXPECT_EQ(general.number(r, gen::RaceLaps), 6);
+        EXPECT_EQ(general.number(r, gen::Lane), r + 1);
+        EXPECT_EQ(general.value(r, gen::LastPass), clas.value(r, clas::TimeKey));
     }
     EXPECT_EQ(log.laps.back().generalRow == -1, log.laps.back().event.laneNumber() == 4);
     // The lane grid shows the table, the totals' text and the seat's best.
-    EXPECT_EQ(entre.text(3 * 2 + 1, 1), QStringLiteral("Total vueltas:                  6"));
-    EXPECT_EQ(tables.GEntre.text(3 * 2 + 2, 1), entre.text(3 * 2 + 1, 1));
-    EXPECT_EQ(tables.GEntre.text(3 * 2 + 1, 5), QStringLiteral("6"));
-    EXPECT_EQ(tables.GEntre.text(3 * 2 + 3, 1), QStringLiteral("(03) ") + entre.text(3 * 2 + 1, 5));
+    EXPECT_EQ(entre.text(entre::race::bestRowOf(2), entre::race::TotalText),
+              QStringLiteral("Total vueltas:                  6"));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::bestRowOf(2)), entre::race::TotalText),
+              entre.text(entre::race::bestRowOf(2), entre::race::TotalText));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lapsRowOf(2)), entre::race::laneColumn(3)),
+              QStringLiteral("6"));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(2)), entre::race::SeatBest),
+              QStringLiteral("(03) ") + entre.text(entre::race::bestRowOf(2), entre::race::laneColumn(3)));
 
     // The lap road holds no lap row in memory: the data control's recordset
     // over Historial was not used to write.
@@ -209,7 +214,7 @@ TEST_F(LapRoadTest, AFailingWriteIsReportedOnceAndNoLapIsLost)
     EXPECT_EQ(link.faultCount(), 6u);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
     EXPECT_EQ(writer.held(), 6u);
-    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasLaps), 3) << "the tables follow every lap";
+    EXPECT_EQ(session.ArrayClas.number(1, clas::Laps), 3) << "the tables follow every lap";
     EXPECT_TRUE(historial().empty());
 
     // The fault clears: the next lap writes the held rows first, in order.
@@ -289,14 +294,14 @@ TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 
     // A seat whose lane is not set, and a lane without a seat in the heat's
     // tables: reported, nothing written, the seat's carried laps untouched.
-    tables.setEntre(3 * 2 + 2, 2, QVariant());
-    tables.setEntre(3 * 2, 2, 7);
+    tables.setEntre(entre::race::lastRowOf(2), entre::race::CurrentLane, QVariant());
+    tables.setEntre(entre::race::lapsRowOf(2), entre::race::Carried, 7);
     link.startRun();
     reported.clear();
     feed({frame(lapFields(3, 1, 5000, 3))});
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(session.ArrayEntre.number(3 * 2, 2), 7);
-    session.ArrayClas.resize(2, 5);
+    EXPECT_EQ(session.ArrayEntre.number(entre::race::lapsRowOf(2), entre::race::Carried), 7);
+    session.ArrayClas.resize(2, clas::Columns);
     link.startRun();
     reported.clear();
     feed({frame(lapFields(4, 1, 5000, 4))});
@@ -311,11 +316,11 @@ TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
     link.registerRun(kCronoScreen, &timedRun);
     t.app.run.PantallaActiva = kCronoScreen;
     session.definition.timedLane = 2;
-    session.ArrayEntre.resize(3, 7);
+    session.ArrayEntre.resize(3, entre::timed::Columns);
     feed({frame(phaseFields(Phase::Fase1, 1)), frame(lapFields(2, 1, 5000, 2)), frame(lapFields(2, 2, 5120, 3)),
           frame(lapFields(3, 2, 4000, 4))});
-    EXPECT_EQ(session.ArrayEntre.text(0, 3), QStringLiteral("02"));
-    EXPECT_EQ(session.ArrayEntre.text(0, 4), QStringLiteral("05.120"));
+    EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Vueltas), QStringLiteral("02"));
+    EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Anterior), QStringLiteral("05.120"));
     EXPECT_TRUE(log.laps.empty()) << "the race run is not the active one";
 }
 
@@ -325,7 +330,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
     RaceScreenModel screen{t.app, session};
     screen.rotation.CarrilSiguiente = {0, 2, 3, 4, 1};
     screen.rotation.CarrilAnterior = {0, 4, 1, 2, 3};
-    for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, RaceTables::ClasLane, k + 1);
+    for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, clas::Lane, k + 1);
     FakePort port;
     link.setPort(&port);
     LaneChangeFlow flow{t.app, session, screen};
@@ -365,7 +370,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
 
     // The next segment's laps land on the new lanes under segment 1: seat 0
     // (pilot 11) now drives lane 2.
-    EXPECT_EQ(session.ArrayClas.number(1, RaceTables::ClasSeat), 0);
+    EXPECT_EQ(session.ArrayClas.number(1, clas::Seat), 0);
     o.firstCounter = 100;
     feed(sim::heatPieces(sim::buildHeat(o), {}));
     rows = historial();
@@ -390,8 +395,9 @@ TEST_F(LapRoadTest, TheDiagnosticsTraceFollowsTheRaceLapsWhileItsWindowIsOpen)
                                       "\r\n\r\nNº Carril 1 Nº Volta 3 Temps V. Actual 05.200 -  Temps V. Rapida 05.120"
                                       "\r\n\r\nNº Carril 1 Nº Volta 4 Temps V. Actual 05.010 -  Temps V. Rapida 05.120"
                                       "\r\nNº Carril 1 Ha pasado por el bucle de vuelta rapida"));
-    EXPECT_EQ(session.ArrayEntre.text(1, 3), QStringLiteral("05.010"));
-    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) 05.010"));
+    EXPECT_EQ(session.ArrayEntre.text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), QStringLiteral("05.010"));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest),
+              QStringLiteral("(01) 05.010"));
     run.removeObserver(&trace);
 }
 

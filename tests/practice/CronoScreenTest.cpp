@@ -51,11 +51,11 @@ QStringList tableText(const Table2D& t)
 // A timed list of pilots with codes, names, fastest laps and laps.
 Table2D timedList(const std::vector<QStringList>& rows)
 {
-    Table2D list(int(rows.size()), 8);
+    Table2D list(int(rows.size()), mangas::timed::Columns);
     for (int r = 0; r < int(rows.size()); ++r) {
-        list.set(r, 0, 0);
-        list.set(r, 1, r == 0 ? QStringLiteral("3") : QString());
-        for (int c = 0; c < rows[r].size(); ++c) list.set(r, c + 2, rows[r][c]);
+        list.set(r, mangas::timed::Done, 0);
+        list.set(r, mangas::timed::TimedLane, r == 0 ? QStringLiteral("3") : QString());
+        for (int c = 0; c < rows[r].size(); ++c) list.set(r, mangas::timed::Codi + c, rows[r][c]);
     }
     return list;
 }
@@ -86,7 +86,7 @@ TEST(TimedQueue, QueueFromTheListWithReopenedTimes)
     timed::buildQueue(list, queue, QStringLiteral("Carril 3"));
     EXPECT_EQ(tableText(queue), (QStringList{"Carril 3|1|Ruiz, Ana|5||09.876|9.876", "||||||",
                                              "|2|Gil, Luis|3||01.23.456|", "|3|Vila, Pau||||"}));
-    timed::buildQueue(Table2D(0, 8), queue, QStringLiteral("Carril 3"));
+    timed::buildQueue(Table2D(0, mangas::timed::Columns), queue, QStringLiteral("Carril 3"));
     EXPECT_EQ(tableText(queue), QStringList{"||||||"});
 }
 
@@ -111,54 +111,58 @@ TEST(TimedQueue, NextPilotMovesRunnersLastAndSkippedPilotsBehindTheWaiting)
         {"0", timed::NextMove::ToEnd, "1X 4X 3X 2"},
     };
     for (const Step& s : steps) {
-        queue.set(0, 3, QString::fromLatin1(s.laps));
+        queue.set(entre::timed::OnLaneRow, entre::timed::Vueltas, QString::fromLatin1(s.laps));
         EXPECT_EQ(timed::nextPilot(queue, list, QStringLiteral("Carril 3"), QStringLiteral("3")), s.move) << s.order;
         QStringList order;
         for (int r = 0; r < list.rowCount(); ++r)
-            order << list.text(r, 2) + (list.text(r, 0) == QLatin1String("X") ? QStringLiteral("X") : QString());
+            order << list.text(r, mangas::timed::Codi) +
+                         (list.text(r, mangas::timed::Done) == QLatin1String("X") ? QStringLiteral("X") : QString());
         EXPECT_EQ(order.join(QLatin1Char(' ')), QString::fromLatin1(s.order));
-        EXPECT_EQ(list.text(0, 1), QStringLiteral("3"));
+        EXPECT_EQ(list.text(mangas::timed::OnLaneRow, mangas::timed::TimedLane), QStringLiteral("3"));
         EXPECT_EQ(queue.rowCount(), 5);
-        EXPECT_EQ(queue.text(0, 0), QStringLiteral("Carril 3"));
-        EXPECT_EQ(rowText(queue, 1), QStringLiteral("||||||"));
-        for (int r = 2; r < 5; ++r) EXPECT_EQ(queue.text(r, 1), list.text(r - 1, 2));  // the queue follows the list
-        EXPECT_EQ(queue.text(0, 1), list.text(0, 2));
+        EXPECT_EQ(queue.text(entre::timed::OnLaneRow, entre::timed::Carril), QStringLiteral("Carril 3"));
+        EXPECT_EQ(rowText(queue, entre::timed::GapRow), QStringLiteral("||||||"));
+        // The queue follows the list.
+        for (int r = entre::timed::FirstWaitingRow; r < 5; ++r)
+            EXPECT_EQ(queue.text(r, entre::timed::Codi), list.text(r - 1, mangas::timed::Codi));
+        EXPECT_EQ(queue.text(entre::timed::OnLaneRow, entre::timed::Codi),
+                  list.text(mangas::timed::OnLaneRow, mangas::timed::Codi));
     }
     // A single pilot comes back to the lane; no pilots: nothing moves.
     Table2D one = timedList({{"9", "Z", "z", "5.000", "", "4"}});
     timed::buildQueue(one, queue, QStringLiteral("Carril 3"));
     EXPECT_EQ(timed::nextPilot(queue, one, QStringLiteral("Carril 3"), QStringLiteral("3")), timed::NextMove::ToEnd);
     EXPECT_EQ(rowText(one, 0), QStringLiteral("X|3|9|Z|z|5.000||4"));
-    Table2D none(0, 8);
+    Table2D none(0, mangas::timed::Columns);
     timed::buildQueue(none, queue, QStringLiteral("Carril 3"));
     EXPECT_EQ(timed::nextPilot(queue, none, QStringLiteral("Carril 3"), QStringLiteral("3")), timed::NextMove::None);
 }
 
 TEST(TimedQueue, RankingByFastestLapWithTiesAndNoTimesInListOrder)
 {
-    Table2D queue(7, 7);
+    Table2D queue(7, entre::timed::Columns);
     const std::vector<std::pair<const char*, QVariant>> pilots = {
         {"Ruiz, Ana", QStringLiteral("05.300")}, {"", QVariant()},  // the separator row
         {"Gil, Luis", QStringLiteral("99.99.999")}, {"Vila, Pau", QString()},
         {"Sol, Eva", QStringLiteral("05.100")},    {"Mas, Joan", QStringLiteral("05.300")},
         {"Pons, Rita", 0}};
     for (int r = 0; r < 7; ++r) {
-        queue.set(r, 2, QString::fromUtf8(pilots[r].first));
-        queue.set(r, 5, pilots[r].second);
+        queue.set(r, entre::timed::Piloto, QString::fromUtf8(pilots[r].first));
+        queue.set(r, entre::timed::Rapida, pilots[r].second);
     }
     Table2D ranking;
     timed::buildRanking(queue, ranking);
     EXPECT_EQ(tableText(ranking), (QStringList{"1|Sol, Eva|05.100|05100", "2|Ruiz, Ana|05.300|05300",
                                                "3|Mas, Joan|05.300|05300", "4|Gil, Luis|99.99.999|9999999",
                                                "5|Vila, Pau||9999999", "6|Pons, Rita||9999999"}));
-    timed::buildRanking(Table2D(1, 7), ranking);
+    timed::buildRanking(Table2D(1, entre::timed::Columns), ranking);
     EXPECT_EQ(ranking.rowCount(), 0);
     // No limit on the number of pilots: 300 rank 1 to 300, fastest first.
-    queue.resize(301, 7);
+    queue.resize(301, entre::timed::Columns);
     for (int r = 0; r < 301; ++r) {
-        if (r == 1) continue;
-        queue.set(r, 2, QStringLiteral("P%1").arg(r));
-        queue.set(r, 5, laptime::format(QString::number(20000 - r)).value_or(QString()));
+        if (r == entre::timed::GapRow) continue;
+        queue.set(r, entre::timed::Piloto, QStringLiteral("P%1").arg(r));
+        queue.set(r, entre::timed::Rapida, laptime::format(QString::number(20000 - r)).value_or(QString()));
     }
     timed::buildRanking(queue, ranking);
     ASSERT_EQ(ranking.rowCount(), 300);
@@ -261,7 +265,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
         w->applyScreenWidth(pixels);
         w->entreModel()->Rebind();
         EXPECT_EQ(w->TDBEntre->font().pointSize(), size) << pixels;
-        EXPECT_EQ(w->TDBEntre->columnWidth(2), pilot) << pixels;
+        EXPECT_EQ(w->TDBEntre->columnWidth(entre::timed::Piloto), pilot) << pixels;
     }
     w->applyScreenWidth(800);
     w->Timer3_Timer();
@@ -288,7 +292,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     // The screen's example: laps 2, 3 and 4 timed 25.100, 24.900 and 24.900.
     lap(3, 1, 0);
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|1|Ruiz, Ana|01|99.99.999|99.99.999|99.99.999"));
-    const QModelIndex best = w->entreModel()->index(0, 5);
+    const QModelIndex best = w->entreModel()->index(entre::timed::OnLaneRow, entre::timed::Rapida);
     EXPECT_EQ(w->entreModel()->data(best, Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xFF, 0));
     EXPECT_EQ(w->entreModel()->data(best, Qt::ForegroundRole).value<QBrush>().color(), QColor(0xFF, 0, 0));
     lap(2, 2, 1000);  // another lane
@@ -343,7 +347,7 @@ TEST_F(CronoScreen, AbortKeepsThePilotAndClosingStoresHisRun)
     phase(link::Phase::FaseAbortada);
     EXPECT_EQ(w->lblPan->text(), QStringLiteral("Manga cronometrada abortada"));
     EXPECT_TRUE(w->Command1->isEnabled());
-    EXPECT_EQ(session.ArrayEntre.text(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("1"));
     // Started again: the next Fase1 clears his lane row.
     phase(link::Phase::Fase1);
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|1|Ruiz, Ana|0||0|0"));
@@ -476,15 +480,19 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
         for (int n = 2; n <= heat.laps; ++n) times.push_back(link::sim::scriptedLapMs(heat, 3, n));
         std::sort(times.begin(), times.end());
         best.push_back({times[0], times[1]});
-        ASSERT_EQ(session.ArrayEntre.text(0, 1), QString::number(p + 1));
+        ASSERT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(p + 1));
         ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
         ASSERT_TRUE(link::test::waitUntil([&] { return w->Timer2->isActive(); }, 60000)) << "pilot " << p + 1;
-        EXPECT_EQ(session.ArrayEntre.text(0, 3), QStringLiteral("05"));
-        EXPECT_EQ(laptime::value(session.ArrayEntre.text(0, 5)).value_or(0), best.back().first);
+        EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Vueltas), QStringLiteral("05"));
+        EXPECT_EQ(laptime::value(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Rapida)).value_or(0),
+                  best.back().first);
         if (p == 0) {
             // The next pilot 4 s after the end, on the window's own timer.
-            ASSERT_TRUE(link::test::waitUntil([&] { return session.ArrayEntre.text(0, 1) == QLatin1String("2"); },
-                                              60000));
+            ASSERT_TRUE(link::test::waitUntil(
+                [&] {
+                    return session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi) == QLatin1String("2");
+                },
+                60000));
         } else {
             w->Timer2_Timer();
         }

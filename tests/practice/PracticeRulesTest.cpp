@@ -29,7 +29,7 @@ std::vector<PracticePilot> pilots(const QString& letters)
 QString show(const Table2D& t)
 {
     QStringList cells;
-    for (int r = 0; r < t.rowCount(); ++r) cells << t.text(r, lane::Nom) + t.text(r, lane::Carril);
+    for (int r = 0; r < t.rowCount(); ++r) cells << t.text(r, mangas::practice::Nom) + t.text(r, mangas::practice::Carril);
     return cells.join(QLatin1Char(' '));
 }
 
@@ -51,19 +51,19 @@ TEST(PracticeLanes, AutomaticAssignment)
         ASSERT_TRUE(assignAutomatic(t, pilots(QString::fromLatin1(c.list)), c.lanes, false));
         EXPECT_EQ(show(t), QString::fromLatin1(c.expected)) << c.list;
         EXPECT_EQ(t.columnCount(), 4);
-        EXPECT_EQ(t.text(0, lane::Codi), QStringLiteral("1"));
-        EXPECT_EQ(t.text(0, lane::Cognoms), QStringLiteral("SA"));
+        EXPECT_EQ(t.text(0, mangas::practice::Codi), QStringLiteral("1"));
+        EXPECT_EQ(t.text(0, mangas::practice::Cognoms), QStringLiteral("SA"));
     }
     // By teams the team goes to column 4; an empty list keeps the table.
     Table2D t;
     ASSERT_TRUE(assignAutomatic(t, pilots(QStringLiteral("AB")), 2, true));
     EXPECT_EQ(t.columnCount(), 5);
-    EXPECT_EQ(t.text(1, lane::NomEquip), QStringLiteral("TB"));
+    EXPECT_EQ(t.text(1, mangas::practice::NomEquip), QStringLiteral("TB"));
     EXPECT_FALSE(assignAutomatic(t, {}, 2, true));
     EXPECT_EQ(show(t), QStringLiteral("A1 B2"));
     // A Null field is copied as the empty text.
     ASSERT_TRUE(assignAutomatic(t, {{QVariant(5), QVariant(), QVariant(), QVariant()}}, 2, false));
-    EXPECT_EQ(t.value(0, lane::Nom), QVariant(QString()));
+    EXPECT_EQ(t.value(0, mangas::practice::Nom), QVariant(QString()));
 }
 
 TEST(PracticeLanes, RotationSequences)
@@ -91,8 +91,8 @@ TEST(PracticeLanes, RotationSequences)
     Table2D t;
     assignAutomatic(t, pilots(QStringLiteral("ABC")), 2, true);
     rotate(t, 2, true);
-    EXPECT_EQ(t.value(0, lane::Codi), QVariant(qlonglong(3)));
-    EXPECT_EQ(t.text(0, lane::NomEquip), QStringLiteral("TC"));
+    EXPECT_EQ(t.value(0, mangas::practice::Codi), QVariant(qlonglong(3)));
+    EXPECT_EQ(t.text(0, mangas::practice::NomEquip), QStringLiteral("TC"));
     Table2D empty;
     EXPECT_EQ(rotate(empty, 4, false), Rotation::Empty);
 }
@@ -305,10 +305,10 @@ TEST(PracticeTablesTest, EntreFromTheLaneTable)
     prepareEntre(entre, lanes, 3, &names);
     EXPECT_EQ(entre.rowCount(), 3);
     EXPECT_EQ(entre.columnCount(), 6);
-    EXPECT_EQ(entre.text(2, entre::Carril), QStringLiteral("Carril 3"));
-    EXPECT_EQ(entre.text(1, entre::Codi), QStringLiteral("2"));
-    EXPECT_EQ(entre.text(1, entre::Piloto), QStringLiteral("SB, B"));
-    EXPECT_EQ(entre.text(2, entre::Codi), QString());
+    EXPECT_EQ(entre.text(2, entre::practice::Carril), QStringLiteral("Carril 3"));
+    EXPECT_EQ(entre.text(1, entre::practice::Codi), QStringLiteral("2"));
+    EXPECT_EQ(entre.text(1, entre::practice::Piloto), QStringLiteral("SB, B"));
+    EXPECT_EQ(entre.text(2, entre::practice::Codi), QString());
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("SA, A"), QStringLiteral("SB, B"), QString()}));
 }
 
@@ -329,7 +329,7 @@ TEST(PracticeTablesTest, StatisticsByPilotAndLane)
     Table2D t;
     ASSERT_TRUE(buildStatistics(t, rows, 4));
     ASSERT_EQ(t.rowCount(), 3);
-    EXPECT_EQ(t.columnCount(), 11);
+    EXPECT_EQ(t.columnCount(), entreg::columns(4));
     auto line = [&](int r) {
         QStringList cells;
         for (int c = 0; c < t.columnCount(); ++c) cells << t.text(r, c);
@@ -340,7 +340,7 @@ TEST(PracticeTablesTest, StatisticsByPilotAndLane)
     EXPECT_EQ(line(2), QStringLiteral("9|Eva|S|2|987|1||||1|"));
 
     Table2D kept(1, 1);
-    kept.set(0, 0, 5);
+    kept.set(0, entreg::Codi, 5);
     EXPECT_FALSE(buildStatistics(kept, {}, 4));
-    EXPECT_EQ(kept.text(0, 0), QStringLiteral("5"));
+    EXPECT_EQ(kept.text(0, entreg::Codi), QStringLiteral("5"));
 }

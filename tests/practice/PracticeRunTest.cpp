@@ -67,7 +67,9 @@ protected:
     QString grid(int lane) const
     {
         const Table2D& e = session.ArrayEntre;
-        return e.text(lane - 1, 3) + QLatin1Char(' ') + e.text(lane - 1, 4) + QLatin1Char(' ') + e.text(lane - 1, 5);
+        return e.text(lane - 1, entre::practice::Vueltas) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Anterior) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Rapida);
     }
 
     test::TestApp t;
@@ -146,7 +148,7 @@ TEST_F(PracticeLaps, LaneWithoutPilotAndTurnCounts)
               (QStringList{"1|2", "2|2", "3|1"}));
 
     // A code that no pilot holds changes nobody.
-    session.ArrayEntre.set(0, entre::Codi, QStringLiteral("44"));
+    session.ArrayEntre.set(0, entre::practice::Codi, QStringLiteral("44"));
     ASSERT_TRUE(run.onLap(lapEvent(1, 2, 25000)).ok());
     EXPECT_EQ(rows("SELECT sum(VecesEntre) FROM PilotsCursa"), QStringList{QStringLiteral("5")});
 }

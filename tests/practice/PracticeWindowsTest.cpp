@@ -55,7 +55,8 @@ namespace {
 QString show(const Table2D& t)
 {
     QStringList cells;
-    for (int r = 0; r < t.rowCount(); ++r) cells << t.text(r, 2) + t.text(r, 0);
+    for (int r = 0; r < t.rowCount(); ++r)
+        cells << t.text(r, mangas::practice::Nom) + t.text(r, mangas::practice::Carril);
     return cells.join(QLatin1Char(' '));
 }
 
@@ -120,7 +121,7 @@ TEST(PracticePanelTest, OpensByPilotsAndByTeams)
     EXPECT_FALSE(p.tab.PanEntre->isHidden());
     EXPECT_EQ(p.tab.lblTitoEntre->text(), QStringLiteral("Pilotos para el entrenamiento"));
     EXPECT_TRUE(p.tab.TDBEntreP->isColumnHidden(4));
-    EXPECT_TRUE(p.tab.TDBCursaA->isColumnHidden(4));
+    EXPECT_TRUE(p.tab.TDBCursaA->isColumnHidden(mangas::practice::NomEquip));
     EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmEntrena"));
     EXPECT_EQ(p.state(), QStringLiteral("333333"));
     EXPECT_EQ(p.tab.TDBEntreP->model()->rowCount(), 6);
@@ -191,8 +192,9 @@ TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
     p.tab.optManga[0]->click();
     EXPECT_EQ(show(lanes), QStringLiteral("A1 B2 C3 D4 E F"));
     EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 6);
-    EXPECT_EQ(p.tab.TDBCursaA->model()->index(0, 0).data(Qt::BackgroundRole), QVariant(QColor(192, 255, 192)));
-    EXPECT_FALSE(p.tab.TDBCursaA->model()->index(4, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(p.tab.TDBCursaA->model()->index(0, mangas::practice::Carril).data(Qt::BackgroundRole),
+              QVariant(QColor(192, 255, 192)));
+    EXPECT_FALSE(p.tab.TDBCursaA->model()->index(4, mangas::practice::Carril).data(Qt::BackgroundRole).isValid());
     // No drags from the list in automatic mode.
     EXPECT_FALSE(panel.TDBEntreP_StartDrag(2, 0));
 
@@ -200,7 +202,7 @@ TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
     EXPECT_EQ(show(lanes), QStringLiteral("F1 A2 B3 C4 D E"));
 
     // A row dropped on another: the pilots change places.
-    ASSERT_TRUE(panel.TDBCursaA_StartDrag(4, 1));
+    ASSERT_TRUE(panel.TDBCursaA_StartDrag(4, mangas::practice::Codi));
     panel.TDBCursaA_DragDrop(QStringLiteral("TDBCursaA"), 0);
     EXPECT_EQ(show(lanes), QStringLiteral("D1 A2 B3 C4 F E"));
     panel.TDBCursaA_DragDrop(QStringLiteral("TDBCursaA"), -1);
@@ -208,7 +210,7 @@ TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
 
     // Delete on the first row: everybody moves up a lane.
     p.tab.TDBCursaA->setFocus();
-    p.tab.TDBCursaA->setCurrentIndex(p.tab.TDBCursaA->model()->index(0, 1));
+    p.tab.TDBCursaA->setCurrentIndex(p.tab.TDBCursaA->model()->index(0, mangas::practice::Codi));
     QTest::keyClick(p.tab.TDBCursaA, Qt::Key_Delete);
     EXPECT_EQ(show(lanes), QStringLiteral("A1 B2 C3 F4 E"));
 
@@ -286,8 +288,8 @@ TEST(PracticeScreenTest, LayoutsByScreenWidthWithTheRealPanels)
     EXPECT_FALSE(s.ZelqiE[25]->isVisible());
     // The table lists the 25 lanes; the lanes without a pilot have no name.
     EXPECT_EQ(s.ArrayTiempos.rowCount(), 25);
-    EXPECT_EQ(p.session.ArrayEntre.text(24, 0), QStringLiteral("Carril 25"));
-    EXPECT_EQ(p.session.ArrayEntre.text(24, 1), QString());
+    EXPECT_EQ(p.session.ArrayEntre.text(24, entre::practice::Carril), QStringLiteral("Carril 25"));
+    EXPECT_EQ(p.session.ArrayEntre.text(24, entre::practice::Codi), QString());
 
     // A width of neither class: the design places.
     p.width = 1000;
@@ -393,7 +395,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
     EXPECT_EQ(s.panelValue(0, "Nombre"), QVariant(QStringLiteral("SF, F")));
     EXPECT_EQ(s.panelValue(0, "Fast"), QVariant(0));
-    EXPECT_EQ(p.session.ArrayEntre.text(0, 3), QString());
+    EXPECT_EQ(p.session.ArrayEntre.text(0, entre::practice::Vueltas), QString());
     EXPECT_EQ(s.lblPan->text(), QStringLiteral("Fin entrenamientos"));
     o.firstCounter = 0x40;
     p.feed(link::sim::buildHeat(o));
@@ -406,13 +408,13 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     p.screens.openStatistics(p.path);
     frmEntrenaGen& g = *p.screens.statistics();
     ASSERT_EQ(g.TDBEntreG->model()->rowCount(), 5);
-    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), 11);
+    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), entreg::columns(4));
     const Table2D& st = p.session.ArrayEntreG;
-    EXPECT_EQ(st.text(0, 0), QStringLiteral("1"));
-    EXPECT_EQ(st.text(0, 3), QStringLiteral("5"));  // A: lane 1 and lane 2
-    EXPECT_EQ(st.text(0, 5), QStringLiteral("5"));
-    EXPECT_EQ(st.text(0, 7), QString());
-    EXPECT_EQ(st.text(0, 4), laptime::format(QString::number(bestOf(o, 1))).value_or(QString()));
+    EXPECT_EQ(st.text(0, entreg::Codi), QStringLiteral("1"));
+    EXPECT_EQ(st.text(0, entreg::lapsColumn(1)), QStringLiteral("5"));  // A: lane 1 and lane 2
+    EXPECT_EQ(st.text(0, entreg::lapsColumn(2)), QStringLiteral("5"));
+    EXPECT_EQ(st.text(0, entreg::lapsColumn(3)), QString());
+    EXPECT_EQ(st.text(0, entreg::bestColumn(1)), laptime::format(QString::number(bestOf(o, 1))).value_or(QString()));
 
     // Closing the screen: the link stops, the counts show, the run windows go.
     s.close();
@@ -482,15 +484,15 @@ TEST(PracticeScreenTest, PreviousLapEqualToTheBestIsRedOnYellow)
     p.tab.btnGO->click();
     frmEntrena& s = p.screen();
     Table2D& e = p.session.ArrayEntre;
-    e.set(0, 4, QStringLiteral("99.99.999"));
-    e.set(0, 5, QStringLiteral("99.99.999"));
-    e.set(1, 4, QStringLiteral("24.000"));
-    e.set(1, 5, QStringLiteral("23.456"));
+    e.set(0, entre::practice::Anterior, QStringLiteral("99.99.999"));
+    e.set(0, entre::practice::Rapida, QStringLiteral("99.99.999"));
+    e.set(1, entre::practice::Anterior, QStringLiteral("24.000"));
+    e.set(1, entre::practice::Rapida, QStringLiteral("23.456"));
     QAbstractItemModel* m = s.TDBEntre->model();
-    EXPECT_EQ(m->index(0, 4).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 0)));
-    EXPECT_EQ(m->index(0, 4).data(Qt::ForegroundRole), QVariant(QColor(255, 0, 0)));
-    EXPECT_FALSE(m->index(1, 4).data(Qt::BackgroundRole).isValid());
-    EXPECT_FALSE(m->index(2, 4).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(m->index(0, entre::practice::Anterior).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 0)));
+    EXPECT_EQ(m->index(0, entre::practice::Anterior).data(Qt::ForegroundRole), QVariant(QColor(255, 0, 0)));
+    EXPECT_FALSE(m->index(1, entre::practice::Anterior).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m->index(2, entre::practice::Anterior).data(Qt::BackgroundRole).isValid());
 }
 
 TEST(PracticeStatisticsTest, RebuiltNotDoubledAndPrintedAsText)
@@ -507,14 +509,14 @@ TEST(PracticeStatisticsTest, RebuiltNotDoubledAndPrintedAsText)
                                         "Lane 3", "Laps", "Lane 4"}));
     // Opened again while open: the same columns, not a second set.
     p.screens.openStatistics(p.path);
-    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), 11);
+    EXPECT_EQ(g.TDBEntreG->model()->columnCount(), entreg::columns(4));
     QAbstractItemModel* m = g.TDBEntreG->model();
-    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("2"));
-    EXPECT_EQ(m->index(0, 4).data().toString(), QStringLiteral("23.456"));
-    EXPECT_EQ(m->index(0, 7).data().toString(), QStringLiteral("1"));
-    EXPECT_EQ(m->index(0, 8).data().toString(), QStringLiteral("1.23.456"));
-    EXPECT_EQ(m->index(0, 3).data(Qt::BackgroundRole), QVariant(QColor(255, 224, 192)));
-    EXPECT_EQ(m->index(0, 4).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 128)));
+    EXPECT_EQ(m->index(0, entreg::lapsColumn(1)).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(m->index(0, entreg::bestColumn(1)).data().toString(), QStringLiteral("23.456"));
+    EXPECT_EQ(m->index(0, entreg::lapsColumn(3)).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->index(0, entreg::bestColumn(3)).data().toString(), QStringLiteral("1.23.456"));
+    EXPECT_EQ(m->index(0, entreg::lapsColumn(1)).data(Qt::BackgroundRole), QVariant(QColor(255, 224, 192)));
+    EXPECT_EQ(m->index(0, entreg::bestColumn(1)).data(Qt::BackgroundRole), QVariant(QColor(255, 255, 128)));
 
     // The print: landscape, real text.
     QTemporaryDir dir;
@@ -669,11 +671,11 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
     ASSERT_TRUE(p.screens.statistics());
     QAbstractItemModel* m = p.screens.statistics()->TDBEntreG->model();
     ASSERT_EQ(m->rowCount(), 5);
-    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("1"));
-    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("5"));
-    EXPECT_EQ(m->index(0, 5).data().toString(), QStringLiteral("5"));
-    EXPECT_EQ(m->index(4, 0).data().toString(), QStringLiteral("6"));
-    EXPECT_EQ(m->index(4, 3).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(0, entreg::Codi).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(m->index(0, entreg::lapsColumn(1)).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(0, entreg::lapsColumn(2)).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(4, entreg::Codi).data().toString(), QStringLiteral("6"));
+    EXPECT_EQ(m->index(4, entreg::lapsColumn(1)).data().toString(), QStringLiteral("5"));
     s.close();
 }
 
@@ -696,7 +698,7 @@ TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
     p.feed(link::sim::buildHeat(o));
     iface::frmInterface* screen = p.runs.interfaceScreens().loaded(0);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(p.session.ArrayEntre.text(1, 3), QStringLiteral("03"));
+    EXPECT_EQ(p.session.ArrayEntre.text(1, entre::practice::Vueltas), QStringLiteral("03"));
     const iface::FrontPanel& f = screen->panel();
     EXPECT_EQ(f.VueltasCarril[1], QStringLiteral("3"));
     EXPECT_FALSE(f.TiempoCarril[1].isEmpty());
@@ -743,7 +745,7 @@ TEST(PracticeScreenTest, InterfacePhasesSwitchTheEightLaneScreensLamps)
                          .arg(screen->Sh[1]->isVisible() ? QLatin1Char('G') : QLatin1Char('-'));
         }
         EXPECT_EQ(lamps, (QStringList{"a1 R-", "a2 R-", "a3 -G", "a5 -G", "a6 -G", "a4 --"}));
-        EXPECT_EQ(p.session.ArrayEntre.text(1, 3), QStringLiteral("04"));
+        EXPECT_EQ(p.session.ArrayEntre.text(1, entre::practice::Vueltas), QStringLiteral("04"));
         EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
     }
 }

@@ -41,9 +41,9 @@ protected:
         session.MangaCrono->setRecordSource(QStringLiteral("Select * from mangacrono order by ordre"));
         ASSERT_TRUE(session.MangaCrono->Refresh().ok());
         session.definition.timedLane = 3;
-        session.ArrayEntre.ReDim(3, 6);
-        session.ArrayMangas.ReDim(1, 7);
-        session.ArrayMangas.set(0, 2, 7);
+        session.ArrayEntre.resize(4, entre::timed::Columns);
+        session.ArrayMangas.resize(2, mangas::timed::Columns);
+        session.ArrayMangas.set(mangas::timed::OnLaneRow, mangas::timed::Codi, 7);
         laps.interfaceTime = [this](int port, const QString& t, const QString& v, const QString& r, int lane) {
             shown << QStringLiteral("%1 %2 %3 %4 %5").arg(port).arg(t, v, r).arg(lane);
         };
@@ -54,7 +54,8 @@ protected:
     QStringList row0() const
     {
         QStringList out;
-        for (int c = 3; c <= 6; ++c) out << session.ArrayEntre.text(0, c);
+        for (int c = entre::timed::Vueltas; c <= entre::timed::Rapida2; ++c)
+            out << session.ArrayEntre.text(entre::timed::OnLaneRow, c);
         return out;
     }
     QString stored() { return rows("SELECT Temps1, Temps2, NVoltes FROM MangaCrono WHERE Codi = 7").value(0); }
@@ -95,8 +96,8 @@ TEST_F(TimedLaps, TwoFastestLapsByThePassRule)
         EXPECT_EQ(row0(), s.row) << "lap " << s.lap;
         EXPECT_EQ(stored(), QString::fromLatin1(s.stored)) << "lap " << s.lap;
     }
-    EXPECT_EQ(session.ArrayMangas.text(0, 5), QStringLiteral("05.000"));
-    EXPECT_EQ(session.ArrayMangas.text(0, 7), QStringLiteral("0105"));
+    EXPECT_EQ(session.ArrayMangas.text(mangas::timed::OnLaneRow, mangas::timed::Time1), QStringLiteral("05.000"));
+    EXPECT_EQ(session.ArrayMangas.text(mangas::timed::OnLaneRow, mangas::timed::Laps), QStringLiteral("0105"));
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera ORDER BY Manga"), (QStringList{"Empezada", ""}));
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
     EXPECT_TRUE(shown.isEmpty());  // model 3 has no interface screen
@@ -307,10 +308,10 @@ TEST_F(RaceFile, NextPilotStoresTheWholeOrderOrNothing)
     ASSERT_TRUE(rs.ok());
     // Ana has run: the list is Luis, Pau, Ana.
     Table2D list;
-    list.ReDim(2, 7);
+    list.resize(3, mangas::timed::Columns);
     const int order[] = {8, 9, 7};
-    for (int i = 0; i < 3; ++i) list.set(i, 2, order[i]);
-    list.set(2, 7, QStringLiteral("5"));
+    for (int i = 0; i < 3; ++i) list.set(i, mangas::timed::Codi, order[i]);
+    list.set(2, mangas::timed::Laps, QStringLiteral("5"));
 
     // Luis's row refuses the write.
     sql("CREATE TRIGGER refuse BEFORE UPDATE ON MangaCrono WHEN OLD.Codi = 8 BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -286,15 +286,15 @@ TEST(Timer4, RefreshRanksTheHeatAndTheRaceFromTheLiveColumns)
     c.lc.CarregaGen(0);
     // The heat's seats in lane order, as the lap decoder keeps them.
     Table2D& clas = c.s.ArrayClas;
-    clas.resize(4, 5);
-    c.s.ArrayEntre.resize(12, 7);
+    clas.resize(4, clas::Columns);
+    c.s.ArrayEntre.resize(entre::race::seatRow(4), entre::race::columns(4));
     const int laps[4] = {10, 12, 10, 3};
     const int ticks[4] = {900, 800, 700, 100};
     for (int lane = 1; lane <= 4; ++lane) {
-        clas.set(lane - 1, 0, lane - 1);
-        clas.set(lane - 1, 1, lane);
-        clas.set(lane - 1, 2, laps[lane - 1]);
-        clas.set(lane - 1, 3, ticks[lane - 1]);
+        clas.set(lane - 1, clas::Seat, lane - 1);
+        clas.set(lane - 1, clas::Lane, lane);
+        clas.set(lane - 1, clas::Laps, laps[lane - 1]);
+        clas.set(lane - 1, clas::TimeKey, ticks[lane - 1]);
     }
     // The live columns as the decoder writes them.
     struct Live { int code, laps, tick; const char* last; bool passed; };
@@ -324,11 +324,11 @@ TEST(Timer4, RefreshRanksTheHeatAndTheRaceFromTheLiveColumns)
     EXPECT_TRUE(c.t.dialogs->shown().isEmpty());
 
     // Heat positions into the race table; the seats back in lane order.
-    EXPECT_EQ(c.s.ArrayEntre.integer(3, 0), 1);   // seat 1: 12 laps
-    EXPECT_EQ(c.s.ArrayEntre.integer(6, 0), 2);   // seat 2: 10 laps, earlier
-    EXPECT_EQ(c.s.ArrayEntre.integer(0, 0), 3);
-    EXPECT_EQ(c.s.ArrayEntre.integer(9, 0), 4);
-    for (int lane = 1; lane <= 4; ++lane) EXPECT_EQ(clas.integer(lane - 1, 1), lane);
+    EXPECT_EQ(c.s.ArrayEntre.integer(entre::race::lapsRowOf(1), entre::race::Position), 1);  // seat 1: 12 laps
+    EXPECT_EQ(c.s.ArrayEntre.integer(entre::race::lapsRowOf(2), entre::race::Position), 2);  // seat 2: 10 laps, earlier
+    EXPECT_EQ(c.s.ArrayEntre.integer(entre::race::lapsRowOf(0), entre::race::Position), 3);
+    EXPECT_EQ(c.s.ArrayEntre.integer(entre::race::lapsRowOf(3), entre::race::Position), 4);
+    for (int lane = 1; lane <= 4; ++lane) EXPECT_EQ(clas.integer(lane - 1, clas::Lane), lane);
 
     // The gaps of 12, 10 and 10 laps: 0/0, 2/2, 0/2.
     EXPECT_EQ(c.generalOrder(), (std::vector<int>{20, 30, 10, 40, 50}));

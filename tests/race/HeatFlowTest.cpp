@@ -178,19 +178,19 @@ TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
     r.laps(12, 1, 1, 1, 2, 9000, 13000);
     // The screen as the lap road left it.
     RaceTables& t = r.model.tables;
-    t.setEntre(0, 3, 4);
-    t.setEntre(0, 4, 4);
-    t.setEntre(0, 2, 4);
-    t.setEntre(1, 0, 1);
-    t.setEntre(2, 2, 2);
-    t.setEntre(3, 3, 2);
-    t.setEntre(5, 2, 1);
-    r.s.ArrayClas.set(0, 0, 1);
-    r.s.ArrayClas.set(0, 1, 1);
-    r.s.ArrayClas.set(0, 2, 2);
-    r.s.ArrayClas.set(1, 0, 0);
-    r.s.ArrayClas.set(1, 1, 2);
-    r.s.ArrayClas.set(1, 2, 8);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 4);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(2), 4);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::Carried, 4);
+    t.setEntre(entre::race::bestRowOf(0), entre::race::Added, 1);
+    t.setEntre(entre::race::lastRowOf(0), entre::race::CurrentLane, 2);
+    t.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(1), 2);
+    t.setEntre(entre::race::lastRowOf(1), entre::race::CurrentLane, 1);
+    r.s.ArrayClas.set(0, clas::Seat, 1);
+    r.s.ArrayClas.set(0, clas::Lane, 1);
+    r.s.ArrayClas.set(0, clas::Laps, 2);
+    r.s.ArrayClas.set(1, clas::Seat, 0);
+    r.s.ArrayClas.set(1, clas::Lane, 2);
+    r.s.ArrayClas.set(1, clas::Laps, 8);
 
     LaneChangeFlow flow(r.t.app, r.s, r.model);
     int drained = 0, classified = 0;
@@ -218,17 +218,19 @@ TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
     EXPECT_EQ(rows(11, 2, 2), 5) << "another heat stays";
     EXPECT_EQ(rows(12, 1, 1), 0);
     const Table2D& e = r.s.ArrayEntre;
-    EXPECT_EQ(e.text(0, 4), "");
-    EXPECT_EQ(e.number(0, 2), 4) << "the laps of the lanes that remain";
-    EXPECT_EQ(e.text(1, 1), RaceTables::totalLapsText(QStringLiteral("Total laps:"), 4));
-    EXPECT_EQ(e.text(1, 2), "30000") << "the heat's real times only";
-    EXPECT_EQ(e.text(4, 1), "") << "no laps left: no total text";
-    EXPECT_EQ(e.number(3, 2), 0);
+    EXPECT_EQ(e.text(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), "");
+    EXPECT_EQ(e.number(entre::race::lapsRowOf(0), entre::race::Carried), 4) << "the laps of the lanes that remain";
+    EXPECT_EQ(e.text(entre::race::bestRowOf(0), entre::race::TotalText),
+              RaceTables::totalLapsText(QStringLiteral("Total laps:"), 4));
+    EXPECT_EQ(e.text(entre::race::bestRowOf(0), entre::race::TimeSum), "30000") << "the heat's real times only";
+    EXPECT_EQ(e.text(entre::race::bestRowOf(1), entre::race::TotalText), "") << "no laps left: no total text";
+    EXPECT_EQ(e.number(entre::race::lapsRowOf(1), entre::race::Carried), 0);
     // The heat ranking follows at once.
-    EXPECT_EQ(r.s.ArrayClas.number(0, 2), 0);
-    EXPECT_EQ(r.s.ArrayClas.number(1, 2), 4);
+    EXPECT_EQ(r.s.ArrayClas.number(0, clas::Laps), 0);
+    EXPECT_EQ(r.s.ArrayClas.number(1, clas::Laps), 4);
     EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
-    EXPECT_EQ(t.GEntre.text(1, 2), "4") << "the grid shows the new total";
+    EXPECT_EQ(t.GEntre.text(RaceTables::gridRow(entre::race::lapsRowOf(0)), entre::race::Carried), "4")
+        << "the grid shows the new total";
 }
 
 TEST(ComaEntry, FinishingAHeatTheDeviceNeverStartedChangesNothing)
@@ -265,11 +267,11 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     r.lap(12, 2, 1, 0, 1, 9999999, 100);
     r.lap(12, 2, 1, 0, -1, 9999999, 0);    // removed by hand: lane 2 ends at 0 -> Null
     RaceTables& t = r.model.tables;
-    t.setEntre(0, 3, 6);
-    t.setEntre(0, 4, 3);
-    t.setEntre(2, 2, 2);
-    t.setEntre(3, 4, 0);
-    t.setEntre(5, 2, 3);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 6);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(2), 3);
+    t.setEntre(entre::race::lastRowOf(0), entre::race::CurrentLane, 2);
+    t.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 0);
+    t.setEntre(entre::race::lastRowOf(1), entre::race::CurrentLane, 3);
 
     ComaEntry coma(r.t.app, r.s);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };

@@ -39,12 +39,12 @@ struct Heat {
         model.setLanguage(t.app.Idioma);
         model.setLanePanels(&panels);
         Table2D& plan = session.ArrayMangas;
-        plan.resize(lanes + additional, 5);
+        plan.resize(lanes + additional, mangas::race::Columns);
         for (int r = 0; r < lanes + additional; ++r) {
-            plan.set(r, 0, 1);
-            plan.set(r, 2, QString::number(101 + r));
-            plan.set(r, 3, QStringLiteral("P%1").arg(r));
-            plan.set(r, 4, QStringLiteral("S%1").arg(r));
+            plan.set(r, mangas::race::Heat, 1);
+            plan.set(r, mangas::race::Codi, QString::number(101 + r));
+            plan.set(r, mangas::race::Nom, QStringLiteral("P%1").arg(r));
+            plan.set(r, mangas::race::Cognoms, QStringLiteral("S%1").arg(r));
         }
         session.definition.lanes = lanes;
         session.definition.additionalSeats = additional;
@@ -65,14 +65,17 @@ struct Heat {
             for (int i = 0; i < seats; ++i) panelLane[i] = table[size_t(panelLane[i])];
         };
     }
-    int laneOf(int seat) const { return int(session.ArrayEntre.number(3 * seat + 2, 2)); }
+    int laneOf(int seat) const
+    {
+        return int(session.ArrayEntre.number(entre::race::lastRowOf(seat), entre::race::CurrentLane));
+    }
     int index() const { return t.app.run.CambioCarrilEnCurso; }
     // ArrayClas row L - 1 holds the seat on lane L, for every real lane.
     void expectLaneOrder() const
     {
         for (int s = 0; s < session.ArrayClas.rowCount(); ++s) {
-            const int lane = int(session.ArrayClas.number(s, 1));
-            const int seat = int(session.ArrayClas.number(s, 0));
+            const int lane = int(session.ArrayClas.number(s, clas::Lane));
+            const int seat = int(session.ArrayClas.number(s, clas::Seat));
             EXPECT_EQ(lane, s + 1);
             EXPECT_EQ(laneOf(seat), lane);
         }
@@ -185,9 +188,10 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
     // Every seat has laps on its starting lane.
-    for (int s = 0; s < 4; ++s) h.model.tables.setEntre(3 * s, 2 + h.laneOf(s), 5 + s);
+    for (int s = 0; s < 4; ++s)
+        h.model.tables.setEntre(entre::race::lapsRowOf(s), entre::race::laneColumn(h.laneOf(s)), 5 + s);
     ASSERT_TRUE(h.flow.Command3_Click());
-    EXPECT_EQ(h.session.ArrayEntre.number(0, 2), 5) << "carried laps";
+    EXPECT_EQ(h.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 5) << "carried laps";
     h.t.dialogs->answer(mb::OK);
     ASSERT_TRUE(h.flow.Command17_Click());
     EXPECT_EQ(h.index(), 0);
@@ -212,37 +216,51 @@ TEST(LaneChange, AdditionalSeatsWaitGreyAndKeepTheirLaps)
 {
     // 2 lanes and 2 additional seats numbered 3 and 4: 1 -> 3 -> 2 -> 4 -> 1.
     Heat h(2, 2, QStringLiteral("1,3,2,4,"));
-    h.model.tables.setEntre(0, 3, 7);  // seat 0: 7 laps on lane 1
+    h.model.tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 7);  // seat 0: 7 laps on lane 1
     ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_EQ(h.lanes(), (std::vector<int>{3, 4, 2, 1}));
     const LaneGrid& g = h.model.tables.GEntre;
     const int lastCol = g.columns() - 1;
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 2; c <= lastCol; ++c) EXPECT_EQ(g.cell(r, c).back, rgb::LightGrey) << r << "," << c;
-    EXPECT_EQ(h.session.ArrayEntre.number(0, 2), 7);
+    // Seat 0's rows, now on an additional seat.
+    const int firstRow = RaceTables::gridRow(entre::race::lapsRowOf(0));
+    for (int r = firstRow; r <= RaceTables::gridRow(entre::race::lastRowOf(0)); ++r)
+        for (int c = entre::race::Carried; c <= lastCol; ++c)
+            EXPECT_EQ(g.cell(r, c).back, rgb::LightGrey) << r << "," << c;
+    EXPECT_EQ(h.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 7);
     // Seat 3 came back from an additional seat onto lane 1: yellow row, its
     // lane column highlighted.
-    const int k = 9;
-    EXPECT_EQ(g.cell(k + 1, 2).back, rgb::Yellow);
-    EXPECT_TRUE(g.cell(k + 1, 3).bold);
-    EXPECT_EQ(g.cell(k + 2, 3).back, rgb::Blue);
-    EXPECT_EQ(g.cell(k + 2, 3).fore, rgb::White);
-    EXPECT_EQ(g.cell(k + 3, 3).back, rgb::Green);
-    EXPECT_EQ(g.cell(k + 3, 4).back, rgb::White) << "the other lane columns are reset";
+    const int lapsRow = RaceTables::gridRow(entre::race::lapsRowOf(3)),
+              bestRow = RaceTables::gridRow(entre::race::bestRowOf(3)),
+              lastRow = RaceTables::gridRow(entre::race::lastRowOf(3));
+    EXPECT_EQ(g.cell(lapsRow, entre::race::Carried).back, rgb::Yellow);
+    EXPECT_TRUE(g.cell(lapsRow, entre::race::laneColumn(1)).bold);
+    EXPECT_EQ(g.cell(bestRow, entre::race::laneColumn(1)).back, rgb::Blue);
+    EXPECT_EQ(g.cell(bestRow, entre::race::laneColumn(1)).fore, rgb::White);
+    EXPECT_EQ(g.cell(lastRow, entre::race::laneColumn(1)).back, rgb::Green);
+    EXPECT_EQ(g.cell(lastRow, entre::race::laneColumn(2)).back, rgb::White) << "the other lane columns are reset";
     // Only the real lanes are in lane order: rows 0 and 1 hold lanes 1 and 2.
-    EXPECT_EQ(h.session.ArrayClas.number(0, 1), 1);
-    EXPECT_EQ(h.session.ArrayClas.number(0, 0), 3);
-    EXPECT_EQ(h.session.ArrayClas.number(1, 0), 2);
+    EXPECT_EQ(h.session.ArrayClas.number(0, clas::Lane), 1);
+    EXPECT_EQ(h.session.ArrayClas.number(0, clas::Seat), 3);
+    EXPECT_EQ(h.session.ArrayClas.number(1, clas::Seat), 2);
 }
 
 TEST(LaneChange, PaintPlanOfASeat)
 {
-    const PaintPlan real = seatPaint(1, 2, 4, 6);
+    // Four lanes: the grid's last column is lane 4's.
+    const int last = entre::race::laneColumn(4);
+    const PaintPlan real = seatPaint(1, 2, 4, last);
     ASSERT_EQ(real.size(), 4u);
-    EXPECT_EQ(real[0], (GridPaint{4, 2, 4, 6, rgb::Yellow, {}, {}}));
-    EXPECT_EQ(real[2], (GridPaint{5, 4, 5, 4, rgb::Blue, rgb::White, true}));
-    EXPECT_EQ(seatPaint(0, 5, 4, 6), (PaintPlan{GridPaint{1, 2, 3, 6, rgb::LightGrey, {}, {}}}));
-    EXPECT_TRUE(seatPaint(0, 0, 4, 6).empty()) << "a seat without a lane is not painted";
+    const int lapsRow = RaceTables::gridRow(entre::race::lapsRowOf(1)),
+              bestRow = RaceTables::gridRow(entre::race::bestRowOf(1));
+    EXPECT_EQ(real[0], (GridPaint{lapsRow, entre::race::Carried, lapsRow, last, rgb::Yellow, {}, {}}));
+    const int lane2 = entre::race::laneColumn(2);
+    EXPECT_EQ(real[2], (GridPaint{bestRow, lane2, bestRow, lane2, rgb::Blue, rgb::White, true}));
+    // Seat 0 on an additional seat: its three rows grey from the carried laps on.
+    const int first = RaceTables::gridRow(entre::race::lapsRowOf(0));
+    const int third = RaceTables::gridRow(entre::race::lastRowOf(0));
+    EXPECT_EQ(seatPaint(0, 5, 4, last),
+              (PaintPlan{GridPaint{first, entre::race::Carried, third, last, rgb::LightGrey, {}, {}}}));
+    EXPECT_TRUE(seatPaint(0, 0, 4, last).empty()) << "a seat without a lane is not painted";
 }
 
 TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)

@@ -89,26 +89,29 @@ TEST(LaneRotation, StartingLanesAndColours)
     Table2D entre, clas;
     RaceTables t(entre, clas);
     t.reset(2, 2);
-    t.GEntre.resize(3 * 4 + 1, 5);
+    t.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(2));
     for (int k = 0; k < 4; ++k)
-        clas.set(k, 0, 3 - k);  // rows out of order before the sort
+        clas.set(k, clas::Seat, 3 - k);  // rows out of order before the sort
     AsignaCarriles(t, 2, 2, 2);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(entre.number(3 * k + 2, 2), k + 1);
-        EXPECT_EQ(clas.number(k, 1), k + 1) << "row " << k << " in lane order";
+        EXPECT_EQ(entre.number(entre::race::lastRowOf(k), entre::race::CurrentLane), k + 1);
+        EXPECT_EQ(clas.number(k, clas::Lane), k + 1) << "row " << k << " in lane order";
     }
     const LaneGrid& g = t.GEntre;
-    // Seat 0 races on lane 1 (column 3): yellow name row, bold laps, blue best, green last.
-    EXPECT_EQ(g.cell(1, 1).back, rgb::Yellow);
-    EXPECT_TRUE(g.cell(1, 3).bold);
-    EXPECT_EQ(g.cell(2, 3).back, rgb::Blue);
-    EXPECT_EQ(g.cell(2, 3).fore, rgb::White);
-    EXPECT_EQ(g.cell(3, 3).back, rgb::Green);
-    EXPECT_EQ(g.cell(2, 4).back, rgb::White);  // lane 2 is not seat 0's
+    const int lane1 = entre::race::laneColumn(1), lane2 = entre::race::laneColumn(2);
+    // Seat 0 races on lane 1: yellow name row, bold laps, blue best, green last.
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(0)), entre::race::Name).back, rgb::Yellow);
+    EXPECT_TRUE(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(0)), lane1).bold);
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::bestRowOf(0)), lane1).back, rgb::Blue);
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::bestRowOf(0)), lane1).fore, rgb::White);
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lastRowOf(0)), lane1).back, rgb::Green);
+    // Lane 2 is not seat 0's.
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::bestRowOf(0)), lane2).back, rgb::White);
     // Seats 2 and 3 wait: grey blocks with a yellow name cell.
-    for (int r = 7; r <= 12; ++r)
-        EXPECT_EQ(g.cell(r, 3).back, rgb::LightGrey) << r;
-    EXPECT_EQ(g.cell(7, 0).back, rgb::Yellow);
-    EXPECT_EQ(g.cell(10, 1).back, rgb::Yellow);
-    EXPECT_EQ(g.cell(10, 3).vAlign, GridCell::VAlign::Top);
+    const int firstWaiting = RaceTables::gridRow(entre::race::lapsRowOf(2));
+    for (int r = firstWaiting; r <= RaceTables::gridRow(entre::race::lastRowOf(3)); ++r)
+        EXPECT_EQ(g.cell(r, lane1).back, rgb::LightGrey) << r;
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(2)), entre::race::Position).back, rgb::Yellow);
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(3)), entre::race::Name).back, rgb::Yellow);
+    EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(3)), lane1).vAlign, GridCell::VAlign::Top);
 }

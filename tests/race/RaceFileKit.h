@@ -63,19 +63,20 @@ struct RaceFile {
         s.definition.additionalSeats = additional;
         t.app.run.NumCarriles = lanes;
         t.app.run.AdicionalsManga = additional;
-        s.ArrayMangas.resize(int(seats.size()), 5);
+        s.ArrayMangas.resize(int(seats.size()), mangas::race::Columns);
         for (int r = 0; r < int(seats.size()); ++r) {
-            s.ArrayMangas.set(r, 0, seats[size_t(r)].heat);
-            s.ArrayMangas.set(r, 1, r % lanes + 1);
-            s.ArrayMangas.set(r, 2, seats[size_t(r)].code ? QVariant(seats[size_t(r)].code) : QVariant(QString()));
-            s.ArrayMangas.set(r, 3, seats[size_t(r)].name);
-            s.ArrayMangas.set(r, 4, seats[size_t(r)].surname);
+            s.ArrayMangas.set(r, mangas::race::Heat, seats[size_t(r)].heat);
+            s.ArrayMangas.set(r, mangas::race::Lane, r % lanes + 1);
+            s.ArrayMangas.set(r, mangas::race::Codi,
+                              seats[size_t(r)].code ? QVariant(seats[size_t(r)].code) : QVariant(QString()));
+            s.ArrayMangas.set(r, mangas::race::Nom, seats[size_t(r)].name);
+            s.ArrayMangas.set(r, mangas::race::Cognoms, seats[size_t(r)].surname);
         }
         Table2D& g = s.ArrayGeneral;
         g.resize(int(seats.size()), gen::Columns);
         int empty = 0;
         for (int r = 0; r < int(seats.size()); ++r) {
-            g.set(r, 0, QString());
+            g.set(r, gen::Pos, QString());
             g.set(r, gen::Entry, r + 1);
             if (!seats[size_t(r)].code) {
                 ++empty;

@@ -43,14 +43,14 @@ struct Laps : ::testing::Test {
         t.app.run.MangaEnCurso = 1;
         t.app.run.CarreraRapida = 0;
         session.definition.lanes = 2;
-        session.ArrayMangas.resize(4, 5);
+        session.ArrayMangas.resize(4, mangas::race::Columns);
         for (int r = 0; r < 4; ++r) {
-            session.ArrayMangas.set(r, 0, r / 2 + 1);
-            if (r != 3) session.ArrayMangas.set(r, 2, QString::number(r + 1));
+            session.ArrayMangas.set(r, mangas::race::Heat, r / 2 + 1);
+            if (r != 3) session.ArrayMangas.set(r, mangas::race::Codi, QString::number(r + 1));
         }
-        session.ArrayGeneral.resize(3, 19);
+        session.ArrayGeneral.resize(3, gen::Columns);
         for (int i = 0; i < 3; ++i)
-            session.ArrayGeneral.set(i, 13, i + 1);
+            session.ArrayGeneral.set(i, gen::Code, i + 1);
         seatHeat(1);
         run.addObserver(&team);
         ASSERT_TRUE(summary.ResumInicia().ok());
@@ -59,12 +59,13 @@ struct Laps : ::testing::Test {
     {
         t.app.run.MangaEnCurso = manga;
         tables.reset(2, 0);
-        tables.GEntre.resize(7, 5);
+        tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(2)), entre::race::columns(2));
         for (int k = 0; k < 2; ++k) {
-            session.ArrayClas.set(k, RaceTables::ClasSeat, k);
-            tables.setEntre(3 * k + 2, 2, k + 1);
-            const QString code = session.ArrayMangas.text((manga - 1) % 2 * 2 + k, 2);
-            if (!code.isEmpty()) tables.setEntre(3 * k, 1, QStringLiteral("Piloto ") + code);
+            session.ArrayClas.set(k, clas::Seat, k);
+            tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
+            const QString code = session.ArrayMangas.text((manga - 1) % 2 * 2 + k, mangas::race::Codi);
+            if (!code.isEmpty())
+                tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto ") + code);
         }
     }
     static LapEvent lap(int lane, int number, int32_t ms, bool blank = false)
@@ -106,15 +107,19 @@ struct Laps : ::testing::Test {
 TEST_F(Laps, TheFirstPassStoresNoTimeAndTheFirstTimedLapIsTheBest)
 {
     ASSERT_TRUE(run.onLap(lap(1, 1, 4100)).ok());
-    EXPECT_EQ(entre().number(0, 3), 1);
-    EXPECT_TRUE(entre().isEmptyCell(2, 3));
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 1);
+    EXPECT_TRUE(entre().isEmptyCell(entre::race::lastRowOf(0), entre::race::laneColumn(1)));
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
     ASSERT_TRUE(run.onLap(lap(1, 2, 4200)).ok());
-    EXPECT_EQ(entre().text(2, 3), timeText(4200));
-    EXPECT_EQ(entre().text(1, 3), timeText(4200));
-    EXPECT_EQ(tables.GEntre.text(3, 3), timeText(4200));  // the best one row lower in the grid
-    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(4200));
-    EXPECT_EQ(entre().text(1, 1), QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "2");
+    EXPECT_EQ(entre().text(entre::race::lastRowOf(0), entre::race::laneColumn(1)), timeText(4200));
+    EXPECT_EQ(entre().text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), timeText(4200));
+    // The best one row lower in the grid.
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::laneColumn(1)),
+              timeText(4200));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest),
+              QStringLiteral("(01) ") + timeText(4200));
+    EXPECT_EQ(entre().text(entre::race::bestRowOf(0), entre::race::TotalText),
+              QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "2");
     const auto r = rows();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, kNoTime, 1}));
@@ -129,20 +134,23 @@ TEST_F(Laps, TheFirstPassStoresNoTimeAndTheFirstTimedLapIsTheBest)
 TEST_F(Laps, ARestoredFasterBestStaysTheBestAtDeviceLapTwo)
 {
     // Laps of an earlier run of the heat restored: best 3.900 on lane 1.
-    tables.setEntre(1, 3, timeText(3900));
-    tables.GEntre.setText(3, 1, QStringLiteral("(01) ") + timeText(3900));
+    tables.setEntre(entre::race::bestRowOf(0), entre::race::laneColumn(1), timeText(3900));
+    tables.GEntre.setText(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest,
+                          QStringLiteral("(01) ") + timeText(3900));
     ASSERT_TRUE(run.onLap(lap(1, 1, 4000)).ok());
     ASSERT_TRUE(run.onLap(lap(1, 2, 4500)).ok());
     EXPECT_FALSE(run.lastLap().newBest);
-    EXPECT_EQ(entre().text(1, 3), timeText(3900));
-    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(3900));
+    EXPECT_EQ(entre().text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), timeText(3900));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest),
+              QStringLiteral("(01) ") + timeText(3900));
     // An equal time is no new best; a lower one is.
     ASSERT_TRUE(run.onLap(lap(1, 3, 3900)).ok());
     EXPECT_FALSE(run.lastLap().newBest);
     ASSERT_TRUE(run.onLap(lap(1, 4, 3800)).ok());
     EXPECT_TRUE(run.lastLap().newBest);
-    EXPECT_EQ(entre().text(1, 3), timeText(3800));
-    EXPECT_EQ(tables.GEntre.text(3, 1), QStringLiteral("(01) ") + timeText(3800));
+    EXPECT_EQ(entre().text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), timeText(3800));
+    EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest),
+              QStringLiteral("(01) ") + timeText(3800));
 }
 
 TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
@@ -150,8 +158,8 @@ TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
     ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
     ASSERT_TRUE(run.onLap(lap(2, 2, 4300)).ok());
     ASSERT_TRUE(run.onLap(lap(2, 3, 0, true)).ok());
-    EXPECT_EQ(entre().text(5, 4), timeText(4300));
-    EXPECT_EQ(entre().number(3, 4), 3);
+    EXPECT_EQ(entre().text(entre::race::lastRowOf(1), entre::race::laneColumn(2)), timeText(4300));
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 3);
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[2][1], 3);
@@ -160,22 +168,23 @@ TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
 
 TEST_F(Laps, HandCorrectionsCountOnTheLaneButNotInTheRow)
 {
-    tables.setEntre(1, 0, 1);                    // one lap added by hand
-    tables.setEntre(2, 0, QString());            // an empty text holds no value
+    tables.setEntre(entre::race::bestRowOf(0), entre::race::Added, 1);            // one lap added by hand
+    tables.setEntre(entre::race::lastRowOf(0), entre::race::Removed, QString());  // an empty text holds no value
     ASSERT_TRUE(run.onLap(lap(1, 1, 4400)).ok());
-    EXPECT_EQ(entre().number(0, 3), 2);
-    EXPECT_TRUE(entre().isEmptyCell(2, 0));
-    EXPECT_EQ(entre().text(2, 3), timeText(4400));  // lane laps 2: the time shows
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 2);
+    EXPECT_TRUE(entre().isEmptyCell(entre::race::lastRowOf(0), entre::race::Removed));
+    // Lane laps 2: the time shows.
+    EXPECT_EQ(entre().text(entre::race::lastRowOf(0), entre::race::laneColumn(1)), timeText(4400));
     EXPECT_TRUE(run.lastLap().newBest);             // the lane's first time is its best
     const auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][1], 1);                          // the device's lap number
     EXPECT_EQ(r[0][3], lapTime(lap(1, 1, 4400).frame).value);
     // One removed: the lane shows one less.
-    tables.setEntre(1, 0, QVariant());
-    tables.setEntre(2, 0, -1);
+    tables.setEntre(entre::race::bestRowOf(0), entre::race::Added, QVariant());
+    tables.setEntre(entre::race::lastRowOf(0), entre::race::Removed, -1);
     ASSERT_TRUE(run.onLap(lap(1, 2, 4400)).ok());
-    EXPECT_EQ(entre().number(0, 3), 1);
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 1);
 }
 
 TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
@@ -187,7 +196,7 @@ TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
     t.app.run.ClasificacionCambiada = false;
     ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
-    EXPECT_EQ(entre().number(3, 4), 1);
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 1);
     const auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], 3);

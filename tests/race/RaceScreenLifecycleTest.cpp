@@ -89,7 +89,7 @@ struct Screen {
         t.app.run.CerrandoCarrera = true;
         t.app.run.CarreraAbortada = true;
         t.app.run.CambioCarrilEnCurso = 3;
-        session.ArrayComa.resize(2, 5);
+        session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
         w->setHost(&host);
     }
@@ -251,7 +251,7 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
     EXPECT_TRUE(s.w->isVisible());
     EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
     // Yes: the screen closes and hands the run back.
-    s.session.ArrayComa.resize(3, 5);
+    s.session.ArrayComa.resize(3, coma::Columns);
     s.t.app.run.CarreraRapida = 1;
     s.t.dialogs->answer(mb::Yes);
     s.w->mnuSalir->trigger();
@@ -359,27 +359,28 @@ TEST(RaceScreenPrint, TheRaceTablePrintsLandscapeWithRealTextAndItsStyles)
     Table2D& e = s.session.ArrayEntre;
     Table2D& c = s.session.ArrayClas;
     // Two lanes and one additional seat: 3 seats, columns 0 to 4.
-    e.resize(9, 5);
-    c.resize(3, 5);
-    e.set(0, 0, 1);
-    e.set(0, 1, QStringLiteral("Zubiri, Ana (7)"));
-    e.set(2, 2, 1);
-    e.set(3, 0, 2);
-    e.set(5, 2, 2);
-    e.set(8, 2, 3);  // waiting on the additional seat
-    c.set(0, 2, 5);
-    c.set(1, 2, 0);
+    e.resize(entre::race::seatRow(3), entre::race::columns(2));
+    c.resize(3, clas::Columns);
+    e.set(entre::race::lapsRowOf(0), entre::race::Position, 1);
+    e.set(entre::race::lapsRowOf(0), entre::race::Name, QStringLiteral("Zubiri, Ana (7)"));
+    e.set(entre::race::lastRowOf(0), entre::race::CurrentLane, 1);
+    e.set(entre::race::lapsRowOf(1), entre::race::Position, 2);
+    e.set(entre::race::lastRowOf(1), entre::race::CurrentLane, 2);
+    e.set(entre::race::lastRowOf(2), entre::race::CurrentLane, 3);  // waiting on the additional seat
+    c.set(0, clas::Laps, 5);
+    c.set(1, clas::Laps, 0);
     // Leader white on black; a seat without laps yellow text; its own lane
     // yellow and bold; a waiting seat silver across the lanes.
-    CellStyle lead = raceTableCellStyle(e, c, 0, 0);
+    const int lane1 = entre::race::laneColumn(1), lane2 = entre::race::laneColumn(2);
+    CellStyle lead = raceTableCellStyle(e, c, entre::race::lapsRowOf(0), entre::race::Position);
     EXPECT_EQ(lead.back, rgb::Black);
     EXPECT_EQ(lead.fore, rgb::White);
-    EXPECT_EQ(raceTableCellStyle(e, c, 3, 0).fore, rgb::Yellow);
-    EXPECT_TRUE(raceTableCellStyle(e, c, 1, 3).bold);
-    EXPECT_EQ(raceTableCellStyle(e, c, 1, 3).back, rgb::Yellow);
-    EXPECT_EQ(raceTableCellStyle(e, c, 1, 4).back, rgb::White);
-    EXPECT_EQ(raceTableCellStyle(e, c, 7, 3).back, kSilver);
-    EXPECT_EQ(raceTableCellStyle(e, c, 7, 4).back, kSilver);
+    EXPECT_EQ(raceTableCellStyle(e, c, entre::race::lapsRowOf(1), entre::race::Position).fore, rgb::Yellow);
+    EXPECT_TRUE(raceTableCellStyle(e, c, entre::race::bestRowOf(0), lane1).bold);
+    EXPECT_EQ(raceTableCellStyle(e, c, entre::race::bestRowOf(0), lane1).back, rgb::Yellow);
+    EXPECT_EQ(raceTableCellStyle(e, c, entre::race::bestRowOf(0), lane2).back, rgb::White);
+    EXPECT_EQ(raceTableCellStyle(e, c, entre::race::bestRowOf(2), lane1).back, kSilver);
+    EXPECT_EQ(raceTableCellStyle(e, c, entre::race::bestRowOf(2), lane2).back, kSilver);
 
     const QString pdf = s.t.path(QStringLiteral("race.pdf"));
     QPageLayout::Orientation orientation = QPageLayout::Portrait;

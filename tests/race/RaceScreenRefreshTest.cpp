@@ -46,9 +46,9 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
     const int laps[4] = {5, 1, 5, 0};
     const int ticks[4] = {900, 500, 800, 0};
     for (int r = 0; r < clas.rowCount(); ++r) {
-        const int seat = clas.integer(r, 0);
-        clas.set(r, 2, laps[seat]);
-        clas.set(r, 3, ticks[seat]);
+        const int seat = clas.integer(r, clas::Seat);
+        clas.set(r, clas::Laps, laps[seat]);
+        clas.set(r, clas::TimeKey, ticks[seat]);
     }
     f.t.app.run.ClasificacionCambiada = true;
     w.Timer4_Timer();
@@ -57,11 +57,12 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
     struct Cell { int seat; const char* text; uint32_t back, fore; };
     for (const Cell& c : std::vector<Cell>{{2, "1", rgb::Black, rgb::White}, {0, "2", rgb::Yellow, rgb::Black},
                                            {1, "3", rgb::Yellow, rgb::Black}, {3, "4", rgb::Yellow, rgb::Black}}) {
-        const GridCell& cell = g.cell(3 * c.seat + 1, 0);
+        const int row = RaceTables::gridRow(entre::race::lapsRowOf(c.seat));
+        const GridCell& cell = g.cell(row, entre::race::Position);
         EXPECT_EQ(cell.text, c.text) << c.seat;
         EXPECT_EQ(cell.back, c.back) << c.seat;
         EXPECT_EQ(cell.fore, c.fore) << c.seat;
-        EXPECT_EQ(w.GEntre()->item(3 * c.seat + 1, 0)->text(), c.text);
+        EXPECT_EQ(w.GEntre()->item(row, entre::race::Position)->text(), c.text);
     }
     EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
     if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {

@@ -46,10 +46,10 @@ void addSeat(Table2D& plan, int heat, const QString& code, const QString& name, 
 {
     plan.appendRows();
     const int r = plan.lastRow();
-    plan.set(r, 0, heat);
-    plan.set(r, 2, code);
-    plan.set(r, 3, name);
-    plan.set(r, 4, surname);
+    plan.set(r, mangas::race::Heat, heat);
+    plan.set(r, mangas::race::Codi, code);
+    plan.set(r, mangas::race::Nom, name);
+    plan.set(r, mangas::race::Cognoms, surname);
 }
 
 struct Screen {
@@ -62,7 +62,7 @@ struct Screen {
         t.app.Idioma = Arvendo::Castellano;
         model.setLanguage(t.app.Idioma);
         model.setLanePanels(&panels);
-        session.ArrayMangas.resize(0, 5);
+        session.ArrayMangas.resize(0, mangas::race::Columns);
     }
 };
 
@@ -89,14 +89,16 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     EXPECT_EQ(s.t.app.run.MangaEnCurso, 2);
     const Table2D& entre = s.session.ArrayEntre;
     EXPECT_EQ(entre.rowCount(), 9);
-    EXPECT_EQ(entre.columnCount(), 5);
-    EXPECT_EQ(entre.text(0, 1), "Zubiri, Ana (7)");
-    EXPECT_EQ(entre.text(3, 1), "Team (x9)");
-    EXPECT_EQ(entre.text(6, 1), "Mas, Carla (5)");
-    EXPECT_EQ(s.model.tables.GEntre.text(1, 1), "Zubiri, Ana (7)");
+    EXPECT_EQ(entre.columnCount(), entre::race::columns(2));
+    EXPECT_EQ(entre.text(entre::race::lapsRowOf(0), entre::race::Name), "Zubiri, Ana (7)");
+    EXPECT_EQ(entre.text(entre::race::lapsRowOf(1), entre::race::Name), "Team (x9)");
+    EXPECT_EQ(entre.text(entre::race::lapsRowOf(2), entre::race::Name), "Mas, Carla (5)");
+    EXPECT_EQ(s.model.tables.GEntre.text(RaceTables::gridRow(entre::race::lapsRowOf(0)), entre::race::Name),
+              "Zubiri, Ana (7)");
     EXPECT_EQ(s.model.tables.GEntre.rows(), 10);
-    EXPECT_EQ(s.model.tables.GEntre.text(0, 3), "Carril 1");
-    EXPECT_EQ(s.model.tables.GEntre.text(0, 0), "Pos.");
+    // The captions' row.
+    EXPECT_EQ(s.model.tables.GEntre.text(0, entre::race::laneColumn(1)), "Carril 1");
+    EXPECT_EQ(s.model.tables.GEntre.text(0, entre::race::Position), "Pos.");
     // Every seat has a panel; a code that is no number shows no stale Dorsal.
     ASSERT_EQ(s.panels.shown.size(), 3u);
     EXPECT_EQ(s.panels.shown[0].Dorsal, 7);
@@ -105,18 +107,18 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     EXPECT_EQ(s.panels.shown[2].Carril, 3);
     // Rotation and starting lanes.
     EXPECT_EQ(s.model.CarrilSiguiente(), (std::vector<uint8_t>{0, 3, 1, 2}));
-    EXPECT_EQ(s.session.ArrayClas.number(2, 1), 3);
-    EXPECT_EQ(entre.number(8, 2), 3);
+    EXPECT_EQ(s.session.ArrayClas.number(2, clas::Lane), 3);
+    EXPECT_EQ(entre.number(entre::race::lastRowOf(2), entre::race::CurrentLane), 3);
 
     // One general row per competitor, in name order, with entry order and code.
-    const Table2D& gen = s.session.ArrayGeneral;
-    ASSERT_EQ(gen.rowCount(), 4);
-    EXPECT_EQ(gen.columnCount(), 19);
-    EXPECT_EQ(gen.text(0, 1), "Alonso,Bea (3)");
-    EXPECT_EQ(gen.text(1, 1), "Mas,Carla (5)");
-    EXPECT_EQ(gen.text(3, 1), "Zubiri,Ana (7)");
-    EXPECT_EQ(gen.number(3, 11), 1);
-    EXPECT_EQ(gen.text(3, 13), "7");
+    const Table2D& general = s.session.ArrayGeneral;
+    ASSERT_EQ(general.rowCount(), 4);
+    EXPECT_EQ(general.columnCount(), gen::Columns);
+    EXPECT_EQ(general.text(0, gen::Name), "Alonso,Bea (3)");
+    EXPECT_EQ(general.text(1, gen::Name), "Mas,Carla (5)");
+    EXPECT_EQ(general.text(3, gen::Name), "Zubiri,Ana (7)");
+    EXPECT_EQ(general.number(3, gen::Entry), 1);
+    EXPECT_EQ(general.text(3, gen::Code), "7");
 }
 
 TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
@@ -130,15 +132,15 @@ TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
     s.t.app.run.OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
     s.model.txtCambioCarril = QString();
     ASSERT_TRUE(s.model.PreparaTrue(4, 0, 1).ok());
-    EXPECT_EQ(s.model.TDBEntreColumns.size(), 7);
+    EXPECT_EQ(s.model.TDBEntreColumns.size(), entre::race::columns(4));
     EXPECT_EQ(s.session.ArrayClas.rowCount(), 4);
     EXPECT_EQ(s.session.ArrayGeneral.rowCount(), 0);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(s.session.ArrayClas.number(k, 1), k + 1);
+        EXPECT_EQ(s.session.ArrayClas.number(k, clas::Lane), k + 1);
     EXPECT_EQ(s.panels.hidden.size(), 4u);
     EXPECT_EQ(s.model.CarrilSiguiente(), (std::vector<uint8_t>(5, 0)));
     ASSERT_TRUE(s.model.PreparaTrue(4, 0, 2).ok());
-    EXPECT_EQ(s.model.TDBEntreColumns.size(), 7);
+    EXPECT_EQ(s.model.TDBEntreColumns.size(), entre::race::columns(4));
     EXPECT_FALSE(s.model.PreparaTrue(250, 10, 1).ok());
 }
 
@@ -224,13 +226,14 @@ TEST(frmCarreraVPT, TheTotalLineHoldsATwentyFourHourTotal)
         ASSERT_FALSE(word.isEmpty());
         QTableWidget* g = w.GEntre();
         for (const char* laps : {"5600", "99999"}) {
-            w.model().tables.setEntre(1, 1, word + QString(18, QLatin1Char(' ')) + QString::fromLatin1(laps));
+            w.model().tables.setEntre(entre::race::bestRowOf(0), entre::race::TotalText,
+                                      word + QString(18, QLatin1Char(' ')) + QString::fromLatin1(laps));
             w.refresh();
-            QTableWidgetItem* cell = g->item(2, 1);
+            QTableWidgetItem* cell = g->item(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::TotalText);
             ASSERT_NE(cell, nullptr);
             const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
             const int needed = QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + margin;
-            EXPECT_LE(needed, g->columnWidth(1)) << int(idioma) << " " << laps;
+            EXPECT_LE(needed, g->columnWidth(entre::race::TotalText)) << int(idioma) << " " << laps;
         }
         w.resize(1024, 768 - 60);
         w.show();
@@ -252,7 +255,7 @@ protected:
         inter->Form_Load();
         model.setLanguage(t.app.Idioma);
         model.setLanePanels(&seats);
-        session.ArrayMangas.resize(0, 5);
+        session.ArrayMangas.resize(0, mangas::race::Columns);
     }
     ~FortyPanelSeats() override { delete inter.data(); }
 

@@ -82,12 +82,12 @@ int main(int argc, char** argv)
         session.definition.additionalSeats = 2;
         app.run.NumCarriles = 8;
         app.run.OrdenCambioCarril = QStringLiteral("1,3,5,7,0,2,4,6,8,0,");
-        session.ArrayMangas.resize(10, 5);
+        session.ArrayMangas.resize(10, mangas::race::Columns);
         for (int r = 0; r < 10; ++r) {
-            session.ArrayMangas.set(r, 0, 1);
-            session.ArrayMangas.set(r, 2, QString::number(101 + r));
-            session.ArrayMangas.set(r, 3, QString::fromUtf8(names[r][0]));
-            session.ArrayMangas.set(r, 4, QString::fromUtf8(names[r][1]));
+            session.ArrayMangas.set(r, mangas::race::Heat, 1);
+            session.ArrayMangas.set(r, mangas::race::Codi, QString::number(101 + r));
+            session.ArrayMangas.set(r, mangas::race::Nom, QString::fromUtf8(names[r][0]));
+            session.ArrayMangas.set(r, mangas::race::Cognoms, QString::fromUtf8(names[r][1]));
         }
         frmCarreraVPT w(app, session);
         NoPanels panels;

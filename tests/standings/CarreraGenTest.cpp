@@ -41,11 +41,11 @@ struct Standings : RaceFile {
             panels.panels[size_t(i)].visible = true;
         }
         lc.setLanePanels(&panels);
-        s.ArrayClas.resize(4, 5);
-        s.ArrayEntre.resize(12, 7);
+        s.ArrayClas.resize(4, clas::Columns);
+        s.ArrayEntre.resize(entre::race::seatRow(4), entre::race::columns(4));
         for (int lane = 1; lane <= 4; ++lane) {
-            s.ArrayClas.set(lane - 1, 0, lane - 1);
-            s.ArrayClas.set(lane - 1, 1, lane);
+            s.ArrayClas.set(lane - 1, clas::Seat, lane - 1);
+            s.ArrayClas.set(lane - 1, clas::Lane, lane);
         }
     }
     std::unique_ptr<frmCarreraGen> window()
@@ -69,8 +69,8 @@ struct Standings : RaceFile {
         g.set(r, gen::LastLap, QString::fromLatin1(time == 9999999 ? "" : "12.345"));
         g.set(r, gen::LastPass, tick);
         g.set(r, gen::Passed, QStringLiteral("x"));
-        s.ArrayClas.set(lane - 1, 2, vuelta);
-        s.ArrayClas.set(lane - 1, 3, tick);
+        s.ArrayClas.set(lane - 1, clas::Laps, vuelta);
+        s.ArrayClas.set(lane - 1, clas::TimeKey, tick);
         t.app.run.ClasificacionCambiada = true;
     }
     static QString shown(QTableView* v, int row, int column) { return v->model()->index(row, column).data().toString(); }
@@ -200,21 +200,22 @@ TEST(frmCarreraGen, PresetsResizeAndKeys)
     Standings st;
     auto w = st.window();
     w->Command6_Click();
-    EXPECT_EQ(w->TDBTotal->columnWidth(0), 27);  // 404.7874 twips
+    EXPECT_EQ(w->TDBTotal->columnWidth(tot::Pos), 27);  // 404.7874 twips
     // 2849.953 and 510.2362 twips, the laps column widened for the longest
     // word of its caption at the cost of the name column: the grid keeps
     // its width.
     const QFontMetrics header(w->TDBTotal->horizontalHeader()->font());
-    const QString laps = w->TDBTotal->model()->headerData(2, Qt::Horizontal).toString();
+    const QString laps = w->TDBTotal->model()->headerData(tot::RaceLaps, Qt::Horizontal).toString();
     EXPECT_EQ(laps, QStringLiteral("T. vueltas"));
-    EXPECT_GE(w->TDBTotal->columnWidth(2), std::max(34, header.horizontalAdvance(QStringLiteral("vueltas")) + 4));
-    EXPECT_EQ(w->TDBTotal->columnWidth(1) + w->TDBTotal->columnWidth(2), 190 + 34);
-    EXPECT_EQ(w->generalColumnWidth(7), 73);  // 1100 twips
-    EXPECT_EQ(w->generalColumnWidth(8), 73);
+    EXPECT_GE(w->TDBTotal->columnWidth(tot::RaceLaps),
+              std::max(34, header.horizontalAdvance(QStringLiteral("vueltas")) + 4));
+    EXPECT_EQ(w->TDBTotal->columnWidth(tot::Name) + w->TDBTotal->columnWidth(tot::RaceLaps), 190 + 34);
+    EXPECT_EQ(w->generalColumnWidth(gen::LastLap), 73);  // 1100 twips
+    EXPECT_EQ(w->generalColumnWidth(gen::BestLap), 73);
     EXPECT_EQ(w->TDBGen->x(), 288);
     EXPECT_EQ(w->Command6->x(), w->Command5->x() + w->Command5->width());
     w->Command5_Click();
-    EXPECT_EQ(w->generalColumnWidth(1), 180);  // 2700.284 twips
+    EXPECT_EQ(w->generalColumnWidth(gen::Name), 180);  // 2700.284 twips
     EXPECT_EQ(w->TDBGen->x(), 247);
 
     w->show();
@@ -251,11 +252,11 @@ TEST(frmCarreraGen, PrintsEachGridAsShown)
     w->Command1_Click();
     w->Command3_Click();
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[0].second.size(), 10);
+    EXPECT_EQ(printed[0].second.size(), gen::Shown);
     EXPECT_EQ(printed[1].first, "CLASIFICACIÓN GENERAL");
     EXPECT_EQ(printed[1].second, (QStringList{"Pos", "Piloto", "T. vueltas"}));
     EXPECT_EQ(last.rowCount(), 4);
-    EXPECT_EQ(last.text(0, 1), "Roca,Ana (10)");
+    EXPECT_EQ(last.text(0, tot::Name), "Roca,Ana (10)");
 
     // On paper: landscape, 600-twip margins, the grid as text.
     QTemporaryDir dir;

@@ -196,7 +196,7 @@ TEST_F(ResultWindow, HeatClassificationRowsLabelAndCaption)
 
 TEST_F(ResultWindow, OverallAddsUpHeatsAndKeepsTheCallersCompetitors)
 {
-    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats
+    session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
     openHeat(1);
     w->Command4->click();
     EXPECT_EQ(w->PasadaActual, 0);
@@ -229,7 +229,7 @@ TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
 {
     t.app.run.CarreraRapida = 0;
     t.app.run.NumRepeticiones = 1;
-    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats
+    session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
     openHeat(1);
     w->Command2->click();  // at heat 1: nothing, no message
     EXPECT_EQ(w->PasadaActual, 1);
@@ -434,7 +434,7 @@ TEST_F(ResultWindow, ASlowOpenersFailureStillNamesTheFile)
 // the window shows.
 TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
 {
-    session.ArrayMangas.ReDim(5, 4);  // 2 heats of 3 seats, both run
+    session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats, both run
     openHeat(1);
     w->Command4->click();
     ASSERT_EQ(w->model()->rowCount(), 4);

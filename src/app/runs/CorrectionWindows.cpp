@@ -166,15 +166,17 @@ void RaceRunWindows::restoreSegment(int segment)
     // too: a seat carries the laps of its other lanes only, or the lane it
     // is on now would count twice at its next lap.
     const Table2D& entre = m.tables.ArrayEntre();
-    for (int s = 0; s < entre.rowCount() / 3; ++s) {
+    for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
         const int k = RaceTables::seatRow(s);
-        if (entre.isEmptyCell(k + 2, 2)) continue;
-        const int current = int(entre.number(k + 2, 2));
+        const int lapsRow = k + entre::race::LapsRow;
+        const int lastRow = k + entre::race::LastRow;
+        if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
+        const int current = int(entre.number(lastRow, entre::race::CurrentLane));
         int64_t carried = 0;
         for (int n = 1; n <= run.NumCarriles; ++n)
-            if (n != current && !entre.isEmptyCell(k, RaceTables::laneColumn(n)))
-                carried += entre.number(k, RaceTables::laneColumn(n));
-        m.tables.setEntre(k, 2, qlonglong(carried));
+            if (n != current && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
+                carried += entre.number(lapsRow, RaceTables::laneColumn(n));
+        m.tables.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
     }
     m.notifyChanged();
 }

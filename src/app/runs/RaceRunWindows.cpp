@@ -429,8 +429,10 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
         if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
             track(s);
             // A pilot's first pass on the lane has no time yet.
-            const QString tiempo = entre.isEmptyCell(r0 + 2, c) ? iface::kNoPassTime : entre.text(r0 + 2, c);
-            s->TiempoInterface(tiempo, entre.text(r0, c), entre.text(r0 + 1, c), lap.event.lane);
+            const int lastRow = r0 + entre::race::LastRow;
+            const QString tiempo = entre.isEmptyCell(lastRow, c) ? iface::kNoPassTime : entre.text(lastRow, c);
+            s->TiempoInterface(tiempo, entre.text(r0 + entre::race::LapsRow, c), entre.text(r0 + entre::race::BestRow, c),
+                               lap.event.lane);
         }
     }
     // 15. The 40-panel screen, whenever it is loaded.

@@ -176,19 +176,19 @@ void frmDebug::DebugInterpreta()
 void frmDebug::Command4_Click()
 {
     txtDebug->clear();
-    append(txtDebug, diag::dumpTable(session_.ArrayGeneral, 15));
+    append(txtDebug, diag::dumpTable(session_.ArrayGeneral, gen::RaceLapsBase));
 }
 
 void frmDebug::Command5_Click()
 {
     txtDebug->clear();
-    append(txtDebug, diag::dumpTable(session_.ArrayClas, 4));
+    append(txtDebug, diag::dumpTable(session_.ArrayClas, clas::Columns - 1));
 }
 
 void frmDebug::Command6_Click()
 {
     txtDebug->clear();
-    append(txtDebug, diag::dumpTable(session_.ArrayComa, 4));
+    append(txtDebug, diag::dumpTable(session_.ArrayComa, coma::Columns - 1));
 }
 
 void frmDebug::Command7_Click()

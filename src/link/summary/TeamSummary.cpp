@@ -117,7 +117,8 @@ QString TeamSummary::planName(int64_t code) const
 {
     const Table2D& plan = session_.ArrayMangas;
     for (int r = 0; r < plan.rowCount(); ++r)
-        if (!plan.text(r, 2).isEmpty() && plan.number(r, 2) == code) return plan.text(r, 3);
+        if (!plan.text(r, mangas::race::Codi).isEmpty() && plan.number(r, mangas::race::Codi) == code)
+            return plan.text(r, mangas::race::Nom);
     return {};
 }
 
@@ -232,9 +233,9 @@ Status TeamSummary::ResumInicia()
     QVector<ResumRow> fresh;
     QHash<int64_t, int> index;
     for (int r = 0; r < plan.rowCount(); ++r) {
-        if (plan.text(r, 2).isEmpty()) continue;
-        const int64_t code = plan.number(r, 2);
-        const bool inHeat = plan.number(r, 0) == *e;
+        if (plan.text(r, mangas::race::Codi).isEmpty()) continue;
+        const int64_t code = plan.number(r, mangas::race::Codi);
+        const bool inHeat = plan.number(r, mangas::race::Heat) == *e;
         if (auto it = index.find(code); it != index.end()) {
             // One row per team, marked when any of its seats is in the heat.
             fresh[*it].EnManiga = fresh[*it].EnManiga || inHeat;
@@ -242,7 +243,7 @@ Status TeamSummary::ResumInicia()
         }
         ResumRow row;
         row.CodiEquip = code;
-        row.nomequip = plan.text(r, 3);
+        row.nomequip = plan.text(r, mangas::race::Nom);
         row.EnManiga = inHeat;
         index.insert(code, int(fresh.size()));
         fresh << row;
@@ -284,9 +285,9 @@ Status TeamSummary::ResumEnManiga()
     const Table2D& plan = session_.ArrayMangas;
     QHash<int64_t, bool> inHeat;
     for (int r = 0; r < plan.rowCount(); ++r) {
-        if (plan.text(r, 2).isEmpty()) continue;
-        bool& mark = inHeat[plan.number(r, 2)];
-        mark = mark || plan.number(r, 0) == *e;
+        if (plan.text(r, mangas::race::Codi).isEmpty()) continue;
+        bool& mark = inHeat[plan.number(r, mangas::race::Codi)];
+        mark = mark || plan.number(r, mangas::race::Heat) == *e;
     }
     Batch batch(*this);
     for (auto it = inHeat.cbegin(); it != inHeat.cend(); ++it) {

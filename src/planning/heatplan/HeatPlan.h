@@ -8,6 +8,7 @@
 // participants' placed flags are derived from the plan when it is saved
 // (PlanSave.h), never written while the plan is edited.
 #include "HeatSelection.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QSet>
@@ -17,24 +18,8 @@
 
 namespace vk::heatplan {
 
-// Columns of the race layout.
-namespace col {
-constexpr int Heat = 0;     // heat number, from 1
-constexpr int Lane = 1;     // lane of the seat; empty for an additional seat
-constexpr int Codi = 2;     // participant code as text; empty = empty seat
-constexpr int Nom = 3;
-constexpr int Cognoms = 4;
-// The timed-heat list adds these (column 0 is the done mark there, column 1
-// the timed lane on row 0 only).
-constexpr int Done = 0;
-constexpr int TimedLane = 1;
-constexpr int Time1 = 5;
-constexpr int Time2 = 6;
-constexpr int Laps = 7;
-}  // namespace col
-
-constexpr int kRaceColumns = 5;
-constexpr int kTimedColumns = 8;
+// The plan's layouts (race plan, timed-heat list) are named in
+// SharedTables.h: mangas::race, mangas::timed.
 
 // The seats of a heat: `lanes` real lanes, then the additional seats (the
 // "0" entries of the lane-change list). Every operation, the heat loading of

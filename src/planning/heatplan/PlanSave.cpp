@@ -48,21 +48,22 @@ Result<PlanSaveVerdict> savePlan(Database& race, const Table2D& plan, const Plan
     std::vector<Row> rows;
     rows.reserve(size_t(plan.rowCount()));
     for (int r = 0; r < plan.rowCount(); ++r) {
-        auto codi = wholeCell(plan, r, col::Codi, QStringLiteral("code"));
+        auto codi = wholeCell(plan, r, mangas::seat::Codi, QStringLiteral("code"));
         if (!codi.ok()) return codi.error();
         if (in.timedList) {
-            auto t1 = storedTime(plan.value(r, col::Time1));
+            auto t1 = storedTime(plan.value(r, mangas::timed::Time1));
             if (!t1.ok()) return t1.error();
-            auto t2 = storedTime(plan.value(r, col::Time2));
+            auto t2 = storedTime(plan.value(r, mangas::timed::Time2));
             if (!t2.ok()) return t2.error();
-            auto laps = wholeCell(plan, r, col::Laps, QStringLiteral("laps"));
+            auto laps = wholeCell(plan, r, mangas::timed::Laps, QStringLiteral("laps"));
             if (!laps.ok()) return laps.error();
-            rows.push_back({{r, *codi, plan.text(r, col::Nom), plan.text(r, col::Cognoms), *t1, *t2, *laps}});
+            rows.push_back(
+                {{r, *codi, plan.text(r, mangas::timed::Nom), plan.text(r, mangas::timed::Cognoms), *t1, *t2, *laps}});
         } else {
-            auto heat = wholeCell(plan, r, col::Heat, QStringLiteral("heat"));
+            auto heat = wholeCell(plan, r, mangas::race::Heat, QStringLiteral("heat"));
             if (!heat.ok()) return heat.error();
             if (emptySeat(plan, r)) rows.push_back({{r, *heat, 0, QStringLiteral("0"), QStringLiteral("0")}});
-            else rows.push_back({{r, *heat, *codi, plan.text(r, col::Nom), plan.text(r, col::Cognoms)}});
+            else rows.push_back({{r, *heat, *codi, plan.text(r, mangas::race::Nom), plan.text(r, mangas::race::Cognoms)}});
         }
     }
     QVariant numMangas;

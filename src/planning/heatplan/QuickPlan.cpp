@@ -8,17 +8,17 @@ namespace vk::heatplan {
 
 Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const QString& driverName)
 {
-    if (heats < 1 || lanes < 1) return Table2D(0, quick::Columns);
-    Table2D plan(heats * lanes, quick::Columns);
+    if (heats < 1 || lanes < 1) return Table2D(0, mangas::quick::Columns);
+    Table2D plan(heats * lanes, mangas::quick::Columns);
     int r = -1;
     for (int m = 1; m <= heats; ++m) {
         for (int i = 1; i <= lanes; ++i) {
             ++r;
-            plan.set(r, quick::Heat, heats == 1 ? QVariant(heatsText) : QVariant(m));
-            plan.set(r, quick::Order, i);
-            plan.set(r, quick::Dorsal, r + 1);
-            plan.set(r, quick::Nom, driverName);
-            plan.set(r, quick::Cognoms, r + 1);
+            plan.set(r, mangas::quick::Heat, heats == 1 ? QVariant(heatsText) : QVariant(m));
+            plan.set(r, mangas::quick::Order, i);
+            plan.set(r, mangas::quick::Dorsal, r + 1);
+            plan.set(r, mangas::quick::Nom, driverName);
+            plan.set(r, mangas::quick::Cognoms, r + 1);
         }
     }
     return plan;
@@ -27,12 +27,12 @@ Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const 
 Result<Table2D> readQuickPlan(Database& race, int heats, int lanes)
 {
     const int rows = heats > 0 && lanes > 0 ? heats * lanes : 0;
-    Table2D plan(rows, quick::Columns);
+    Table2D plan(rows, mangas::quick::Columns);
     auto q = race.query(QStringLiteral("SELECT Manga, Ordre, Codi, Nom, cognoms FROM Manga ORDER BY rowid"));
     if (!q.ok()) return q.error();
     QSqlQuery& query = q.value();
     for (int k = 0; k < rows && query.next(); ++k)
-        for (int c = 0; c < quick::Columns; ++c)
+        for (int c = 0; c < mangas::quick::Columns; ++c)
             plan.set(k, c, query.value(c).isNull() ? QString() : query.value(c).toString());
     return plan;
 }
@@ -60,16 +60,16 @@ Status saveQuickPlan(Database& race, Table2D& plan)
     std::vector<Row> rows;
     rows.reserve(size_t(plan.rowCount()));
     for (int r = 0; r < plan.rowCount(); ++r) {
-        auto heat = wholeNumber(plan, r, quick::Heat, QStringLiteral("heat"));
+        auto heat = wholeNumber(plan, r, mangas::quick::Heat, QStringLiteral("heat"));
         if (!heat.ok()) return heat.error();
-        auto order = wholeNumber(plan, r, quick::Order, QStringLiteral("order"));
+        auto order = wholeNumber(plan, r, mangas::quick::Order, QStringLiteral("order"));
         if (!order.ok()) return order.error();
-        auto dorsal = wholeNumber(plan, r, quick::Dorsal, QStringLiteral("number"));
+        auto dorsal = wholeNumber(plan, r, mangas::quick::Dorsal, QStringLiteral("number"));
         if (!dorsal.ok()) return dorsal.error();
         rows.push_back({*heat, *order, *dorsal});
     }
     for (int r = 0; r < plan.rowCount(); ++r)
-        for (int c : {int(quick::Nom), int(quick::Cognoms)})
+        for (int c : {mangas::quick::Nom, mangas::quick::Cognoms})
             if (plan.text(r, c).isEmpty()) plan.set(r, c, QStringLiteral("-"));
 
     return race.transaction([&]() -> Status {
@@ -77,7 +77,7 @@ Status saveQuickPlan(Database& race, Table2D& plan)
         if (Status s = race.exec(QStringLiteral("DELETE FROM Manga")); !s.ok()) return s;
         for (int r = 0; r < plan.rowCount(); ++r) {
             const Row& v = rows[size_t(r)];
-            const QString nom = plan.text(r, quick::Nom), cognoms = plan.text(r, quick::Cognoms);
+            const QString nom = plan.text(r, mangas::quick::Nom), cognoms = plan.text(r, mangas::quick::Cognoms);
             if (Status s = race.exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, Enmanga) "
                                                     "VALUES (?, ?, ?, ?, ?)"),
                                      {v.dorsal, nom, cognoms, 0, true});

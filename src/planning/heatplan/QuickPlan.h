@@ -1,10 +1,11 @@
 #pragma once
 // The heats of a quick race: H heats of L seats, one pilot of its own per
-// seat, numbered in order. The plan (ArrayMangas in the quick race's layout)
-// has H·L rows of five columns: heat, position within the heat (1 to L),
-// dorsal, first name, surname. It is generated, read back from the race
+// seat, numbered in order. The plan (ArrayMangas in the quick race's layout,
+// mangas::quick) has H·L rows of five columns: heat, position within the
+// heat (1 to L), dorsal, first name, surname. It is generated, read back from the race
 // file's Manga rows, and stored as the file's PilotsCursa and Manga rows.
 #include "ErrorInfo.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QString>
@@ -14,10 +15,6 @@ class Database;
 }
 
 namespace vk::heatplan {
-
-namespace quick {
-enum Column : int { Heat = 0, Order = 1, Dorsal = 2, Nom = 3, Cognoms = 4, Columns = 5 };
-}
 
 // "Generar mangas": `heats` heats of `lanes` seats; seat k (from 1) gets
 // dorsal k, first name `driverName` and surname k. With a single heat the

@@ -1,6 +1,7 @@
 #include "HeatSelection.h"
 
 #include "LapTime.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 namespace vk {
@@ -19,19 +20,19 @@ void buildPlanLayout(Table2D& table, const std::vector<PlanSeat>& seats, int lan
     const int perHeat = lanes + additionalSeats;
     if (seats.empty() || perHeat <= 0) return;
     const int heats = int((seats.size() + perHeat - 1) / perHeat);
-    table.resize(heats * perHeat, 5);
+    table.resize(heats * perHeat, mangas::race::Columns);
     size_t next = 0;
     for (int h = 1; h <= heats; ++h) {
         for (int j = 1; j <= perHeat; ++j) {
             const int row = (h - 1) * perHeat + j - 1;
-            table.set(row, 0, h);
+            table.set(row, mangas::race::Heat, h);
             if (next >= seats.size()) continue;
             const PlanSeat& s = seats[next++];
-            if (j <= lanes) table.set(row, 1, QString::number(j));
+            if (j <= lanes) table.set(row, mangas::race::Lane, QString::number(j));
             const bool empty = emptySeat(s.codi);
-            table.set(row, 2, empty ? QString() : textOf(s.codi));
-            table.set(row, 3, empty ? QString() : textOf(s.nom));
-            table.set(row, 4, empty ? QString() : textOf(s.cognoms));
+            table.set(row, mangas::race::Codi, empty ? QString() : textOf(s.codi));
+            table.set(row, mangas::race::Nom, empty ? QString() : textOf(s.nom));
+            table.set(row, mangas::race::Cognoms, empty ? QString() : textOf(s.cognoms));
         }
     }
 }
@@ -41,7 +42,7 @@ int buildTimedLayout(Table2D& table, const std::vector<TimedPilot>& pilots, cons
     table.clear();
     if (pilots.empty()) return 0;
     const int rows = int(pilots.size());
-    table.resize(rows, 8);
+    table.resize(rows, mangas::timed::Columns);
     int skipped = 0;
     for (const TimedPilot& p : pilots) {
         bool ok = false;
@@ -50,14 +51,14 @@ int buildTimedLayout(Table2D& table, const std::vector<TimedPilot>& pilots, cons
             ++skipped;
             continue;
         }
-        table.set(row, 0, p.nvoltes.toLongLong() > 0 ? QVariant(QStringLiteral("X")) : QVariant(0));
-        if (row == 0) table.set(row, 1, timedLane);
-        table.set(row, 2, textOf(p.codi));
-        table.set(row, 3, textOf(p.nom));
-        table.set(row, 4, textOf(p.cognoms));
-        table.set(row, 5, laptime::formatOrEmpty(p.temps1));
-        table.set(row, 6, laptime::formatOrEmpty(p.temps2));
-        table.set(row, 7, textOf(p.nvoltes));
+        table.set(row, mangas::timed::Done, p.nvoltes.toLongLong() > 0 ? QVariant(QStringLiteral("X")) : QVariant(0));
+        if (row == mangas::timed::OnLaneRow) table.set(row, mangas::timed::TimedLane, timedLane);
+        table.set(row, mangas::timed::Codi, textOf(p.codi));
+        table.set(row, mangas::timed::Nom, textOf(p.nom));
+        table.set(row, mangas::timed::Cognoms, textOf(p.cognoms));
+        table.set(row, mangas::timed::Time1, laptime::formatOrEmpty(p.temps1));
+        table.set(row, mangas::timed::Time2, laptime::formatOrEmpty(p.temps2));
+        table.set(row, mangas::timed::Laps, textOf(p.nvoltes));
     }
     return skipped;
 }

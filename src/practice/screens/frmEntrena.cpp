@@ -117,11 +117,11 @@ frmEntrena::frmEntrena(Arvendo& app, RaceSession& session, PracticeRun& run, con
                              QStringLiteral("Vuelta anterior"), QStringLiteral("Vuelta rápida")});
     // The previous lap of a lane whose last lap is its best: red on yellow.
     entreModel_->setStyle([this](int row, int column, int role) -> QVariant {
-        if (column != entre::Anterior) return {};
+        if (column != entre::practice::Anterior) return {};
         const Table2D& t = session_.ArrayEntre;
-        const QString best = t.text(row, entre::Rapida);
+        const QString best = t.text(row, entre::practice::Rapida);
         if (best.isEmpty()) return {};
-        const bool same = t.text(row, entre::Anterior) == best;
+        const bool same = t.text(row, entre::practice::Anterior) == best;
         if (role == Qt::BackgroundRole && same) return QColor(255, 255, 0);
         if (role == Qt::ForegroundRole && same) return QColor(255, 0, 0);
         return {};
@@ -213,7 +213,7 @@ void frmEntrena::applyLanguage(uint8_t idioma)
     auto tx = [&](const char* key) { return t.text(QString::fromLatin1(key), idioma); };
     setWindowTitle(tx("frmEntrena"));
     QStringList heads;
-    for (int c = 0; c < 6; ++c) heads << t.text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma);
+    for (int c = 0; c < entre::practice::Columns; ++c) heads << t.text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma);
     entreModel_->setHeaders(heads);
     Label1->setText(tx("Label1"));
     Label1->adjustSize();
@@ -358,9 +358,10 @@ bool frmEntrena::PreparaTrue(int n)
     totalModel_->Rebind();
     TDBTotal->setColumnWidth(0, 36);
     TDBTotal->setColumnWidth(1, std::max(10, TDBTotal->width() - 36 - 2 * TDBTotal->frameWidth()));
-    TDBEntre->setColumnWidth(0, 70);
-    TDBEntre->setColumnWidth(2, 220);
-    for (int c : {3, 4, 5}) TDBEntre->setColumnWidth(c, 120);
+    TDBEntre->setColumnWidth(entre::practice::Carril, 70);
+    TDBEntre->setColumnWidth(entre::practice::Piloto, 220);
+    for (int c : {entre::practice::Vueltas, entre::practice::Anterior, entre::practice::Rapida})
+        TDBEntre->setColumnWidth(c, 120);
     return true;
 }
 
@@ -411,7 +412,7 @@ void frmEntrena::Timer2_Timer()
         } else {
             // Without panels the grid's best lap stands in for the panel's.
             b.carril = QString::number(i + 1);
-            const QString best = session_.ArrayEntre.text(i, entre::Rapida);
+            const QString best = session_.ArrayEntre.text(i, entre::practice::Rapida);
             if (best != kNoTimeText) b.fast = Table2D::toNumber(QString(best).remove(QLatin1Char('.')));
         }
         lanes.push_back(b);
@@ -435,7 +436,7 @@ void frmEntrena::practiceLap(const PracticeLap& lap)
         }
         setPanel(L, QStringLiteral("Activado"), true);
     }
-    entreModel_->cellsChanged(L, 3, L, 5);
+    entreModel_->cellsChanged(L, entre::practice::Vueltas, L, entre::practice::Rapida);
 }
 
 QString frmEntrena::workspaceMessage(int n) const { return workspaceMensaje ? workspaceMensaje(n) : QString(); }

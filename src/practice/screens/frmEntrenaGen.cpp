@@ -69,11 +69,11 @@ frmEntrenaGen::frmEntrenaGen(Arvendo& app, RaceSession& session, QWidget* parent
     TDBEntreG->verticalHeader()->hide();
     TDBEntreG->verticalHeader()->setDefaultSectionSize(20);
     model_ = new Table2DModel(&none_, this);
-    model_->setColumns({0, 1, 2});
+    model_->setColumns({entreg::Codi, entreg::Nom, entreg::Cognoms});
     model_->setHeaders(pilotHeads_);
     model_->setStyle([this](int, int column, int role) -> QVariant {
-        if (column < 3) return {};
-        const bool laps = column % 2 == 1;
+        if (column < entreg::PilotColumns) return {};
+        const bool laps = entreg::isLapsColumn(column);
         if (role == Qt::BackgroundRole) return laps ? kLapsColour : kTimeColour;
         if (role == Qt::TextAlignmentRole) return int((laps ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
         return {};
@@ -106,7 +106,7 @@ void frmEntrenaGen::IdiomaCast()
     setWindowTitle(t.text(QStringLiteral("frmEntrenaGen"), 1));
     Command1->setText(t.text(QStringLiteral("Command1"), 1));
     pilotHeads_.clear();
-    for (int c = 0; c < 3; ++c) pilotHeads_ << t.text(QStringLiteral("TDBEntreG#col:%1").arg(c), 1);
+    for (int c = 0; c < entreg::PilotColumns; ++c) pilotHeads_ << t.text(QStringLiteral("TDBEntreG#col:%1").arg(c), 1);
     model_->setHeaders(headers());
     caption->setText(t.text(QStringLiteral("caption"), 1) + raceName_);
     Mensajes = t.mensajes(1, 3);
@@ -118,7 +118,7 @@ void frmEntrenaGen::IdiomaEng()
     setWindowTitle(t.text(QStringLiteral("frmEntrenaGen"), 2));
     Command1->setText(t.text(QStringLiteral("Command1"), 2));
     pilotHeads_.clear();
-    for (int c = 0; c < 3; ++c) pilotHeads_ << t.text(QStringLiteral("TDBEntreG#col:%1").arg(c), 2);
+    for (int c = 0; c < entreg::PilotColumns; ++c) pilotHeads_ << t.text(QStringLiteral("TDBEntreG#col:%1").arg(c), 2);
     model_->setHeaders(headers());
     caption->setText(t.text(QStringLiteral("caption"), 2) + raceName_);
     Mensajes = t.mensajes(2, 3);
@@ -150,14 +150,14 @@ void frmEntrenaGen::PreparaTrue()
     if (!practice::buildStatistics(session_.ArrayEntreG, *rows, n)) return;
     lanes_ = n;
     std::vector<int> columns;
-    for (int c = 0; c < 2 * n + 3; ++c) columns.push_back(c);
+    for (int c = 0; c < entreg::columns(n); ++c) columns.push_back(c);
     model_->setTable(&session_.ArrayEntreG);
     model_->setColumns(columns);
     model_->setHeaders(headers());
     model_->Rebind();
     for (int k = 1; k <= n; ++k) {
-        TDBEntreG->setColumnWidth(2 * k + 1, px(410) + 8);
-        TDBEntreG->setColumnWidth(2 * k + 2, px(910) + 8);
+        TDBEntreG->setColumnWidth(entreg::lapsColumn(k), px(410) + 8);
+        TDBEntreG->setColumnWidth(entreg::bestColumn(k), px(910) + 8);
     }
 }
 

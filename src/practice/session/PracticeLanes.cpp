@@ -8,10 +8,10 @@ QString textOf(const QVariant& v) { return v.isValid() && !v.isNull() ? Table2D:
 
 void writePilot(Table2D& t, int r, const PracticePilot& p, bool teams)
 {
-    t.set(r, lane::Codi, textOf(p.Codi));
-    t.set(r, lane::Nom, textOf(p.Nom));
-    t.set(r, lane::Cognoms, textOf(p.Cognoms));
-    if (teams) t.set(r, lane::NomEquip, textOf(p.NomEquip));
+    t.set(r, mangas::practice::Codi, textOf(p.Codi));
+    t.set(r, mangas::practice::Nom, textOf(p.Nom));
+    t.set(r, mangas::practice::Cognoms, textOf(p.Cognoms));
+    if (teams) t.set(r, mangas::practice::NomEquip, textOf(p.NomEquip));
 }
 
 QVariant laneCell(int laneNumber, int lanes)
@@ -34,20 +34,20 @@ bool assignAutomatic(Table2D& t, const std::vector<PracticePilot>& pilots, int l
     if (pilots.empty()) return false;
     t.resize(int(pilots.size()), layoutColumns(teams));
     for (int r = 0; r < int(pilots.size()); ++r) {
-        t.set(r, lane::Carril, laneCell(r + 1, lanes));
+        t.set(r, mangas::practice::Carril, laneCell(r + 1, lanes));
         writePilot(t, r, pilots[size_t(r)], teams);
     }
     return true;
 }
 
-void assignCustom(Table2D& t) { t.resize(0, 0); }
+void assignCustom(Table2D& t) { t.clear(); }
 
 int addPilot(Table2D& t, const PracticePilot& p, int lanes, bool teams)
 {
     const int n = t.rowCount();
     if (n == 0) t.resize(1, layoutColumns(teams));
     else t.appendRows(1);
-    t.set(n, lane::Carril, laneCell(n + 1, lanes));
+    t.set(n, mangas::practice::Carril, laneCell(n + 1, lanes));
     writePilot(t, n, p, teams);
     return n;
 }
@@ -55,8 +55,8 @@ int addPilot(Table2D& t, const PracticePilot& p, int lanes, bool teams)
 bool exchangeRows(Table2D& t, int from, int to, bool teams)
 {
     if (from == to || from < 0 || to < 0 || from >= t.rowCount() || to >= t.rowCount()) return false;
-    const int last = teams ? lane::NomEquip : lane::Cognoms;
-    for (int c = lane::Codi; c <= last; ++c) {
+    const int last = teams ? mangas::practice::NomEquip : mangas::practice::Cognoms;
+    for (int c = mangas::practice::Codi; c <= last; ++c) {
         const QVariant a = t.value(from, c);
         t.set(from, c, t.value(to, c));
         t.set(to, c, a);
@@ -66,7 +66,7 @@ bool exchangeRows(Table2D& t, int from, int to, bool teams)
 
 void numberLanes(Table2D& t, int lanes)
 {
-    for (int r = 0; r < t.rowCount(); ++r) t.set(r, lane::Carril, laneCell(r + 1, lanes));
+    for (int r = 0; r < t.rowCount(); ++r) t.set(r, mangas::practice::Carril, laneCell(r + 1, lanes));
 }
 
 bool deleteRow(Table2D& t, int row, int lanes)
@@ -84,25 +84,25 @@ Rotation rotate(Table2D& t, int lanes, bool teams)
     if (n == 1) return Rotation::Unchanged;
     const int last = n - 1;
     bool numeric = false;
-    const qlonglong code = t.text(last, lane::Codi).trimmed().toLongLong(&numeric);
-    const QVariant codi = numeric ? QVariant(code) : t.value(last, lane::Codi);
-    const QVariant nom = t.value(last, lane::Nom);
-    const QVariant cognoms = t.value(last, lane::Cognoms);
-    const QVariant equip = t.value(last, lane::NomEquip);
+    const qlonglong code = t.text(last, mangas::practice::Codi).trimmed().toLongLong(&numeric);
+    const QVariant codi = numeric ? QVariant(code) : t.value(last, mangas::practice::Codi);
+    const QVariant nom = t.value(last, mangas::practice::Nom);
+    const QVariant cognoms = t.value(last, mangas::practice::Cognoms);
+    const QVariant equip = t.value(last, mangas::practice::NomEquip);
     t.deleteRows(last, 1);
     t.insertRows(0, 1);
-    for (int r = 0; r < t.rowCount(); ++r) t.set(r, lane::Carril, QString());
-    for (int i = 0; i < lanes && i < t.rowCount(); ++i) t.set(i, lane::Carril, i + 1);
-    t.set(0, lane::Codi, codi);
-    t.set(0, lane::Nom, nom);
-    t.set(0, lane::Cognoms, cognoms);
-    if (teams) t.set(0, lane::NomEquip, equip);
+    for (int r = 0; r < t.rowCount(); ++r) t.set(r, mangas::practice::Carril, QString());
+    for (int i = 0; i < lanes && i < t.rowCount(); ++i) t.set(i, mangas::practice::Carril, i + 1);
+    t.set(0, mangas::practice::Codi, codi);
+    t.set(0, mangas::practice::Nom, nom);
+    t.set(0, mangas::practice::Cognoms, cognoms);
+    if (teams) t.set(0, mangas::practice::NomEquip, equip);
     return Rotation::Rotated;
 }
 
 std::optional<uint32_t> laneRowColour(const Table2D& t, int row)
 {
-    if (!t.text(row, lane::Carril).isEmpty()) return kOnLaneColour;
+    if (!t.text(row, mangas::practice::Carril).isEmpty()) return kOnLaneColour;
     return std::nullopt;
 }
 

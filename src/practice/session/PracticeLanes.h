@@ -2,10 +2,12 @@
 // The practice's lane table: the practice layout of ArrayMangas, one row per
 // placed pilot in placement order, the first N rows on lanes 1 to N and the
 // rest waiting for a turn. Column 0 the lane (empty for a waiting pilot),
-// 1 the code, 2 the first name, 3 the surname and, by teams, 4 the team.
+// 1 the code, 2 the first name, 3 the surname and, by teams, 4 the team
+// (mangas::practice).
 // The rules of the practice panel: automatic and custom assignment, the
 // rotation "Siguiente turno", the exchange of two rows, the Delete key, the
 // row colours and the team bands of the pilot list, the header sorts.
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QString>
@@ -15,15 +17,6 @@
 #include <vector>
 
 namespace vk::practice {
-
-// Columns of the practice layout.
-namespace lane {
-constexpr int Carril = 0;
-constexpr int Codi = 1;
-constexpr int Nom = 2;
-constexpr int Cognoms = 3;
-constexpr int NomEquip = 4;
-}  // namespace lane
 
 // The most lanes the practice screen has panels for.
 constexpr int kMaxLanes = 32;
@@ -43,7 +36,7 @@ struct PracticePilot {
 std::optional<int> laneCount(const QString& text);
 
 // Columns of the practice layout: 4 by pilots, 5 by teams.
-inline int layoutColumns(bool teams) { return teams ? 5 : 4; }
+inline int layoutColumns(bool teams) { return teams ? mangas::practice::Columns : mangas::practice::PilotColumns; }
 
 // "Automático": every pilot of `pilots`, in their order; the first `lanes`
 // on lanes 1 to N, the rest waiting. An empty list leaves the table as it

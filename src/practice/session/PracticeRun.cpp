@@ -76,30 +76,30 @@ Status PracticeRun::apply(const link::LapEvent& e, PracticeLap& lap)
     // 1. The lap count.
     lap.lapsText = e.lapNumberText();
     lap.laps = std::max(e.lapNumber(), 0);
-    t.set(L, entre::Vueltas, lap.lapsText);
+    t.set(L, entre::practice::Vueltas, lap.lapsText);
 
     // 2., 3. The last and the best lap.
     const bool timed = lap.laps >= 2;
     const bool carriesTime = timed && e.hasTime();
     if (timed) {
         if (carriesTime) {
-            t.set(L, entre::Anterior, e.timeText());
-            const std::optional<int64_t> now = timeOf(t.text(L, entre::Anterior));
-            const std::optional<int64_t> best = timeOf(t.text(L, entre::Rapida));
+            t.set(L, entre::practice::Anterior, e.timeText());
+            const std::optional<int64_t> now = timeOf(t.text(L, entre::practice::Anterior));
+            const std::optional<int64_t> best = timeOf(t.text(L, entre::practice::Rapida));
             if (now && (!best || *now < *best)) {
-                t.set(L, entre::Rapida, t.value(L, entre::Anterior));
+                t.set(L, entre::practice::Rapida, t.value(L, entre::practice::Anterior));
                 lap.newBest = true;
             }
         }
     } else {
-        t.set(L, entre::Anterior, kNoTimeText);
-        t.set(L, entre::Rapida, kNoTimeText);
+        t.set(L, entre::practice::Anterior, kNoTimeText);
+        t.set(L, entre::practice::Rapida, kNoTimeText);
     }
-    lap.lastText = t.text(L, entre::Anterior);
-    lap.bestText = t.text(L, entre::Rapida);
+    lap.lastText = t.text(L, entre::practice::Anterior);
+    lap.bestText = t.text(L, entre::practice::Rapida);
 
     // 5. The pilot's row, his turn, the panel.
-    const QString code = t.text(L, entre::Codi).trimmed();
+    const QString code = t.text(L, entre::practice::Codi).trimmed();
     if (code.isEmpty()) return {};
     lap.pilot = true;
     HistorialRow row;

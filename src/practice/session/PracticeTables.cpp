@@ -19,14 +19,15 @@ QString nullText(const QVariant& v) { return v.isValid() && !v.isNull() ? Table2
 
 void prepareEntre(Table2D& entre, const Table2D& laneTable, int lanes, std::vector<QString>* names)
 {
-    entre.resize(std::max(lanes, 0), 6);
+    entre.resize(std::max(lanes, 0), entre::practice::Columns);
     if (names) names->assign(size_t(std::max(lanes, 0)), QString());
     for (int i = 0; i < lanes; ++i) {
-        entre.set(i, entre::Carril, QStringLiteral("Carril ") + QString::number(i + 1));
+        entre.set(i, entre::practice::Carril, QStringLiteral("Carril ") + QString::number(i + 1));
         if (laneTable.rowCount() > i) {
-            entre.set(i, entre::Codi, laneTable.value(i, 1));
-            const QString name = laneTable.text(i, 3) + QStringLiteral(", ") + laneTable.text(i, 2);
-            entre.set(i, entre::Piloto, name);
+            entre.set(i, entre::practice::Codi, laneTable.value(i, mangas::practice::Codi));
+            const QString name = laneTable.text(i, mangas::practice::Cognoms) + QStringLiteral(", ") +
+                                 laneTable.text(i, mangas::practice::Nom);
+            entre.set(i, entre::practice::Piloto, name);
             if (names) (*names)[size_t(i)] = name;
         }
     }
@@ -101,7 +102,7 @@ Result<std::vector<StatRow>> readAgruparTiempos(Database& db)
 bool buildStatistics(Table2D& table, const std::vector<StatRow>& rows, int lanes)
 {
     if (rows.empty()) return false;
-    table.resize(0, 2 * std::max(lanes, 0) + 3);
+    table.resize(0, entreg::columns(std::max(lanes, 0)));
     QHash<QString, int> rowOf;
     for (const StatRow& s : rows) {
         const QString code = nullText(s.Codi);
@@ -110,16 +111,16 @@ bool buildStatistics(Table2D& table, const std::vector<StatRow>& rows, int lanes
             r = table.rowCount();
             table.appendRows(1);
             rowOf.insert(code, r);
-            table.set(r, 0, code);
-            table.set(r, 1, nullText(s.Nom));
-            table.set(r, 2, nullText(s.cognoms));
+            table.set(r, entreg::Codi, code);
+            table.set(r, entreg::Nom, nullText(s.Nom));
+            table.set(r, entreg::Cognoms, nullText(s.cognoms));
         }
         bool ok = false;
         const int L = nullText(s.Carril).toInt(&ok);
         if (!ok || L < 1 || L > lanes) continue;
-        table.set(r, 2 * L + 1, nullText(s.cuentadevuelta));
+        table.set(r, entreg::lapsColumn(L), nullText(s.cuentadevuelta));
         const QString best = nullText(s.MinDeTiempo);
-        table.set(r, 2 * L + 2, best.isEmpty() ? QString() : laptime::format(best).value_or(QString()));
+        table.set(r, entreg::bestColumn(L), best.isEmpty() ? QString() : laptime::format(best).value_or(QString()));
     }
     return true;
 }

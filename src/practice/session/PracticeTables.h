@@ -4,6 +4,7 @@
 // ArrayTiempos with its positions, the practice clock, and the statistics
 // table ArrayEntreG built from the saved query Agrupar_Tiempos.
 #include "ErrorInfo.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QString>
@@ -18,21 +19,12 @@ class Database;
 
 namespace vk::practice {
 
-// Columns of ArrayEntre in a practice.
-namespace entre {
-constexpr int Carril = 0;   // "Carril " and the lane number
-constexpr int Codi = 1;     // the pilot's code; empty for a lane without pilot
-constexpr int Piloto = 2;   // surname, ", ", first name
-constexpr int Vueltas = 3;  // lap count text ("02")
-constexpr int Anterior = 4; // last lap time text, "99.99.999" for none
-constexpr int Rapida = 5;   // best lap time text, "99.99.999" for none
-}  // namespace entre
-
 // The text of "no time" in the practice grid.
 inline const QString kNoTimeText = QStringLiteral("99.99.999");
 
-// ArrayEntre for `lanes` lanes from the lane table (rows beyond the lane
-// count are waiting pilots and are not read). The pilot names per lane go
+// ArrayEntre for `lanes` lanes (entre::practice) from the lane table
+// (mangas::practice; rows beyond the lane count are waiting pilots and are
+// not read). The pilot names per lane go
 // to `names` ("" for a lane without a row).
 void prepareEntre(Table2D& entre, const Table2D& laneTable, int lanes, std::vector<QString>* names = nullptr);
 
@@ -70,7 +62,7 @@ struct StatRow {
 // The rows of the saved query, in its order.
 Result<std::vector<StatRow>> readAgruparTiempos(Database& db);
 
-// ArrayEntreG: one row per pilot, in order of first appearance (the rows of
+// ArrayEntreG (entreg): one row per pilot, in order of first appearance (the rows of
 // one pilot are gathered even when the query does not keep them together);
 // columns 0-2 code, first name, surname; 2n+1 the laps and 2n+2 the best lap
 // text of lane n (1..lanes). Rows of a lane outside 1..lanes are skipped.

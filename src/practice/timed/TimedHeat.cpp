@@ -36,10 +36,11 @@ void TimedHeatLaps::fail(const Status& st)
 void TimedHeatLaps::Fase1()
 {
     Table2D& e = session_.ArrayEntre;
-    e.set(0, 3, 0);
-    e.set(0, 4, QString());
-    e.set(0, 5, 0);
-    e.set(0, 6, 0);
+    const int lane = entre::timed::OnLaneRow;
+    e.set(lane, entre::timed::Vueltas, 0);
+    e.set(lane, entre::timed::Anterior, QString());
+    e.set(lane, entre::timed::Rapida, 0);
+    e.set(lane, entre::timed::Rapida2, 0);
     reported_ = false;
     runBegun_ = true;
 }
@@ -55,47 +56,56 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
     std::optional<Database::LazyCommits> lazy;
     if (session_.MangaCrono)
         if (auto db = session_.MangaCrono->openDatabase(); db.ok()) lazy.emplace(**db);
+    // The pilot on the lane: the first row of the queue and of the list.
+    const int lane = entre::timed::OnLaneRow;
+    const int listRow = mangas::timed::OnLaneRow;
     const QString countText = ev.lapNumberText();
-    e.set(0, 3, countText);
+    e.set(lane, entre::timed::Vueltas, countText);
     const int n = ev.lapNumber();
     if (n >= 2) {
-        if (ev.hasTime()) e.set(0, 4, ev.timeText());
-        const int64_t last = cellTime(e.value(0, 4));
+        if (ev.hasTime()) e.set(lane, entre::timed::Anterior, ev.timeText());
+        const QVariant lastLap = e.value(lane, entre::timed::Anterior);
+        const int64_t last = cellTime(lastLap);
         if (n == 2) {
-            e.set(0, 5, e.value(0, 4));
-        } else if (last < cellTime(e.value(0, 5))) {
-            e.set(0, 6, e.value(0, 5));
-            e.set(0, 5, e.value(0, 4));
+            e.set(lane, entre::timed::Rapida, lastLap);
+        } else if (last < cellTime(e.value(lane, entre::timed::Rapida))) {
+            e.set(lane, entre::timed::Rapida2, e.value(lane, entre::timed::Rapida));
+            e.set(lane, entre::timed::Rapida, lastLap);
         } else if (n == 3) {
-            e.set(0, 6, e.value(0, 4));
-        } else if (last < cellTime(e.value(0, 6))) {
-            e.set(0, 6, e.value(0, 4));
+            e.set(lane, entre::timed::Rapida2, lastLap);
+        } else if (last < cellTime(e.value(lane, entre::timed::Rapida2))) {
+            e.set(lane, entre::timed::Rapida2, lastLap);
         }
         // A fastest lap that is no time reads as such, never as 0.
-        for (int c : {5, 6})
-            if (isNoTime(e.value(0, c))) e.set(0, c, kNoTimeText);
+        for (int c : {entre::timed::Rapida, entre::timed::Rapida2})
+            if (isNoTime(e.value(lane, c))) e.set(lane, c, kNoTimeText);
     } else {
-        e.set(0, 4, kNoTimeText);
-        e.set(0, 5, kNoTimeText);
-        e.set(0, 6, kNoTimeText);
+        e.set(lane, entre::timed::Anterior, kNoTimeText);
+        e.set(lane, entre::timed::Rapida, kNoTimeText);
+        e.set(lane, entre::timed::Rapida2, kNoTimeText);
     }
     if ((ev.model == 4 || ev.model == 64) && interfaceTime) {
         // The lane within the port's 8-lane screen.
         const int activar = ev.lane % 8;
         if (n == 1)
-            interfaceTime(ev.port, kNoTimeText, e.text(0, 3), kNoTimeText, activar);
+            interfaceTime(ev.port, kNoTimeText, e.text(lane, entre::timed::Vueltas), kNoTimeText, activar);
         else
-            interfaceTime(ev.port, e.text(0, 4), e.text(0, 3), e.text(0, 5), activar);
+            interfaceTime(ev.port, e.text(lane, entre::timed::Anterior), e.text(lane, entre::timed::Vueltas),
+                          e.text(lane, entre::timed::Rapida), activar);
     }
     // The pilot's MangaCrono row.
     if (Recordset* rs = session_.MangaCrono->recordset(); rs->isOpen()) {
-        auto found = rs->findFirstEqual(QStringLiteral("Codi"), m.value(0, 2));
+        auto found = rs->findFirstEqual(QStringLiteral("Codi"), m.value(listRow, mangas::timed::Codi));
         if (!found.ok()) {
             fail(found.status());
         } else if (*found) {
             Status st = rs->Edit();
-            if (st.ok()) st = rs->setField(QStringLiteral("Temps1"), QVariant::fromValue<qlonglong>(cellTime(e.value(0, 5))));
-            if (st.ok()) st = rs->setField(QStringLiteral("Temps2"), QVariant::fromValue<qlonglong>(cellTime(e.value(0, 6))));
+            if (st.ok())
+                st = rs->setField(QStringLiteral("Temps1"),
+                                  QVariant::fromValue<qlonglong>(cellTime(e.value(lane, entre::timed::Rapida))));
+            if (st.ok())
+                st = rs->setField(QStringLiteral("Temps2"),
+                                  QVariant::fromValue<qlonglong>(cellTime(e.value(lane, entre::timed::Rapida2))));
             if (st.ok()) st = rs->setField(QStringLiteral("NVoltes"), n);
             if (st.ok()) st = rs->Update();
             if (!st.ok()) {
@@ -104,9 +114,9 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
             }
         }
     }
-    m.set(0, 7, e.value(0, 3));
-    m.set(0, 5, e.value(0, 5));
-    m.set(0, 6, e.value(0, 6));
+    m.set(listRow, mangas::timed::Laps, e.value(lane, entre::timed::Vueltas));
+    m.set(listRow, mangas::timed::Time1, e.value(lane, entre::timed::Rapida));
+    m.set(listRow, mangas::timed::Time2, e.value(lane, entre::timed::Rapida2));
     if (n == 1) {
         Recordset* est = session_.Estado->recordset();
         Status st = est->hasCurrent() ? Status() : est->MoveFirst();
@@ -125,18 +135,22 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
 void buildQueue(const Table2D& list, Table2D& queue, const QString& laneLabel)
 {
     const int n = list.rowCount();
-    queue.ReDim(n, 6);
+    queue.resize(n + 1, entre::timed::Columns);
     if (n == 0) return;
     for (int r = 0; r <= n; ++r) {
-        if (r == 1) continue;
-        const int src = r == 0 ? 0 : r - 1;
-        queue.set(r, 0, r == 0 ? laneLabel : QString());
-        queue.set(r, 1, list.value(src, 2));
-        queue.set(r, 2, list.text(src, 4) + QStringLiteral(", ") + list.text(src, 3));
-        queue.set(r, 3, list.value(src, 7));
-        const QString best = list.text(src, 5);
-        queue.set(r, 5, best.size() == 5 || best.size() == 8 ? QStringLiteral("0") + best : list.value(src, 5));
-        queue.set(r, 6, list.value(src, 6));
+        if (r == entre::timed::GapRow) continue;
+        // The lane row shows the list's first row; a waiting row r, list row r - 1.
+        const bool onLane = r == entre::timed::OnLaneRow;
+        const int src = onLane ? mangas::timed::OnLaneRow : r - 1;
+        queue.set(r, entre::timed::Carril, onLane ? laneLabel : QString());
+        queue.set(r, entre::timed::Codi, list.value(src, mangas::timed::Codi));
+        queue.set(r, entre::timed::Piloto,
+                  list.text(src, mangas::timed::Cognoms) + QStringLiteral(", ") + list.text(src, mangas::timed::Nom));
+        queue.set(r, entre::timed::Vueltas, list.value(src, mangas::timed::Laps));
+        const QString best = list.text(src, mangas::timed::Time1);
+        queue.set(r, entre::timed::Rapida,
+                  best.size() == 5 || best.size() == 8 ? QStringLiteral("0") + best : list.value(src, mangas::timed::Time1));
+        queue.set(r, entre::timed::Rapida2, list.value(src, mangas::timed::Time2));
     }
 }
 
@@ -147,17 +161,19 @@ void copyListRow(Table2D& list, int from, int at, const QVariant& done)
 {
     list.insertRows(at);
     if (from >= at) ++from;
-    list.set(at, 0, done);
-    list.set(at, 1, QString());
-    for (int c = 2; c <= 7; ++c) list.set(at, c, list.value(from, c));
+    list.set(at, mangas::timed::Done, done);
+    list.set(at, mangas::timed::TimedLane, QString());
+    for (int c = mangas::timed::Codi; c <= mangas::timed::Laps; ++c) list.set(at, c, list.value(from, c));
 }
 
 // The queue row of the pilot on the lane copied to a new row at `at`.
 void copyLaneRow(Table2D& queue, int at)
 {
     queue.insertRows(at);
-    for (int c : {1, 2, 3, 5, 6}) queue.set(at, c, queue.value(0, c));
-    queue.set(at, 4, QString());
+    for (int c : {entre::timed::Codi, entre::timed::Piloto, entre::timed::Vueltas, entre::timed::Rapida,
+                  entre::timed::Rapida2})
+        queue.set(at, c, queue.value(entre::timed::OnLaneRow, c));
+    queue.set(at, entre::timed::Anterior, QString());
 }
 
 }  // namespace
@@ -166,36 +182,37 @@ NextMove nextPilot(Table2D& queue, Table2D& list, const QString& laneLabel, cons
 {
     const int n = list.rowCount();
     if (n == 0 || queue.rowCount() != n + 1) return NextMove::None;
-    const bool hasLaps = queue.number(0, 3) > 0;
+    const bool hasLaps = queue.number(entre::timed::OnLaneRow, entre::timed::Vueltas) > 0;
     // Without laps: before the first pilot below who has run, when there is
     // one and it is not the next pilot himself.
     int at = -1;
     if (!hasLaps)
-        for (int r = 2; r <= n; ++r)
-            if (queue.number(r, 3) > 0) {
+        for (int r = entre::timed::FirstWaitingRow; r <= n; ++r)
+            if (queue.number(r, entre::timed::Vueltas) > 0) {
                 at = r;
                 break;
             }
     NextMove move = NextMove::ToEnd;
-    if (at > 2) {
+    if (at > entre::timed::FirstWaitingRow) {
         copyLaneRow(queue, at);
-        copyListRow(list, 0, at - 1, 0);
+        copyListRow(list, mangas::timed::OnLaneRow, at - 1, 0);
         move = NextMove::BackInLine;
     } else {
         copyLaneRow(queue, queue.rowCount());
-        copyListRow(list, 0, n, hasLaps ? QVariant(QStringLiteral("X")) : QVariant(0));
+        copyListRow(list, mangas::timed::OnLaneRow, n, hasLaps ? QVariant(QStringLiteral("X")) : QVariant(0));
     }
-    queue.deleteRows(0, 2);
-    queue.insertRows(1);
-    queue.set(0, 0, laneLabel);
-    list.deleteRows(0);
-    list.set(0, 1, timedLane);
+    // The lane row and the blank row go; the next pilot comes to the lane.
+    queue.deleteRows(entre::timed::OnLaneRow, entre::timed::FirstWaitingRow - entre::timed::OnLaneRow);
+    queue.insertRows(entre::timed::GapRow);
+    queue.set(entre::timed::OnLaneRow, entre::timed::Carril, laneLabel);
+    list.deleteRows(mangas::timed::OnLaneRow);
+    list.set(mangas::timed::OnLaneRow, mangas::timed::TimedLane, timedLane);
     return move;
 }
 
 bool finishMovesLanePilot(const Table2D& queue, bool runBegun)
 {
-    return runBegun || queue.rowCount() == 0 || queue.number(0, 3) <= 0;
+    return runBegun || queue.rowCount() == 0 || queue.number(entre::timed::OnLaneRow, entre::timed::Vueltas) <= 0;
 }
 
 namespace {
@@ -215,18 +232,18 @@ Status storeTimedList(Recordset& rs, const Table2D& list)
     if (!db) return Status::fail(err::InvalidProcedure, QStringLiteral("MangaCrono no está abierta"));
     auto writeAll = [&]() -> Status {
         for (int i = 0; i < list.rowCount(); ++i) {
-            auto found = rs.findFirstEqual(QStringLiteral("Codi"), list.value(i, 2));
+            auto found = rs.findFirstEqual(QStringLiteral("Codi"), list.value(i, mangas::timed::Codi));
             if (!found.ok()) return found.status();
             if (!*found) continue;
             Status st = rs.Edit();
             if (st.ok()) st = rs.setField(QStringLiteral("Ordre"), i);
-            if (st.ok()) st = rs.setField(QStringLiteral("Codi"), list.value(i, 2));
-            if (st.ok()) st = rs.setField(QStringLiteral("Nom"), list.text(i, 3));
-            if (st.ok()) st = rs.setField(QStringLiteral("Cognoms"), list.text(i, 4));
-            if (st.ok()) st = rs.setField(QStringLiteral("Temps1"), storedTime(list.value(i, 5)));
-            if (st.ok()) st = rs.setField(QStringLiteral("Temps2"), storedTime(list.value(i, 6)));
+            if (st.ok()) st = rs.setField(QStringLiteral("Codi"), list.value(i, mangas::timed::Codi));
+            if (st.ok()) st = rs.setField(QStringLiteral("Nom"), list.text(i, mangas::timed::Nom));
+            if (st.ok()) st = rs.setField(QStringLiteral("Cognoms"), list.text(i, mangas::timed::Cognoms));
+            if (st.ok()) st = rs.setField(QStringLiteral("Temps1"), storedTime(list.value(i, mangas::timed::Time1)));
+            if (st.ok()) st = rs.setField(QStringLiteral("Temps2"), storedTime(list.value(i, mangas::timed::Time2)));
             if (st.ok()) {
-                const QString laps = list.text(i, 7).trimmed();
+                const QString laps = list.text(i, mangas::timed::Laps).trimmed();
                 st = rs.setField(QStringLiteral("NVoltes"), laps.isEmpty() ? QVariant() : QVariant(laps));
             }
             if (st.ok()) st = rs.Update();
@@ -254,9 +271,9 @@ void buildRanking(const Table2D& queue, Table2D& ranking)
     ranking.resize(std::max(0, queue.rowCount() - 1), 4);
     int k = 0;
     for (int r = 0; r < queue.rowCount() && k < ranking.rowCount(); ++r) {
-        if (queue.text(r, 2).isEmpty()) continue;
-        ranking.set(k, 1, queue.value(r, 2));
-        const QString best = queue.text(r, 5);
+        if (queue.text(r, entre::timed::Piloto).isEmpty()) continue;
+        ranking.set(k, 1, queue.value(r, entre::timed::Piloto));
+        const QString best = queue.text(r, entre::timed::Rapida);
         if (!best.isEmpty() && best != QLatin1String("0") && laptime::value(best).value_or(0) != 0) {
             ranking.set(k, 3, QString(best).remove(QLatin1Char('.')));
             ranking.set(k, 2, best);

@@ -77,7 +77,8 @@ private:
 // as shown, 7 the laps. The queue (ArrayEntre, timed layout): row 0 the
 // pilot on the lane, row 1 blank, rows 2 to N the list rows 1 to N - 1;
 // columns 0 the lane label, 1 code, 2 "surname, name", 3 laps, 4 last lap,
-// 5 and 6 the fastest laps.
+// 5 and 6 the fastest laps. Their names: mangas::timed and entre::timed
+// (SharedTables.h).
 
 // The queue of a list of N pilots (N + 1 rows; no pilots: one empty row).
 // `laneLabel` is the lane row's label ("Carril 3"). A reopened fastest lap

@@ -123,9 +123,10 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     entreModel_ = new Table2DModel(&session_.ArrayEntre, this);
     // The last lap that is the pilot's fastest: red on yellow.
     entreModel_->setStyle([this](int row, int column, int role) -> QVariant {
-        if (column != 4 && column != 5) return {};
+        if (column != entre::timed::Anterior && column != entre::timed::Rapida) return {};
         const Table2D& q = session_.ArrayEntre;
-        const bool best = !q.text(row, 4).isEmpty() && q.text(row, 4) == q.text(row, 5);
+        const bool best = !q.text(row, entre::timed::Anterior).isEmpty() &&
+                          q.text(row, entre::timed::Anterior) == q.text(row, entre::timed::Rapida);
         if (!best) return {};
         if (role == Qt::ForegroundRole) return QBrush(QColor(0xFF, 0, 0));
         if (role == Qt::BackgroundRole) return QBrush(QColor(0xFF, 0xFF, 0));
@@ -158,7 +159,10 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
 
     // The rules and the run object the link hands the timed lane to.
     laps_ = std::make_unique<timed::TimedHeatLaps>(app_, session_);
-    laps_->refreshGrid = [this] { entreModel_->cellsChanged(0, 0, 0, 6); };
+    laps_->refreshGrid = [this] {
+        entreModel_->cellsChanged(entre::timed::OnLaneRow, entre::timed::Carril, entre::timed::OnLaneRow,
+                                  entre::timed::Columns - 1);
+    };
     run_ = std::make_unique<TimedHeatRun>(*laps_);
     run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
     if (link_) link_->registerRun(link::kCronoScreen, run_.get());
@@ -185,7 +189,8 @@ frmCrono::~frmCrono()
 QStringList frmCrono::entreHeaders() const
 {
     QStringList h;
-    for (int c = 0; c < 7; ++c) h << texts().text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma_);
+    for (int c = 0; c < entre::timed::Columns; ++c)
+        h << texts().text(QStringLiteral("TDBEntre#col:%1").arg(c), idioma_);
     return h;
 }
 
@@ -229,9 +234,10 @@ void frmCrono::applyColumnWidths()
 void frmCrono::applyScreenWidth(int pixels)
 {
     // Widths of columns 1 to 6 in twips; column 0 keeps its width.
-    static const double narrow[6] = {569.7638, 2475.213, 629.8583, 1019.906, 1019.906, 1019.906};
-    static const double wide[6] = {659.9055, 4034.835, 854.9292, 1349.858, 1349.858, 1349.858};
-    static const double design[6] = {540, 2700, 600, 1000, 1000, 1000};
+    constexpr int kSized = entre::timed::Columns - entre::timed::Codi;
+    static const double narrow[kSized] = {569.7638, 2475.213, 629.8583, 1019.906, 1019.906, 1019.906};
+    static const double wide[kSized] = {659.9055, 4034.835, 854.9292, 1349.858, 1349.858, 1349.858};
+    static const double design[kSized] = {540, 2700, 600, 1000, 1000, 1000};
     const double* widths = design;
     QFont f = font();
     if (pixels <= 600) {
@@ -249,8 +255,9 @@ void frmCrono::applyScreenWidth(int pixels)
     const QStringList captions = entreHeaders();
     const int pad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBEntre) + 4;
     entreWidths_ = {std::max(px(900), fm.horizontalAdvance(Mensajes.value(1) + QStringLiteral("88")) + 12)};
-    for (int c = 1; c <= 6; ++c)
-        entreWidths_.push_back(std::max(px(widths[c - 1]), fm.horizontalAdvance(captions.value(c)) + pad));
+    for (int c = entre::timed::Codi; c < entre::timed::Columns; ++c)
+        entreWidths_.push_back(
+            std::max(px(widths[c - entre::timed::Codi]), fm.horizontalAdvance(captions.value(c)) + pad));
     applyColumnWidths();
     // Wide enough for the whole queue and the ranking beside it, within the
     // screen's available area.
@@ -376,7 +383,8 @@ void frmCrono::Timer3_Timer()
     if (!app_.run.ClasificacionCambiada) return;
     timed::buildRanking(session_.ArrayEntre, ArrayClasCrono);
     totalModel_->Rebind();
-    const int row = ArrayClasCrono.find(0, 1, session_.ArrayEntre.value(0, 2));
+    const int row =
+        ArrayClasCrono.find(0, 1, session_.ArrayEntre.value(entre::timed::OnLaneRow, entre::timed::Piloto));
     if (row >= 0) TDBTotal->setCurrentIndex(totalModel_->index(row, 0));
     app_.run.ClasificacionCambiada = false;
 }
@@ -392,7 +400,8 @@ void frmCrono::closeEvent(QCloseEvent* e)
     if (link_) link_->stopTimers();
     Timer1->stop();
     Timer2->stop();
-    if (!CronoAcabada && session_.ArrayEntre.number(0, 3) > 0) Command1_Click();
+    if (!CronoAcabada && session_.ArrayEntre.number(entre::timed::OnLaneRow, entre::timed::Vueltas) > 0)
+        Command1_Click();
     if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
     e->accept();
 }

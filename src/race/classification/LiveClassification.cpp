@@ -26,8 +26,8 @@ constexpr auto Long = Table2D::Compare::Long;
 // The ranking: more laps, then the earlier latest pass, then entry order.
 const std::vector<Key> kGeneralOrder{{gen::Laps, Desc, Long}, {gen::LastPass, Asc, Long}, {gen::Entry, Asc, Long}};
 const std::vector<Key> kTotalOrder{{tot::RaceLaps, Desc, Long}, {tot::LastPass, Asc, Long}};
-const std::vector<Key> kHeatOrder{{2, Desc, Long}, {3, Asc, Long}};
-const std::vector<Key> kLaneOrder{{1, Asc, Long}};
+const std::vector<Key> kHeatOrder{{clas::Laps, Desc, Long}, {clas::TimeKey, Asc, Long}};
+const std::vector<Key> kLaneOrder{{clas::Lane, Asc, Long}};
 
 void keep(Status& first, const Status& s)
 {
@@ -48,8 +48,9 @@ LiveClassification::LiveClassification(Arvendo& app, RaceSession& session, TeamS
       general_(std::make_unique<Table2DModel>(&session.ArrayGeneral)),
       total_(std::make_unique<Table2DModel>(&session.ArrayTotal))
 {
-    general_->setColumns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    total_->setColumns({0, 1, 2});
+    general_->setColumns({gen::Pos, gen::Name, gen::Ahead, gen::Laps, gen::Leader, gen::Lane, gen::SegmentLaps,
+                          gen::LastLap, gen::BestLap, gen::Passed});
+    total_->setColumns({tot::Pos, tot::Name, tot::RaceLaps});
     const Table2D& g = session_.ArrayGeneral;
     general_->setStyle([this, &g](int row, int column, int role) -> QVariant {
         if (role == Qt::ForegroundRole) return QBrush(Qt::black);
@@ -282,7 +283,9 @@ Status LiveClassification::refresh()
     // again before anything else can run.
     Table2D& clas = session_.ArrayClas;
     clas.sort(kHeatOrder);
-    for (int b = 0; b < clas.rowCount(); ++b) session_.ArrayEntre.set(3 * clas.integer(b, 0), 0, b + 1);
+    for (int b = 0; b < clas.rowCount(); ++b)
+        session_.ArrayEntre.set(entre::race::seatRow(clas.integer(b, clas::Seat)) + entre::race::LapsRow,
+                                entre::race::Position, b + 1);
     clas.sort(kLaneOrder);
     Q_EMIT heatPositionsChanged();
 

@@ -16,6 +16,7 @@
 // next refresh; the pass marks of column 9 are consumed by the refresh, so
 // painting only reads.
 #include "ErrorInfo.h"
+#include "SharedTables.h"
 #include "Table2D.h"
 
 #include <QObject>
@@ -43,19 +44,6 @@ public:
     // Places the panels by their Posicion.
     virtual void Ordena() = 0;
 };
-
-// Columns of ArrayGeneral.
-namespace gen {
-enum : int {
-    Pos = 0, Name = 1, Ahead = 2, Laps = 3, Leader = 4, Lane = 5, SegmentLaps = 6, LastLap = 7, BestLap = 8,
-    Passed = 9, LastPass = 10, Entry = 11, LapsBase = 12, Code = 13, RaceLaps = 14, RaceLapsBase = 15,
-    RaceBest = 16, Added = 17, Removed = 18, Columns = 19
-};
-}
-// Columns of ArrayTotal.
-namespace tot {
-enum : int { Pos = 0, Name = 1, RaceLaps = 2, LastPass = 3, Code = 4, Columns = 5 };
-}
 
 class LiveClassification : public QObject {
     Q_OBJECT

@@ -48,12 +48,12 @@ Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D&
         return s;
     };
     Inter32Pass p;
-    p.tiempo = digits(entre.value(r0 + 2, c));
+    p.tiempo = digits(entre.value(r0 + entre::race::LastRow, c));
     // The seat's best: the fastest of its lanes' bests.
     int64_t best = 0;
     QVariant bestCell;
     for (int n = 1; n <= lanes; ++n) {
-        const QVariant v = entre.value(r0 + 1, RaceTables::laneColumn(n));
+        const QVariant v = entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n));
         const int64_t t = timeCellValue(v);
         if (t > 0 && (best == 0 || t < best)) {
             best = t;
@@ -62,8 +62,8 @@ Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D&
     }
     p.record = digits(bestCell);
     const int r = lap.generalRow;
-    p.vuelta = r >= 0 ? general.text(r, 14) : entre.text(r0, c);
-    p.vueltasActual = r >= 0 ? general.text(r, 6) : entre.text(r0, c);
+    p.vuelta = r >= 0 ? general.text(r, gen::RaceLaps) : entre.text(r0 + entre::race::LapsRow, c);
+    p.vueltasActual = r >= 0 ? general.text(r, gen::SegmentLaps) : entre.text(r0 + entre::race::LapsRow, c);
     return p;
 }
 
@@ -135,14 +135,14 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     const int L = e.lane;
 
     // 1. The seat on the lane and the column of its current lane.
-    const int k = L < clas.rowCount() ? int(clas.number(L, RaceTables::ClasSeat)) : -1;
-    if (k < 0 || RaceTables::seatRow(k) + 2 >= entre.rowCount())
+    const int k = L < clas.rowCount() ? int(clas.number(L, clas::Seat)) : -1;
+    if (k < 0 || RaceTables::seatRow(k) + entre::race::LastRow >= entre.rowCount())
         return Status::fail(kSubscriptOutOfRange,
                             QStringLiteral("No seat of the heat drives lane %1").arg(e.laneNumber()));
     lap.seat = k;
     const int r0 = RaceTables::seatRow(k);
     const int c = tables_.currentLaneColumn(k);
-    if (c < 3 || c >= entre.columnCount())
+    if (c < entre::race::FirstLane || c >= entre.columnCount())
         return Status::fail(kSubscriptOutOfRange, QStringLiteral("The seat on lane %1 has no lane of the heat")
                                                       .arg(e.laneNumber()));
     lap.laneColumn = c;
@@ -155,75 +155,83 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * seatsPerHeat + k;
     if (!quick && planRows > 0) row %= planRows;
     lap.planRow = row < planRows ? int(row) : -1;
-    lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, 2).trimmed() : QString();
+    lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
     bool numeric = false;
     const qlonglong code = lap.pilotCode.toLongLong(&numeric);
-    if (numeric) lap.generalRow = general.find(0, 13, qlonglong(code), Table2D::Compare::Long);
+    if (numeric) lap.generalRow = general.find(0, gen::Code, qlonglong(code), Table2D::Compare::Long);
     const int r = lap.generalRow;
-    if (r >= 0) general.set(r, 9, QStringLiteral("x"));
+    if (r >= 0) general.set(r, gen::Passed, QStringLiteral("x"));
+
+    // The seat's rows.
+    const int lapsRow = r0 + entre::race::LapsRow;
+    const int bestRow = r0 + entre::race::BestRow;
+    const int lastRow = r0 + entre::race::LastRow;
 
     // 3. Hand corrections: an empty text holds no value.
-    clearEmptyText(entre, r0 + 2, 0);
-    clearEmptyText(entre, r0 + 1, 0);
+    clearEmptyText(entre, lastRow, entre::race::Removed);
+    clearEmptyText(entre, bestRow, entre::race::Added);
 
     // 4. Laps on the lane.
     const int device = e.lapNumber();
-    const bool corrected = !entre.isEmptyCell(r0 + 1, 0) || !entre.isEmptyCell(r0 + 2, 0);
-    lap.laneLaps = corrected ? device + entre.number(r0 + 1, 0) + entre.number(r0 + 2, 0) : device;
-    tables_.setEntre(r0, c, qlonglong(lap.laneLaps));
+    const bool corrected = !entre.isEmptyCell(bestRow, entre::race::Added) ||
+                           !entre.isEmptyCell(lastRow, entre::race::Removed);
+    lap.laneLaps = corrected ? device + entre.number(bestRow, entre::race::Added) +
+                                   entre.number(lastRow, entre::race::Removed)
+                             : device;
+    tables_.setEntre(lapsRow, c, qlonglong(lap.laneLaps));
 
     // 5, 6, 7. The seat's totals and the pilot's row.
-    lap.totalLaps = entre.number(r0, 2) + lap.laneLaps;
-    tables_.setEntre(r0 + 1, 1, RaceTables::totalLapsText(totalVueltas, lap.totalLaps));
-    clas.set(L, RaceTables::ClasLaps, qlonglong(lap.totalLaps));
-    clas.set(L, RaceTables::ClasSegmentLaps, qlonglong(lap.laneLaps));
+    lap.totalLaps = entre.number(lapsRow, entre::race::Carried) + lap.laneLaps;
+    tables_.setEntre(bestRow, entre::race::TotalText, RaceTables::totalLapsText(totalVueltas, lap.totalLaps));
+    clas.set(L, clas::Laps, qlonglong(lap.totalLaps));
+    clas.set(L, clas::SegmentLaps, qlonglong(lap.laneLaps));
     if (r >= 0) {
-        general.set(r, 3, qlonglong(general.number(r, 12) + lap.laneLaps));
-        general.set(r, 14, qlonglong(general.number(r, 15) + lap.laneLaps));
-        general.set(r, 6, qlonglong(lap.laneLaps));
-        general.set(r, 5, L + 1);
+        general.set(r, gen::Laps, qlonglong(general.number(r, gen::LapsBase) + lap.laneLaps));
+        general.set(r, gen::RaceLaps, qlonglong(general.number(r, gen::RaceLapsBase) + lap.laneLaps));
+        general.set(r, gen::SegmentLaps, qlonglong(lap.laneLaps));
+        general.set(r, gen::Lane, L + 1);
     }
 
     // 9, 10. The last lap: from the lane's second lap on, when the frame
     // carries a time.
-    if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(r0 + 2, c, e.timeText());
-    lap.lastLap = entre.text(r0 + 2, c);
-    if (r >= 0) general.set(r, 7, entre.value(r0 + 2, c));
+    if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(lastRow, c, e.timeText());
+    lap.lastLap = entre.text(lastRow, c);
+    if (r >= 0) general.set(r, gen::LastLap, entre.value(lastRow, c));
 
     // 12. The lane's best lap: the lane's first timed lap, or a lower time
     // than the best. A faster best restored from the file stays the best,
     // whatever the device's lap number.
-    lap.bestBefore = entre.text(r0 + 1, c);
-    const bool hasLast = !entre.isEmptyCell(r0 + 2, c) && timeCellValue(entre.value(r0 + 2, c)) > 0;
-    const bool hasBest = !entre.isEmptyCell(r0 + 1, c) && timeCellValue(entre.value(r0 + 1, c)) > 0;
-    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(r0 + 2, c)) < timeCellValue(entre.value(r0 + 1, c)));
+    lap.bestBefore = entre.text(bestRow, c);
+    const bool hasLast = !entre.isEmptyCell(lastRow, c) && timeCellValue(entre.value(lastRow, c)) > 0;
+    const bool hasBest = !entre.isEmptyCell(bestRow, c) && timeCellValue(entre.value(bestRow, c)) > 0;
+    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(lastRow, c)) < timeCellValue(entre.value(bestRow, c)));
     if (lap.newBest) {
-        tables_.setEntre(r0 + 1, c, entre.value(r0 + 2, c));
+        tables_.setEntre(bestRow, c, entre.value(lastRow, c));
         // The seat's best of the heat: "(03) 05.123", the lane in two digits.
-        const int seatBestRow = RaceTables::gridRow(r0 + 2);
-        const QString best = entre.text(r0 + 1, c);
-        const QString shown = tables_.GEntre.text(seatBestRow, 1);
-        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(r0 + 1, c)))
-            tables_.GEntre.setText(seatBestRow, 1,
+        const int seatBestRow = RaceTables::gridRow(lastRow);
+        const QString best = entre.text(bestRow, c);
+        const QString shown = tables_.GEntre.text(seatBestRow, entre::race::SeatBest);
+        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(bestRow, c)))
+            tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
                                    QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
-        if (r >= 0) general.set(r, 8, entre.value(r0 + 2, c));
+        if (r >= 0) general.set(r, gen::BestLap, entre.value(lastRow, c));
     }
 
     // 14. The time of the pass.
     lap.tick = app_.clock().tickCount();
-    clas.set(L, RaceTables::ClasTimeKey, qlonglong(lap.tick));
-    if (r >= 0) general.set(r, 10, qlonglong(lap.tick));
+    clas.set(L, clas::TimeKey, qlonglong(lap.tick));
+    if (r >= 0) general.set(r, gen::LastPass, qlonglong(lap.tick));
 
     // 16. The lap row, when the seat holds a pilot.
-    if (entre.text(r0, 1).isEmpty()) return {};
+    if (entre.text(lapsRow, entre::race::Name).isEmpty()) return {};
     lap.historialRow = true;
     HistorialRow row16;
     row16.CodiPilot = numeric ? code : 0;
     row16.Vuelta = device;
-    row16.Carril = int(entre.number(r0 + 2, 2));
+    row16.Carril = int(entre.number(lastRow, entre::race::CurrentLane));
     // The time of this lap's frame; a frame without a readable time (blank
     // fields) stores no time, never 0 nor an earlier lap's time.
-    row16.Tiempo = entre.isEmptyCell(r0 + 2, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
+    row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;

@@ -31,13 +31,14 @@ void RaceLapSummary::raceLap(const RaceLap& lap)
     const Table2D& g = session_.ArrayGeneral;
     const int r = lap.generalRow;
     ResumArgs a;
-    a.Codi = int32_t(g.number(r, 13));
-    a.VoltesParcials = int32_t(g.number(r, 6));
-    a.VoltesTotals = int32_t(g.number(r, 14));
-    a.TempsVolta = timeValue(g.text(r, 7));
-    a.CarrilActual = int32_t(tables_.ArrayEntre().number(RaceTables::seatRow(lap.seat) + 2, 2));
-    a.TotalBonifi = g.number(r, 17);
-    a.TotalPenalit = g.number(r, 18);
+    a.Codi = int32_t(g.number(r, gen::Code));
+    a.VoltesParcials = int32_t(g.number(r, gen::SegmentLaps));
+    a.VoltesTotals = int32_t(g.number(r, gen::RaceLaps));
+    a.TempsVolta = timeValue(g.text(r, gen::LastLap));
+    a.CarrilActual = int32_t(tables_.ArrayEntre().number(RaceTables::seatRow(lap.seat) + entre::race::LastRow,
+                                                         entre::race::CurrentLane));
+    a.TotalBonifi = g.number(r, gen::Added);
+    a.TotalPenalit = g.number(r, gen::Removed);
     const Status s = summary_.ResumAfegirDades(a);
     if (!s.ok() && failed_) failed_(s.error());
 }

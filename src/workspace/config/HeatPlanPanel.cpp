@@ -436,12 +436,12 @@ QVariant HeatPlanPanel::planBackground(int row, int column)
     const Table2D& plan = session.ArrayMangas;
     if (timedListShown()) {
         if (!t.TDBCursaM->FetchRowStyle) return {};
-        return plan.real(row, col::Laps) > 0 ? QVariant(colourOf(kYellow)) : QVariant();
+        return plan.real(row, mangas::timed::Laps) > 0 ? QVariant(colourOf(kYellow)) : QVariant();
     }
-    const QString heat = plan.text(row, col::Heat);
+    const QString heat = plan.text(row, mangas::race::Heat);
     std::optional<uint32_t> c;
     if (t.TDBCursaM->FetchRowStyle) c = colours.rowColour(heat);
-    if (column == col::Heat) c = colours.cellColour(heat);
+    if (column == mangas::race::Heat) c = colours.cellColour(heat);
     if (!c || *c == 0) return {};
     return colourOf(*c);
 }
@@ -469,7 +469,7 @@ bool HeatPlanPanel::TDBCursaM_StartDrag(int row, int column)
     t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(row, column));
     FilaOrigen = row;
     auto* data = new QMimeData;
-    data->setText(session.ArrayMangas.text(row, col::Codi));
+    data->setText(session.ArrayMangas.text(row, mangas::seat::Codi));
     data->setData(QString::fromLatin1(kSourceFormat), QByteArrayLiteral("TDBCursaM"));
     if (startDrag) startDrag(data);
     else delete data;
@@ -494,7 +494,8 @@ void HeatPlanPanel::TDBCursaM_DragDrop(const QString& source, int row)
         Rebind();
         if (firstVisible >= 0) {
             t.TDBCursaM->setCurrentRowSilently(firstVisible);
-            t.TDBCursaM->scrollTo(t.TDBCursaM->model()->index(firstVisible, 0), QAbstractItemView::PositionAtTop);
+            t.TDBCursaM->scrollTo(t.TDBCursaM->model()->index(firstVisible, mangas::race::Heat),
+                                  QAbstractItemView::PositionAtTop);
         }
         t.cmdSaveMangas->setEnabled(true);
         return;

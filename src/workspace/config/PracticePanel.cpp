@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <iterator>
 
 namespace vk {
 
@@ -61,9 +62,11 @@ private:
     PracticePanel& panel_;
 };
 
-// Column widths in twips, by pilots and by teams.
+// Column widths in twips, by pilots and by teams: the pilot list's and the
+// lane grid's (over ArrayMangas in its practice layout), five columns each.
 constexpr double kPilotWidths[2][5] = {{574.98, 1484.88, 2204.88, 540.28, 0}, {524.98, 1134.88, 1804.88, 540.28, 1665.07}};
-constexpr double kLaneWidths[2][5] = {{464.88, 624.98, 1684.88, 2200, 1544.88}, {464.88, 524.98, 1184.88, 1800, 1544.88}};
+constexpr double kLaneWidths[2][mangas::practice::Columns] = {{464.88, 624.98, 1684.88, 2200, 1544.88},
+                                                              {464.88, 524.98, 1184.88, 1800, 1544.88}};
 
 }  // namespace
 
@@ -148,9 +151,10 @@ Status PracticePanel::CargaEntrenos()
 
     const int k = byTeams ? 1 : 0;
     t.TDBEntreP->setColumnHidden(4, !byTeams);
-    t.TDBCursaA->setColumnHidden(4, !byTeams);
+    t.TDBCursaA->setColumnHidden(mangas::practice::NomEquip, !byTeams);
     t.lblTitoEntre->setText(f.mensaje(byTeams ? 17 : 16));
-    for (int c = 0; c < 5; ++c) {
+    static_assert(std::size(kPilotWidths[0]) == mangas::practice::Columns);
+    for (int c = 0; c < mangas::practice::Columns; ++c) {
         if (kPilotWidths[k][c] > 0) t.TDBEntreP->setColumnWidth(c, int(kPilotWidths[k][c] / 15));
         t.TDBCursaA->setColumnWidth(c, int(kLaneWidths[k][c] / 15));
     }

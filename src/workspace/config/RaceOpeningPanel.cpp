@@ -107,9 +107,9 @@ void TabRaces::cmdCursaTot_Click()
 
     // Teams have no surname; their names get the room.
     TDBCursaP->setColumnHidden(2, teams);
-    TDBCursaM->setColumnHidden(4, teams);
+    TDBCursaM->setColumnHidden(mangas::race::Cognoms, teams);
     TDBCursaP->setColumnWidth(1, teams ? 3000 / 15 : 1935 / 15);
-    TDBCursaM->setColumnWidth(3, teams ? 3000 / 15 : 2055 / 15);
+    TDBCursaM->setColumnWidth(mangas::race::Nom, teams ? 3000 / 15 : 2055 / 15);
     Command28->setVisible(!teams);
     // The type-ahead search of the unplaced list starts on the code again.
     TDBCursaP->Tag = QStringLiteral("Codi");

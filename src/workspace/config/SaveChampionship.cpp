@@ -93,15 +93,15 @@ bool frmConfig::GuardaCampeonato()
     // Points of positions 1 to 50, read as whole numbers.
     QList<int32_t> points;
     const bool havePoints = t.ArrayPunts->rowCount() > 0;
-    for (int i = 0; havePoints && i < 50; ++i) {
-        const QStandardItem* item = t.ArrayPunts->item(i, 1);
+    for (int i = 0; havePoints && i < punts::Positions; ++i) {
+        const QStandardItem* item = t.ArrayPunts->item(i, punts::Points);
         const QString text = item ? item->text() : QString();
         const auto p = saverules::parsePoints(text);
         if (!p) {
             TrataError(app_, ErrorInfo{err::TypeMismatch, QStringLiteral("Type mismatch: P%1 = %2").arg(i + 1).arg(text)});
             t.PanPunts->show();
             t.PanClasIni->hide();
-            t.TDBPunts->setCurrentIndex(t.TDBPunts->model()->index(i, 1));
+            t.TDBPunts->setCurrentIndex(t.TDBPunts->model()->index(i, punts::Points));
             t.TDBPunts->setFocus();
             return false;
         }

@@ -106,14 +106,14 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
     TDBClasIni->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
 
-    ArrayPunts = new QStandardItemModel(0, 2, this);
-    TDBPunts->setColumns({{QString(), 0}, {QString(), 1}});
+    ArrayPunts = new QStandardItemModel(0, punts::Columns, this);
+    TDBPunts->setColumns({{QString(), punts::Position}, {QString(), punts::Points}});
     TDBPunts->setDataSource(ArrayPunts);
     TDBPunts->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     TDBPunts->setSelectionBehavior(QAbstractItemView::SelectItems);
     TDBPunts->verticalHeader()->hide();
-    TDBPunts->setItemDelegateForColumn(1, new PointsDelegate(TDBPunts));
+    TDBPunts->setItemDelegateForColumn(punts::Points, new PointsDelegate(TDBPunts));
     // Points: digits, Backspace and Enter; any key marks the championship changed.
     TDBPunts->KeyPress = [this](int16_t& k) {
         markChanged();
@@ -123,7 +123,7 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
             return;
         }
         const QModelIndex i = TDBPunts->currentIndex();
-        if (i.isValid() && i.column() == 1 && k != kKeyBackspace && k != kKeyEnter) {
+        if (i.isValid() && i.column() == punts::Points && k != kKeyBackspace && k != kKeyEnter) {
             TDBPunts->edit(i);
             if (auto* e = TDBPunts->findChild<QLineEdit*>()) e->setText(QString(QChar(k)));
         }
@@ -177,13 +177,13 @@ void TabChampionships::fillPoints(const QList<int>& points)
 {
     const bool b = ArrayPunts->blockSignals(true);
     ArrayPunts->clear();
-    ArrayPunts->setColumnCount(2);
-    ArrayPunts->setRowCount(50);
-    for (int i = 0; i < 50; ++i) {
+    ArrayPunts->setColumnCount(punts::Columns);
+    ArrayPunts->setRowCount(punts::Positions);
+    for (int i = 0; i < punts::Positions; ++i) {
         auto* pos = new QStandardItem(QString::number(i + 1));
         pos->setEditable(false);
-        ArrayPunts->setItem(i, 0, pos);
-        ArrayPunts->setItem(i, 1, new QStandardItem(QString::number(points.value(i, 0))));
+        ArrayPunts->setItem(i, punts::Position, pos);
+        ArrayPunts->setItem(i, punts::Points, new QStandardItem(QString::number(points.value(i, 0))));
     }
     ArrayPunts->blockSignals(b);
     TDBPunts->setDataSource(ArrayPunts);

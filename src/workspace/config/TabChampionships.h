@@ -1,6 +1,7 @@
 #pragma once
 // Tab 0: championships (table Campeonats): name, ten race slots, the points
 // table and the initial classification.
+#include "SharedTables.h"
 #include "WorkspaceTab.h"
 
 #include <array>
@@ -29,7 +30,8 @@ public:
     QPushButton* Command1 = nullptr;
     CoverPanel* PCampeonats = nullptr;
     QWidget* editArea = nullptr;
-    // Points per position: 50 rows, column 0 the position, column 1 the points.
+    // Points per position: 50 rows, column 0 the position, column 1 the points
+    // (punts).
     QStandardItemModel* ArrayPunts = nullptr;
 
     CoverPanel* cover() const override { return PCampeonats; }

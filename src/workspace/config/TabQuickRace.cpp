@@ -81,7 +81,7 @@ TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TR
 
     TDBRapida = new TDBGrid(QStringLiteral("TDBRapida"), PRapida1);
     QList<GridColumn> cols;
-    for (int i = 0; i < 5; ++i) cols << GridColumn{QString(), i};
+    for (int i = 0; i < mangas::quick::Columns; ++i) cols << GridColumn{QString(), i};
     TDBRapida->setColumns(cols);
     v->addWidget(TDBRapida, 1);
 

@@ -314,7 +314,7 @@ void TabRaces::buildRacePanel(QWidget* page)
     auto* right = new QVBoxLayout;
     auto* planRow = new QHBoxLayout;
     TDBCursaM = new TDBGrid(QStringLiteral("TDBCursaM"), PanCarrera);
-    TDBCursaM->setColumns(indexColumns(5));
+    TDBCursaM->setColumns(indexColumns(mangas::race::Columns));
     planRow->addWidget(TDBCursaM, 1);
     planRow->addLayout(scrollColumn(PanCarrera, SSCommand2, {5, 7, 6, 4}));
     right->addLayout(planRow, 1);
@@ -356,7 +356,7 @@ void TabRaces::buildPracticePanel(QWidget* page)
     TDBEntreP->setColumns(fieldColumns({"Codi", "Nom", "Cognoms", "VecesEntre", "NomEquip"}));
     row->addLayout(titledGrid(PanEntre, lblTitoEntre, TDBEntreP), 4);
     TDBCursaA = new TDBGrid(QStringLiteral("TDBCursaA"), PanEntre);
-    TDBCursaA->setColumns(indexColumns(5));
+    TDBCursaA->setColumns(indexColumns(mangas::practice::Columns));
     row->addWidget(TDBCursaA, 4);
     row->addLayout(scrollColumn(PanEntre, SSCommand2, {2, 0, 1, 3}));
 

@@ -28,19 +28,22 @@ QStringList rowsOf(const Table2D& t)
 {
     QStringList out;
     for (int r = 0; r < t.rowCount(); ++r)
-        out << QStringLiteral("%1|%2|%3|%4").arg(t.text(r, 0), t.text(r, 1), t.text(r, 2), t.text(r, 3));
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(t.text(r, mangas::race::Heat), t.text(r, mangas::race::Lane), t.text(r, mangas::race::Codi),
+                        t.text(r, mangas::race::Nom));
     return out;
 }
 
 // A race plan from compact rows "heat|lane|code".
 Table2D plan(const QStringList& rows)
 {
-    Table2D t(int(rows.size()), kRaceColumns);
+    Table2D t(int(rows.size()), mangas::race::Columns);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList c = rows[r].split('|');
         for (int k = 0; k < c.size(); ++k)
             if (!c[k].isEmpty()) t.set(r, k, c[k]);
-        if (c.size() > 2 && !c[2].isEmpty()) t.set(r, 3, QStringLiteral("N") + c[2]);
+        if (c.size() > mangas::race::Codi && !c[mangas::race::Codi].isEmpty())
+            t.set(r, mangas::race::Nom, QStringLiteral("N") + c[mangas::race::Codi]);
     }
     return t;
 }
@@ -53,7 +56,7 @@ Table2D timedList(const QStringList& codes, const QString& lane = QStringLiteral
     Table2D t;
     buildTimedList(t, ps, lane);
     for (int r = 0; r < codes.size(); ++r)
-        if (codes[r].endsWith('*')) t.set(r, col::Laps, 4);
+        if (codes[r].endsWith('*')) t.set(r, mangas::timed::Laps, 4);
     markDoneRows(t);
     return t;
 }
@@ -61,7 +64,7 @@ Table2D timedList(const QStringList& codes, const QString& lane = QStringLiteral
 QStringList codesOf(const Table2D& t)
 {
     QStringList out;
-    for (int r = 0; r < t.rowCount(); ++r) out << t.text(r, col::Codi);
+    for (int r = 0; r < t.rowCount(); ++r) out << t.text(r, mangas::seat::Codi);
     return out;
 }
 
@@ -74,9 +77,9 @@ TEST(HeatPlanGeneration, WorkedExampleAndHeatCounts)
     EXPECT_EQ(generateRacePlan(t, people("ABCDEF"), shape(4, 1)), 2);
     EXPECT_EQ(rowsOf(t), (QStringList{"1|1|1|A", "1|2|2|B", "1|3|3|C", "1|4|4|D", "1|||", "2|1|5|E", "2|2|6|F",
                                       "2|3||", "2|4||", "2|||"}));
-    EXPECT_TRUE(t.isEmptyCell(7, col::Codi));       // a lane seat past the last participant: never written
-    EXPECT_FALSE(t.isEmptyCell(4, col::Codi));      // an additional seat holds ""
-    EXPECT_EQ(t.value(0, col::Lane).typeId(), QMetaType::QString);
+    EXPECT_TRUE(t.isEmptyCell(7, mangas::race::Codi));   // a lane seat past the last participant: never written
+    EXPECT_FALSE(t.isEmptyCell(4, mangas::race::Codi));  // an additional seat holds ""
+    EXPECT_EQ(t.value(0, mangas::race::Lane).typeId(), QMetaType::QString);
 
     const struct {
         int participants, lanes, heats;
@@ -110,8 +113,8 @@ TEST(HeatPlanGeneration, AdditionalSeatsStandLastInEveryLayout)
     addHeat(added, s);
     EXPECT_EQ(rowsOf(hand), rowsOf(added));
     EXPECT_EQ(rowsOf(hand).mid(0, 5), (QStringList{"1|1||", "1|2||", "1|3||", "1|4||", "1|||"}));
-    EXPECT_EQ(hand.value(0, col::Lane).typeId(), QMetaType::Int);
-    EXPECT_TRUE(hand.isEmptyCell(4, col::Lane));
+    EXPECT_EQ(hand.value(0, mangas::race::Lane).typeId(), QMetaType::Int);
+    EXPECT_TRUE(hand.isEmptyCell(4, mangas::race::Lane));
 }
 
 TEST(HeatPlanGeneration, HandLayoutTimedListAndHeatsAfterTheTimedHeat)
@@ -130,11 +133,12 @@ TEST(HeatPlanGeneration, HandLayoutTimedListAndHeatsAfterTheTimedHeat)
     buildTimedList(timed, people("ABC"), QStringLiteral("2"));
     ASSERT_EQ(timed.rowCount(), 3);
     EXPECT_EQ(timed.columnCount(), 8);
-    EXPECT_EQ(timed.text(0, col::TimedLane), "2");
-    EXPECT_TRUE(timed.isEmptyCell(1, col::TimedLane));
+    EXPECT_EQ(timed.text(0, mangas::timed::TimedLane), "2");
+    EXPECT_TRUE(timed.isEmptyCell(1, mangas::timed::TimedLane));
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(timed.text(r, col::Done), "0");
-        for (int c : {col::Time1, col::Time2, col::Laps}) EXPECT_EQ(timed.value(r, c), QVariant(0));
+        EXPECT_EQ(timed.text(r, mangas::timed::Done), "0");
+        for (int c : {mangas::timed::Time1, mangas::timed::Time2, mangas::timed::Laps})
+            EXPECT_EQ(timed.value(r, c), QVariant(0));
     }
 
     // Manga rows: an empty seat is code 0; rows run out inside heat 2.
@@ -152,10 +156,10 @@ TEST(HeatPlanGeneration, AddAndRemoveHeats)
     Table2D t = plan({"1|1|1", "1|2|2", "1|3|", "1|4|", "1||", "2|1|6", "2|2|7"});
     EXPECT_EQ(addHeat(t, shape(4, 1)), 3);
     EXPECT_EQ(t.rowCount(), 15);
-    EXPECT_EQ(t.text(14, col::Heat), "3");
-    EXPECT_EQ(t.text(9, col::Heat), "2");
-    EXPECT_EQ(t.text(6, col::Codi), "7");  // codes do not move
-    EXPECT_EQ(t.text(13, col::Lane), "4");
+    EXPECT_EQ(t.text(14, mangas::race::Heat), "3");
+    EXPECT_EQ(t.text(9, mangas::race::Heat), "2");
+    EXPECT_EQ(t.text(6, mangas::race::Codi), "7");  // codes do not move
+    EXPECT_EQ(t.text(13, mangas::race::Lane), "4");
 
     EXPECT_EQ(removeLastHeat(t, shape(4, 1)), 2);
     EXPECT_EQ(t.rowCount(), 10);
@@ -169,7 +173,7 @@ TEST(HeatPlanFill, EmptySeatsInRowOrderAndTheRestLeftOver)
 {
     Table2D t;
     layoutHandHeats(t, 2, shape(2, 1));
-    t.set(1, col::Codi, QStringLiteral("2"));
+    t.set(1, mangas::race::Codi, QStringLiteral("2"));
     const std::vector<Participant> unplaced = {{2, "B", "b"}, {5, "E", "e"}, {6, "F", "f"}, {7, "G", "g"}};
     EXPECT_EQ(fillEmptySeats(t, unplaced), (std::vector<int>{1, 2}));
     EXPECT_EQ(codesOf(t), (QStringList{"5", "2", "6"}));  // the additional seat is filled too
@@ -190,7 +194,7 @@ TEST(HeatPlanDelete, EmptiesTheSeatOrRemovesTheTimedRow)
     r = removeSeat(timed, 0, true, QStringLiteral("3"));
     EXPECT_EQ(r.released, "1");
     EXPECT_EQ(codesOf(timed), (QStringList{"2", "3"}));
-    EXPECT_EQ(timed.text(0, col::TimedLane), "3");
+    EXPECT_EQ(timed.text(0, mangas::timed::TimedLane), "3");
     EXPECT_EQ(r.currentRow, 0);
     r = removeSeat(timed, 1, true, QStringLiteral("3"));
     EXPECT_EQ(r.currentRow, 0);
@@ -203,7 +207,11 @@ TEST(HeatPlanDrag, StartAndFeedback)
     const struct {
         int row, column;
         bool starts;
-    } starts[] = {{0, 1, true}, {0, 0, false}, {1, 2, false}, {2, 2, false}, {-1, 2, false}};
+    } starts[] = {{0, mangas::timed::TimedLane, true},
+                  {0, mangas::timed::Done, false},
+                  {1, mangas::timed::Codi, false},
+                  {2, mangas::timed::Codi, false},
+                  {-1, mangas::timed::Codi, false}};
     for (const auto& c : starts) EXPECT_EQ(canStartDrag(timed, c.row, c.column), c.starts) << c.row << "," << c.column;
 
     const struct {
@@ -231,18 +239,18 @@ TEST(HeatPlanDrop, ExchangesWithinTheGrid)
         Table2D t = plan({"1|1|1", "1|2|2", "1|3|", "1|4|", "2|1|", "2|2|", "2|3|", "2|4|"});
         EXPECT_EQ(exchangeSeats(t, c.from, c.to, false).verdict, c.verdict) << c.what;
         EXPECT_EQ(codesOf(t), c.codes) << c.what;
-        EXPECT_EQ(t.text(5, col::Heat), "2") << c.what;  // heats and lanes stay with their seats
-        EXPECT_EQ(t.text(5, col::Lane), "2") << c.what;
+        EXPECT_EQ(t.text(5, mangas::race::Heat), "2") << c.what;  // heats and lanes stay with their seats
+        EXPECT_EQ(t.text(5, mangas::race::Lane), "2") << c.what;
     }
 
     // The timed list: the lane label stays on row 0; done rows refuse.
     Table2D timed = timedList({"1", "2", "3*"});
-    timed.set(1, col::Time1, QStringLiteral("12.345"));
+    timed.set(1, mangas::timed::Time1, QStringLiteral("12.345"));
     EXPECT_EQ(exchangeSeats(timed, 1, 0, true).verdict, DropVerdict::Changed);
     EXPECT_EQ(codesOf(timed), (QStringList{"2", "1", "3"}));
-    EXPECT_EQ(timed.text(0, col::TimedLane), "3");
-    EXPECT_TRUE(timed.isEmptyCell(1, col::TimedLane));
-    EXPECT_EQ(timed.text(0, col::Time1), "12.345");
+    EXPECT_EQ(timed.text(0, mangas::timed::TimedLane), "3");
+    EXPECT_TRUE(timed.isEmptyCell(1, mangas::timed::TimedLane));
+    EXPECT_EQ(timed.text(0, mangas::timed::Time1), "12.345");
     EXPECT_EQ(exchangeSeats(timed, 0, 2, true).verdict, DropVerdict::Nothing);
     EXPECT_EQ(codesOf(timed), (QStringList{"2", "1", "3"}));
 }
@@ -279,22 +287,22 @@ TEST(HeatPlanDrop, ParticipantIntoTheRacePlan)
         EXPECT_EQ(t.rowCount(), c.rowsAfter) << c.what;
         if (c.row < 0) continue;
         EXPECT_EQ(d.currentRow, c.row) << c.what;
-        EXPECT_EQ(t.text(c.row, col::Codi), "9") << c.what;
-        EXPECT_EQ(t.text(c.row, col::Cognoms), "Paz") << c.what;
-        EXPECT_EQ(t.text(c.row, col::Heat), c.heat) << c.what;
+        EXPECT_EQ(t.text(c.row, mangas::race::Codi), "9") << c.what;
+        EXPECT_EQ(t.text(c.row, mangas::race::Cognoms), "Paz") << c.what;
+        EXPECT_EQ(t.text(c.row, mangas::race::Heat), c.heat) << c.what;
     }
     // The appended rows: a drop below the rows brings no lane; the extra row
     // after the last lane carries the last heat's number.
     Table2D t = plan(full);
     placeInRacePlan(t, p, 7, shape(4));
-    EXPECT_EQ(t.text(8, col::Heat), "2");
+    EXPECT_EQ(t.text(8, mangas::race::Heat), "2");
     EXPECT_TRUE(emptySeat(t, 8));
     Table2D below = plan(full);
     placeInRacePlan(below, p, -1, shape(4));
-    EXPECT_TRUE(below.isEmptyCell(8, col::Lane));
+    EXPECT_TRUE(below.isEmptyCell(8, mangas::race::Lane));
     Table2D one;
     placeInRacePlan(one, p, -1, shape(4));
-    EXPECT_EQ(one.text(0, col::Lane), "1");
+    EXPECT_EQ(one.text(0, mangas::race::Lane), "1");
     // No seats at all: no heat number can be computed, nothing changes.
     Table2D none = plan({"1||"});
     EXPECT_EQ(placeInRacePlan(none, p, 0, shape(0)).verdict, DropVerdict::Nothing);
@@ -325,13 +333,13 @@ TEST(HeatPlanDrop, ParticipantIntoTheTimedList)
         const Drop d = placeInTimedList(t, p, c.to, QStringLiteral("3"));
         EXPECT_EQ(d.verdict, c.verdict) << c.what;
         EXPECT_EQ(codesOf(t), c.after) << c.what;
-        EXPECT_EQ(t.text(0, col::TimedLane), "3") << c.what;  // the label stays on the first row only
-        for (int r = 1; r < t.rowCount(); ++r) EXPECT_TRUE(t.text(r, col::TimedLane).isEmpty()) << c.what << r;
+        EXPECT_EQ(t.text(0, mangas::timed::TimedLane), "3") << c.what;  // the label stays on the first row only
+        for (int r = 1; r < t.rowCount(); ++r) EXPECT_TRUE(t.text(r, mangas::timed::TimedLane).isEmpty()) << c.what << r;
         const int at = int(c.after.indexOf("9"));
         if (c.verdict != DropVerdict::Changed) continue;
         EXPECT_EQ(d.currentRow, at) << c.what;
-        EXPECT_EQ(t.text(at, col::Done), "0") << c.what;
-        EXPECT_EQ(t.value(at, col::Laps), QVariant(0)) << c.what;
+        EXPECT_EQ(t.text(at, mangas::timed::Done), "0") << c.what;
+        EXPECT_EQ(t.value(at, mangas::timed::Laps), QVariant(0)) << c.what;
     }
 }
 
@@ -382,7 +390,7 @@ TEST(HeatPlanTimedList, DoneMarkFollowsTheLaps)
 {
     Table2D t = timedList({"1", "2"});
     EXPECT_FALSE(markDoneRows(t));
-    t.set(1, col::Laps, QStringLiteral("3"));  // loaded lists hold the laps as text
+    t.set(1, mangas::timed::Laps, QStringLiteral("3"));  // loaded lists hold the laps as text
     EXPECT_TRUE(markDoneRows(t));
     EXPECT_TRUE(isDone(t, 1));
     EXPECT_FALSE(isDone(t, 0));

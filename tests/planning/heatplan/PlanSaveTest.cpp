@@ -83,9 +83,9 @@ TEST(PlanSave, AnOccupiedAdditionalSeatSavesLikeAnyOther)
 {
     RaceFile f;
     Table2D plan = twoHeats();
-    plan.set(4, col::Codi, QStringLiteral("6"));
-    plan.set(4, col::Nom, QStringLiteral("P6"));
-    plan.set(4, col::Cognoms, QStringLiteral("S6"));
+    plan.set(4, mangas::race::Codi, QStringLiteral("6"));
+    plan.set(4, mangas::race::Nom, QStringLiteral("P6"));
+    plan.set(4, mangas::race::Cognoms, QStringLiteral("S6"));
     ASSERT_TRUE(savePlan(*f.db, plan, {}).ok());
     EXPECT_EQ(f.rows("SELECT Codi, Nom FROM Manga WHERE Ordre = 4"), QStringList{"6|P6"});
     EXPECT_EQ(f.rows("SELECT Enmanga FROM PilotsCursa WHERE Codi = 6"), QStringList{"-1"});
@@ -96,11 +96,11 @@ TEST(PlanSave, TimedListGoesToMangaCronoWithItsTimesAsNumbers)
     RaceFile f;
     Table2D list;
     buildTimedList(list, {{3, "P3", "S3"}, {1, "P1", "S1"}, {2, "P2", "S2"}}, QStringLiteral("2"));
-    list.set(0, col::Time1, QStringLiteral("12.345"));  // as loaded from the file
-    list.set(0, col::Time2, QStringLiteral("1.02.345"));
-    list.set(0, col::Laps, QStringLiteral("5"));
-    list.set(1, col::Time1, QStringLiteral("9.99.999"));
-    list.set(2, col::Time1, QString());
+    list.set(0, mangas::timed::Time1, QStringLiteral("12.345"));  // as loaded from the file
+    list.set(0, mangas::timed::Time2, QStringLiteral("1.02.345"));
+    list.set(0, mangas::timed::Laps, QStringLiteral("5"));
+    list.set(1, mangas::timed::Time1, QStringLiteral("9.99.999"));
+    list.set(2, mangas::timed::Time1, QString());
     PlanSaveInput in;
     in.mode = PlanMode::Automatic;
     in.timedList = true;
@@ -153,7 +153,7 @@ TEST(PlanSave, NothingIsWrittenForAnEmptyPlanOrOnFailure)
 TEST(PlanPrint, TheTableHoldsTheCaptionsAndTheNames)
 {
     Table2D plan = twoHeats();
-    plan.set(0, col::Nom, QStringLiteral("Carl <O'Neill>"));
+    plan.set(0, mangas::race::Nom, QStringLiteral("Carl <O'Neill>"));
     const QString html = planHtml(plan, QStringLiteral("Carrera"), {"Manga", "Carril", "Dorsal", "Nombre", "Apellidos"},
                                   {0, 1, 2, 3, 4});
     EXPECT_TRUE(html.contains("<th>Apellidos</th>"));

@@ -58,13 +58,13 @@ TEST(QuickPlan, SaveReplacesPilotsAndHeatsAndReadsBackInTableOrder)
     f.exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking) VALUES (9, 'Old', 'Pilot', 4)");
     f.exec("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (1, 1, 9, 'Old', 'Pilot')");
     Table2D plan = generateQuickPlan(2, 3, "2", "Piloto Nº");
-    plan.set(1, quick::Nom, QStringLiteral("Ana O'Neil"));  // a quote is a value like any other
-    plan.setEmpty(4, quick::Nom);
-    plan.set(5, quick::Cognoms, QString());
+    plan.set(1, mangas::quick::Nom, QStringLiteral("Ana O'Neil"));  // a quote is a value like any other
+    plan.setEmpty(4, mangas::quick::Nom);
+    plan.set(5, mangas::quick::Cognoms, QString());
     ASSERT_TRUE(saveQuickPlan(*f.db, plan).ok());
     // The empty names are stored and shown as "-".
-    EXPECT_EQ(plan.text(4, quick::Nom), "-");
-    EXPECT_EQ(plan.text(5, quick::Cognoms), "-");
+    EXPECT_EQ(plan.text(4, mangas::quick::Nom), "-");
+    EXPECT_EQ(plan.text(5, mangas::quick::Cognoms), "-");
     EXPECT_EQ(f.rows("SELECT Codi, Nom, Cognoms, Ranking, Enmanga FROM PilotsCursa ORDER BY rowid"),
               (QStringList{"1|Piloto Nº|1|0|-1", "2|Ana O'Neil|2|0|-1", "3|Piloto Nº|3|0|-1", "4|Piloto Nº|4|0|-1",
                            "5|-|5|0|-1", "6|Piloto Nº|-|0|-1"}));
@@ -82,8 +82,8 @@ TEST(QuickPlan, SaveReplacesPilotsAndHeatsAndReadsBackInTableOrder)
     auto more = readQuickPlan(*f.db, 3, 3);
     ASSERT_TRUE(more.ok());
     ASSERT_EQ(more->rowCount(), 9);
-    EXPECT_EQ(more->text(5, quick::Dorsal), "6");
-    EXPECT_EQ(more->text(6, quick::Dorsal), "");
+    EXPECT_EQ(more->text(5, mangas::quick::Dorsal), "6");
+    EXPECT_EQ(more->text(6, mangas::quick::Dorsal), "");
 }
 
 TEST(QuickPlan, ABadCellOrAFailedInsertWritesNothing)
@@ -94,7 +94,7 @@ TEST(QuickPlan, ABadCellOrAFailedInsertWritesNothing)
 
     // A dorsal typed as text: refused before anything is written.
     Table2D plan = generateQuickPlan(2, 2, "2", "Q");
-    plan.set(3, quick::Dorsal, QStringLiteral("x7"));
+    plan.set(3, mangas::quick::Dorsal, QStringLiteral("x7"));
     const Status bad = saveQuickPlan(*f.db, plan);
     EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().number, err::TypeMismatch);
@@ -102,7 +102,7 @@ TEST(QuickPlan, ABadCellOrAFailedInsertWritesNothing)
 
     // A failure half way through (Manga gone): the deletes are taken back too.
     f.exec("ALTER TABLE Manga RENAME TO MangaAside");
-    plan.set(3, quick::Dorsal, 4);
+    plan.set(3, mangas::quick::Dorsal, 4);
     EXPECT_FALSE(saveQuickPlan(*f.db, plan).ok());
     EXPECT_EQ(f.rows("SELECT Codi, Nom FROM PilotsCursa ORDER BY rowid"), (QStringList{"1|P", "2|P"}));
     EXPECT_EQ(f.rows("SELECT COUNT(*) FROM MangaAside"), QStringList{"2"});

@@ -138,7 +138,7 @@ TEST(EditingKeys, ThePointsGridTakesDigitsOnly)
     ASSERT_TRUE(t.PanPunts->isVisible());
     TDBGrid* grid = t.TDBPunts;
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->setCurrentIndex(grid->model()->index(0, punts::Points));
     QTest::keyClicks(grid, QStringLiteral("x"));  // refused before any editor opens
     EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
     QTest::keyClicks(grid, QStringLiteral("2"));
@@ -150,10 +150,10 @@ TEST(EditingKeys, ThePointsGridTakesDigitsOnly)
     // The delegate commits the cell and lets its editor go through queued calls.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(t.ArrayPunts->item(0, 1)->text(), "25");
+    EXPECT_EQ(t.ArrayPunts->item(0, punts::Points)->text(), "25");
 
     // Pasted text with a letter does not go in either.
-    grid->setCurrentIndex(grid->model()->index(1, 1));
+    grid->setCurrentIndex(grid->model()->index(1, punts::Points));
     QTest::keyClicks(grid, QStringLiteral("3"));
     editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -165,7 +165,7 @@ TEST(EditingKeys, ThePointsGridTakesDigitsOnly)
     // The delegate commits the cell and lets its editor go through queued calls.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(t.ArrayPunts->item(1, 1)->text(), "12");
+    EXPECT_EQ(t.ArrayPunts->item(1, punts::Points)->text(), "12");
 
     ws.t.dialogs->clear();
     ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats)) << ws.shown().join(" / ").toStdString();

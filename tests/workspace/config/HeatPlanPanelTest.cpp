@@ -91,7 +91,7 @@ struct PlanDesk : test::Workspace {
     QStringList codes()
     {
         QStringList out;
-        for (int r = 0; r < table().rowCount(); ++r) out << table().text(r, 2);
+        for (int r = 0; r < table().rowCount(); ++r) out << table().text(r, mangas::seat::Codi);
         return out;
     }
     QPoint cellCentre(TDBGrid* g, int row, int column = 1) const
@@ -169,7 +169,7 @@ TEST(HeatPlanPanel, AutomaticGenerationSavesThePlanAndThePlacedFlags)
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
     EXPECT_TRUE(d.unplaced().isEmpty());  // every pilot is in a heat
     EXPECT_EQ(t.TDBCursaM->model()->rowCount(), 10);
-    EXPECT_EQ(t.TDBCursaM->model()->headerData(4, Qt::Horizontal).toString(), "Apellidos");
+    EXPECT_EQ(t.TDBCursaM->model()->headerData(mangas::race::Cognoms, Qt::Horizontal).toString(), "Apellidos");
     // Nothing reaches the file before the save.
     EXPECT_TRUE(d.rows("SELECT Codi FROM Manga").isEmpty());
     EXPECT_TRUE(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0").isEmpty());
@@ -199,16 +199,16 @@ TEST(HeatPlanPanel, MouseDragsFromTheListAndBetweenSeatsThenSave)
     // Bea (row 1 of the list) onto seat 3 of heat 1.
     d.drag(t.TDBCursaP, 1, t.TDBCursaM, 2);
     EXPECT_TRUE(d.dropAccepted);
-    EXPECT_EQ(d.table().text(2, 2), "2");
+    EXPECT_EQ(d.table().text(2, mangas::race::Codi), "2");
     EXPECT_EQ(d.unplaced(), (QStringList{"1", "3", "4", "5", "6"}));
     // Eva onto seat 1 of heat 2.
     d.drag(t.TDBCursaP, 4, t.TDBCursaM, 5);
-    EXPECT_EQ(d.table().text(5, 2), "5");
-    EXPECT_EQ(d.table().text(5, 0), "2");
+    EXPECT_EQ(d.table().text(5, mangas::race::Codi), "5");
+    EXPECT_EQ(d.table().text(5, mangas::race::Heat), "2");
     // Seat 3 of heat 1 dragged onto seat 2 of heat 2: the pilots change seats, heats and lanes stay.
     d.drag(t.TDBCursaM, 2, t.TDBCursaM, 6);
     EXPECT_EQ(d.codes(), (QStringList{"", "", "", "", "", "5", "2", "", "", ""}));
-    EXPECT_EQ(d.table().text(6, 1), "2");
+    EXPECT_EQ(d.table().text(6, mangas::race::Lane), "2");
     // A seat cannot be dropped on the unplaced list.
     d.drag(t.TDBCursaM, 6, t.TDBCursaP, 0);
     EXPECT_FALSE(d.dropAccepted);
@@ -227,7 +227,7 @@ TEST(HeatPlanPanel, MouseDragsFromTheListAndBetweenSeatsThenSave)
     // Ana dropped on Bea's seat: Bea is back in the list at once, her flag cleared.
     EXPECT_EQ(d.unplaced(), (QStringList{"1", "3", "4", "6"}));
     d.drag(t.TDBCursaP, 0, t.TDBCursaM, 6);
-    EXPECT_EQ(d.table().text(6, 2), "1");
+    EXPECT_EQ(d.table().text(6, mangas::race::Codi), "1");
     EXPECT_EQ(d.unplaced(), (QStringList{"2", "3", "4", "6"}));
     EXPECT_EQ(d.rows("SELECT Codi FROM PilotsCursa WHERE Enmanga <> 0 ORDER BY Codi"), QStringList{"5"});
 
@@ -252,17 +252,17 @@ TEST(HeatPlanPanel, DropsOnTheHeaderAppendFromTheListOnly)
     d.drag(t.TDBCursaM, 0, t.TDBCursaM, -1);
     EXPECT_FALSE(d.dropAccepted);
     EXPECT_EQ(d.table().rowCount(), 10);
-    EXPECT_EQ(d.table().text(0, 2), "1");
+    EXPECT_EQ(d.table().text(0, mangas::race::Codi), "1");
     EXPECT_FALSE(t.cmdSaveMangas->isEnabled());
 
     // Bea dropped on the header: a row appended after the last heat, no lane, heat 11 / 5 + 1.
     d.drag(t.TDBCursaP, 1, t.TDBCursaM, -1);
     EXPECT_TRUE(d.dropAccepted);
     ASSERT_EQ(d.table().rowCount(), 11);
-    EXPECT_EQ(d.table().text(10, 0), "3");
-    EXPECT_EQ(d.table().text(10, 1), "");
-    EXPECT_EQ(d.table().text(10, 2), "2");
-    EXPECT_EQ(d.table().text(10, 3), "Bea");
+    EXPECT_EQ(d.table().text(10, mangas::race::Heat), "3");
+    EXPECT_EQ(d.table().text(10, mangas::race::Lane), "");
+    EXPECT_EQ(d.table().text(10, mangas::race::Codi), "2");
+    EXPECT_EQ(d.table().text(10, mangas::race::Nom), "Bea");
     EXPECT_EQ(d.unplaced(), (QStringList{"3", "4", "5", "6"}));
     EXPECT_EQ(t.TDBCursaM->currentRow(), 10);
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
@@ -281,7 +281,7 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     d.plan().TDBCursaM_DragDrop("TDBCursaP", 7);
     EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(19)});
     EXPECT_EQ(d.table().rowCount(), 10);
-    EXPECT_EQ(d.table().text(7, 2), "");
+    EXPECT_EQ(d.table().text(7, mangas::race::Codi), "");
     EXPECT_FALSE(t.cmdSaveMangas->isEnabled());
     d.t.dialogs->clear();
     d.plan().Rebind();
@@ -293,18 +293,18 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     EXPECT_TRUE(d.shown().isEmpty());
 
     // Delete, answered No: nothing changes.
-    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(1, 2));
+    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(1, mangas::race::Codi));
     d.t.dialogs->answer(mb::No);
     QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
     EXPECT_EQ(d.shown(), QStringList{d.w->mensaje(20)});
-    EXPECT_EQ(d.table().text(1, 2), "2");
+    EXPECT_EQ(d.table().text(1, mangas::race::Codi), "2");
     EXPECT_FALSE(t.cmdSaveMangas->isEnabled());
     // Yes: the seat empties and Bea is offered again, the file unchanged until the save.
     d.t.dialogs->clear();
     d.t.dialogs->answer(mb::Yes);
     QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
-    EXPECT_EQ(d.table().text(1, 2), "");
-    EXPECT_EQ(d.table().text(1, 1), "2");
+    EXPECT_EQ(d.table().text(1, mangas::race::Codi), "");
+    EXPECT_EQ(d.table().text(1, mangas::race::Lane), "2");
     EXPECT_EQ(d.unplaced(), QStringList{"2"});
     EXPECT_TRUE(t.cmdSaveMangas->isEnabled());
     // Taking him out clears his flag at once: he can never be lost to planning.
@@ -322,7 +322,7 @@ TEST(HeatPlanPanel, DeleteHeatsAndTheMessages)
     QTest::mouseClick(t.Command15, Qt::LeftButton);
     EXPECT_EQ(d.table().rowCount(), 10);
     EXPECT_EQ(t.txtNumMangas->text(), "2");
-    EXPECT_EQ(d.table().text(9, 0), "2");
+    EXPECT_EQ(d.table().text(9, mangas::race::Heat), "2");
     EXPECT_TRUE(d.shown().isEmpty());
 
     // An empty plan saves nothing: message 11 and "Automático" deselected.
@@ -344,7 +344,7 @@ TEST(HeatPlanPanel, ATeamRacePlansAndMarksItsTeams)
     EXPECT_EQ(d.unplaced(), (QStringList{"1", "2"}));
     test::clickOption(t.optMangaC[0]);
     EXPECT_EQ(d.codes(), (QStringList{"1", "2", "", "", ""}));
-    EXPECT_EQ(d.table().text(0, 3), "Rojos");
+    EXPECT_EQ(d.table().text(0, mangas::race::Nom), "Rojos");
     EXPECT_TRUE(d.unplaced().isEmpty());
     QTest::mouseClick(t.cmdSaveMangas, Qt::LeftButton);
     EXPECT_EQ(d.rows("SELECT Codi FROM EquipsCursa WHERE Enmanga <> 0 ORDER BY Codi"), (QStringList{"1", "2"}));
@@ -374,8 +374,8 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     ASSERT_TRUE(t.chkCrono->isChecked());
     test::clickOption(t.optMangaC[0]);
     ASSERT_EQ(d.table().rowCount(), 6);
-    EXPECT_EQ(d.table().columnCount(), 8);
-    EXPECT_EQ(d.table().text(0, 1), "2");
+    EXPECT_EQ(d.table().columnCount(), mangas::timed::Columns);
+    EXPECT_EQ(d.table().text(0, mangas::timed::TimedLane), "2");
     EXPECT_FALSE(t.TDBCursaM->FetchRowStyle);
 
     d.t.dialogs->answer(mb::OK);
@@ -386,30 +386,30 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     EXPECT_EQ(d.table().rowCount(), 6);
 
     // Pilot 4 has run: he is done, cannot be dragged, and nobody lands after him.
-    d.table().set(3, 7, 5);
+    d.table().set(3, mangas::timed::Laps, 5);
     d.plan().Rebind();
-    EXPECT_EQ(d.table().text(3, 0), "X");
-    EXPECT_FALSE(d.plan().TDBCursaM_StartDrag(3, 2));
-    EXPECT_TRUE(d.plan().planBackground(0, 2).isNull());  // row styling off while the list is built
+    EXPECT_EQ(d.table().text(3, mangas::timed::Done), "X");
+    EXPECT_FALSE(d.plan().TDBCursaM_StartDrag(3, mangas::timed::Codi));
+    EXPECT_TRUE(d.plan().planBackground(0, mangas::timed::Codi).isNull());  // row styling off while the list is built
     t.TDBCursaM->FetchRowStyle = true;
-    EXPECT_EQ(d.plan().planBackground(3, 2).value<QColor>(), QColor(255, 255, 0));
-    EXPECT_TRUE(d.plan().planBackground(0, 2).isNull());
+    EXPECT_EQ(d.plan().planBackground(3, mangas::timed::Codi).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_TRUE(d.plan().planBackground(0, mangas::timed::Codi).isNull());
     if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
         t.TDBCursaM->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + "/heatplan-timed.png");
 
     // Delete on the first row: the timed lane moves to the new first row.
-    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(0, 2));
+    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(0, mangas::timed::Codi));
     d.t.dialogs->clear();
     d.t.dialogs->answer(mb::Yes);
     QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
     EXPECT_EQ(d.codes(), (QStringList{"2", "3", "4", "5", "6"}));
-    EXPECT_EQ(d.table().text(0, 1), "2");
+    EXPECT_EQ(d.table().text(0, mangas::timed::TimedLane), "2");
     EXPECT_EQ(d.unplaced(), QStringList{"1"});
     // Ana dragged back onto the last row goes in before the done pilot.
     d.drag(t.TDBCursaP, 0, t.TDBCursaM, 4);
     EXPECT_EQ(d.codes(), (QStringList{"2", "3", "1", "4", "5", "6"}));
     // Taken out again and dropped on the header: before the done pilot too.
-    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(2, 2));
+    t.TDBCursaM->setCurrentIndex(t.TDBCursaM->model()->index(2, mangas::timed::Codi));
     d.t.dialogs->answer(mb::Yes);
     QTest::keyClick(t.TDBCursaM, Qt::Key_Delete);
     d.drag(t.TDBCursaP, 0, t.TDBCursaM, -1);
@@ -534,7 +534,7 @@ TEST(HeatPlanPanel, PicturesOfThePlanInBothLanguages)
         PlanDesk d(idioma);
         test::clickOption(d.tab().optMangaC[0]);
         QApplication::processEvents();
-        const QString caption = d.tab().TDBCursaM->model()->headerData(2, Qt::Horizontal).toString();
+        const QString caption = d.tab().TDBCursaM->model()->headerData(mangas::race::Codi, Qt::Horizontal).toString();
         EXPECT_EQ(caption, idioma == Arvendo::English ? "Number" : "Dorsal");
         EXPECT_EQ(d.tab().cmdSaveMangas->text(), idioma == Arvendo::English ? "Save heats" : "Guardar mangas");
         const QImage shot = d.tab().PanCarrera->grab().toImage();

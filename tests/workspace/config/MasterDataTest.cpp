@@ -393,9 +393,9 @@ TEST(MasterData, NewChampionshipStartsFiftyPointRows)
     vk::test::fireTool(w, "nuevo");
     EXPECT_FALSE(tab.PCampeonats->isVisible());
     EXPECT_FALSE(tab.PanPunts->isVisible());
-    ASSERT_EQ(tab.TDBPunts->model()->rowCount(), 50);
-    EXPECT_EQ(tab.TDBPunts->model()->index(49, 0).data().toString(), "50");
-    EXPECT_EQ(tab.TDBPunts->model()->index(49, 1).data().toString(), "0");
+    ASSERT_EQ(tab.TDBPunts->model()->rowCount(), punts::Positions);
+    EXPECT_EQ(tab.TDBPunts->model()->index(49, punts::Position).data().toString(), "50");
+    EXPECT_EQ(tab.TDBPunts->model()->index(49, punts::Points).data().toString(), "0");
     EXPECT_EQ(ws.state(), "332323");
     EXPECT_TRUE(w.registroNuevo(frmConfig::TCampeonats));
 }

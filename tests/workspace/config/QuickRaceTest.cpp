@@ -69,14 +69,14 @@ TEST(QuickRace, GenerateStoreAndChooseAgain)
     QTest::mouseClick(t.Command16, Qt::LeftButton);
     EXPECT_EQ(d.grid(), (QStringList{"1|1|1|Piloto Nº|1", "1|2|2|Piloto Nº|2", "1|3|3|Piloto Nº|3", "2|1|4|Piloto Nº|4",
                                      "2|2|5|Piloto Nº|5", "2|3|6|Piloto Nº|6"}));
-    EXPECT_EQ(t.TDBRapida->model()->headerData(2, Qt::Horizontal).toString(), "Dorsal");
+    EXPECT_EQ(t.TDBRapida->model()->headerData(mangas::quick::Dorsal, Qt::Horizontal).toString(), "Dorsal");
     EXPECT_EQ(t.lblMangaAct->text(), "1");
     EXPECT_FALSE(QFileInfo::exists(d.file("Noche#")));  // generating writes nothing
 
     // The operator renames seat 2 and empties seat 5's first name in the grid.
     QAbstractItemModel* m = t.TDBRapida->model();
-    ASSERT_TRUE(m->setData(m->index(1, 3), "Ana"));
-    ASSERT_TRUE(m->setData(m->index(4, 3), ""));
+    ASSERT_TRUE(m->setData(m->index(1, mangas::quick::Nom), "Ana"));
+    ASSERT_TRUE(m->setData(m->index(4, mangas::quick::Nom), ""));
     QTest::mouseClick(t.Command18, Qt::LeftButton);
     EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
     // The first save stored the quick race; the plan made before it is the one stored.
@@ -122,7 +122,7 @@ TEST(QuickRace, GenerateStoreAndChooseAgain)
     EXPECT_FALSE(d.w->registroNuevo(frmConfig::TRapida));
 
     // "Guardar mangas" on a chosen plan stores the edits as they are, without regenerating.
-    ASSERT_TRUE(m->setData(m->index(0, 4), "Gil"));
+    ASSERT_TRUE(m->setData(m->index(0, mangas::quick::Cognoms), "Gil"));
     QTest::mouseClick(t.Command18, Qt::LeftButton);
     EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
     EXPECT_EQ(rowsIn(d.file("Noche#"), "SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid").mid(0, 2),
@@ -233,8 +233,9 @@ TEST(QuickRace, PicturesOfTheTabWithItsHeatsInBothLanguages)
         QTest::mouseClick(t.Command16, Qt::LeftButton);
         const bool es = idioma == Arvendo::Castellano;
         EXPECT_EQ(t.Command16->text(), es ? "Generar mangas" : "Generate heats");
-        EXPECT_EQ(t.TDBRapida->model()->headerData(4, Qt::Horizontal).toString(), es ? "Apellidos" : "Surname");
-        EXPECT_EQ(t.TDBRapida->model()->index(0, 3).data().toString(), es ? "Piloto Nº" : "Driver ");
+        EXPECT_EQ(t.TDBRapida->model()->headerData(mangas::quick::Cognoms, Qt::Horizontal).toString(),
+                  es ? "Apellidos" : "Surname");
+        EXPECT_EQ(t.TDBRapida->model()->index(0, mangas::quick::Nom).data().toString(), es ? "Piloto Nº" : "Driver ");
         if (qEnvironmentVariableIsSet("VK_SHOTS_DIR"))
             d.w->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + (es ? "/quickrace-es.png" : "/quickrace-en.png"));
     }

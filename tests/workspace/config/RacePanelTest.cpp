@@ -502,10 +502,10 @@ TEST(RacePanelHeat, ChoosingAHeatOrTheTimedHeat)
     EXPECT_EQ(d.column("SELECT mangaactual FROM Config"), QStringList{"2"});
     const Table2D& plan = d.session.ArrayMangas;
     ASSERT_EQ(plan.rowCount(), 8);
-    EXPECT_EQ(plan.text(5, 1), "2");
-    EXPECT_EQ(plan.text(5, 2), "");
-    EXPECT_EQ(plan.text(7, 2), "17");
-    EXPECT_TRUE(plan.isEmptyCell(7, 1));  // the additional seat
+    EXPECT_EQ(plan.text(5, mangas::race::Lane), "2");
+    EXPECT_EQ(plan.text(5, mangas::race::Codi), "");
+    EXPECT_EQ(plan.text(7, mangas::race::Codi), "17");
+    EXPECT_TRUE(plan.isEmptyCell(7, mangas::race::Lane));  // the additional seat
     EXPECT_EQ(t.TDBCursaM->model()->rowCount(), 8);
 
     // The timed heat only while the race has one.
@@ -517,10 +517,10 @@ TEST(RacePanelHeat, ChoosingAHeatOrTheTimedHeat)
     EXPECT_EQ(t.txtMangaAct->text(), "0");
     EXPECT_EQ(d.column("SELECT mangaactual FROM Config"), QStringList{"2"});
     ASSERT_EQ(plan.rowCount(), 2);
-    EXPECT_EQ(plan.text(0, 0), "X");
-    EXPECT_EQ(plan.text(0, 1), "3");
-    EXPECT_EQ(plan.text(0, 5), "12.345");
-    EXPECT_EQ(plan.text(1, 5), "9.99.999");
+    EXPECT_EQ(plan.text(0, mangas::timed::Done), "X");
+    EXPECT_EQ(plan.text(0, mangas::timed::TimedLane), "3");
+    EXPECT_EQ(plan.text(0, mangas::timed::Time1), "12.345");
+    EXPECT_EQ(plan.text(1, mangas::timed::Time1), "9.99.999");
 
     // The file refuses the heat: the box keeps naming the stored heat.
     d.sql("CREATE TRIGGER refuse BEFORE UPDATE ON Config BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -76,7 +76,8 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     t.txtCampeon[0]->setText("Liga 2026");
     const QStringList races{"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"};
     setSlots(t, races);
-    for (int i = 0; i < 50; ++i) t.ArrayPunts->item(i, 1)->setText(QString::number(100 - 2 * i));
+    for (int i = 0; i < punts::Positions; ++i)
+        t.ArrayPunts->item(i, punts::Points)->setText(QString::number(100 - 2 * i));
     ws.t.dialogs->clear();
     vk::test::fireTool(w, "guardar");
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join("|").toStdString();
@@ -98,10 +99,10 @@ TEST(SaveChampionship, TenSlotsAndFiftyPointsRoundTripAndMarkTheirRaces)
     t.fillPoints({});
     t.loadChampionship();
     EXPECT_EQ(slotTexts(t), races);
-    ASSERT_EQ(t.TDBPunts->model()->rowCount(), 50);
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(t.TDBPunts->model()->index(i, 0).data().toString(), QString::number(i + 1));
-        EXPECT_EQ(t.TDBPunts->model()->index(i, 1).data().toString(), QString::number(100 - 2 * i)) << i;
+    ASSERT_EQ(t.TDBPunts->model()->rowCount(), punts::Positions);
+    for (int i = 0; i < punts::Positions; ++i) {
+        EXPECT_EQ(t.TDBPunts->model()->index(i, punts::Position).data().toString(), QString::number(i + 1));
+        EXPECT_EQ(t.TDBPunts->model()->index(i, punts::Points).data().toString(), QString::number(100 - 2 * i)) << i;
     }
     EXPECT_TRUE(t.cmdPuntos->isEnabled());
 
@@ -190,7 +191,7 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     const QString marksBefore = marks(ws), rowBefore = row(ws, "Copa");
 
     setSlots(t, {"R5", "R6"});
-    t.ArrayPunts->item(0, 1)->setText("30");
+    t.ArrayPunts->item(0, punts::Points)->setText("30");
     makeReadOnly(ws);
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::OK);
@@ -230,8 +231,8 @@ TEST(SaveChampionship, PointsThatAreNoWholeNumberStopTheSave)
     vk::test::fireTool(w, "nuevo");
     t.txtCampeon[0]->setText("Liga");
     setSlots(t, {"R1"});
-    t.ArrayPunts->item(2, 1)->setText("2,5");
-    t.ArrayPunts->item(3, 1)->setText("");
+    t.ArrayPunts->item(2, punts::Points)->setText("2,5");
+    t.ArrayPunts->item(3, punts::Points)->setText("");
     ws.t.dialogs->clear();
     ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
@@ -240,7 +241,7 @@ TEST(SaveChampionship, PointsThatAreNoWholeNumberStopTheSave)
     EXPECT_EQ(t.TDBPunts->currentIndex().row(), 2);
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Campeonats").toInt(), 0);
     EXPECT_EQ(ws.scalar("SELECT NomCampeonat FROM Curses WHERE NomCursa = 'R1'").toString(), "");
-    t.ArrayPunts->item(2, 1)->setText("25");
+    t.ArrayPunts->item(2, punts::Points)->setText("25");
     ASSERT_TRUE(w.GuardaDatos(frmConfig::TCampeonats));
     EXPECT_EQ(ws.scalar("SELECT P3 || ',' || P4 FROM Campeonats").toString(), "25,0");
 }
