@@ -182,20 +182,21 @@ class Listener:
 
 
 def read_forever(name):
-    """A second client: reads every window again and again while the
-    program runs, and follows its events, until the program leaves the bus."""
+    """A second client, kept for a whole run: reads every window of each
+    process of that name again and again, and follows its events, until the
+    process that started it ends."""
+    parent = os.getppid()
     listener = Listener()
     ctx = GLib.MainContext.default()
-    while True:
-        app = find_app(name, timeout=60)
-        if app is None:
-            return
-        try:
-            n = read_all(app, limit=8000)
-            if os.environ.get("A11Y_VERBOSE"):
-                print("read %d objects, %d events" % (n, listener.count), file=sys.stderr, flush=True)
-        except Exception:
-            pass
+    while os.getppid() == parent:
+        app = find_app(name, timeout=5)
+        if app is not None:
+            try:
+                n = read_all(app, limit=8000)
+                if os.environ.get("A11Y_VERBOSE"):
+                    print("read %d objects, %d events" % (n, listener.count), file=sys.stderr, flush=True)
+            except Exception:
+                pass
         while ctx.pending():
             ctx.iteration(False)
         listener.count = 0

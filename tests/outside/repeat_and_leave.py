@@ -13,8 +13,12 @@ Each attempt ends with "Salir" / "Sí", and the program must end by itself.
 Between the steps the client reads the whole tree of every window, and it
 listens to the bridge's events as a screen reader does.
 
-Each attempt runs on a display and buses of its own (outside.sh starts
-them, and the script runs itself there for the attempt). Prints one line per
+All the attempts of a run share one display, one session bus and one
+accessibility bus with its registry (outside.sh starts them, and the script
+runs itself there), and the same clients: this one, which drives and listens,
+and the readers. So they are as a desktop session keeps them all day while
+the program is started and left many times, and the bus has served every
+earlier process and client when the next one starts. Prints one line per
 attempt and a last line "attempts N crashes C failures F"; exits 1 when a
 process died of a signal, hung or could not be driven.
 
@@ -48,9 +52,8 @@ class Failed(Exception):
 
 
 class Attempt:
-    def __init__(self, build, folder, log, readers=0):
-        self.readers = readers
-        self.reader_procs = []
+    def __init__(self, build, folder, log, listener):
+        self.listener = listener
         self.build = build
         self.folder = folder
         self.log = log
@@ -76,9 +79,6 @@ class Attempt:
                                          __import__("resource").RLIMIT_CORE, (-1, -1)))
 
     def stop(self):
-        for r in self.reader_procs:
-            r.kill()
-            r.wait()
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
@@ -147,10 +147,6 @@ class Attempt:
 
     def run(self, steps):
         self.start()
-        for _ in range(self.readers):
-            self.reader_procs.append(subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever",
-                                                       "Velkor 2002"], stderr=subprocess.DEVNULL))
-        self.listener = a11y.Listener()
         # A sanitized build on a loaded machine may take a while to show.
         self.app = a11y.find_app("Velkor 2002", timeout=120 * SLOW, pid=self.proc.pid)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
@@ -348,11 +344,11 @@ def death(code):
     return "killed by" if -code in (signal.SIGTERM, signal.SIGKILL, signal.SIGINT, signal.SIGHUP) else "crash"
 
 
-def one_attempt(build, folder, logpath, scenario, readers):
-    """One attempt in the display and the buses this process was started in:
-    the verdict, "ok" or what went wrong."""
+def one_attempt(build, folder, logpath, scenario, listener):
+    """One attempt on the run's display and buses: the verdict, "ok" or what
+    went wrong."""
     with open(logpath, "w") as log:
-        attempt = Attempt(build, folder, log, readers)
+        attempt = Attempt(build, folder, log, listener)
         verdict = "ok"
         try:
             code = attempt.run(SCENARIOS[scenario])
@@ -374,20 +370,6 @@ def one_attempt(build, folder, logpath, scenario, readers):
     return verdict
 
 
-def in_new_session(args):
-    """Runs this script for one attempt on a display and buses of its own
-    (outside.sh), as an operator's session is new at each start of the
-    program: a bus that has served many programs and clients slows down and
-    would fail the client, not the program. The child's verdict."""
-    r = subprocess.run([os.path.join(HERE, "outside.sh"), sys.executable, os.path.abspath(__file__)] + args,
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    for line in reversed(r.stdout.splitlines()):
-        if line.startswith("verdict: "):
-            return line[len("verdict: "):]
-    tail = [l for l in r.stderr.splitlines() if l and "dbus-daemon" not in l and "SpiRegistry" not in l][-3:]
-    return "failed at session: exit %d %s" % (r.returncode, " | ".join(tail))
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -399,19 +381,37 @@ def main():
     ap.add_argument("--readers", type=int, default=1,
                     help="further clients that read every window again and again meanwhile")
     ap.add_argument("--keep", help="folder that keeps the logs and cores of failed attempts")
-    ap.add_argument("--one", nargs=2, metavar=("FOLDER", "LOG"), help=argparse.SUPPRESS)
     a = ap.parse_args()
     build = os.path.abspath(a.build)
-    if a.one:
-        print("verdict: " + one_attempt(build, a.one[0], a.one[1], a.scenario, a.readers), flush=True)
-        return 0
+    if not os.environ.get("OUTSIDE_SESSION"):
+        # The run's one display and buses: the script again, inside them.
+        here = os.path.join(HERE, "outside.sh")
+        os.execve(here, [here, sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                  dict(os.environ, OUTSIDE_SESSION="1"))
 
     top = tempfile.mkdtemp(prefix="velkor-outside.")
     template = os.path.join(top, "template")
     subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"),
                     template, "--lanes", str(a.lanes), "--model", a.model] + (["--practice"] if a.practice else []), check=True)
+    # The display may take a while to take clients on a loaded machine.
+    end = time.monotonic() + 60 * SLOW
+    while subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL).returncode != 0:
+        if time.monotonic() > end:
+            print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
+            return 1
+        time.sleep(0.2)
     crashes = 0
     failures = 0
+    # The clients of the whole run: the readers read every window of each
+    # process in turn, and this one listens to the bridge's events. One
+    # listener for the run: a listener made anew for each attempt stays
+    # registered, so that each event of the program was read once more for
+    # every attempt before it, and the attempts slowed down until the client
+    # failed to drive them (the bus itself does not slow down).
+    readers = [subprocess.Popen([sys.executable, os.path.join(HERE, "a11y.py"), "read-forever", "Velkor 2002"],
+                                stderr=subprocess.DEVNULL) for _ in range(a.readers)]
+    listener = a11y.Listener()
     try:
         for n in range(1, a.attempts + 1):
             folder = os.path.join(top, "attempt")
@@ -419,8 +419,7 @@ def main():
             shutil.copytree(template, folder, symlinks=True)
             logpath = os.path.join(top, "program.log")
             started = time.monotonic()
-            verdict = in_new_session(["--build", build, "--scenario", a.scenario, "--readers", str(a.readers),
-                                      "--one", folder, logpath])
+            verdict = one_attempt(build, folder, logpath, a.scenario, listener)
             if verdict.startswith("crash"):
                 crashes += 1
             elif verdict != "ok":
@@ -435,6 +434,9 @@ def main():
                     if f.startswith("core") or f == "screen.png":
                         shutil.move(os.path.join(folder, f), dest)
     finally:
+        for r in readers:
+            r.kill()
+            r.wait()
         shutil.rmtree(top, ignore_errors=True)
     print("attempts %d crashes %d failures %d" % (a.attempts, crashes, failures), flush=True)
     return 1 if crashes or failures else 0
