@@ -35,10 +35,12 @@ configure_build() {
 # A second build of the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
 # where crashes hide. Every report ends the test that made it. Line tables
-# (-g1) are all the reports' backtraces need, and build much faster.
+# (-g1) are all the reports' backtraces need; without optimisation (-O0)
+# the instrumented build takes a third less time and the tests, small, run
+# fast enough.
 configure_sanitize_build() {
   if [ ! -f build-sanitize/build.ninja ]; then
-    local flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
+    local flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
