@@ -2,7 +2,9 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "Database.h"
 #include "LapTime.h"
+#include "LaneList.h"
 #include "LaneRotation.h"
 #include "RaceFiles.h"
 #include "RaceScreenModel.h"
@@ -11,6 +13,7 @@
 #include "Recordset.h"
 #include "TrataError.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vk {
@@ -36,64 +39,24 @@ int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additiona
     return a;
 }
 
-namespace {
-
-// The entries of `list` as written, each with the position it starts at.
-struct Entry {
-    int start;
-    int end;  // index of the comma after it, or the text's length
-};
-std::vector<Entry> entriesOf(const QString& list)
-{
-    std::vector<Entry> out;
-    int pos = 0;
-    while (pos < list.size()) {
-        int end = list.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            end = int(list.size());
-        out.push_back({pos, end});
-        pos = end + 1;
-    }
-    return out;
-}
-
-bool isZeroEntry(const QString& list, const Entry& e) { return list.mid(e.start, e.end - e.start) == QLatin1String("0"); }
-
-}  // namespace
-
 QString dropAdditionalEntries(const QString& list, int count)
 {
-    QString out = list;
+    std::vector<int> order = readLaneOrder(list);
     for (int i = 0; i < count; ++i) {
-        const std::vector<Entry> entries = entriesOf(out);
-        bool removed = false;
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (!isZeroEntry(out, *it))
-                continue;
-            const int len = it->end < out.size() ? it->end - it->start + 1 : it->end - it->start;
-            out.remove(it->start, len);
-            removed = true;
-            break;
-        }
-        if (!removed)
-            break;
+        const auto last = std::find(order.rbegin(), order.rend(), 0);
+        if (last == order.rend()) break;
+        order.erase(std::next(last).base());
     }
-    return out;
+    return laneOrderText(order);
 }
 
 QString numberAdditionalEntries(const QString& list, int lanes, int additional)
 {
-    QString out = list;
-    for (int j = 1; j <= additional; ++j) {
-        const std::vector<Entry> entries = entriesOf(out);
-        for (const Entry& e : entries) {
-            if (isZeroEntry(out, e)) {
-                out.replace(e.start, 1, QString::number(lanes + j));
-                break;
-            }
-        }
-    }
-    return out;
+    std::vector<int> order = readLaneOrder(list);
+    int j = 0;
+    for (int& v : order)
+        if (v == 0 && j < additional) v = lanes + ++j;
+    return laneOrderText(order);
 }
 
 void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
@@ -175,6 +138,15 @@ void showBestLaps(RaceTables& t, int seats, int lanes)
     }
 }
 
+Result<std::optional<int>> storedLaneSegment(Database& db, int manga)
+{
+    auto q = db.query(QStringLiteral("SELECT MIN(CambioCarril), MAX(CambioCarril) FROM Historial WHERE Manga = ?"), {manga});
+    if (!q.ok()) return q.status();
+    if (!q->next() || q->value(0).isNull()) return std::optional<int>();
+    const int lowest = q->value(0).toInt();
+    return std::optional<int>(lowest < 0 ? -1 : q->value(1).toInt());
+}
+
 namespace {
 const QString kGroupBy = QStringLiteral(" GROUP BY Historial.CodiPilot, Historial.Carril");
 }
@@ -250,7 +222,8 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
 Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 {
     RunState& run = app_.run;
-    const RaceDefinition& def = session_.definition;
+    // The race as the run fixed it at its start.
+    const RunDefinition def = session_.fixedRun();
     const bool quick = run.CarreraRapida == 1;
     const bool groupings = !quick && def.groupings;
     const int n = run.NumCarriles;
@@ -296,7 +269,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         app_.GravedadError = TrataError(app_, s);
 
     // Captions and the race file.
-    const QString name = def.name;
+    const QString name = def.raceName;
     screen_.lblManga = name + words_.manga + QString::number(run.MangaEnCurso);
     if (!screen_.TDBEntreColumns.isEmpty())
         screen_.TDBEntreColumns[0] = QStringLiteral("Velkor 2002   -   ") + name;

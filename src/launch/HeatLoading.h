@@ -19,6 +19,7 @@
 namespace vk {
 
 class Arvendo;
+class Database;
 class RaceScreenModel;
 class RaceSession;
 class RaceTables;
@@ -26,11 +27,11 @@ class RaceTables;
 // Additional seats of heat `manga`: all of them with groupings, none in a
 // quick race, else `additional` less the empty seats at the end of the heat.
 int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additional, bool quick, bool groupings);
-// `list` with its last "0" entry (and the comma after it) removed `count`
-// times; unchanged once no "0" entry is left.
+// `list` (read by readLaneOrder) with its last additional seat removed
+// `count` times, in its stored form; unchanged once none is left.
 QString dropAdditionalEntries(const QString& list, int count);
-// `list` with its "0" entries numbered as lanes lanes + 1, lanes + 2, ...
-// (the first `additional` of them).
+// `list` with its additional seats numbered as lanes lanes + 1, lanes + 2,
+// ... (the first `additional` of them), in its stored form.
 QString numberAdditionalEntries(const QString& list, int lanes, int additional);
 
 // What Historial records for one pilot on one lane of the heat.
@@ -56,6 +57,11 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
 // Writes each seat's best lap, with its lane, into the grid's third row of
 // the seat's block: "(03) 12.345"; ties keep the lower lane.
 void showBestLaps(RaceTables& t, int seats, int lanes);
+
+// The lane segment heat `manga` was in when it was left, as its laps were
+// stamped: -1 once the rotation had ended, else the last segment with a
+// lap; none when the heat has no lap.
+Result<std::optional<int>> storedLaneSegment(Database& db, int manga);
 
 // The three grouped queries over Historial for heat `manga`.
 QString heatLapsQuery(int manga);

@@ -111,6 +111,13 @@ bool QuickRaceLaunch::Command17_Click()
     def.repeatPasses = false;
     session_.definitionChanged();
 
+    // What the run reads while it runs, fixed now.
+    RunDefinition fixed;
+    fixed.kind = RunDefinition::Kind::QuickRace;
+    fixed.raceName = p.name;
+    fixed.lanes = lanes;
+    session_.runDef = fixed;
+
     // 8. The link.
     w_.startLink();
 

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "HeatLoading.h"
 #include "LaneList.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -40,6 +41,8 @@ int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass)
     }
     return stored == 0 ? 1 : stored;
 }
+
+bool planFitsSeats(int planRows, int seatsPerHeat) { return planRows > 0 && seatsPerHeat > 0 && planRows % seatsPerHeat == 0; }
 
 int totalHeats(int lastHeat, bool repeatPasses, int passes) { return repeatPasses ? lastHeat * passes : lastHeat; }
 
@@ -82,6 +85,26 @@ std::optional<QString> RaceLaunch::timedHeatState()
     Result<QVariant> v = rs->field(QStringLiteral("Estado"));
     if (!v.ok()) return std::nullopt;
     return v->toString();
+}
+
+void RaceLaunch::restoreStoredSegment(int manga)
+{
+    // A heat left during a lane segment (the program stopped, or the race
+    // was left and started again) goes on in that segment: its laps carry
+    // it, and the seats go back to its lanes so that the next laps go to the
+    // pilots who drive them.
+    if (!session_.Carrera) return;
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        report(db.status());
+        return;
+    }
+    Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
+    if (!segment.ok()) {
+        report(segment.status());
+        return;
+    }
+    if (segment.value() && *segment.value() != 0) w_.restoreLaneSegment(*segment.value());
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)
@@ -147,9 +170,15 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
         return Started::Nothing;
     }
     w_.setHeatGridRowStyle();
+    // The run's race, lanes and timed lane, fixed for as long as it runs.
+    RunDefinition fixed = session_.fixedRun();
+    fixed.kind = RunDefinition::Kind::TimedHeat;
+    fixed.raceName = session_.definition.name;
+    fixed.lanes = lanes;
+    session_.runDef = fixed;
     w_.startLink();
     // The timed heat writes its times through Carrera, on the race file.
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + session_.definition.name + QStringLiteral(".mdb")));
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + fixed.raceName + QStringLiteral(".mdb")));
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     report(w_.showTimedHeatScreen(lanes));
@@ -176,10 +205,26 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
 {
     RaceDefinition& def = session_.definition;
 
-    // The groupings are checked before the link starts: a refusal leaves
-    // the link and the run state as they were.
+    // The lane-change list the run will rotate the seats by, checked as
+    // "Guardar valores" checks it: a list that leaves a seat without a lane
+    // (empty, too short, a lane named twice) starts nothing. Like the
+    // groupings below, before the link starts: a refusal leaves the link and
+    // the run state as they were.
+    if (normaliseLaneChangeList(p.laneChangeList).trimmed().isEmpty()) {
+        refuse(w_.mensaje(4), mb::Information);
+        return Started::Nothing;
+    }
+    if (!w_.validaCambioCarril()) {
+        refusal_ = p.laneChangeList;
+        w_.setBusy(false);
+        return Started::Nothing;
+    }
+    // The plan must be laid out in heats of the list's seats.
+    if (!planFitsSeats(session_.ArrayMangas.rowCount(), lanes + def.additionalSeats)) {
+        refuse(w_.mensaje(7), mb::Information);
+        return Started::Nothing;
+    }
     if (p.chkAgrup) {
-        w_.validaCambioCarril();
         std::optional<int> groups = shortOf(p.txtAgrup);
         if (!groups || *groups == 0) {
             if (!groups) report(Status(notANumber(QStringLiteral("txtAgrup"), p.txtAgrup)));
@@ -206,10 +251,25 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
     app_.run.NumCarriles = lanes;
     report(w_.loadRaceScreen());
 
+    // What the run reads while it runs, fixed now: the race and its file,
+    // the lanes, the seats per heat, the kind and the groupings.
+    RunDefinition fixed;
+    fixed.kind = RunDefinition::Kind::Race;
+    fixed.raceName = def.name;
+    fixed.lanes = lanes;
+    fixed.additionalSeats = def.additionalSeats;
+    fixed.raceKind = def.kind;
+    fixed.byTeams = def.byTeams;
+    fixed.groupings = p.chkAgrup;
+    fixed.groupingsText = p.chkAgrup ? w_.panel().txtAgrup : QString();
+    fixed.timedLane = def.timedLane;
+    session_.runDef = fixed;
+
     // 1. and 2.
     w_.startLink();
     RunState& run = app_.run;
-    run.OrdenCambioCarril = p.laneChangeList;
+    run.CarreraRapida = 0;
+    run.OrdenCambioCarril = def.laneChangeList;
     if (p.chkAgrup)
         w_.generateGroupings();
     else
@@ -260,6 +320,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
 
     // 8. and 9.
     w_.cargaManga(run.MangaEnCurso);
+    restoreStoredSegment(run.MangaEnCurso);
     run.PantallaActiva = kFrmCarreraVPT;
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
         mangas && mangas->isOpen() && mangas->RecordCount() > 0)

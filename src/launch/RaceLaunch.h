@@ -44,9 +44,10 @@ public:
     virtual QString mensaje(int n) const = 0;
     // The hourglass on or off.
     virtual void setBusy(bool busy) = 0;
-    // ValidaCambioCarril of the race panel: the additional seats into the
-    // race definition; its verdict is not used by the launch.
-    virtual void validaCambioCarril() = 0;
+    // ValidaCambioCarril of the race panel: the list checked against the
+    // lanes, normalised into the race definition with its additional seats;
+    // false (the panel has said why) when it leaves a seat without a lane.
+    virtual bool validaCambioCarril() = 0;
     virtual void setGroupingsText(const QString& text) = 0;
     // Command26_Click: PosicionesGrupo and the groupings list.
     virtual void generateGroupings() = 0;
@@ -57,6 +58,10 @@ public:
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga); problems are reported there.
     virtual Status cargaManga(int manga) = 0;
+    // The seats of the loaded heat moved on to lane segment `segment` (-1:
+    // the rotation's end), as that many lane changes would move them, and
+    // the classification recomputed.
+    virtual void restoreLaneSegment(int segment) = 0;
     virtual void showRaceScreen() = 0;
     // The timed-heat screen shown and prepared for `lanes` lanes.
     virtual Status showTimedHeatScreen(int lanes) = 0;
@@ -74,6 +79,10 @@ public:
 // Heat number stored in mangaactual, stepped back until its seats fit in a
 // plan of `planRows` rows (single pass only), and 1 for 0. Always ends.
 int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass);
+
+// Whether a heat plan of `planRows` rows is laid out in heats of
+// `seatsPerHeat` seats (an empty plan is not).
+bool planFitsSeats(int planRows, int seatsPerHeat);
 
 // totalmangas: the heat number of the plan's last row, times the passes
 // when "Repetir Pasadas" is checked.
@@ -107,6 +116,7 @@ private:
     Started launchTimedHeat(const LaunchPanel& p, int lanes);
     Started launchRace(const LaunchPanel& p, int lanes);
     Status writeConfig(const QString& field, int value);
+    void restoreStoredSegment(int manga);
 
     Arvendo& app_;
     RaceSession& session_;

@@ -95,6 +95,7 @@ public:
 
     std::optional<double> laneCount() const override
     {
+        if (link_.fixedLanes_) return double(*link_.fixedLanes_);
         return run_.CarreraRapida == 1 ? link_.quickLanes_.value : link_.raceLanes_.value;
     }
 
@@ -187,7 +188,22 @@ void LapCounterLink::setTimerEnabled(LinkTimer t, bool on)
     if (timerListener_) timerListener_(t, on);
 }
 
-QString LapCounterLink::captureFilePath() const { return link::captureFilePath(app_.DirInicial, raceName_); }
+QString LapCounterLink::captureFilePath() const
+{
+    return link::captureFilePath(app_.DirInicial, fixedLanes_ ? fixedRaceName_ : raceName_);
+}
+
+void LapCounterLink::fixRun(int lanes, const QString& raceName)
+{
+    fixedLanes_ = lanes;
+    fixedRaceName_ = raceName;
+}
+
+void LapCounterLink::releaseRun()
+{
+    fixedLanes_.reset();
+    fixedRaceName_.clear();
+}
 
 void LapCounterLink::storeBytes(const QByteArray& bytes)
 {
@@ -302,6 +318,20 @@ void LapCounterLink::drain()
 void LapCounterLink::drainThenReset()
 {
     drain();
+    reset();
+}
+
+void LapCounterLink::captureThenDiscard()
+{
+    if (inDecoder_ || inReader_) return;
+    inReader_ = true;
+    std::optional<Status> captured;
+    if (port_ && port_->PortOpen()) {
+        const Result<int> waiting = port_->InBufferCount();
+        if (waiting.ok() && waiting.value() > 0) captured = readPort();
+    }
+    inReader_ = false;
+    if (captured && !captured->ok()) reportCaptureFailure(captured->error());
     reset();
 }
 

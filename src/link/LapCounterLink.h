@@ -52,9 +52,15 @@ public:
     void setRaceName(const QString& name) { raceName_ = name; }
     QString raceName() const { return raceName_; }
     // Lane count texts: txtCursa(1) of a race, txtCarrilesR of a quick race
-    // (CarreraRapida chooses).
+    // (CarreraRapida chooses), read while no run has fixed its own.
     void setRaceLaneCountText(const QString& text) { raceLanes_.set(text); }
     void setQuickRaceLaneCountText(const QString& text) { quickLanes_.set(text); }
+    // A run fixes, when it starts, its lane count (a lap on a lane above it
+    // is dropped) and the race whose capture file takes the bytes: nothing
+    // the workspace shows afterwards changes them, until the run is over.
+    void fixRun(int lanes, const QString& raceName);
+    void releaseRun();
+    bool runFixed() const { return fixedLanes_.has_value(); }
     // Run objects by the name PantallaActiva gives them ("frmCarreraVPT",
     // "Crono", "frmEntrena"). A run object unregisters itself before it goes.
     void registerRun(const QString& name, RunObject* run);
@@ -108,10 +114,13 @@ public:
     // run state as it stands; the timers are left as they are. An
     // incomplete frame stays in the buffer. Does nothing inside a tick.
     void drain();
-    // drain(), then reset(): what a lane change, a repeated lane and the
-    // coma's close do before they empty the buffer, so that no lap already
-    // received is lost.
+    // drain(), then reset(): what a lane change and a repeated lane do
+    // before they empty the buffer, so that no lap already received is lost.
     void drainThenReset();
+    // What the port holds goes to the capture file only, never decoded, and
+    // the buffer is emptied: the coma panel's close, as the bytes the device
+    // sent while it showed belong to no heat.
+    void captureThenDiscard();
     // Closes and reopens the port and switches the reader on; while that
     // fails, asks whether to try again.
     void testPort();
@@ -132,7 +141,8 @@ public:
     uint8_t ModeloContaVoltes() const { return decoder_.ModeloContaVoltes; }
     const EventDecoder& decoder() const { return decoder_; }
     EventDecoder& decoder() { return decoder_; }
-    // The capture file of the race name now in the box.
+    // The capture file of the running race (the race name in the box while
+    // no run is on).
     QString captureFilePath() const;
 
 private:
@@ -179,6 +189,8 @@ private:
     QString raceName_;
     LaneCountText raceLanes_;
     LaneCountText quickLanes_;
+    std::optional<int> fixedLanes_;
+    QString fixedRaceName_;
     QHash<QString, RunObject*> runs_;
     ObserverList<LinkObserver> observers_;
     std::function<void(const Fault&)> faultReporter_;

@@ -166,7 +166,7 @@ bool ComaEntry::Command6_Click()
     if (session_.Estado) report(session_.Estado->Refresh());
 
     const bool quick = run.CarreraRapida == 1;
-    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.fixedRun().additionalSeats;
     StoredComa stored = [&d](const QString& code, int m) -> std::optional<QString> {
         auto q = d.query(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = ? AND Pasada = ?"), {code.toLongLong(), m});
         if (!q.ok() || !q->next()) return std::nullopt;

@@ -53,8 +53,8 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
 struct ComaHooks {
     // The workspace's reader and decoder off (the panel opens) ...
     std::function<void()> stopLink;
-    // ... and, when it closes, every frame already received decoded, the
-    // buffer emptied, both on again.
+    // ... and, when it closes, what the port took meanwhile captured but
+    // never decoded, the buffer emptied, both on again.
     std::function<void()> resumeLink;
     // Decodes every complete frame already received (before the heat's
     // rows are read).

@@ -31,10 +31,33 @@ Status setMangaActual(RaceSession& session, int manga)
     return {};
 }
 
+int heatLapsWithoutResult(Database& db, int manga)
+{
+    auto laps = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = ? AND CodiPilot <> 0"), {manga});
+    if (!laps.ok() || laps->toInt() == 0) return 0;
+    // A file whose heats were never finished has no Pasada column yet.
+    auto results = db.scalar(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = ?"), {manga});
+    return results.ok() && results->toInt() > 0 ? 0 : laps->toInt();
+}
+
+bool HeatMoves::mayLeaveWithoutResult()
+{
+    const int manga = app_.run.MangaEnCurso;
+    if (!session_.General) return true;
+    Result<std::shared_ptr<Database>> db = session_.General->openDatabase();
+    if (!db.ok() || heatLapsWithoutResult(**db, manga) == 0) return true;
+    if (hooks.busy) hooks.busy(false);
+    const QString text = (mensaje ? mensaje(24) : QString()).arg(manga);
+    const bool leave = app_.ask(text, mb::YesNo | mb::Exclamation | mb::DefaultButton2) == mb::Yes;
+    if (hooks.busy) hooks.busy(true);
+    return leave;
+}
+
 bool HeatMoves::moveTo(int manga)
 {
     RunState& run = app_.run;
     if (hooks.mayLeaveHeat && !hooks.mayLeaveHeat()) return false;
+    if (!mayLeaveWithoutResult()) return false;
     const Status stored = setMangaActual(session_, manga);
     if (!stored.ok()) {
         // The heat stays where the race file says it is: a launch reads
@@ -70,7 +93,7 @@ bool HeatMoves::Command2_Click()
     const RunState& run = app_.run;
     const int next = run.MangaEnCurso + 1;
     bool moved = false;
-    if (!heatExists(next, run.NumCarriles, session_.definition.additionalSeats, run.NumRepeticiones,
+    if (!heatExists(next, run.NumCarriles, session_.fixedRun().additionalSeats, run.NumRepeticiones,
                     session_.ArrayMangas.rowCount(), run.CarreraRapida == 1)) {
         app_.dialogs().msgBox(mensaje ? mensaje(6) : QString(), mb::OKOnly | mb::Information);
     } else {

@@ -11,12 +11,17 @@
 namespace vk {
 
 class Arvendo;
+class Database;
 class RaceSession;
 
 // Heat `manga` exists in a race whose plan has `planRows` rows: manga x
 // seats per heat within passes x planRows (a race); manga x lanes within
 // planRows (a quick race, which has no passes).
 bool heatExists(int manga, int lanes, int additional, int passes, int planRows, bool quick);
+
+// The laps of heat `manga` in Historial when General holds no result of
+// it (its coma was never accepted); 0 when it has none or has its result.
+int heatLapsWithoutResult(Database& db, int manga);
 
 // Config.mangaactual of the race file = `manga`, through a bound update.
 Status setMangaActual(RaceSession& session, int manga);
@@ -44,7 +49,7 @@ class HeatMoves {
 public:
     HeatMoves(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
     HeatMoveHooks hooks;
-    // `mensajes`: the race screen's message table (entries 6 and 10).
+    // `mensajes`: the race screen's message table (entries 6, 10 and 24).
     std::function<QString(int)> mensaje;
 
     // True when the heat moved.
@@ -53,6 +58,11 @@ public:
 
 private:
     bool moveTo(int manga);
+    // The heat being left has laps but no result (its coma was never
+    // accepted: the program stopped over the coma panel, or the heat was not
+    // finished): its laps would count nowhere. The operator is asked; No
+    // (the default) keeps the heat.
+    bool mayLeaveWithoutResult();
     void finish();
 
     Arvendo& app_;

@@ -122,7 +122,7 @@ bool LaneChangeFlow::Command4_Click()
     in.manga = run.MangaEnCurso;
     in.lanes = run.NumCarriles;
     in.quick = run.CarreraRapida == 1;
-    in.perHeat = in.quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    in.perHeat = in.quick ? run.NumCarriles : run.NumCarriles + session_.fixedRun().additionalSeats;
     in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
     Status st;
     if (!session_.Carrera) {
@@ -144,8 +144,8 @@ bool LaneChangeFlow::change(bool forward)
     if (running_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
-    const RaceDefinition& def = session_.definition;
-    if (def.kind == 7) {
+    const RunDefinition def = session_.fixedRun();
+    if (def.raceKind == 7) {
         app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
@@ -154,7 +154,7 @@ bool LaneChangeFlow::change(bool forward)
     const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
     const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit)
                                                  : LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit);
-    const bool teams = def.kind == 2 || def.kind == 8;
+    const bool teams = def.teams();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
         if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(false);

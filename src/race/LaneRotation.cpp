@@ -1,38 +1,11 @@
 #include "LaneRotation.h"
 
+#include "LaneList.h"
 #include "RaceTables.h"
 
 #include <cmath>
 
 namespace vk {
-
-std::vector<int> laneListEntries(const QString& list)
-{
-    std::vector<int> out;
-    int pos = 0;
-    const int n = int(list.size());
-    while (pos < n) {
-        int end = list.indexOf(QLatin1Char(','), pos);
-        if (end < 0)
-            end = n;
-        int i = pos;
-        while (i < end && list.at(i) == QLatin1Char(' '))
-            ++i;
-        long long v = 0;
-        bool neg = false;
-        if (i < end && (list.at(i) == QLatin1Char('-') || list.at(i) == QLatin1Char('+'))) {
-            neg = list.at(i) == QLatin1Char('-');
-            ++i;
-        }
-        while (i < end && list.at(i).isDigit() && v < 100000) {
-            v = v * 10 + list.at(i).digitValue();
-            ++i;
-        }
-        out.push_back(int(neg ? -v : v));
-        pos = end + 1;
-    }
-    return out;
-}
 
 namespace {
 
@@ -74,7 +47,7 @@ Result<LaneRotation> PreparaCambioCarril(const RotationInput& in)
     r.CarrilSiguiente.assign(size_t(limit) + 1, 0);
     r.CarrilAnterior.assign(size_t(limit) + 1, 0);
     Chain chain{r, limit};
-    const std::vector<int> entries = laneListEntries(in.txtCambioCarril);
+    const std::vector<int> entries = readLaneOrder(in.txtCambioCarril);
     if (in.groupings) {
         bool ok = false;
         const double groups = in.txtAgrup.trimmed().toDouble(&ok);

@@ -13,12 +13,6 @@ namespace vk {
 
 class RaceTables;
 
-// The values of a lane-change list's entries, read left to right: each
-// entry's leading number (leading blanks skipped; no number reads 0). An
-// empty text has no entries; a text that does not end with a comma keeps
-// its last entry.
-std::vector<int> laneListEntries(const QString& list);
-
 struct LaneRotation {
     // Entry x: the next (previous) lane of lane x; 0 when lane x is in no
     // rotation. Indexes 0 to lanes + additional.
@@ -29,7 +23,7 @@ struct LaneRotation {
 };
 
 struct RotationInput {
-    QString txtCambioCarril;    // the heat's list, additional seats numbered as lanes
+    QString txtCambioCarril;    // the heat's list, additional seats numbered as lanes (read by readLaneOrder)
     QString OrdenCambioCarril;  // the race's list: "" means the race has no lane change
     int lanes = 0;              // NumCarriles
     int additional = 0;         // AdicionalsPantalla

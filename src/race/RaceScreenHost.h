@@ -17,15 +17,7 @@ public:
     virtual ~RaceScreenHost() = default;
 
     // ---- the workspace's values --------------------------------------
-    // Tab 1 (races) disabled: a quick race runs.
-    virtual bool quickRaceRunning() const = 0;
-    // Tab 8 (quick race) disabled: a race was started from the race panel.
-    virtual bool raceStartedFromPanel() const = 0;
-    // The quick race's name (txtNomCarreraR) and lane count (txtCarrilesR).
-    virtual QString quickRaceName() const = 0;
-    virtual QString quickRaceLanesText() const = 0;
-    // The race's lane count as the race panel shows it (txtCursa(1)).
-    virtual QString raceLanesText() const = 0;
+    // (The running race itself is the session's fixed run, never a box.)
     // The workspace's message table (the phases' status texts are there).
     virtual QStringList workspaceMensajes() const = 0;
 

@@ -108,7 +108,7 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
         return Status::fail(err::Overflow, QStringLiteral("lanes and additional seats above 255"));
 
     AdicionalsPantalla = Adicionals;
-    const RaceDefinition& def = session_.definition;
+    const RunDefinition def = session_.fixedRun();
     Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, app_.run.OrdenCambioCarril, n, Adicionals,
                                                                  def.groupings && app_.run.CarreraRapida == 0,
                                                                  def.groupingsText});

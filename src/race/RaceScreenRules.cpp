@@ -102,6 +102,41 @@ bool toolEnabledRunning(const QString& tool, bool comaVisible)
 
 bool toolEnabledBetween(const QString& tool) { return tool != QLatin1String("mas") && tool != QLatin1String("menos"); }
 
+bool betweenSegments(HeatPhase phase)
+{
+    return phase == HeatPhase::Loaded || phase == HeatPhase::Waiting || phase == HeatPhase::Finished;
+}
+
+bool toolEnabled(const QString& tool, HeatPhase phase)
+{
+    switch (phase) {
+    case HeatPhase::Loaded:
+        return true;
+    case HeatPhase::Waiting:
+    case HeatPhase::Finished:
+        return toolEnabledBetween(tool);
+    case HeatPhase::Running:
+    case HeatPhase::SegmentEnded:
+    case HeatPhase::Aborted:
+        return toolEnabledRunning(tool, false);
+    case HeatPhase::ComaOpen: {
+        static const QStringList kept{QStringLiteral("exit"), QStringLiteral("Inter"), QStringLiteral("carreragen"),
+                                      QStringLiteral("print"), QStringLiteral("general"), QStringLiteral("txtcambio")};
+        return kept.contains(tool);
+    }
+    }
+    return false;
+}
+
+bool heatCommandAllowed(const QString& button, HeatPhase phase)
+{
+    static const QStringList kCommands{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
+                                       QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
+                                       QStringLiteral("Command17")};
+    if (!kCommands.contains(button)) return false;
+    return betweenSegments(phase);
+}
+
 int laneChangeInterval(const QString& text)
 {
     const QString t = text.trimmed();

@@ -51,12 +51,35 @@ void abortLights(StartLights& lights);
 // when there are any ("05:07", "1:02:03").
 QString raceClockText(int64_t seconds);
 
+// The phase of the heat on the race screen. The toolbar's tools and the heat
+// commands follow it, never the state of a button.
+enum class HeatPhase {
+    Loaded,        // as the screen opens: every tool as designed, no heat has run on it
+    Waiting,       // between lane segments: waiting for the next start
+    Running,       // from the first start phase of a segment
+    SegmentEnded,  // the lap counter ended the segment: the lane change follows
+    Aborted,       // the heat was aborted: the question follows
+    ComaOpen,      // the heat is finished and its coma is being entered
+    Finished,      // the coma was closed: the next heat may be loaded
+};
+// Between segments or heats: the heat may be moved, repeated or finished.
+bool betweenSegments(HeatPhase phase);
+
 // Tool names of the band "Basic" whose state the modes set.
 // Desactiva (heat running): "exit", "Inter", "carreragen", "mas" and "menos"
 // are enabled unless the coma panel is visible; every other tool is off.
 // Activa (between heats): "mas" and "menos" off, every other tool on.
 bool toolEnabledRunning(const QString& tool, bool comaVisible);
 bool toolEnabledBetween(const QString& tool);
+// A tool in a phase. While the coma panel shows nothing may move the heat
+// or its lanes or change its laps: only the options menu, the prints and
+// the standings and interface windows.
+bool toolEnabled(const QString& tool, HeatPhase phase);
+
+// The heat commands, by the hidden buttons that name them ("Command1" ...
+// "Command6", "Command17"), and whether a phase allows them: all of them
+// between segments and heats only, none while the coma panel shows.
+bool heatCommandAllowed(const QString& button, HeatPhase phase);
 
 // Timer2's interval from the workspace's lane-change time: 1 ms (ask the
 // operator first) for "" or 0, the seconds x 1000 for 1 to 60, and the

@@ -124,6 +124,15 @@ const LanguageTable& raceScreenTexts()
                             "archivo de su carrera ya no se puede abrir o hay demasiadas vueltas pendientes."),
              QStringLiteral("Counted laps that could not be stored have been lost (%1 so far): their race file can no "
                             "longer be opened, or too many laps are waiting.")},
+            // Leaving a heat whose laps have no result (%1 the heat).
+            {QStringLiteral("Mensajes:24"),
+             QStringLiteral("La manga %1 tiene vueltas grabadas pero no su resultado: su coma no se ha aceptado, y "
+                            "sin ella sus vueltas no cuentan en la clasificación. Puede terminarla ahora con "
+                            "\"Finalizar Manga\".") +
+                 crlf + QStringLiteral("¿Quiere cambiar de manga de todos modos?"),
+             QStringLiteral("Heat %1 has laps stored but not its result: its section was not accepted, and without it "
+                            "its laps do not count in the classification. You can finish it now with \"Finish Heat\".") +
+                 crlf + QStringLiteral("Do you want to change heats anyway?")},
         };
         return t;
     }();

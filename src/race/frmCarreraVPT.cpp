@@ -212,9 +212,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     connect(buttons_.value(QStringLiteral("Command16")), &QPushButton::clicked, this, &frmCarreraVPT::Command16_Click);
     for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6", "Command17"}) {
         const QString n = QString::fromLatin1(name);
-        connect(buttons_.value(n), &QPushButton::clicked, this, [this, n] {
-            if (RaceScreenHost* h = host()) h->heatCommand(n);
-        });
+        connect(buttons_.value(n), &QPushButton::clicked, this, [this, n] { runHeatCommand(n); });
     }
 
     // The options menu, shown by the tool "exit"; its captions stay Castilian.
@@ -282,6 +280,8 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     app_.run.CerrandoCarrera = false;
     app_.run.CarreraAbortada = false;
     session_.ArrayComa.clear();
+    // The tools as designed until a heat runs.
+    setHeatPhase(HeatPhase::Loaded);
 
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -494,46 +494,45 @@ void frmCarreraVPT::showSeat(int seat)
 // ---------------------------------------------------------------------------
 // Modes and toolbar
 
-bool frmCarreraVPT::comaVisible() const { return !PanComa_->isHidden(); }
-
-void frmCarreraVPT::setHeatButtons(bool on)
+void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
-    for (const char* name : kHeatButtons)
-        buttons_.value(QString::fromLatin1(name))->setEnabled(on);
+    phase_ = phase;
+    for (QAction* a : bandTools_)
+        a->setEnabled(toolEnabled(a->objectName(), phase));
+    for (const char* name : kHeatButtons) {
+        const QString n = QString::fromLatin1(name);
+        buttons_.value(n)->setEnabled(heatCommandAllowed(n, phase));
+    }
 }
 
-void frmCarreraVPT::Desactiva()
+void frmCarreraVPT::runHeatCommand(const QString& name)
 {
-    const bool coma = comaVisible();
-    for (QAction* a : bandTools_)
-        a->setEnabled(toolEnabledRunning(a->objectName(), coma));
-    setHeatButtons(false);
-}
-
-void frmCarreraVPT::Activa()
-{
-    for (QAction* a : bandTools_)
-        a->setEnabled(toolEnabledBetween(a->objectName()));
-    setHeatButtons(true);
+    if (!heatCommandAllowed(name, phase_)) return;
+    if (name == QLatin1String("Command1")) {
+        Command1_Click();
+        return;
+    }
+    if (RaceScreenHost* h = host()) h->heatCommand(name);
 }
 
 void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
 {
-    auto click = [this](const char* button) { buttons_.value(QString::fromLatin1(button))->click(); };
+    // A tool the phase has off runs nothing, however it is reached.
+    if (!toolEnabled(name, phase_)) return;
     if (name == QLatin1String("repmanga")) {
-        Command1_Click();
+        runHeatCommand(QStringLiteral("Command1"));
     } else if (name == QLatin1String("antemanga")) {
-        click("Command5");
+        runHeatCommand(QStringLiteral("Command5"));
     } else if (name == QLatin1String("repecarril")) {
-        click("Command4");
+        runHeatCommand(QStringLiteral("Command4"));
     } else if (name == QLatin1String("cambiocarril")) {
-        click("Command3");
+        runHeatCommand(QStringLiteral("Command3"));
     } else if (name == QLatin1String("sigmanga")) {
-        click("Command2");
+        runHeatCommand(QStringLiteral("Command2"));
     } else if (name == QLatin1String("print")) {
         Command7_Click();
     } else if (name == QLatin1String("finmanga")) {
-        click("Command6");
+        runHeatCommand(QStringLiteral("Command6"));
     } else if (name == QLatin1String("exit")) {
         mnuOpciones_->popup(QCursor::pos());
     } else if (name == QLatin1String("general")) {
@@ -548,7 +547,7 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("Inter")) {
         if (RaceScreenHost* h = host()) h->showInter32();
     } else if (name == QLatin1String("cambioant")) {
-        click("Command17");
+        runHeatCommand(QStringLiteral("Command17"));
     } else if (name == QLatin1String("ModMan")) {
         Command16_Click();
     }
@@ -562,8 +561,7 @@ void frmCarreraVPT::keyTyped(const QString& text)
                          : text == QLatin1String("-") ? QStringLiteral("menos")
                                                       : QString();
     if (name.isEmpty()) return;
-    QAction* a = tools_.value(name);
-    if (a && a->isEnabled()) ActiveBar1_ToolClick(name);
+    ActiveBar1_ToolClick(name);
 }
 
 bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
@@ -599,16 +597,17 @@ void frmCarreraVPT::Command1_Click()
     }
     RaceScreenHost* h = host();
     if (!h) return;
-    const bool quick = h->quickRaceRunning();
+    const RunDefinition fixed = session_.fixedRun();
+    const bool quick = fixed.quick();
     // The heat's seats in the plan.
-    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + fixed.additionalSeats;
     const Table2D& plan = session_.ArrayMangas;
     QStringList codes;
     for (int r : heatPlanRows(manga, perHeat, plan.rowCount(), quick))
         if (r < plan.rowCount()) codes << plan.text(r, mangas::seat::Codi);
     // Every record of the heat goes in one transaction, or none does; a
     // failed delete restarts nothing.
-    Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(session_.definition.name);
+    Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName);
     Result<std::shared_ptr<Database>> db = file.ok() ? Database::open(*file) : Result<std::shared_ptr<Database>>(file.error());
     Status deleted = db.ok() ? deleteHeatRecords(**db, manga, codes) : db.status();
     if (!deleted.ok()) {
@@ -643,15 +642,15 @@ void frmCarreraVPT::Command10_Click()
 {
     RaceScreenHost* h = host();
     if (!h) return;
-    const bool quick = h->quickRaceRunning();
+    const RunDefinition fixed = session_.fixedRun();
+    const bool quick = fixed.quick();
     if (quick) {
-        if (h->quickRaceName().isEmpty()) return;
-    } else if (!h->raceStartedFromPanel()) {
+        if (fixed.raceName.isEmpty()) return;
+    } else if (fixed.kind != RunDefinition::Kind::Race) {
         return;
     }
     const QString base = session_.General ? session_.General->DatabaseName() : QString();
-    h->showGeneral(generalPrintArgs(quick, session_.definition.kind, base,
-                                    quick ? h->quickRaceLanesText() : h->raceLanesText(), app_.run.MangaEnCurso));
+    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), app_.run.MangaEnCurso));
 }
 
 void frmCarreraVPT::Command16_Click()
@@ -664,6 +663,7 @@ void frmCarreraVPT::mnuAbort_Click()
     app_.run.CarreraAbortada = true;
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
+    if (phase_ != HeatPhase::ComaOpen) setHeatPhase(HeatPhase::Aborted);
     Timer1->stop();
     // A lane change still pending from the segment's end is withdrawn: the
     // question that follows decides the lane, so the pilots never move twice.
@@ -706,7 +706,11 @@ void frmCarreraVPT::phase(uint8_t fase)
     }
     if (e.laneChangeTimer) Timer2->start();
     if (e.abortTimer) Timer3->start();
-    if (e.desactiva) Desactiva();
+    if (e.desactiva) setHeatPhase(HeatPhase::Running);
+    // The end of a segment leads to the lane change, an abort to the
+    // question; the tools stay as the heat left them until then.
+    if (e.laneChangeTimer) phase_ = HeatPhase::SegmentEnded;
+    if (e.abortTimer) phase_ = HeatPhase::Aborted;
     refresh();
 }
 
@@ -728,26 +732,52 @@ void frmCarreraVPT::Timer1_Timer()
     if (host_) host_->setInter32Caption(model_.lblTemps);
 }
 
+void frmCarreraVPT::holdLaneChanges(bool hold)
+{
+    if (hold) {
+        ++laneHolds_;
+        return;
+    }
+    if (laneHolds_ == 0 || --laneHolds_ > 0) return;
+    if (laneTickDeferred_) {
+        laneTickDeferred_ = false;
+        QTimer::singleShot(0, this, &frmCarreraVPT::Timer2_Timer);
+    }
+    if (abortTickDeferred_) {
+        abortTickDeferred_ = false;
+        QTimer::singleShot(0, this, &frmCarreraVPT::Timer3_Timer);
+    }
+}
+
 void frmCarreraVPT::Timer2_Timer()
 {
     Timer2->stop();
-    if (laneTickRunning_) return;
+    // A finished heat's lanes stay as they were over its coma panel.
+    if (laneTickRunning_ || phase_ == HeatPhase::ComaOpen) return;
+    if (laneHolds_ > 0) {
+        laneTickDeferred_ = true;
+        return;
+    }
     const QScopedValueRollback<bool> running(laneTickRunning_, true);
     Activa();
     if (Timer2->interval() == 1)
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                               mb::OKOnly | mb::Information);
-    buttons_.value(QStringLiteral("Command3"))->click();
+    runHeatCommand(QStringLiteral("Command3"));
 }
 
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
-    if (abortTickRunning_) return;
+    if (abortTickRunning_ || phase_ == HeatPhase::ComaOpen) return;
+    if (laneHolds_ > 0) {
+        abortTickDeferred_ = true;
+        return;
+    }
     const QScopedValueRollback<bool> running(abortTickRunning_, true);
     Activa();
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
-    buttons_.value(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"))->click();
+    runHeatCommand(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"));
 }
 
 // ---------------------------------------------------------------------------
@@ -788,7 +818,7 @@ void frmCarreraVPT::changeEvent(QEvent* e)
 
 bool frmCarreraVPT::Form_QueryUnload() const
 {
-    return app_.run.CerrandoCarrera || buttons_.value(QStringLiteral("Command1"))->isEnabled();
+    return app_.run.CerrandoCarrera || betweenSegments(phase_) || phase_ == HeatPhase::ComaOpen;
 }
 
 void frmCarreraVPT::closeEvent(QCloseEvent* e)

@@ -105,11 +105,17 @@ public:
     void showSeat(int seat);
 
     // ---- modes and toolbar ---------------------------------------------
-    // Heat running: only "exit", "Inter", "carreragen", "mas", "menos" (none
-    // of them while the coma panel shows); the heat buttons off.
-    void Desactiva();
+    // The heat's phase: the tools and the heat commands follow it.
+    HeatPhase heatPhase() const { return phase_; }
+    void setHeatPhase(HeatPhase phase);
+    // Heat running: only "exit", "Inter", "carreragen", "mas", "menos"; the
+    // heat buttons off.
+    void Desactiva() { setHeatPhase(HeatPhase::Running); }
     // Between heats: every tool but "mas" and "menos"; the heat buttons on.
-    void Activa();
+    void Activa() { setHeatPhase(HeatPhase::Waiting); }
+    // Runs the heat command of the hidden button `name` ("Command1" ...
+    // "Command6", "Command17") when the phase allows it; nothing otherwise.
+    void runHeatCommand(const QString& name);
     // Runs the command of the tool named `name`; an unknown name does nothing.
     void ActiveBar1_ToolClick(const QString& name);
 
@@ -138,6 +144,11 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
+    // While a correction box is open (held), the automatic lane change and
+    // the abort question wait for it: the one that came due meanwhile runs
+    // once the box has closed, so a correction always lands on the segment
+    // it was typed for.
+    void holdLaneChanges(bool hold);
     // The race clock text, also written by the interface screen's clock.
     void setClockText(const QString& text);
 
@@ -169,8 +180,7 @@ private:
     void drawCell(int r, int c);
     void buildToolbar();
     void Form_Unload();
-    void setHeatButtons(bool on);
-    bool comaVisible() const;
+    bool comaVisible() const { return phase_ == HeatPhase::ComaOpen; }
     RaceScreenHost* host();
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.
@@ -213,6 +223,7 @@ private:
     bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
+    HeatPhase phase_ = HeatPhase::Loaded;
 
     // The heat operations' flows and the coma panel's binding.
     class HeatOps;
@@ -224,6 +235,9 @@ private:
     // same timer does nothing.
     bool laneTickRunning_ = false;
     bool abortTickRunning_ = false;
+    int laneHolds_ = 0;
+    bool laneTickDeferred_ = false;
+    bool abortTickDeferred_ = false;
 };
 
 }  // namespace vk

@@ -114,7 +114,8 @@ public:
         coma.hooks.resumeLink = [this] {
             if (RaceHeatServices* s = services()) s->resumeLink();
         };
-        coma.hooks.activa = [this] { w_.Activa(); };
+        // The coma closed: the heat is over, the next may be loaded.
+        coma.hooks.activa = [this] { w_.setHeatPhase(HeatPhase::Finished); };
         coma.hooks.showPanel = [this](bool on) { showComaPanel(on); };
         coma.hooks.busy = busy;
         coma.hooks.report = report;
@@ -176,9 +177,8 @@ public:
     {
         if (on) {
             fillComaGrid();
-            // No lap corrections over the coma panel.
-            for (const char* name : {"mas", "menos"})
-                if (QAction* a = w_.tools_.value(QString::fromLatin1(name))) a->setEnabled(false);
+            // Nothing moves the heat, its lanes or its laps over the coma panel.
+            w_.setHeatPhase(HeatPhase::ComaOpen);
         }
         w_.PanComa_->setVisible(on);
         if (on) {
@@ -283,6 +283,7 @@ ComaEntry& frmCarreraVPT::comaEntry() { return heat().coma; }
 
 void frmCarreraVPT::heatCommand(const QString& name)
 {
+    if (!heatCommandAllowed(name, phase_)) return;
     if (name == QLatin1String("Command2"))
         Command2_Click();
     else if (name == QLatin1String("Command3"))
@@ -297,9 +298,16 @@ void frmCarreraVPT::heatCommand(const QString& name)
         Command17_Click();
 }
 
-void frmCarreraVPT::Command2_Click() { heat().moves.Command2_Click(); }
+void frmCarreraVPT::Command2_Click()
+{
+    // Another heat on the screen waits for its start.
+    if (heat().moves.Command2_Click()) setHeatPhase(HeatPhase::Waiting);
+}
 
-void frmCarreraVPT::Command5_Click() { heat().moves.Command5_Click(); }
+void frmCarreraVPT::Command5_Click()
+{
+    if (heat().moves.Command5_Click()) setHeatPhase(HeatPhase::Waiting);
+}
 
 void frmCarreraVPT::Command3_Click()
 {

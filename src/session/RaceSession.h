@@ -47,6 +47,29 @@ struct RaceDefinition {
     int seatsPerHeat() const { return lanes + additionalSeats; }
 };
 
+// What a run (a race, a quick race, a timed heat or a practice) fixed when it
+// started, read by the link, the run screens and the corrections while it
+// runs. The workspace's boxes and lists may show another race meanwhile:
+// nothing done there changes where the run's laps go.
+struct RunDefinition {
+    enum class Kind { None, Race, QuickRace, TimedHeat, Practice };
+    Kind kind = Kind::None;
+    QString raceName;             // the race: its file data/<name>.mdb and its capture file
+    int lanes = 0;                // real lanes: a lap on a lane above them is dropped
+    int additionalSeats = 0;      // the plan's additional seats per heat (its "0" entries)
+    int raceKind = 0;             // Curses.Tipus: 2 and 8 are races of teams, 7 has no lane change
+    bool byTeams = false;
+    bool groupings = false;
+    QString groupingsText;        // the number of groupings as saved
+    int timedLane = 0;            // the timed heat's lane
+
+    bool active() const { return kind != Kind::None; }
+    bool quick() const { return kind == Kind::QuickRace; }
+    bool teams() const { return raceKind == 2 || raceKind == 8; }
+    // The seats of a heat in the plan: a quick race has no additional seats.
+    int seatsPerHeat() const { return quick() ? lanes : lanes + additionalSeats; }
+};
+
 class RaceSession : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +80,16 @@ public:
     RaceDefinition definition;
     // Tell observers that the definition changed (after a fill or a save).
     void definitionChanged() { Q_EMIT raceChanged(); }
+
+    // ---- the run in progress ---------------------------------------------
+    // Set by each start before anything of the run begins, cleared when the
+    // run's screens close.
+    RunDefinition runDef;
+    bool runActive() const { return runDef.active(); }
+    // What a run reads: the definition fixed at its start while one is on;
+    // otherwise (a heat prepared outside a run) the race the workspace
+    // holds now.
+    RunDefinition fixedRun() const;
 
     // ---- the race file ---------------------------------------------------
     // Path of the open race file ("" when none).

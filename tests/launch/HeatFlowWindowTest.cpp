@@ -351,22 +351,28 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     EXPECT_FALSE(r.screen()->Timer3->isActive());
 }
 
-TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenAreDecodedBeforeTheBufferIsEmptied)
+// Laps received before the heat was finished are decoded into it when the
+// coma panel opens; what reaches the buffer while the panel shows belongs to
+// no heat (the heat is over) and is emptied, never decoded, at the close.
+TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
 {
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
     r.link().setConfiguredModelIndex(1);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    using namespace link::test;
+    // A lap received before the finish, not yet decoded.
+    r.link().storeBytes(frame(lapFields(1, 1, 5000, 1)));
     r.tool("finmanga");
     ASSERT_FALSE(r.screen()->PanComa()->isHidden());
     ASSERT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
-    // Three laps reach the buffer while the reader and decoder are off.
-    using namespace link::test;
-    r.link().storeBytes(frame(lapFields(1, 1, 5000, 1)) + frame(lapFields(2, 1, 5100, 2)) + frame(lapFields(1, 2, 5200, 3)));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
+    // Two laps reach the buffer while the reader and decoder are off.
+    r.link().storeBytes(frame(lapFields(2, 1, 5100, 2)) + frame(lapFields(1, 2, 5200, 3)));
     r.screen()->Command14_Click();
     EXPECT_TRUE(r.screen()->PanComa()->isHidden());
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
-    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 3);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 

@@ -38,6 +38,9 @@ TEST(HeatLists, AdditionalSeatsAndPerHeatListsOfTheWorkedExample)
     EXPECT_EQ(numberAdditionalEntries(QStringLiteral("0,1,2,0,3,4,"), 4, 2), "5,1,2,6,3,4,");
     EXPECT_EQ(dropAdditionalEntries(QStringLiteral("1,2,"), 1), "1,2,");
     EXPECT_EQ(dropAdditionalEntries(QStringLiteral("1,10,0,"), 1), "1,10,");
+    // A list saved with blanks is read as its check reads it.
+    EXPECT_EQ(dropAdditionalEntries(QStringLiteral("1, 2, 3, 4, 0,"), 1), "1,2,3,4,");
+    EXPECT_EQ(numberAdditionalEntries(QStringLiteral("1, 2, 3, 4, 0,"), 4, 1), "1,2,3,4,5,");
 }
 
 namespace {

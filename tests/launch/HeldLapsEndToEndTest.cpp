@@ -238,8 +238,11 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
 
     r.diskFull(false);
     r.t.dialogs->clear();
+    // No question about held laps now; only the heat's missing coma is told.
+    r.t.dialogs->answer(mb::Yes);
     r.tool("sigmanga");
-    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    EXPECT_TRUE(r.shown().front().startsWith(QStringLiteral("La manga 1 tiene vueltas grabadas pero no su resultado")));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
     EXPECT_EQ(r.stored(), r.fed);
 }

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -137,4 +139,57 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     ASSERT_TRUE(general);
     EXPECT_TRUE(r.t.app.windows().isVisible(general));
     EXPECT_TRUE(r.shown().size() == 1) << r.shown().join('|').toStdString();
+}
+
+// While a quick race runs, choosing another quick race in its list changes
+// nothing under it: the choice is refused with a box naming the running
+// race, and the running heat's laps of every lane go to its own pilots.
+TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
+{
+    QuickRun r;
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString com1 = r.t.path(QStringLiteral("COM1"));
+    QFile::remove(com1);
+    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    r.w->showTab(frmConfig::TRapida);
+    auto store = [&](const char* name, const char* lanes, const char* list) {
+        if (r.w->tool("cancelar")->isEnabled()) vk::test::fireTool(*r.w, "cancelar");
+        vk::test::fireTool(*r.w, "nuevo");
+        r.type(r.tab.txtNomCarreraR, QString::fromLatin1(name));
+        r.type(r.tab.txtCarrilesR, QString::fromLatin1(lanes));
+        r.type(r.tab.txtMangasR, QStringLiteral("1"));
+        r.type(r.tab.txtCambioCarrilR, QString::fromLatin1(list));
+        QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
+        QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
+    };
+    auto choose = [&](const QString& stored) {
+        ASSERT_TRUE(r.tab.DBList1->selectText(stored));
+        QListWidgetItem* item = r.tab.DBList1->currentItem();
+        QTest::mouseClick(r.tab.DBList1->viewport(), Qt::LeftButton, {}, r.tab.DBList1->visualItemRect(item).center());
+    };
+    store("Dia", "2", "1,2");
+    store("Noche", "3", "1,2,3");
+    choose(QStringLiteral("Noche#"));
+    r.t.dialogs->clear();
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+    ASSERT_TRUE(r.run->raceScreen());
+    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    r.t.dialogs->answer(mb::OK);
+    choose(QStringLiteral("Dia#"));
+    EXPECT_EQ(r.shown(), QStringList{"La carrera 'Noche#' está en curso: ciérrela antes de abrir o cambiar otra."});
+    link::sim::HeatOptions heat;
+    heat.model = 3;
+    heat.lanes = 3;
+    heat.laps = 2;
+    heat.pause = false;
+    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000)) << r.laps();
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Carril, CodiPilot")),
+              (QStringList{"1|1|2", "2|2|2", "3|3|2"}));
 }

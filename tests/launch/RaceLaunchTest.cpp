@@ -432,7 +432,7 @@ TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReader
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
     // With the coma panel shown the reader stays off.
     r.link().setTimerEnabled(link::LinkTimer::Timer1, false);
-    r.screen()->PanComa()->show();
+    r.screen()->setHeatPhase(HeatPhase::ComaOpen);
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::OK);
     r.screen()->mnuReset->trigger();

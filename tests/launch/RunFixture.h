@@ -38,6 +38,11 @@ struct RaceRun : Workspace {
         std::vector<int> pilots;
         QString list;
         int passes = 1;
+        // A race file to take as it stands (with its write-ahead log) in
+        // place of a new one seeded with the plan, the pilots and the list.
+        QString copyFrom;
+        // The boxes the opening shows (none by default).
+        QStringList openingShows;
     };
 
     // `lanes` lanes, `heats` heats of `lanes` seats each (codes 1, 2, ...),
@@ -50,6 +55,14 @@ struct RaceRun : Workspace {
 
     explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : Workspace(WholeProgram{}, idioma)
     {
+        if (!race.copyFrom.isEmpty()) {
+            path = t.path(QStringLiteral("data/") + race.name + QStringLiteral(".mdb"));
+            for (const char* part : {"", "-wal", "-shm"})
+                if (QFile::exists(race.copyFrom + QLatin1String(part)))
+                    EXPECT_TRUE(QFile::copy(race.copyFrom + QLatin1String(part), path + QLatin1String(part)));
+            openPanel(race);
+            return;
+        }
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(race.name, RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
         path = made.ok() ? made->path : QString();
@@ -67,12 +80,18 @@ struct RaceRun : Workspace {
                 .arg(race.list)
                 .arg(race.passes));
         sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')"));
+        openPanel(race);
+    }
+    // "PANTALLA CARRERA" on the race.
+    void openPanel(const SavedRace& race)
+    {
         tab.txtCursa[0]->setText(race.name);
         tab.txtCursa[1]->setText(QString::number(race.lanes));
         tab.optCursa[0]->setChecked(true);
         t.dialogs->clear();
+        for (int i = 0; i < race.openingShows.size(); ++i) t.dialogs->answer(mb::OK);
         tab.cmdCursaTot->click();
-        EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+        EXPECT_EQ(shown(), race.openingShows) << shown().join('|').toStdString();
         t.dialogs->clear();
     }
     static SavedRace numberedRace(int lanes, int heats, const QString& list)

@@ -784,3 +784,54 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
     s.close();
 }
+
+// A practice counts every lane it was started with, from frames on a
+// pseudo-terminal, whatever the workspace shows meanwhile: after a quick
+// race in the same program run (whose lane box the practice panel empties),
+// and after its panel is closed and a race of two lanes is chosen in the
+// races list. Its bytes stay in its own capture.
+TEST(PracticeRunDefinition, EveryLaneCountsWhateverTheWorkspaceShowsMeanwhile)
+{
+    Practice p;
+    p.t.app.run.CarreraRapida = 1;  // a quick race ran before, in this program run
+    link::test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString com1 = p.t.path(QStringLiteral("COM1"));
+    QFile::remove(com1);
+    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
+    ASSERT_TRUE(p.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    auto laps = [&] { return p.rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); };
+    link::sim::HeatOptions heat;
+    heat.model = 3;
+    heat.lanes = 4;
+    heat.laps = 2;
+    heat.pause = false;
+    const QByteArray first = link::sim::heatStream(link::sim::buildHeat(heat), {});
+    ASSERT_TRUE(pty.write(first));
+    ASSERT_TRUE(link::test::waitUntil([&] { return laps() >= 8; }, 60000)) << laps();
+
+    // The practice panel closed, and a race of two lanes chosen in the list.
+    p.tab.Command4->click();
+    p.tab.txtCursa[0]->setText(QStringLiteral("Otra"));
+    p.tab.txtCursa[1]->setText(QStringLiteral("2"));
+    heat.firstCounter = 60;
+    const QByteArray second = link::sim::heatStream(link::sim::buildHeat(heat), {});
+    ASSERT_TRUE(pty.write(second));
+    ASSERT_TRUE(link::test::waitUntil([&] { return laps() >= 16; }, 60000)) << laps();
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT Carril, COUNT(*) FROM Historial GROUP BY Carril")),
+              (QStringList{"1|4", "2|4", "3|4", "4|4"}));
+    QFile capture(p.t.path(QStringLiteral("capture/Tarde.dat")));
+    ASSERT_TRUE(capture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(capture.readAll(), first + second);
+    EXPECT_FALSE(QFile::exists(p.t.path(QStringLiteral("capture/Otra.dat"))));
+    // The practice's file and lanes stay its own while it runs: the races
+    // list opens no other race meanwhile.
+    p.t.dialogs->clear();
+    p.t.dialogs->answer(mb::OK);
+    p.tab.cmdCursaTot->click();
+    EXPECT_EQ(p.shown(), QStringList{"La carrera 'Tarde' está en curso: ciérrela antes de abrir o cambiar otra."});
+}

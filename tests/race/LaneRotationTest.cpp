@@ -1,3 +1,4 @@
+#include "LaneList.h"
 #include "LaneRotation.h"
 #include "RaceTables.h"
 
@@ -15,12 +16,21 @@ LaneRotation rotate(const QString& list, int lanes, int additional, bool groupin
 }
 }  // namespace
 
-TEST(LaneRotation, ReadsEntriesLikeTheListBox)
+// The rotation reads a list as the race panel's check reads it: blanks
+// anywhere ignored, a number rounded half to even, no number a 0 (an
+// additional seat).
+TEST(LaneRotation, ReadsEntriesLikeTheListCheck)
 {
-    EXPECT_EQ(laneListEntries(QString()), std::vector<int>{});
-    EXPECT_EQ(laneListEntries(QStringLiteral("1,3,2,")), (std::vector<int>{1, 3, 2}));
-    EXPECT_EQ(laneListEntries(QStringLiteral(" 03,x,4a,")), (std::vector<int>{3, 0, 4}));
-    EXPECT_EQ(laneListEntries(QStringLiteral("1,2")), (std::vector<int>{1, 2}));
+    EXPECT_EQ(readLaneOrder(QString()), std::vector<int>{});
+    EXPECT_EQ(readLaneOrder(QStringLiteral(" , ")), (std::vector<int>{0, 0}));  // blank entries: extra seats, as checked
+    EXPECT_EQ(readLaneOrder(QStringLiteral("1,3,2,")), (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(readLaneOrder(QStringLiteral(" 03,x,4a,")), (std::vector<int>{3, 0, 4}));
+    EXPECT_EQ(readLaneOrder(QStringLiteral("1,2")), (std::vector<int>{1, 2}));
+    EXPECT_EQ(readLaneOrder(QStringLiteral("1, 2, 3, 4, 0")), (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(readLaneOrder(QStringLiteral("1 0,3.5,2.5,, 0 ,")), (std::vector<int>{10, 4, 2, 0}));
+    // Its rotation: the extra seat typed " 0" takes part like "0" numbered 5.
+    const LaneRotation r = rotate(QStringLiteral("1, 2, 3, 4, 5"), 4, 1);
+    EXPECT_EQ(r.CarrilSiguiente, (std::vector<uint8_t>{0, 2, 3, 4, 5, 1}));
 }
 
 TEST(LaneRotation, DesignListOfSixteenLanesIsOneCycle)

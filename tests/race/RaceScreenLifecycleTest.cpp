@@ -27,14 +27,7 @@ namespace {
 
 struct RecordingHost : RaceScreenHost {
     QStringList calls;
-    bool tab1Enabled = true;
-    bool tab8Enabled = false;
     Status portResult;
-    bool quickRaceRunning() const override { return !tab1Enabled; }
-    bool raceStartedFromPanel() const override { return !tab8Enabled; }
-    QString quickRaceName() const override { return QStringLiteral("Rapida"); }
-    QString quickRaceLanesText() const override { return QStringLiteral("4"); }
-    QString raceLanesText() const override { return QStringLiteral("8"); }
     QStringList workspaceMensajes() const override
     {
         QStringList m;
@@ -145,12 +138,16 @@ TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
         EXPECT_FALSE(s.button(b)) << b;
     EXPECT_FALSE(s.w->Form_QueryUnload());
 
-    // During a heat with the coma panel showing, no tool at all.
-    s.w->PanComa()->show();
-    s.w->Desactiva();
-    for (const QString& t : kTools)
-        EXPECT_FALSE(s.enabled(t)) << t.toStdString();
-    s.w->PanComa()->hide();
+    // With the coma panel showing, nothing that moves the heat, its lanes or
+    // its laps; the options menu, the prints and the windows stay.
+    s.w->setHeatPhase(HeatPhase::ComaOpen);
+    for (const QString& t : kTools) {
+        const bool on = t == "exit" || t == "Inter" || t == "carreragen" || t == "general" || t == "print";
+        EXPECT_EQ(s.enabled(t), on) << t.toStdString();
+    }
+    for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6"})
+        EXPECT_FALSE(s.button(b)) << b;
+    EXPECT_TRUE(s.w->Form_QueryUnload());
 
     s.w->Activa();
     for (const QString& t : kTools)
@@ -204,8 +201,7 @@ TEST(RaceScreenKeys, PlusAndMinusOnlyWhileTheirToolsAreOnAndCtrlAltDOpensTheDiag
                                          "frmMasMenos ----------|Entre el carril en el que restar una vuelta.|  "}));
     // Over the coma panel, nothing.
     s.host.calls.clear();
-    s.w->PanComa()->show();
-    s.w->Desactiva();
+    s.w->setHeatPhase(HeatPhase::ComaOpen);
     QTest::keyClick(grid, Qt::Key_Plus);
     EXPECT_TRUE(s.host.calls.isEmpty());
 
@@ -286,7 +282,7 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     EXPECT_EQ(s.host.calls.last(), "resetPort 1");
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
     s.host.portResult = {};
-    s.w->PanComa()->show();
+    s.w->setHeatPhase(HeatPhase::ComaOpen);
     s.w->mnuReset->trigger();
     EXPECT_EQ(s.host.calls.last(), "resetPort 0");
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
@@ -405,6 +401,7 @@ TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace
     Screen s;
     s.t.app.run.MangaEnCurso = 3;
     s.session.definition.kind = 2;
+    s.session.definition.lanes = 8;
     s.w->tool("general")->trigger();
     ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
     EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
@@ -413,13 +410,15 @@ TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
     EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
-    // Tab 8 enabled: no race started from the panel, nothing opens.
+    // A run that is no race of the race panel: nothing opens.
     s.host.calls.clear();
-    s.host.tab8Enabled = true;
+    s.session.runDef.kind = RunDefinition::Kind::Practice;
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.calls.isEmpty());
-    // A quick race: its lanes box and the leading blank.
-    s.host.tab1Enabled = false;
+    // A quick race: its lanes as its start fixed them, and the leading blank.
+    s.session.runDef.kind = RunDefinition::Kind::QuickRace;
+    s.session.runDef.raceName = QStringLiteral("Rapida");
+    s.session.runDef.lanes = 4;
     s.w->Command10_Click();
     EXPECT_EQ(s.host.calls, QStringList{"frmGeneral 4 3"});
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");

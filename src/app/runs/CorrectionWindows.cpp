@@ -31,6 +31,19 @@
 
 namespace vk {
 
+void RaceRunWindows::execCorrection(QDialog* dialog)
+{
+    // The heat's segment stays while the box is open: a lane change that
+    // comes due meanwhile waits for it.
+    QPointer<frmCarreraVPT> screen = raceScreen_;
+    if (screen) screen->holdLaneChanges(true);
+    if (showModal)
+        showModal(dialog);
+    else
+        dialog->exec();
+    if (screen) screen->holdLaneChanges(false);
+}
+
 void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
 {
     if (lapCorrection) {
@@ -52,10 +65,7 @@ void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& cap
     masMenos_->lblMasMenos->setText(prompt);
     masMenos_->setWindowTitle(caption);
     masMenos_->mskMasMenos->setText(laneBox);
-    if (showModal)
-        showModal(masMenos_);
-    else
-        masMenos_->exec();
+    execCorrection(masMenos_);
 }
 
 Result<std::shared_ptr<Database>> RaceRunWindows::correctionDatabase()
@@ -85,8 +95,7 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
     ctx.db = db->get();
     ctx.summary = quick ? nullptr : summary_.get();
     ctx.numCarriles = app_.run.NumCarriles;
-    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
-                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.totalWord = totalWord;
@@ -99,16 +108,13 @@ void RaceRunWindows::showManualEntry()
         manualEntry();
         return;
     }
-    // The running race's lanes: a quick race's, else the race panel's.
-    const int lanes = (app_.run.CarreraRapida == 1 ? quickRaceLanesText() : raceLanesText()).trimmed().toInt();
+    // The running race's lanes, as its start fixed them.
+    const int lanes = session_.fixedRun().lanes;
     auto* window = new frmModMan(app_, lanes, parentForWindow());
     track(window);
     modMan_ = window;
     window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
-    if (showModal)
-        showModal(window);
-    else
-        window->exec();
+    execCorrection(window);
 }
 
 corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
@@ -119,16 +125,14 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
         failed.status = db.status();
         return failed;
     }
-    const bool quick = app_.run.CarreraRapida == 1;
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
-    ctx.seatsPerHeat = quick ? quickRaceLanesText().trimmed().toInt()
-                             : raceLanesText().trimmed().toInt() + session_.definition.additionalSeats;
+    ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
-    ctx.segments = LaneRotationIndex::limitFor(session_.definition.groupings, app_.run.PosicionesGrupo,
+    ctx.segments = LaneRotationIndex::limitFor(session_.fixedRun().groupings, app_.run.PosicionesGrupo,
                                                app_.run.NumCarriles + app_.run.AdicionalsManga);
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
@@ -143,13 +147,19 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     return r;
 }
 
+void RaceRunWindows::restoreLaneSegment(int segment)
+{
+    restoreSegment(segment);
+    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+}
+
 void RaceRunWindows::restoreSegment(int segment)
 {
     if (!raceScreen_) return;
     RaceScreenModel& m = raceScreen_->model();
     RunState& run = app_.run;
     const int seats = run.NumCarriles + run.AdicionalsManga;
-    const int limit = LaneRotationIndex::limitFor(session_.definition.groupings, run.PosicionesGrupo, seats);
+    const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo, seats);
     // The seats move as the lane changes would move them, without their
     // other effects (no link reset, no stints closed, no message).
     const bool back = segment == limit;
@@ -184,18 +194,15 @@ void RaceRunWindows::restoreSegment(int segment)
 void RaceRunWindows::showPilotChange()
 {
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
-        const int kind = session_.definition.kind;
+        const int kind = session_.fixedRun().raceKind;
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, w_.currentTab() == frmConfig::TRapida, parentForWindow());
+        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, session_.fixedRun().quick(), parentForWindow());
         track(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);
         };
     }
-    if (showModal)
-        showModal(pilotsEquips_);
-    else
-        pilotsEquips_->exec();
+    execCorrection(pilotsEquips_);
 }
 
 Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)

@@ -15,14 +15,27 @@ void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); 
 
 void RaceRunWindows::btnGO_Click()
 {
-    // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
-    w_.Link().startRun();
+    // A run already on keeps its files: it is closed first.
+    if (w_.refuseWhileRunning(w_.tabCurses->raceName())) return;
+    // The practice, its file and its lanes fixed for as long as it runs: the
+    // races the workspace shows meanwhile do not touch it. A practice is no
+    // quick race, whatever ran before it.
     const TabRaces& t = *w_.tabCurses;
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + t.raceName() + QStringLiteral(".mdb")));
-    session_.Carrera->setRecordSource(QStringLiteral("historial"));
-    report(session_.Carrera->Refresh());
     bool ok = false;
     const int lanes = t.lanesText().trimmed().toInt(&ok);
+    RunDefinition fixed;
+    fixed.kind = RunDefinition::Kind::Practice;
+    fixed.raceName = t.raceName();
+    fixed.lanes = ok ? lanes : 0;
+    fixed.raceKind = session_.definition.kind;
+    fixed.byTeams = session_.definition.byTeams;
+    session_.runDef = fixed;
+    app_.run.CarreraRapida = 0;
+    // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
+    startLink();
+    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + fixed.raceName + QStringLiteral(".mdb")));
+    session_.Carrera->setRecordSource(QStringLiteral("historial"));
+    report(session_.Carrera->Refresh());
     if (!ok || lanes < 0 || lanes > 255)
         report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.lanesText() + QLatin1Char('\'')));
     else if (showPracticeScreen)

@@ -27,7 +27,9 @@ void RaceHeatLink::stopLink() { w_.Link().stopTimers(); }
 
 void RaceHeatLink::resumeLink()
 {
-    w_.Link().drain();
+    // Frames sent while the coma panel showed are kept in the capture and
+    // never decoded: they would count for a heat that is over.
+    w_.Link().captureThenDiscard();
     w_.Link().resumeRun();
 }
 

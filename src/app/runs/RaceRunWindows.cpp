@@ -117,7 +117,12 @@ void RaceRunWindows::track(QWidget* w)
 
 void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
 
-void RaceRunWindows::startQuickRace() { quickLaunch_->Command17_Click(); }
+void RaceRunWindows::startQuickRace()
+{
+    // A run already on keeps its files: it is closed first.
+    if (w_.refuseWhileRunning(w_.tabRapida->raceName())) return;
+    quickLaunch_->Command17_Click();
+}
 
 Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 {
@@ -150,6 +155,14 @@ void RaceRunWindows::CerrarCarrera()
         auto* w = qobject_cast<QWidget*>(p.data());
         if (closed && w && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
     }
+    endRun();
+}
+
+void RaceRunWindows::endRun()
+{
+    // The run is over: the workspace's race is the session's again.
+    session_.runDef = RunDefinition{};
+    w_.Link().releaseRun();
 }
 
 bool RaceRunWindows::mayCloseWorkspace()
@@ -227,13 +240,18 @@ void RaceRunWindows::setBusy(bool busy)
     shown = busy;
 }
 
-void RaceRunWindows::validaCambioCarril() { w_.tabCurses->racePanel->ValidaCambioCarril(); }
+bool RaceRunWindows::validaCambioCarril() { return w_.tabCurses->racePanel->ValidaCambioCarril(); }
 
 void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->setGroupingsText(text); }
 
 void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
 
-void RaceRunWindows::startLink() { w_.Link().startRun(); }
+void RaceRunWindows::startLink()
+{
+    // The link counts the lanes and captures for the race the run fixed.
+    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName);
+    w_.Link().startRun();
+}
 
 Status RaceRunWindows::loadRaceScreen()
 {
@@ -323,16 +341,6 @@ void RaceRunWindows::commonEnd()
 // ---------------------------------------------------------------------------
 // RaceScreenHost
 
-bool RaceRunWindows::quickRaceRunning() const { return !w_.SSTab1->isTabEnabled(frmConfig::TCurses); }
-
-bool RaceRunWindows::raceStartedFromPanel() const { return !w_.SSTab1->isTabEnabled(frmConfig::TRapida); }
-
-QString RaceRunWindows::quickRaceName() const { return w_.tabRapida->raceName(); }
-
-QString RaceRunWindows::quickRaceLanesText() const { return w_.tabRapida->lanesText(); }
-
-QString RaceRunWindows::raceLanesText() const { return w_.tabCurses->lanesText(); }
-
 QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
 
 void RaceRunWindows::raceScreenUnloaded(bool quickRace)
@@ -398,6 +406,8 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
 
 void RaceRunWindows::restartHeat(bool quickRace, int manga)
 {
+    // The run starts again: what it fixed is fixed anew by its start.
+    endRun();
     // The same starts the race panel's and the quick race's buttons run.
     if (quickRace) {
         w_.tabRapida->showStartHeat(manga);

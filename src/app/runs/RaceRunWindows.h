@@ -76,6 +76,8 @@ public:
     Status loadHeat(const QString& formulario, int manga) override;
     // RunWindows (the application's and the interface screens'): CerrarCarrera.
     void CerrarCarrera() override;
+    // The run's screens have closed: what it fixed at its start is let go.
+    void endRun();
     // The workspace closes: laps the race file has not taken yet are tried
     // once more, and the operator is asked (message 22 of the race screen)
     // while some still wait.
@@ -122,12 +124,13 @@ public:
     LaunchPanel panel() const override;
     QString mensaje(int n) const override;
     void setBusy(bool busy) override;
-    void validaCambioCarril() override;
+    bool validaCambioCarril() override;
     void setGroupingsText(const QString& text) override;
     void generateGroupings() override;
     void startLink() override;
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
+    void restoreLaneSegment(int segment) override;
     void showRaceScreen() override;
     Status showTimedHeatScreen(int lanes) override;
     void showInter32() override;
@@ -147,11 +150,6 @@ public:
     QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
 
     // ---- RaceScreenHost ----------------------------------------------------
-    bool quickRaceRunning() const override;
-    bool raceStartedFromPanel() const override;
-    QString quickRaceName() const override;
-    QString quickRaceLanesText() const override;
-    QString raceLanesText() const override;
     QStringList workspaceMensajes() const override;
     void raceScreenUnloaded(bool quickRace) override;
     Status resetPort(bool readerOn) override;
@@ -171,6 +169,8 @@ public:
     frmModMan* modMan() const { return modMan_; }
     // Shows a correction window modally (by default its exec()).
     std::function<void(QDialog* dialog)> showModal;
+    // showModal, with the race screen's lane changes held while it shows.
+    void execCorrection(QDialog* dialog);
     void showGeneral(const GeneralPrintArgs& args) override;
     void setInter32Caption(const QString& text) override;
     void restartHeat(bool quickRace, int manga) override;

@@ -14,13 +14,18 @@ namespace {
 // What the timed heat screen asks of the race panel.
 class CronoPanel : public TimedHeatHost {
 public:
-    explicit CronoPanel(frmConfig& w) : w_(w) {}
+    CronoPanel(frmConfig& w, std::function<void()> endRun) : w_(w), endRun_(std::move(endRun)) {}
     void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
     void rebuildHeatGrid() override { w_.tabCurses->heatPlan->showStoredAutomaticPlan(); }
-    void timedHeatClosed() override { w_.tabCurses->enableRaceControls(true); }
+    void timedHeatClosed() override
+    {
+        w_.tabCurses->enableRaceControls(true);
+        endRun_();
+    }
 
 private:
     frmConfig& w_;
+    std::function<void()> endRun_;
 };
 
 }  // namespace
@@ -41,7 +46,7 @@ Status RaceRunWindows::openCronoScreen(int lanes)
         crono_->raise();
         return {};
     }
-    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_);
+    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_, [this] { endRun(); });
     auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
     crono_ = screen;
     track(screen);

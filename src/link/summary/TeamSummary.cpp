@@ -220,7 +220,7 @@ Result<int> TeamSummary::currentHeatInPass()
     auto v = (*db)->scalar(QStringLiteral("SELECT mangaactual FROM Config"));
     if (!v.ok()) return v.error();
     return heatInPass(static_cast<int>(num(*v)), session_.ArrayMangas.rowCount(),
-                      session_.definition.seatsPerHeat());
+                      session_.fixedRun().seatsPerHeat());
 }
 
 Status TeamSummary::ResumInicia()

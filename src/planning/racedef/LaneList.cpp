@@ -66,6 +66,24 @@ std::vector<LaneEntry> laneEntries(const QString& normalised)
     return out;
 }
 
+std::vector<int> readLaneOrder(const QString& list)
+{
+    std::vector<int> out;
+    if (list.trimmed().isEmpty()) return out;
+    for (const LaneEntry& e : laneEntries(normaliseLaneChangeList(list))) {
+        const bool fits = std::isfinite(e.value) && e.value >= -32768.0 && e.value <= 32767.0;
+        out.push_back(fits ? int(e.value) : 0);
+    }
+    return out;
+}
+
+QString laneOrderText(const std::vector<int>& order)
+{
+    QString out;
+    for (int v : order) out += QString::number(v) + QLatin1Char(',');
+    return out;
+}
+
 namespace {
 
 // The one reading of a list behind both checks.

@@ -30,6 +30,14 @@ double laneEntryValue(const QString& entry);
 // The entries of a normalised list, left to right.
 std::vector<LaneEntry> laneEntries(const QString& normalised);
 
+// The one reading of a lane-change list that a run makes (the launch, the
+// heat loading, the lane rotation): each entry's lane as the checks read it
+// (laneEntryValue), 0 for an additional seat and for an entry that reads no
+// lane. The text is normalised first.
+std::vector<int> readLaneOrder(const QString& list);
+// A lane order in the list's stored form: "1,3,0,2,"; empty for none.
+QString laneOrderText(const std::vector<int>& order);
+
 // The race panel's check of its list against a race of `lanes` lanes.
 struct RaceLaneCheck {
     enum class Verdict {

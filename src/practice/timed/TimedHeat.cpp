@@ -48,7 +48,7 @@ void TimedHeatLaps::Fase1()
 void TimedHeatLaps::lap(const link::LapEvent& ev)
 {
     // Only the timed lane counts.
-    if (session_.definition.timedLane != ev.laneNumber()) return;
+    if (session_.fixedRun().timedLane != ev.laneNumber()) return;
     Table2D& e = session_.ArrayEntre;
     Table2D& m = session_.ArrayMangas;
     // The lap's rows are committed as a race's laps are: the decoder does

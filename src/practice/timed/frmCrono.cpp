@@ -268,7 +268,7 @@ void frmCrono::applyScreenWidth(int pixels)
     resize(std::max(px(12060), std::min(wanted, room)), height());
 }
 
-QString frmCrono::timedLaneText() const { return QString::number(session_.definition.timedLane); }
+QString frmCrono::timedLaneText() const { return QString::number(session_.fixedRun().timedLane); }
 
 QString frmCrono::laneLabel() const { return Mensajes.value(1) + timedLaneText(); }
 

@@ -150,7 +150,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // 2. The pilot in the heat plan and his row of the general
     // classification. Heats of later passes reuse the plan.
     const bool quick = run.CarreraRapida == 1;
-    const int seatsPerHeat = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    const RunDefinition fixed = session_.fixedRun();
+    const int seatsPerHeat = quick ? run.NumCarriles : run.NumCarriles + fixed.additionalSeats;
     const int planRows = plan.rowCount();
     int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * seatsPerHeat + k;
     if (!quick && planRows > 0) row %= planRows;
@@ -236,7 +237,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;
     Status driver;
-    if (session_.definition.kind == 2 && !quick) {
+    if (fixed.raceKind == 2 && !quick) {
         if (driverOfSeat)
             row16.Pilot = driverOfSeat(k);
         else

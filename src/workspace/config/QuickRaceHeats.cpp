@@ -59,6 +59,7 @@ void TabQuickRace::rebindHeats()
 
 void TabQuickRace::DBList1_Click()
 {
+    if (f.refuseWhileRunning(DBList1->text())) return;
     Arvendo& app = f.app();
     if (dc::isEmpty(f.CursesRapid)) return;
     const QString chosen = DBList1->text();
@@ -119,6 +120,7 @@ void TabQuickRace::DBList1_Click()
 
 void TabQuickRace::Command16_Click()
 {
+    if (f.refuseWhileRunning(txtNomCarreraR->text())) return;
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;
     if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return;
@@ -130,6 +132,7 @@ void TabQuickRace::Command16_Click()
 
 void TabQuickRace::Command18_Click()
 {
+    if (f.refuseWhileRunning(txtNomCarreraR->text())) return;
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtNomCarreraR, f.mensaje(65))) return;
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;

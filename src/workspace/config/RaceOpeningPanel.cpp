@@ -45,6 +45,7 @@ void deselect(QRadioButton* b)
 
 void TabRaces::cmdCursaTot_Click()
 {
+    if (f.refuseWhileRunning(txtCursa[0]->text())) return;
     Arvendo& app = f.app();
     RaceSession& session = f.session();
     f.setTabEnabled(frmConfig::TRapida, false);

@@ -41,6 +41,7 @@ dc::FieldValues quickRaceConfig(const TabQuickRace& t)
 bool frmConfig::GuardaCarreraRapida()
 {
     TabQuickRace& t = *tabRapida;
+    if (refuseWhileRunning(t.txtNomCarreraR->text())) return false;
 
     // 1. Required fields; 2. the lane-change list.
     if (!CompruebaVacio(app_, t.txtNomCarreraR, mensaje(65))) return false;

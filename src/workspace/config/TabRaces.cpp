@@ -619,6 +619,7 @@ void TabRaces::cmdDuplicar_Click()
 
 bool TabRaces::bindParticipants(bool teams)
 {
+    if (f.refuseWhileRunning(txtCursa[0]->text())) return false;
     Arvendo& app = f.app();
     // The panel writes into the race's file: a name that names no safe file
     // leaves the controls as they were and opens nothing.
@@ -657,6 +658,7 @@ void TabRaces::borrar()
 {
     Arvendo& app = f.app();
     if (dc::isEmpty(f.Curses)) return;
+    if (f.refuseWhileRunning(txtCursa[0]->text())) return;
     if (app.ask(f.mensaje(72), mb::YesNo | mb::Exclamation) != mb::Yes) return;
     // The championship slots that name the race are emptied with it: a race
     // created again under that name is free, and no two championships list it.

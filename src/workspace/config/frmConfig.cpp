@@ -712,6 +712,14 @@ QString frmConfig::aviso(const QString& key) const
     return notices().text(key, app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano);
 }
 
+bool frmConfig::refuseWhileRunning(const QString& race)
+{
+    if (!session().runActive() || race == session().runDef.raceName) return false;
+    app_.dialogs().msgBox(aviso(QStringLiteral("Aviso:CarreraEnCurso")).arg(session().runDef.raceName),
+                          mb::OKOnly | mb::Exclamation);
+    return true;
+}
+
 const LanguageTable& frmConfig::designTexts() { return workspaceDesignTexts(); }
 
 void frmConfig::Timer3_Timer()

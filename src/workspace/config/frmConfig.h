@@ -107,6 +107,11 @@ public:
     // A message beyond the table ("Aviso:..."), in the current language.
     static const LanguageTable& notices();
     QString aviso(const QString& key) const;
+    // While a run is on, a command that would open, choose or change another
+    // race than the running one (`race`) in the workspace, and so rebind the
+    // files and the plan the run works on, is refused with a box naming the
+    // running race: true then.
+    bool refuseWhileRunning(const QString& race);
     // Language list of the general tab: 0 English, 1 Espanol.
     void Combo1_Click();
 
