@@ -1,17 +1,23 @@
 #include "Database.h"
 
 #include "DiskSync.h"
+#include "FileErrors.h"
 #include "JetSql.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTime>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vk {
 
@@ -32,6 +38,12 @@ QHash<QString, int>& openCounts()
 QHash<QString, std::weak_ptr<Database>>& sharedConnections()
 {
     static QHash<QString, std::weak_ptr<Database>> h;
+    return h;
+}
+// Every connection object, by file: the ones a ClosedFile closes.
+QHash<QString, QList<Database*>>& connectionsByFile()
+{
+    static QHash<QString, QList<Database*>> h;
     return h;
 }
 
@@ -112,6 +124,7 @@ Database::Database(QString path, QString connectionName)
     : path_(std::move(path)), connectionName_(std::move(connectionName))
 {
     openCounts()[path_] += 1;
+    connectionsByFile()[path_].append(this);
 }
 
 Database::~Database()
@@ -128,6 +141,9 @@ Database::~Database()
     QSqlDatabase::removeDatabase(connectionName_);
     auto& counts = openCounts();
     if (--counts[path_] <= 0) counts.remove(path_);
+    auto& byFile = connectionsByFile();
+    byFile[path_].removeOne(this);
+    if (byFile[path_].isEmpty()) byFile.remove(path_);
 }
 
 QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
@@ -155,23 +171,162 @@ Result<std::shared_ptr<Database>> Database::openConnection(const QString& path, 
     // Reading the schema tells a database from any other file.
     auto check = d->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!check.ok()) return check.error();
+    if (Status s = d->configure(durable); !s.ok()) return s.error();
+    return d;
+}
+
+Status Database::configure(bool durable)
+{
+    logged_ = false;
     if (durable) {
-        auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!mode.ok()) return mode.error();
+        auto mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!mode.ok()) return mode.status();
         if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return ErrorInfo{err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(p)};
-        d->logged_ = true;
+            return Status::fail(err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(path_));
+        logged_ = true;
         // When the log starts again its file is cut back to this size: a
         // burst of laps that outran the checkpoints does not keep its room.
-        if (Status lim = d->exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kLogSizeLimit)); !lim.ok())
-            return lim.error();
+        if (Status lim = exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kLogSizeLimit)); !lim.ok())
+            return lim;
     } else {
-        auto mode = d->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (!mode.ok()) return mode.error();
+        auto mode = scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!mode.ok()) return mode.status();
     }
-    Status s = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (!s.ok()) return s.error();
-    return d;
+    return exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Result<std::shared_ptr<Database>> Database::openWithoutLog(const QString& path)
+{
+    const QString p = normalPath(path);
+    const QFileInfo fi(p);
+    if (!fi.exists()) return ErrorInfo{err::FileNotFoundDb, QStringLiteral("Couldn't find file '%1'.").arg(p)};
+    if (fi.isDir()) return ErrorInfo{err::BadDatabaseName, QStringLiteral("'%1' is a folder, not a database.").arg(p)};
+    return openConnection(p, false);
+}
+
+void Database::closeConnection()
+{
+    sync_.reset();  // its flush and its last checkpoint first
+    checkpointsBack_ = false;
+    statements_.clear();
+    {
+        QSqlDatabase db = connection();
+        if (db.isOpen()) db.close();
+    }
+    closed_ = true;
+}
+
+Status Database::reopenConnection()
+{
+    {
+        QSqlDatabase db = connection();
+        if (!db.open()) return mapError(db.lastError(), path_);
+    }
+    closed_ = false;
+    ++generation_;
+    return configure(logged_);
+}
+
+Result<std::unique_ptr<Database::ClosedFile>> Database::closeAll(const QString& path)
+{
+    const QString p = normalPath(path);
+    const QList<Database*> connections = connectionsByFile().value(p);
+    for (const Database* d : connections) {
+        if (d->closed_)
+            return ErrorInfo{err::FileInUse, QStringLiteral("The file '%1' is already closed for a replacement.").arg(p)};
+        if (d->inTransaction_ || d->lazyDepth_ > 0)
+            return ErrorInfo{err::FileInUse, QStringLiteral("The file '%1' is in use: a transaction is open on it.").arg(p)};
+    }
+    std::unique_ptr<ClosedFile> closed(new ClosedFile(p));
+    for (Database* d : connections) d->closeConnection();
+    // The last close copied the log into the file and removed it. A log that
+    // is still there holds commits that the file does not: the file cannot
+    // be put aside without it (the connections open again on it).
+    const QFileInfo log(p + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return ErrorInfo{err::DiskIoDb,
+                         QStringLiteral("The log of '%1' could not be copied into the file.").arg(p)};
+    QFile::remove(p + QStringLiteral("-wal"));
+    QFile::remove(p + QStringLiteral("-shm"));
+    return closed;
+}
+
+Database::ClosedFile::~ClosedFile() { (void)reopen(); }
+
+Status Database::ClosedFile::reopen()
+{
+    if (!closed_) return {};
+    closed_ = false;
+    Status first;
+    for (Database* d : connectionsByFile().value(path_)) {
+        if (!d->closed_) continue;
+        const Status st = d->reopenConnection();
+        if (!st.ok() && first.ok()) first = st;
+    }
+    return first;
+}
+
+Status Database::copyTo(const QString& target)
+{
+    if (inTransaction_) return Status::fail(err::InvalidProcedure, QStringLiteral("A transaction is open."));
+    const QString dst = normalPath(target);
+    if (QFileInfo::exists(dst)) return Status::fail(err::FileExists, QStringLiteral("File already exists: '%1'.").arg(dst));
+    if (logged_) {
+        // Everything committed goes into the file, and the log starts again.
+        auto q = query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!q.ok()) return q.status();
+        const bool busy = q->next() && q->value(0).toInt() != 0;
+        q->finish();
+        if (busy)
+            return Status::fail(err::FileInUse,
+                                QStringLiteral("The file '%1' is in use: its log cannot be copied into it.").arg(path_));
+    }
+    const int in = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errnoError(errno, path_);
+    const int out = ::open(QFile::encodeName(dst).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const ErrorInfo e = errnoError(errno, dst);
+        ::close(in);
+        return e;
+    }
+    int failure = 0;
+    QString failed = dst;
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = errno;
+            failed = path_;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n && !failure;) {
+            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno != EINTR) failure = errno;
+            } else {
+                done += w;
+            }
+        }
+        if (failure) break;
+    }
+    // The copy has no log beside it: its header says so (bytes 18 and 19,
+    // the write and read versions, 1 for a rollback journal instead of 2
+    // for a log), so that opening it needs no log and no shared memory.
+    if (!failure) {
+        const char legacy[2] = {1, 1};
+        if (::pwrite(out, legacy, sizeof legacy, 18) != static_cast<ssize_t>(sizeof legacy)) failure = errno ? errno : EIO;
+    }
+    if (!failure && ::fsync(out) != 0) failure = errno;
+    if (::close(out) != 0 && !failure) failure = errno;
+    ::close(in);
+    if (failure) {
+        QFile::remove(dst);
+        if (failure == ENOSPC || failure == EDQUOT) return diskFull(dst);
+        return errnoError(failure, failed);
+    }
+    return {};
 }
 
 Result<std::shared_ptr<Database>> Database::open(const QString& path)

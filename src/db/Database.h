@@ -68,6 +68,48 @@ public:
     static Result<std::shared_ptr<Database>> create(const QString& path);
     // Whether a connection of this program holds `path` open.
     static bool isOpen(const QString& path);
+    // Opens an existing file in rollback-journal mode, without a log beside
+    // it: for a copy that this program alone writes before it takes another
+    // file's place (see copyTo), whole once its commit is done.
+    static Result<std::shared_ptr<Database>> openWithoutLog(const QString& path);
+
+    // Every connection of this program to one file, closed for a moment so
+    // that another file can be put in its place (renamed over it): their
+    // disk threads end, their statements go, and the last close copies the
+    // write-ahead log into the file and removes it. They open again, on the
+    // file that then has the name, when this object goes (or at reopen());
+    // recordsets keep their rows and prepare their statements anew.
+    class ClosedFile {
+    public:
+        ~ClosedFile();
+        ClosedFile(const ClosedFile&) = delete;
+        ClosedFile& operator=(const ClosedFile&) = delete;
+        // Opens the connections again; the first failure is returned (the
+        // others are still tried).
+        Status reopen();
+
+    private:
+        friend class Database;
+        explicit ClosedFile(QString path) : path_(std::move(path)) {}
+        QString path_;
+        bool closed_ = true;
+    };
+    // Closes every connection to `path`. Fails, with every connection open
+    // again and nothing changed, when one of them is in a transaction or the
+    // log could not be wholly copied into the file (a disk without room, or
+    // another program reading it).
+    static Result<std::unique_ptr<ClosedFile>> closeAll(const QString& path);
+    // Whether this connection is closed by a ClosedFile.
+    bool closedForReplacement() const { return closed_; }
+    // Counts the times the connection was opened again: statements prepared
+    // on it before are gone and must be prepared anew.
+    int generation() const { return generation_; }
+
+    // A whole copy of the file at `target` (which must not exist), with
+    // everything committed: the log is first copied into the file. The copy
+    // is a file without a log (rollback-journal mode, see openWithoutLog),
+    // flushed to the disk; a copy that fails (a full disk) is removed.
+    Status copyTo(const QString& target);
 
     QString path() const { return path_; }
     QString connectionName() const { return connectionName_; }
@@ -161,6 +203,10 @@ public:
 private:
     Database(QString path, QString connectionName);
     static Result<std::shared_ptr<Database>> openConnection(const QString& path, bool durable);
+    // The connection's settings, at its first opening and each reopening.
+    Status configure(bool durable);
+    void closeConnection();
+    Status reopenConnection();
     Status bindAndExec(QSqlQuery& q, const QVariantList& params, const QString& context);
 
     QString path_;
@@ -171,6 +217,8 @@ private:
     bool logged_ = false;  // write-ahead log
     int lazyDepth_ = 0;
     bool checkpointsBack_ = false;  // automatic checkpoints on again after the disk thread failed
+    bool closed_ = false;           // closed by a ClosedFile
+    int generation_ = 0;
     std::unique_ptr<DiskSync> sync_;
 };
 

@@ -453,6 +453,11 @@ Status Recordset::Requery()
 Result<QSqlQuery*> Recordset::prepared(const QString& sql)
 {
     if (auto f = db_->writeFault(sql)) return *f;
+    // Statements prepared before the connection was opened again are gone.
+    if (statementsGeneration_ != db_->generation()) {
+        statements_.clear();
+        statementsGeneration_ = db_->generation();
+    }
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QSqlQuery q(db_->connection());

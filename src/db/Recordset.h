@@ -178,6 +178,7 @@ private:
 
     std::shared_ptr<Database> db_;  // declared first: outlives the cached statements
     QHash<QString, QSqlQuery> statements_;
+    int statementsGeneration_ = 0;  // the connection's generation they were prepared on
     QString source_;
     QString selectSql_;   // the query that reads the rows
     QString columnsSql_;  // the column list of an updatable source ("*", "General.*", "a, b")

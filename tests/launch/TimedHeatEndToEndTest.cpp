@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -242,4 +243,113 @@ TEST(TimedHeatEndToEnd, FourPortCountersShowTheTimedLaneOnTheirPortsScreen)
     EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Rapida), QStringLiteral("05.200"));
     crono->Command1->setEnabled(true);
     r.link().stopTimers();
+}
+
+namespace {
+// Counts the ends of runs the link decoded (FaseFinCarrera).
+struct RunEnds : link::LinkObserver {
+    int ends = 0;
+    void linkPhase(const link::PhaseEvent& e) override
+    {
+        if (e.phase == link::Phase::FaseFinCarrera) ++ends;
+    }
+};
+}  // namespace
+
+// Four pilots, three passes each, one run after another on the timed lane,
+// the next run starting before the 4 s after the last one's end have passed
+// (at once, or 2 s later): the start of a run brings the next pilot to the
+// lane, and each run's laps and times go to the pilot whose run it is, in
+// MangaCrono and in the heat plan the ranking builds.
+TEST(TimedHeatEndToEnd, ARunStartedSoonAfterTheLastOneIsThePilotsOwn)
+{
+    for (const int gapMs : {0, 2000}) {
+        SCOPED_TRACE(QStringLiteral("runs %1 ms apart").arg(gapMs).toStdString());
+        RaceRun r(2, 2, QStringLiteral("1,2"));
+        r.seedTimedList({"Ana", "Luis", "Pau", "Eva"}, 2);
+        r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
+        r.tab.cmdCursaTot->click();
+        ASSERT_EQ(r.session.ArrayMangas.rowCount(), 4);
+        r.t.dialogs->clear();
+
+        link::test::Pty pty;
+        ASSERT_TRUE(pty.ok());
+        QFile::remove(r.t.path(QStringLiteral("COM1")));
+        ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
+        ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+        RunEnds seen;
+        r.link().addObserver(&seen);
+
+        r.tab.btnGOC->click();
+        frmCrono* crono = r.run->cronoScreen();
+        ASSERT_TRUE(crono);
+
+        // Ana the fastest, Eva the slowest.
+        const int base[] = {4900, 5100, 5300, 5500};
+        std::vector<link::sim::HeatOptions> runs;
+        for (int p = 0; p < 4; ++p) {
+            link::sim::HeatOptions heat;
+            heat.model = 3;
+            heat.lanes = 2;
+            heat.laps = 3;
+            heat.lapMs = base[p];
+            heat.pause = false;
+            heat.firstCounter = static_cast<uint8_t>(1 + 40 * p);
+            runs.push_back(heat);
+        }
+        if (gapMs == 0) {
+            QByteArray all;
+            for (const auto& heat : runs) all += link::sim::heatStream(link::sim::buildHeat(heat), {});
+            ASSERT_TRUE(pty.write(all));
+        } else {
+            for (int p = 0; p < 4; ++p) {
+                ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(runs[p]), {})));
+                ASSERT_TRUE(waitUntil([&] { return seen.ends == p + 1; }, 60000)) << "run " << p + 1;
+                if (p < 3) QTest::qWait(gapMs);  // the next run starts this long after the end
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return seen.ends == 4; }, 60000));
+        // The last pilot's run ended: 4 s later the first pilot is back.
+        ASSERT_TRUE(crono->Timer2->isActive());
+        crono->Timer2_Timer();
+        r.link().removeObserver(&seen);
+        EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("1"));
+        EXPECT_EQ(r.link().faultCount(), 0u);
+
+        // Each pilot's own three passes: two timed laps, the faster first.
+        QStringList expected;
+        for (int p = 0; p < 4; ++p) {
+            const int lap2 = link::sim::scriptedLapMs(runs[p], 2, 2);
+            const int lap3 = link::sim::scriptedLapMs(runs[p], 2, 3);
+            expected << QStringLiteral("%1|3|%2|%3").arg(p + 1).arg(std::min(lap2, lap3)).arg(std::max(lap2, lap3));
+        }
+        QStringList stored;
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            auto q = (*db)->query(QStringLiteral("SELECT Codi, NVoltes, Temps1, Temps2 FROM MangaCrono ORDER BY Codi"));
+            ASSERT_TRUE(q.ok());
+            while (q->next())
+                stored << QStringList{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
+                                      q->value(3).toString()}
+                              .join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(stored.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+
+        // The heat plan: Ana and Luis in the last heat, Pau and Eva in heat 1.
+        r.t.dialogs->answer(mb::Yes);
+        crono->Command2->click();
+        ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+        QStringList plan;
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            auto q = (*db)->query(QStringLiteral("SELECT Manga, Codi FROM Manga ORDER BY Ordre"));
+            ASSERT_TRUE(q.ok());
+            while (q->next()) plan << q->value(0).toString() + QLatin1Char('|') + q->value(1).toString();
+        }
+        EXPECT_EQ(plan.join(QLatin1Char(' ')), QStringLiteral("1|3 1|4 2|1 2|2"));
+        r.link().stopTimers();
+    }
 }

@@ -338,6 +338,32 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
 
+// The next run's countdown comes before the 4 s after the last run's end:
+// the next pilot comes at once, the grids and the heat grid follow, and the
+// end's timer neither moves anyone again nor frees the buttons mid-run.
+TEST_F(CronoScreen, ARunThatStartsSoonBringsTheNextPilotAtOnce)
+{
+    open();
+    phase(link::Phase::Fase1);
+    lap(3, 1, 0);
+    lap(3, 2, 5000);
+    phase(link::Phase::FaseFinCarrera);
+    ASSERT_TRUE(w->Timer2->isActive());
+    phase(link::Phase::Fase1);
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|2|Gil, Luis|0||0|0"));
+    EXPECT_EQ(host.calls, QStringList{"refresh"});
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
+    w->Timer2_Timer();  // a tick already on its way does nothing
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
+    EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("2"));
+    lap(3, 1, 0);
+    lap(3, 2, 5100);
+    EXPECT_EQ(stored(), (QStringList{"0|2|5100|9999999|2", "1|3|||0", "2|1|5000|9999999|2"}));
+    EXPECT_FALSE(w->close()) << "the run is on";
+    EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
 TEST_F(CronoScreen, AbortKeepsThePilotAndClosingStoresHisRun)
 {
     open();

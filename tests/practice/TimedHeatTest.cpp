@@ -124,6 +124,61 @@ TEST_F(TimedLaps, FourPortCountersShowOnTheirPortsScreen)
     EXPECT_EQ(shown.last(), QStringLiteral("1 04.000 02 04.000 2"));
 }
 
+// The next pilot comes 4 s after a run's end; a run whose countdown starts
+// before that brings him at once, so that its passes are his. A start that
+// follows an abort, or a next pilot already brought, moves nobody.
+TEST_F(TimedLaps, ARunStartedBeforeTheNextPilotCameIsTheNextPilotsRun)
+{
+    struct Case {
+        const char* name;
+        bool aborted;       // the first run ends with an abort instead of its end
+        bool broughtFirst;  // the next pilot was brought before the second start
+        int secondRun;      // the pilot whose passes the second run gives
+    };
+    const Case cases[] = {
+        {"start within the 4 s", false, false, 8},
+        {"start after the next pilot came", false, true, 8},
+        {"start after an abort", true, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("UPDATE MangaCrono SET Ordre = Codi - 7, Temps1 = NULL, Temps2 = NULL, NVoltes = NULL");
+        ASSERT_TRUE(session.MangaCrono->Refresh().ok());
+        Table2D& list = session.ArrayMangas;
+        list.resize(2, mangas::timed::Columns);
+        for (int r = 0; r < 2; ++r) {
+            list.set(r, mangas::timed::Codi, 7 + r);
+            list.set(r, mangas::timed::Nom, r == 0 ? "Ana" : "Luis");
+            list.set(r, mangas::timed::Cognoms, r == 0 ? "Ruiz" : "Gil");
+        }
+        list.set(mangas::timed::OnLaneRow, mangas::timed::TimedLane, "3");
+        buildQueue(list, session.ArrayEntre, QStringLiteral("Carril 3"));
+        laps.laneLabel = [] { return QStringLiteral("Carril 3"); };
+        int changes = 0;
+        laps.pilotChanged = [&] { ++changes; };
+
+        laps.Fase1();
+        laps.lap(lapEvent(3, 1, 0));
+        laps.lap(lapEvent(3, 2, 5000));
+        if (!c.aborted) laps.runEnded();
+        EXPECT_EQ(laps.nextPilotDue(), !c.aborted);
+        if (c.broughtFirst) {
+            EXPECT_EQ(laps.nextPilot().move, NextMove::ToEnd);
+        }
+        laps.Fase1();  // the next run's countdown
+        EXPECT_EQ(changes, c.aborted || c.broughtFirst ? 0 : 1);
+        EXPECT_FALSE(laps.nextPilotDue());
+        laps.lap(lapEvent(3, 1, 0));
+        laps.lap(lapEvent(3, 2, 4900));
+        laps.lap(lapEvent(3, 3, 4800));
+        EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(c.secondRun));
+        EXPECT_TRUE(reports.isEmpty()) << reports.join('|').toStdString();
+        const QStringList expected = c.secondRun == 8 ? QStringList{"1|7|5000|9999999|2", "0|8|4800|4900|3"}
+                                                      : QStringList{"0|7|4800|4900|3", "1|8|||"};
+        EXPECT_EQ(rows("SELECT Ordre, Codi, Temps1, Temps2, NVoltes FROM MangaCrono ORDER BY Codi"), expected);
+    }
+}
+
 TEST(TimedHeatOrder, BlocksOfSeatsFastestLast)
 {
     auto pilots = [](int n) {

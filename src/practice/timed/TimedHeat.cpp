@@ -35,14 +35,37 @@ void TimedHeatLaps::fail(const Status& st)
 
 void TimedHeatLaps::Fase1()
 {
+    reported_ = false;
+    if (nextPilotDue_) {
+        // The last run ended less than 4 s ago: its pilot leaves the lane
+        // with his results before this run counts a pass.
+        const NextPilot next = nextPilot();
+        fail(next.stored);
+        if (pilotChanged) pilotChanged();
+    }
     Table2D& e = session_.ArrayEntre;
     const int lane = entre::timed::OnLaneRow;
     e.set(lane, entre::timed::Vueltas, 0);
     e.set(lane, entre::timed::Anterior, QString());
     e.set(lane, entre::timed::Rapida, 0);
     e.set(lane, entre::timed::Rapida2, 0);
-    reported_ = false;
     runBegun_ = true;
+}
+
+TimedHeatLaps::NextPilot TimedHeatLaps::nextPilot()
+{
+    nextPilotDue_ = false;
+    const NextMove move = timed::nextPilot(session_.ArrayEntre, session_.ArrayMangas, laneLabel ? laneLabel() : QString(),
+                                           QString::number(session_.definition.timedLane));
+    if (move == NextMove::None) return {move, {}};
+    runBegun_ = false;
+    app_.run.ClasificacionCambiada = true;
+    // Every pilot's row is stored, and the pilot now on the lane becomes the
+    // current record, where his passes are written.
+    Recordset* rs = session_.MangaCrono ? session_.MangaCrono->recordset() : nullptr;
+    if (!rs || !rs->isOpen())
+        return {move, Status::fail(err::InvalidProcedure, QStringLiteral("MangaCrono no está abierta"))};
+    return {move, storeTimedList(*rs, session_.ArrayMangas)};
 }
 
 void TimedHeatLaps::lap(const link::LapEvent& ev)

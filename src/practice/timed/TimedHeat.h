@@ -37,6 +37,13 @@ inline const QString kRankingQuery = QStringLiteral("SELECT MangaCrono.* From Ma
 int64_t cellTime(const QVariant& cell);
 bool isNoTime(const QVariant& cell);
 
+// What "Siguiente piloto" did with the pilot on the lane.
+enum class NextMove {
+    None,       // no pilots
+    ToEnd,      // to the end of the list with his results
+    BackInLine  // without laps: behind the pilots still waiting to run
+};
+
 // A lap of the pilot on the timed lane, applied to row 0 of ArrayEntre (the
 // timed-heat display), row 0 of ArrayMangas (the timed list), the pilot's
 // MangaCrono row and the timed heat's EstadoCarrera row.
@@ -53,14 +60,35 @@ public:
     // A write that failed: reported once per run, the lap goes on.
     std::function<void(const ErrorInfo&)> report;
 
-    // The first phase of a run: the pilot's counters start again.
+    // The lane row's label ("Carril 3"), as the screen shows it.
+    std::function<QString()> laneLabel;
+    // The screen follows a change of pilot that the start of a run made
+    // (grids, the next-pilot timer).
+    std::function<void()> pilotChanged;
+
+    // The first phase of a run: the pilot's counters start again. When the
+    // last run's end has not brought the next pilot yet (the screen waits
+    // 4 s for that), he comes now, first: a run is always the run of the
+    // pilot it starts with, however soon after the last one it starts.
     void Fase1();
-    // Whether the pilot on the lane has begun a run since he came to it;
-    // laneTaken() when the next pilot comes.
+    // The end of a run: the next pilot is due.
+    void runEnded() { nextPilotDue_ = true; }
+    bool nextPilotDue() const { return nextPilotDue_; }
+    // Whether the pilot on the lane has begun a run since he came to it.
     bool runBegun() const { return runBegun_; }
-    void laneTaken() { runBegun_ = false; }
     // A lap frame that passed the lane count filter.
     void lap(const link::LapEvent& e);
+
+    // "Siguiente piloto": the pilot on the lane goes to the end of the list
+    // with his results (or back in line, without laps), the next pilot
+    // comes to the lane, and the list is stored in MangaCrono with the new
+    // pilot's row current. `stored` is the store's result; the tables have
+    // moved either way.
+    struct NextPilot {
+        NextMove move;
+        Status stored;
+    };
+    NextPilot nextPilot();
 
 private:
     void fail(const Status& st);
@@ -69,6 +97,7 @@ private:
     RaceSession& session_;
     bool reported_ = false;
     bool runBegun_ = false;
+    bool nextPilotDue_ = false;
 };
 
 // ---- the timed heat screen's tables ---------------------------------------
@@ -85,12 +114,6 @@ private:
 // of 5 or 8 characters gets its leading "0", as the decoder writes it.
 void buildQueue(const Table2D& list, Table2D& queue, const QString& laneLabel);
 
-// What "Siguiente piloto" did with the pilot on the lane.
-enum class NextMove {
-    None,       // no pilots
-    ToEnd,      // to the end of the list with his results
-    BackInLine  // without laps: behind the pilots still waiting to run
-};
 // "Siguiente piloto" on the queue and the list. A pilot with laps goes to
 // the end of the list with his results; a pilot without laps goes back in
 // line behind the pilots who have not run yet (before the first one with

@@ -9,9 +9,11 @@ TimedHeatRun::TimedHeatRun(timed::TimedHeatLaps& laps) : laps_(laps)
 
 Status TimedHeatRun::onPhase(const link::PhaseEvent& e)
 {
+    failed_.reset();
     if (e.phase == link::Phase::Fase1) laps_.Fase1();
+    if (e.phase == link::Phase::FaseFinCarrera) laps_.runEnded();
     if (phaseShown) phaseShown(e);
-    return {};
+    return failed_ ? Status(*failed_) : Status();
 }
 
 Status TimedHeatRun::onLap(const link::LapEvent& e)

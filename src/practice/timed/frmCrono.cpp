@@ -163,6 +163,14 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
         entreModel_->cellsChanged(entre::timed::OnLaneRow, entre::timed::Carril, entre::timed::OnLaneRow,
                                   entre::timed::Columns - 1);
     };
+    laps_->laneLabel = [this] { return laneLabel(); };
+    // The start of a run brought the next pilot: the grids follow, and the
+    // end's timer has nothing left to do.
+    laps_->pilotChanged = [this] {
+        Timer2->stop();
+        if (host_) host_->refreshHeatGrid();
+        entreModel_->Rebind();
+    };
     run_ = std::make_unique<TimedHeatRun>(*laps_);
     run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
     if (link_) link_->registerRun(link::kCronoScreen, run_.get());
@@ -310,14 +318,11 @@ void frmCrono::phase(const link::PhaseEvent& e)
 
 void frmCrono::Command1_Click()
 {
-    Table2D& queue = session_.ArrayEntre;
-    Table2D& list = session_.ArrayMangas;
-    if (timed::nextPilot(queue, list, laneLabel(), timedLaneText()) == timed::NextMove::None) return;
-    laps_->laneTaken();
+    const timed::TimedHeatLaps::NextPilot next = laps_->nextPilot();
+    if (next.move == timed::NextMove::None) return;
     if (host_) host_->refreshHeatGrid();
     entreModel_->Rebind();
-    app_.run.ClasificacionCambiada = true;
-    storeList();
+    report(next.stored);
 }
 
 void frmCrono::storeList()
@@ -373,8 +378,10 @@ void frmCrono::Timer1_Timer()
 
 void frmCrono::Timer2_Timer()
 {
-    setButtons(true);
     Timer2->stop();
+    // The next run's start may have brought the next pilot already.
+    if (!laps_->nextPilotDue()) return;
+    setButtons(true);
     Command1_Click();
 }
 

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
 
 namespace vk {
 
@@ -77,6 +80,8 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
     Status st;
     bool declined = false;
     QString unreadable;
+    QString notWritten;                // the file the import could not write, and why
+    std::optional<ErrorInfo> reopened;  // the race file's connections that did not open again
     {
         BusyPointer busy;
         auto master = f.Pilots->openDatabase();
@@ -98,7 +103,20 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
             // (not as a damaged database of the program's own).
             if (!st.ok() && import.unreadable())
                 unreadable = sheets::SpreadsheetImport::unreadableText(idioma, path, import.workbookProblem());
+            // A file that could not be written is named, and that neither
+            // file changed.
+            if (!st.ok() && !import.failedFile().isEmpty() && !import.notRestored())
+                notWritten = sheets::SpreadsheetImport::notWrittenText(
+                    idioma, QDir::toNativeSeparators(import.failedFile()), st.error(),
+                    race ? QFileInfo(race->path()).completeBaseName() : QString());
+            reopened = import.reopenFailure();
         }
+    }
+    if (!notWritten.isEmpty()) {
+        app.dialogs().msgBox(notWritten, mb::OKOnly | mb::Critical,
+                             sheets::SpreadsheetImport::texts().text(QStringLiteral("Titulo"), idioma));
+        if (reopened) TrataError(app, Status(*reopened));
+        return;
     }
     if (!unreadable.isEmpty()) {
         app.dialogs().msgBox(unreadable, mb::OKOnly | mb::Exclamation,
@@ -111,6 +129,7 @@ void TabRaces::runImport(const QString& filterKey, bool teamsChange,
     }
     if (declined) return;
     refreshAfterImport(teamsChange);
+    if (reopened) TrataError(app, Status(*reopened));
 }
 
 void TabRaces::refreshAfterImport(bool teams)

@@ -1,14 +1,19 @@
 #include "SpreadsheetImport.h"
 
+#include "FileErrors.h"
 #include "RaceFiles.h"
 #include "Recordset.h"
 #include "TextImport.h"
 #include "Workbook.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSqlRecord>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vk::sheets {
 
@@ -60,50 +65,32 @@ int teamCount(const QList<ImportRow>& rows)
     return int(keys.size());
 }
 
-// The rows of a table as they were, with their row ids, to put back.
-struct KeptTable {
-    QString table;
-    QStringList columns;  // "rowid" first
-    QList<QVariantList> rows;
-};
+// The side files SQLite may leave beside a database file.
+const QStringList kSideFiles = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
-Result<QList<KeptTable>> keepTables(Database& db, const QStringList& tables)
+// Removes a file of this import and its side files, when they are there.
+void removeWithSides(const QString& path)
 {
-    QList<KeptTable> kept;
-    for (const QString& table : tables) {
-        auto q =
-            db.query(QStringLiteral("SELECT rowid, * FROM ") + quoteName(table) + QStringLiteral(" ORDER BY rowid"));
-        if (!q.ok()) return q.status();
-        KeptTable k{table, {}, {}};
-        const QSqlRecord rec = q->record();
-        for (int i = 0; i < rec.count(); ++i) k.columns << rec.fieldName(i);
-        while (q->next()) {
-            QVariantList row;
-            for (int i = 0; i < rec.count(); ++i) row << q->value(i);
-            k.rows << row;
-        }
-        q->finish();
-        kept << k;
-    }
-    return kept;
+    for (const QString& side : kSideFiles) QFile::remove(path + side);
+    QFile::remove(path);
 }
 
-Status putBack(Database& db, const QList<KeptTable>& kept)
+// Renames `from` to `to` in one step (an existing `to` is replaced).
+Status renameFile(const QString& from, const QString& to)
 {
-    for (const KeptTable& k : kept) {
-        if (Status st = db.exec(QStringLiteral("DELETE FROM ") + quoteName(k.table)); !st.ok()) return st;
-        QStringList names, marks;
-        for (const QString& c : k.columns) {
-            names << quoteName(c);
-            marks << QStringLiteral("?");
-        }
-        const QString insert = QStringLiteral("INSERT INTO ") + quoteName(k.table) + QStringLiteral(" (") +
-                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        for (const QVariantList& row : k.rows)
-            if (Status st = db.exec(insert, row); !st.ok()) return st;
-    }
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return errnoError(errno, from);
     return {};
+}
+
+// Puts the folder's entries (the renames) on the disk.
+void syncFolder(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -174,6 +161,18 @@ const LanguageTable& SpreadsheetImport::texts()
          QStringLiteral("The import could not be saved in slot.mdb, which stays as it was, and the race %1 could not "
                         "be put back as it was: it holds the entrants of the imported file.") +
              kCrLf + QStringLiteral("Check the race's pilots before going on.")},
+        // %1 the file that could not be written, %2 why, %3 the race.
+        {QStringLiteral("NoEscrita"),
+         QStringLiteral("No se ha podido importar: no se ha podido escribir en %1 (%2).") + kCrLf +
+             QStringLiteral("No se ha cambiado nada: slot.mdb y la carrera %3 quedan como estaban."),
+         QStringLiteral("The import could not be made: %1 could not be written (%2).") + kCrLf +
+             QStringLiteral("Nothing has changed: slot.mdb and the race %3 stay as they were.")},
+        {QStringLiteral("NoEscritaMaestro"),
+         QStringLiteral("No se ha podido importar: no se ha podido escribir en %1 (%2).") + kCrLf +
+             QStringLiteral("No se ha cambiado nada: slot.mdb queda como estaba."),
+         QStringLiteral("The import could not be made: %1 could not be written (%2).") + kCrLf +
+             QStringLiteral("Nothing has changed: slot.mdb stays as it was.")},
+        {QStringLiteral("DiscoLleno"), QStringLiteral("el disco está lleno"), QStringLiteral("the disk is full")},
         // %1 the workbook's file name, %2 why it cannot be read.
         {QStringLiteral("Ilegible"),
          QStringLiteral("No se puede leer el libro %1: %2.") + kCrLf + QStringLiteral("No se ha importado nada."),
@@ -217,6 +216,16 @@ QString SpreadsheetImport::notRestoredText(uint8_t idioma, const QString& race)
     return texts().text(QStringLiteral("NoRestaurada"), idioma).arg(race);
 }
 
+QString SpreadsheetImport::notWrittenText(uint8_t idioma, const QString& file, const ErrorInfo& why,
+                                          const QString& race)
+{
+    idioma = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    const bool full = why.number == err::DiskFullDb || why.number == err::DiskFull;
+    const QString reason = full ? texts().text(QStringLiteral("DiscoLleno"), idioma) : why.description;
+    if (race.isEmpty()) return texts().text(QStringLiteral("NoEscritaMaestro"), idioma).arg(file, reason);
+    return texts().text(QStringLiteral("NoEscrita"), idioma).arg(file, reason, race);
+}
+
 uint8_t SpreadsheetImport::idioma() const
 {
     return app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
@@ -235,6 +244,9 @@ Status SpreadsheetImport::ImportaEquipsExcel(const QString& path) { return run(p
 Status SpreadsheetImport::run(const QString& path, Kind kind)
 {
     declined_ = false;
+    failedFile_.clear();
+    notRestored_ = false;
+    reopenFailure_.reset();
     refused_ = false;
     problem_ = {};
     pilots_ = 0;
@@ -273,65 +285,136 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
         return {};
     }
 
-    const QStringList raceTables = teams ? QStringList{QStringLiteral("EquipsCursa"), QStringLiteral("PilotsCursa")}
-                                         : QStringList{QStringLiteral("PilotsCursa")};
-    return transact(raceTables, [&] { return write(*rows, kind); });
+    return transact([&] { return write(*rows, kind); });
 }
 
 template <class F>
-Status SpreadsheetImport::transact(const QStringList& raceTables, F&& writeAll)
+Status SpreadsheetImport::transact(F&& writeAll)
 {
-    const auto failed = [this](const Status& st) {
-        if (race_ && race_->inTransaction()) race_->rollback();
-        if (master_->inTransaction()) master_->rollback();
+    failedFile_.clear();
+    notRestored_ = false;
+    reopenFailure_.reset();
+    // The file a failed step could not write, for the operator.
+    const auto failedIn = [this](const QString& file, const Status& st) {
+        failedFile_ = file;
         pilots_ = teams_ = 0;
         return st;
     };
-    if (Status st = master_->begin(); !st.ok()) return st;
-    if (race_) {
-        if (Status st = race_->begin(); !st.ok()) return failed(st);
+    if (!race_) {
+        writeFailedIn_ = FileRole::None;
+        if (Status st = master_->begin(); !st.ok()) return failedIn(master_->path(), st);
+        if (Status st = writeAll(); !st.ok()) {
+            master_->rollback();
+            return failedIn(master_->path(), st);
+        }
+        if (Status st = masterCommit(); !st.ok()) return failedIn(master_->path(), st);
+        return {};
     }
-    // The race's rows as they were, for the case where the race's commit
-    // goes through and the master's then fails.
-    QList<KeptTable> kept;
-    if (race_) {
-        auto k = keepTables(*race_, raceTables);
-        if (!k.ok()) return failed(k.status());
-        kept = std::move(*k);
-    }
-    if (Status st = writeAll(); !st.ok()) return failed(st);
 
-    // Two files cannot share one commit: the race file goes first, then the
-    // master; when the master's commit fails (it is then rolled back), the
-    // race's old rows are put back, so that both files keep what they held.
-    if (race_) {
-        if (Status st = race_->commit(); !st.ok()) return failed(st);
+    // Two files cannot share one commit, and a commit that went through
+    // cannot be taken back on a full disk. So the race's change is made in
+    // a copy of its file, written whole beside it (a disk without room fails
+    // here, with both files untouched); the copy takes the race file's place
+    // by a rename, which needs no room, right before the master's commit,
+    // and the old file takes it back when that commit fails.
+    const QString racePath = race_->path();
+    const QString copyPath = racePath + QStringLiteral(".import");
+    const QString oldPath = racePath + QStringLiteral(".before-import");
+    removeWithSides(copyPath);  // left by an import that was cut short
+    if (Status st = race_->copyTo(copyPath); !st.ok()) return failedIn(racePath, st);
+    const auto dropCopy = [&] { removeWithSides(copyPath); };
+    {
+        auto copy = Database::openWithoutLog(copyPath);
+        if (!copy.ok()) {
+            dropCopy();
+            return failedIn(racePath, copy.status());
+        }
+        const std::shared_ptr<Database> live = race_;
+        race_ = *copy;
+        writeFailedIn_ = FileRole::None;
+        const auto written = [&]() -> std::pair<FileRole, Status> {
+            if (Status st = master_->begin(); !st.ok()) return {FileRole::Master, st};
+            if (Status st = race_->begin(); !st.ok()) return {FileRole::Race, st};
+            if (Status st = writeAll(); !st.ok()) return {writeFailedIn_, st};
+            if (Status st = race_->commit(); !st.ok()) return {FileRole::Race, st};
+            return {};
+        }();
+        if (race_->inTransaction()) race_->rollback();
+        race_ = live;
+        if (!written.second.ok()) {
+            if (master_->inTransaction()) master_->rollback();
+            copy->reset();
+            dropCopy();
+            return failedIn(written.first == FileRole::Master ? master_->path() : racePath, written.second);
+        }
+    }  // the copy's connection is closed: the copy is whole
+
+    // Every connection to the race file closes while the files change
+    // places, and opens again on the file that then has its name.
+    auto closed = Database::closeAll(racePath);
+    if (!closed.ok()) {
+        master_->rollback();
+        dropCopy();
+        return failedIn(racePath, closed.status());
     }
-    Status st;
+    removeWithSides(oldPath);
+    if (Status st = renameFile(racePath, oldPath); !st.ok()) {
+        master_->rollback();
+        dropCopy();
+        return failedIn(racePath, st);
+    }
+    if (Status st = renameFile(copyPath, racePath); !st.ok()) {
+        master_->rollback();
+        (void)renameFile(oldPath, racePath);
+        dropCopy();
+        return failedIn(racePath, st);
+    }
+    if (Status st = masterCommit(); !st.ok()) {
+        // The old race file takes its place back, over the new one.
+        if (!renameFile(oldPath, racePath).ok()) notRestored_ = true;
+        syncFolder(racePath);
+        if (Status re = (*closed)->reopen(); !re.ok()) reopenFailure_ = re.error();
+        if (notRestored_)
+            app_.dialogs().msgBox(notRestoredText(idioma(), raceName()), mb::OKOnly | mb::Critical,
+                                  texts().text(QStringLiteral("Titulo"), idioma()));
+        return failedIn(master_->path(), st);
+    }
+    removeWithSides(oldPath);
+    syncFolder(racePath);
+    if (Status re = (*closed)->reopen(); !re.ok()) reopenFailure_ = re.error();
+    return {};
+}
+
+Status SpreadsheetImport::inMaster(Status st)
+{
+    if (!st.ok() && writeFailedIn_ == FileRole::None) writeFailedIn_ = FileRole::Master;
+    return st;
+}
+
+Status SpreadsheetImport::inRace(Status st)
+{
+    if (!st.ok() && writeFailedIn_ == FileRole::None) writeFailedIn_ = FileRole::Race;
+    return st;
+}
+
+Status SpreadsheetImport::masterCommit()
+{
     if (secondCommitFault_) {
         master_->rollback();
-        st = *secondCommitFault_;
-    } else {
-        st = master_->commit();
+        return *secondCommitFault_;
     }
-    if (st.ok()) return st;
-    failed(st);
-    if (race_ && !race_->transaction([&] { return putBack(*race_, kept); }).ok()) {
-        app_.dialogs().msgBox(notRestoredText(idioma(), raceName()), mb::OKOnly | mb::Critical,
-                              texts().text(QStringLiteral("Titulo"), idioma()));
-    }
-    return st;
+    return master_->commit();
 }
 
 Result<SpreadsheetImport::PilotTables> SpreadsheetImport::pilotTables()
 {
     PilotTables t;
     auto pilots = table(master_, QStringLiteral("Pilots"));
-    if (!pilots.ok()) return pilots.status();
+    if (!pilots.ok()) return inMaster(pilots.status());
     t.pilots = std::move(*pilots);
     if (race_) {
         auto rs = table(race_, QStringLiteral("PilotsCursa"));
-        if (!rs.ok()) return rs.status();
+        if (!rs.ok()) return inRace(rs.status());
         t.pilotsCursa = std::move(*rs);
     }
     return t;
@@ -342,35 +425,38 @@ Status SpreadsheetImport::enterMasterPilot(Recordset& pilots, qint64 code, const
 {
     // A code the table still holds is told and not entered again.
     auto found = hasCode(pilots, code);
-    if (!found.ok()) return found.status();
+    if (!found.ok()) return inMaster(found.status());
     if (*found) {
         app_.dialogs().msgBox(codeExistsText(code), mb::OKOnly);
         return {};
     }
     Status st = addRecord(pilots, {{"Codi", code}, {"Nom", nom}, {"Cognoms", cognoms}, {"Club", club}});
     if (st.ok()) ++pilots_;
-    return st;
+    return inMaster(st);
 }
 
 Status SpreadsheetImport::enterRacePilot(Recordset* pilotsCursa, qint64 code, const QString& nom,
                                          const QString& cognoms)
 {
     if (!pilotsCursa) return {};
-    auto inRace = hasCode(*pilotsCursa, code);
-    if (!inRace.ok()) return inRace.status();
-    if (*inRace) return {};
-    return addRecord(*pilotsCursa, {{"Codi", code}, {"Nom", nom}, {"Cognoms", cognoms}});
+    auto there = hasCode(*pilotsCursa, code);
+    if (!there.ok()) return inRace(there.status());
+    if (*there) return {};
+    return inRace(addRecord(*pilotsCursa, {{"Codi", code}, {"Nom", nom}, {"Cognoms", cognoms}}));
 }
 
 Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
 {
     declined_ = false;
+    failedFile_.clear();
+    notRestored_ = false;
+    reopenFailure_.reset();
     pilots_ = 0;
     teams_ = 0;
     if (!master_) return Status::fail(err::InvalidProcedure, QStringLiteral("Import without a master database"));
     auto list = readTextPilots(path);
     if (!list.ok()) return list.status();
-    return transact({QStringLiteral("PilotsCursa")}, [&]() -> Status {
+    return transact([&]() -> Status {
         auto tables = pilotTables();
         if (!tables.ok()) return tables.status();
         auto& [pilots, pilotsCursa] = *tables;
@@ -388,33 +474,33 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
 
     // Empty the tables.
     if (teams) {
-        if (Status st = master_->exec(QStringLiteral("DELETE FROM PilotsEquip")); !st.ok()) return st;
+        if (Status st = master_->exec(QStringLiteral("DELETE FROM PilotsEquip")); !st.ok()) return inMaster(st);
     }
-    if (Status st = master_->exec(QStringLiteral("DELETE FROM Pilots")); !st.ok()) return st;
+    if (Status st = master_->exec(QStringLiteral("DELETE FROM Pilots")); !st.ok()) return inMaster(st);
     if (teams) {
-        if (Status st = master_->exec(QStringLiteral("DELETE FROM Equips")); !st.ok()) return st;
+        if (Status st = master_->exec(QStringLiteral("DELETE FROM Equips")); !st.ok()) return inMaster(st);
         if (race_) {
-            if (Status st = race_->exec(QStringLiteral("DELETE FROM EquipsCursa")); !st.ok()) return st;
+            if (Status st = race_->exec(QStringLiteral("DELETE FROM EquipsCursa")); !st.ok()) return inRace(st);
         }
     }
     if (race_) {
-        if (Status st = race_->exec(QStringLiteral("DELETE FROM PilotsCursa")); !st.ok()) return st;
+        if (Status st = race_->exec(QStringLiteral("DELETE FROM PilotsCursa")); !st.ok()) return inRace(st);
     }
 
     auto tables = pilotTables();
-    if (!tables.ok()) return tables.status();
+    if (!tables.ok()) return tables.status();  // its file noted
     auto& [pilots, pilotsCursa] = *tables;
     std::unique_ptr<Recordset> equips, pilotsE, equipsCursa;
     if (teams) {
         auto e = table(master_, QStringLiteral("Equips"));
-        if (!e.ok()) return e.status();
+        if (!e.ok()) return inMaster(e.status());
         equips = std::move(*e);
         auto pe = table(master_, QStringLiteral("PilotsEquip"));
-        if (!pe.ok()) return pe.status();
+        if (!pe.ok()) return inMaster(pe.status());
         pilotsE = std::move(*pe);
         if (race_) {
             auto ec = table(race_, QStringLiteral("EquipsCursa"));
-            if (!ec.ok()) return ec.status();
+            if (!ec.ok()) return inRace(ec.status());
             equipsCursa = std::move(*ec);
         }
     }
@@ -439,7 +525,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         if (known == teamByKey.constEnd()) {
             const qint64 code = teamByKey.size() + 1;
             Status st = addRecord(*equips, {{"Codi", code}, {"NomEquip", row.equip}});
-            if (!st.ok()) return st;
+            if (!st.ok()) return inMaster(st);
             ++teams_;
             known = teamByKey.insert(key, {code, row.equip});
         }
@@ -448,21 +534,21 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
 
         if (race_) {
             auto teamInRace = hasCode(*equipsCursa, teamCode);
-            if (!teamInRace.ok()) return teamInRace.status();
+            if (!teamInRace.ok()) return inRace(teamInRace.status());
             if (!*teamInRace) {
                 Status st = addRecord(*equipsCursa,
                                       {{"Codi", teamCode}, {"Nom", teamName}, {"Cognoms", QStringLiteral(" ")}});
-                if (!st.ok()) return st;
+                if (!st.ok()) return inRace(st);
             }
-            auto inRace = hasCode(*pilotsCursa, n);
-            if (!inRace.ok()) return inRace.status();
-            if (!*inRace) {
+            auto pilotThere = hasCode(*pilotsCursa, n);
+            if (!pilotThere.ok()) return inRace(pilotThere.status());
+            if (!*pilotThere) {
                 Status st = addRecord(*pilotsCursa, {{"Codi", n},
                                                      {"Nom", row.nom},
                                                      {"Cognoms", row.cognoms},
                                                      {"CodiEquip", teamCode},
                                                      {"NomEquip", teamName}});
-                if (!st.ok()) return st;
+                if (!st.ok()) return inRace(st);
             }
         }
 
@@ -470,7 +556,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
                                          {"CodiPilot", n},
                                          {"NomPilot", row.nom},
                                          {"CognomsPilot", row.cognoms}});
-        if (!st.ok()) return st;
+        if (!st.ok()) return inMaster(st);
         ++n;
     }
 
@@ -489,7 +575,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         }
     }
     auto members = master_->query(QStringLiteral("SELECT rowid, NomPilot, CognomsPilot, CodiPilot FROM PilotsEquip"));
-    if (!members.ok()) return members.status();
+    if (!members.ok()) return inMaster(members.status());
     struct Change {
         qint64 rowid;
         qint64 code;  // 0: leaves the team
@@ -506,7 +592,7 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         Status st = c.code > 0 ? master_->exec(QStringLiteral("UPDATE PilotsEquip SET CodiPilot = ? WHERE rowid = ?"),
                                                {c.code, c.rowid})
                                : master_->exec(QStringLiteral("DELETE FROM PilotsEquip WHERE rowid = ?"), {c.rowid});
-        if (!st.ok()) return st;
+        if (!st.ok()) return inMaster(st);
     }
     return {};
 }

@@ -4,10 +4,11 @@
 // does not merge: it asks first, then empties the tables and enters every
 // pilot of the list, numbered 1, 2, 3 in row order.
 //
-// The whole import runs in one transaction per database: any failure rolls
-// both back, so a failed import leaves every table as it was. The race file
-// is committed first; should the master's commit then fail, the race's
-// participants are put back as they were.
+// The import changes both files or neither, also on a disk that fills up
+// on the way: the race's change is written whole into a copy of its file,
+// which takes the race file's place (a rename, needing no room) together
+// with the master's commit; when that commit fails the old file takes its
+// place back. A failed import names the file it could not write.
 //
 // An import into a race that holds results (laps, started or finished
 // heats, classification, timed heat laps) is refused: it would number the
@@ -54,6 +55,16 @@ public:
     // After a call: the race holds results, the operator was told so and
     // nothing changed.
     bool refused() const { return refused_; }
+    // After a failed call: the file (slot.mdb or the race's) that could not
+    // be written, empty when the failure came before any writing; and, in
+    // the unlikely case that the old race file could not take its place
+    // back after the master's commit failed, notRestored() (the race then
+    // holds the imported entrants; notRestoredText tells it).
+    const QString& failedFile() const { return failedFile_; }
+    bool notRestored() const { return notRestored_; }
+    // After a call: the connections to the race file that did not open
+    // again once its new file was in place (both files hold the import).
+    const std::optional<ErrorInfo>& reopenFailure() const { return reopenFailure_; }
     // After a failed call: the workbook could not be read (the status
     // carries the error), and why, for unreadableText().
     bool unreadable() const { return !problem_.key.isEmpty(); }
@@ -76,9 +87,13 @@ public:
     static QString unreadableText(uint8_t idioma, const QString& path, const WorkbookProblem& why);
     // Why an import into the race `race`, which holds results, is refused.
     static QString resultsText(uint8_t idioma, bool teams, const QString& race);
-    // The race's old participants could not be put back after the master's
-    // commit failed.
+    // The old race file could not take its place back after the master's
+    // commit failed: the race holds the imported participants.
     static QString notRestoredText(uint8_t idioma, const QString& race);
+    // A failed import: the file it could not write and why (`why` the
+    // failure), and that both files stay as they were (`race` the race's
+    // name, empty without a race).
+    static QString notWrittenText(uint8_t idioma, const QString& file, const ErrorInfo& why, const QString& race);
 
     // For tests, never set by the program: the commit of the second file
     // (the master) fails with `error`, rolled back as a failed commit is.
@@ -87,11 +102,16 @@ public:
 private:
     enum class Kind { Pilots, Teams };
     Status run(const QString& path, Kind kind);
-    // Runs `write` inside one transaction per database; all or nothing
-    // across both files. `raceTables`: the race tables `write` changes,
-    // put back as they were when the master's commit fails after the race's.
+    // Runs `write` on the master and on a copy of the race file, then puts
+    // the copy in the race file's place together with the master's commit:
+    // all or nothing across both files.
     template <class F>
-    Status transact(const QStringList& raceTables, F&& write);
+    Status transact(F&& write);
+    Status masterCommit();
+    // Which file a failed step of `write` was writing.
+    enum class FileRole { None, Master, Race };
+    Status inMaster(Status st);
+    Status inRace(Status st);
     uint8_t idioma() const;
     QString raceName() const;  // of the race file, "" without a race
     Status write(const QList<ImportRow>& rows, Kind kind);
@@ -114,6 +134,10 @@ private:
     bool refused_ = false;
     WorkbookProblem problem_;
     std::optional<ErrorInfo> secondCommitFault_;
+    FileRole writeFailedIn_ = FileRole::None;
+    QString failedFile_;
+    bool notRestored_ = false;
+    std::optional<ErrorInfo> reopenFailure_;
     int pilots_ = 0;
     int teams_ = 0;
 };

@@ -14,8 +14,16 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QDir>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <initializer_list>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 // Readable texts in failure messages (the same printer as the link's tests).
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -39,8 +47,9 @@ const QStringList kSeed{
 };
 
 struct ImportWorkspace : Workspace {
-    explicit ImportWorkspace(uint8_t idioma = Arvendo::Castellano, const QStringList& more = {})
-        : Workspace(idioma, kSeed + more)
+    explicit ImportWorkspace(uint8_t idioma = Arvendo::Castellano, const QStringList& more = {},
+                             const QString& folder = {})
+        : Workspace(vk::test::InFolder{folder}, idioma, kSeed + more)
     {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase("Carrera", RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
@@ -208,6 +217,131 @@ TEST(ImportButtonsFaults, CancelDeclineAndFailureLeaveEveryTableAsItWas)
         }
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+// A disk of its own: a tmpfs of `bytes` mounted on a new folder (root
+// only), holding a working folder, and filled up to the room a test leaves.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (!dir_.isValid() || ::geteuid() != 0) return;
+        const QByteArray options = "size=" + QByteArray::number(bytes / 1024) + "k";
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.constData()) == 0;
+        if (mounted_) mounted_ = QDir(dir_.path()).mkdir(QStringLiteral("work"));
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString folder() const { return dir_.path() + QStringLiteral("/work"); }
+    qint64 room() const
+    {
+        struct statvfs v {};
+        if (::statvfs(QFile::encodeName(dir_.path()).constData(), &v) != 0) return -1;
+        return qint64(v.f_bavail) * qint64(v.f_frsize);
+    }
+    // A file that takes all the room but `bytes`.
+    bool leave(qint64 bytes)
+    {
+        const qint64 take = room() - bytes;
+        if (take <= 0) return take == 0;
+        const int fd = ::open(QFile::encodeName(ballast()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;
+        const bool ok = ::posix_fallocate(fd, 0, take) == 0;
+        ::close(fd);
+        return ok;
+    }
+    void release() { QFile::remove(ballast()); }
+
+private:
+    QString ballast() const { return dir_.path() + QStringLiteral("/ballast"); }
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// 10,000 pilots imported on a disk that fills up on the way, with more or
+// less room left: slot.mdb and the race file get them both, or neither
+// does and the operator is told which file could not be written. With
+// 512 kB free the import cannot be saved whole.
+TEST(ImportButtonsFaults, AFullDiskChangesBothFilesOrNeitherAndNamesTheFile)
+{
+    QTemporaryDir books;
+    ASSERT_TRUE(books.isValid());
+    const int pilots = 10000;
+    vk::test::XlsxBook book;
+    book.rows = vk::test::XlsxBook::inlineRow(1, {"Nombre", "Apellidos", "Club", "Equipo"});
+    for (int i = 1; i <= pilots; ++i)
+        book.rows += vk::test::XlsxBook::inlineRow(
+            i + 1, {QStringLiteral("Piloto %1").arg(i), QStringLiteral("Apellido %1 de la Prueba").arg(i),
+                    QStringLiteral("Club %1").arg(i % 40)});
+    const QString workbook = books.path() + QStringLiteral("/diez mil.xlsx");
+    ASSERT_TRUE(book.write(workbook));
+
+    constexpr qint64 kB = 1024;
+    QStringList outcomes;
+    for (const qint64 room : {128 * kB, 512 * kB, 768 * kB, 1024 * kB, 1536 * kB, 2048 * kB, 16384 * kB}) {
+        SCOPED_TRACE(QStringLiteral("%1 kB free").arg(room / kB).toStdString());
+        SmallDisk disk(64 * 1024 * kB);
+        if (!disk.mounted()) GTEST_SKIP() << "no small disk: mounting a tmpfs needs root";
+        ImportWorkspace ws(Arvendo::Castellano, {}, disk.folder());
+        TabRaces& t = ws.races();
+        ws.click(t.cmdCursaPilots);
+        const QStringList before = ws.everything();
+        const QString master = ws.t.path(QStringLiteral("slot.mdb"));
+
+        ASSERT_TRUE(disk.leave(room));
+        ws.chosen = workbook;
+        ws.click(t.Command21, {mb::Yes, mb::OK});
+        disk.release();
+
+        const QStringList shown = ws.shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.at(0), sheets::SpreadsheetImport::questionText(Arvendo::Castellano, false, true, pilots, 0));
+        const int inMaster = ws.rows(master, "Pilots", "COUNT(*)", "1").value(0).toInt();
+        const int inRace = ws.rows(ws.raceFile, "PilotsCursa", "COUNT(*)", "1").value(0).toInt();
+        if (shown.size() == 1) {
+            outcomes << QStringLiteral("imported");
+            EXPECT_EQ(inMaster, pilots);
+            EXPECT_EQ(inRace, pilots);
+            EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), pilots);
+        } else {
+            ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+            EXPECT_EQ(ws.everything(), before);
+            EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3);
+            // The file that could not be written, by its path.
+            QStringList told;
+            for (const QString& file : {master, ws.raceFile})
+                told << sheets::SpreadsheetImport::notWrittenText(Arvendo::Castellano, QDir::toNativeSeparators(file),
+                                                                  Database::diskFull(), QStringLiteral("Carrera"));
+            EXPECT_TRUE(told.contains(shown.at(1))) << shown.at(1).toStdString();
+            EXPECT_EQ(ws.t.dialogs->shown().at(1).icon(), mb::Critical);
+            outcomes << (shown.at(1) == told.at(0) ? QStringLiteral("slot.mdb full") : QStringLiteral("race full"));
+        }
+        // Nothing of the import is left beside the race file.
+        const QStringList left = QDir(ws.t.path(QStringLiteral("data")))
+                                     .entryList({QStringLiteral("*.import*"), QStringLiteral("*.before-import*")},
+                                                QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(ws.raceFile));
+        // The workspace reads the race file in its place.
+        EXPECT_TRUE(dc::refresh(ws.w->PilotsCursa).ok());
+        EXPECT_EQ(dc::rowCount(ws.w->PilotsCursa), inRace);
+    }
+    std::cout << "[          ] " << outcomes.join(QStringLiteral(", ")).toStdString() << std::endl;
+    // The race's copy does not fit in the least room, the master's commit
+    // then fails in more; with 512 kB free nothing is imported, with 16 MB
+    // everything is.
+    EXPECT_EQ(outcomes.value(0), QStringLiteral("race full"));
+    EXPECT_NE(outcomes.value(1), QStringLiteral("imported"));
+    EXPECT_TRUE(outcomes.contains(QStringLiteral("slot.mdb full")));
+    EXPECT_EQ(outcomes.constLast(), QStringLiteral("imported"));
 }
 
 TEST(ImportButtonsFaults, ARaceWithoutItsFileStopsTheImportBeforeAnyChange)

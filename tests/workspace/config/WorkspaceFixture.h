@@ -31,10 +31,23 @@ frmConfig* programWorkspace(Program& program);
 // Builds the workspace through the program's composition root.
 struct WholeProgram {};
 
+// A working folder of the test's own (an empty folder, such as a small disk
+// the test mounted) instead of the temporary one.
+struct InFolder {
+    QString path;
+};
+
 struct Workspace {
     // `seed`: SQL statements run on slot.mdb before the load.
     explicit Workspace(uint8_t idioma = Arvendo::Castellano, const QStringList& seed = {}, bool load = true)
+        : Workspace(InFolder{}, idioma, seed, load)
     {
+    }
+
+    // The same in the folder `folder` (the temporary one when empty).
+    Workspace(InFolder folder, uint8_t idioma, const QStringList& seed = {}, bool load = true)
+    {
+        if (!folder.path.isEmpty()) t.app.DirInicial = folder.path;
         t.app.Idioma = idioma;
         auto made = WorkFolder::setup(t.app.DirInicial);
         EXPECT_TRUE(made.ok()) << made.error().description.toStdString();

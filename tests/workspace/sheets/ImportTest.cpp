@@ -7,6 +7,7 @@
 #include "XlsxKit.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <QSqlRecord>
 #include <functional>
@@ -288,9 +289,10 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
     }
 }
 
-// The race file is committed first and the master second. When the
-// master's commit fails, the race's participants are put back as they were:
-// the import changes both files or neither.
+// The race's change is committed in a copy of its file, which takes the
+// file's place with the master's commit. When the master's commit fails,
+// the old race file takes its place back: the import changes both files or
+// neither.
 TEST_F(ImportTest, ASecondCommitThatFailsLeavesBothFilesAsTheyWere)
 {
     exec(*race, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Ranking, CodiEquip, NomEquip) "
@@ -334,13 +336,16 @@ TEST_F(ImportTest, ASecondCommitThatFailsLeavesBothFilesAsTheyWere)
     EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi", "Codi").size(), 5);
 }
 
-// When even the race's old participants cannot be put back, the operator is
-// told which file holds what.
-TEST_F(ImportTest, ARaceThatCannotBePutBackIsTold)
+// The race's change is written into a copy of its file, which takes the
+// file's place only with the master's commit: when that commit fails there
+// is nothing to put back into the race file, not even rows that it would
+// now refuse. Both files keep what they held, and the import names the
+// master as the file it could not write.
+TEST_F(ImportTest, AFailedMasterCommitLeavesTheRaceWithNothingToPutBack)
 {
     for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
-        // The race holds 'Pau' and refuses him from now on: the import does
-        // not bring him, but putting the old rows back would.
+        // The race holds 'Pau' and refuses him from now on: putting the old
+        // rows back would fail.
         exec(*race, "DROP TRIGGER IF EXISTS NoPau");
         exec(*race, "DELETE FROM PilotsCursa");
         exec(*race, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (3, 'Pau', 'Antic')");
@@ -349,29 +354,31 @@ TEST_F(ImportTest, ARaceThatCannotBePutBackIsTold)
         t.app.Idioma = idioma;
         t.dialogs->clear();
         t.dialogs->answer(mb::Yes);
-        t.dialogs->answer(mb::OK);
         SpreadsheetImport imp(t.app, master, race);
         imp.failSecondCommitForTest(ErrorInfo{err::DiskFullDb, QStringLiteral("database or disk is full")});
         const Status st = imp.ImportaPilotsExcel(fixture("pilots.xlsx"));
         ASSERT_FALSE(st.ok());
         EXPECT_EQ(st.error().number, err::DiskFullDb);
-        ASSERT_EQ(t.dialogs->shown().size(), 2);
-        const MessageBoxRequest& told = t.dialogs->shown().back();
-        EXPECT_EQ(told.text, SpreadsheetImport::notRestoredText(idioma, QStringLiteral("Final")));
-        EXPECT_EQ(told.icon(), mb::Critical);
+        EXPECT_EQ(imp.failedFile(), master->path());
+        EXPECT_FALSE(imp.notRestored());
+        EXPECT_EQ(t.dialogs->shown().size(), 1);  // the question; the failure is the caller's to report
         EXPECT_FALSE(race->inTransaction());
-        EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Nom", "Codi"),
-                  QStringList({"José", "Núria", "Ángel", "Pere", "Marta"}));
-        if (idioma == Arvendo::Castellano) {
-            EXPECT_EQ(told.text,
-                      QStringLiteral("La importación no se ha podido guardar en slot.mdb, que queda como estaba, "
-                                     "y la carrera Final no se ha podido dejar como estaba: tiene los participantes "
-                                     "del fichero importado.\r\n"
-                                     "Compruebe los pilotos de la carrera antes de seguir."));
-        }
+        EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Nom", "Codi"), QStringList({"Pau"}));
+        // Nothing of the import is left beside the race file.
+        EXPECT_FALSE(QFileInfo::exists(race->path() + QStringLiteral(".import")));
+        EXPECT_FALSE(QFileInfo::exists(race->path() + QStringLiteral(".before-import")));
     }
     // The master keeps its pilots.
     EXPECT_EQ(rowsOf(*master, "Pilots", "Nom", "Codi"), QStringList({"Marta", "José", "Pau"}));
+    // The message names the file and says that neither changed.
+    EXPECT_EQ(SpreadsheetImport::notWrittenText(Arvendo::Castellano, QStringLiteral("/w/slot.mdb"),
+                                                Database::diskFull(), QStringLiteral("Final")),
+              QStringLiteral("No se ha podido importar: no se ha podido escribir en /w/slot.mdb (el disco está "
+                             "lleno).\r\nNo se ha cambiado nada: slot.mdb y la carrera Final quedan como estaban."));
+    EXPECT_EQ(SpreadsheetImport::notWrittenText(Arvendo::English, QStringLiteral("/w/data/Final.mdb"),
+                                                ErrorInfo{err::DiskIoDb, QStringLiteral("I/O error")}, {}),
+              QStringLiteral("The import could not be made: /w/data/Final.mdb could not be written (I/O error)."
+                             "\r\nNothing has changed: slot.mdb stays as it was."));
 }
 
 // An import numbers the entrants 1, 2, 3 in workbook order, while the laps,
