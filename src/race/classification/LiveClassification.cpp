@@ -100,9 +100,14 @@ Status LiveClassification::recompute(int CambioCarril)
     }
     marked_.assign(static_cast<size_t>(g.rowCount()), 0);
 
-    const int seats = run.CarreraRapida == 0 ? run.NumCarriles + run.AdicionalsManga : run.NumCarriles;
+    // The running heat lies in a later pass through the plan when the plan's
+    // rows before it are all the plan has: rows counted by the plan's stride,
+    // every heat's lanes and additional seats, whatever seats the running
+    // heat leaves empty at its end.
+    const int planSeats =
+        run.CarreraRapida == 0 ? run.NumCarriles + session_.definition.additionalSeats : run.NumCarriles;
     const bool repeated =
-        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * seats >= session_.ArrayMangas.rowCount();
+        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
 
     if (CambioCarril >= 0) {
         auto db = session_.Carrera->openDatabase();

@@ -1,0 +1,151 @@
+// The figures the race windows show after the operator's corrections and
+// commands, with the lap counter played by the simulator on a
+// pseudo-terminal: the standings, the race screen's lane grid and the
+// statistics agree with the laps stored in the race file.
+#include "Database.h"
+#include "LapTime.h"
+#include "LiveClassification.h"
+#include "RaceFiles.h"
+#include "TabRaces.h"
+#include "PtyKit.h"
+#include "RaceTables.h"
+#include "RunFixture.h"
+#include "StatisticsCommands.h"
+#include "TabGeneral.h"
+#include "frmCarreraGen.h"
+#include "frmEsPilots.h"
+#include "frmModMan.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vk;
+using vk::link::test::waitForLine;
+using vk::link::test::waitUntil;
+using vk::test::RaceRun;
+
+namespace {
+
+// The simulator on COM1 of the race's working folder, one lane segment per
+// "go" line.
+struct Simulator {
+    QProcess process;
+    Simulator(RaceRun& r, int lanes, int laps, int lapMs, int segments)
+    {
+        process.start(QStringLiteral(LAPSIM_PATH),
+                      {QStringLiteral("--link"), r.t.path(QStringLiteral("COM1")), QStringLiteral("--wait"),
+                       QStringLiteral("--fast"), QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--lanes"),
+                       QString::number(lanes), QStringLiteral("--laps"), QString::number(laps), QStringLiteral("--lap-ms"),
+                       QString::number(lapMs), QStringLiteral("--segments"), QString::number(segments)});
+        EXPECT_TRUE(process.waitForStarted(60000));
+        QByteArray out;
+        EXPECT_TRUE(waitForLine(process, QStringLiteral("ready"), out, 60000)) << out.toStdString();
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);       // model 3
+        r.w->tabGeneral->Text2->setText(QStringLiteral("1"));    // the automatic lane change 1 s after the end
+        EXPECT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    }
+    ~Simulator()
+    {
+        process.write("bye\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+    // One lane segment, until its end frame has come and the race screen's
+    // automatic lane change has run.
+    bool segment(RaceRun& r, int rowsAfter)
+    {
+        process.write("go\n");
+        frmCarreraVPT& screen = *r.screen();
+        return waitUntil([&] { return r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt() >= rowsAfter &&
+                                      screen.Timer2->isActive(); },
+                         30000) &&
+               waitUntil([&] { return !screen.Timer2->isActive(); }, 30000);
+    }
+};
+
+// The window as a picture at 1024x768, when VELKOR_SHOT_DIR names a folder.
+void shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELKOR_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    w->resize(1024, 768);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+std::string cell(const QTableWidget* g, int row, int column)
+{
+    const QTableWidgetItem* it = g->item(row, column);
+    return it ? it->text().trimmed().toStdString() : std::string();
+}
+
+std::string cell(const QTableView* v, int row, int column)
+{
+    return v->model()->index(row, column).data().toString().trimmed().toStdString();
+}
+
+// Stored laps of a pilot in segment 0 of heat 1: the first pass without a
+// time, then `laps` - 1 timed laps.
+void seedHeatOne(RaceRun& r, int code, int lane, int laps, int lapTime)
+{
+    for (int lap = 1; lap <= laps; ++lap)
+        r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, tiempototal) "
+                             "VALUES (%1, %2, 1, 0, %3, %4, %5)")
+                  .arg(code)
+                  .arg(lane)
+                  .arg(lap)
+                  .arg(lap == 1 ? 9999999 : lapTime)
+                  .arg(1000 * lap + code));
+}
+
+}  // namespace
+
+// A second pass through a plan whose first heat leaves its additional seat
+// empty: 4 lanes, the list "1,2,3,4,0," (five seats a heat), two heats, two
+// passes. Heat 3 runs heat 1's pilots again; after its first lane segment
+// and the lane change every pilot's laps of both his heats count.
+TEST(RaceFigures, ASecondPassCountsEveryHeatWhenTheFirstHeatLeavesItsExtraSeatEmpty)
+{
+    RaceRun::SavedRace race{QStringLiteral("Pasadas"), 4, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}},
+                            {1, 2, 3, 4, 6, 7, 8, 9, 10}, QStringLiteral("1,2,3,4,0,"), 2};
+    RaceRun r(race);
+    // Heat 1's additional seat is empty; the plan is opened again.
+    r.sql(QStringLiteral("UPDATE Manga SET Codi = NULL, Nom = NULL, cognoms = NULL WHERE Codi = 5"));
+    for (int code = 1; code <= 4; ++code) seedHeatOne(r, code, code, 6, 5000 + code);
+    r.sql(QStringLiteral("UPDATE Config SET mangaactual = 3"));
+    r.tab.cmdCursaTot->click();
+    ASSERT_EQ(r.session.ArrayMangas.rowCount(), 10);
+    ASSERT_TRUE(r.session.ArrayMangas.text(4, mangas::race::Codi).isEmpty());
+    r.t.dialogs->setDefaultAnswer(mb::No);
+    Simulator sim(r, 4, 5, 4000, 4);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    ASSERT_EQ(r.t.app.run.MangaEnCurso, 3);
+    ASSERT_EQ(r.t.app.run.AdicionalsManga, 0);
+    r.t.dialogs->clear();
+    ASSERT_TRUE(sim.segment(r, 4 * 6 + 4 * 5));
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+
+    // "Nº Vueltas" of the standings: 6 laps in heat 1 and 5 in heat 3.
+    frmCarreraGen* standings = r.run->standings();
+    ASSERT_TRUE(standings);
+    QTableView* general = standings->TDBGenSplits[0];
+    ASSERT_EQ(general->model()->headerData(gen::Laps, Qt::Horizontal).toString(), QStringLiteral("Nº Vueltas"));
+    std::map<std::string, std::string> laps;
+    for (int i = 0; i < general->model()->rowCount(); ++i) laps[cell(general, i, gen::Name)] = cell(general, i, gen::Laps);
+    for (int code = 1; code <= 4; ++code) {
+        const std::string name = QStringLiteral("S%1,Pilot%1 (%1)").arg(code).toStdString();
+        ASSERT_TRUE(laps.count(name)) << name;
+        EXPECT_EQ(laps[name], "11") << name;
+    }
+}
