@@ -149,3 +149,52 @@ TEST(RaceFigures, ASecondPassCountsEveryHeatWhenTheFirstHeatLeavesItsExtraSeatEm
         EXPECT_EQ(laps[name], "11") << name;
     }
 }
+
+// A team race with a free lane (the heat's fourth seat has no team): the
+// simulator's car on that lane is no competitor. Its laps show nowhere and
+// rank nowhere: no block total, no position in the heat, no row in the
+// standings, no row in the race file; the three teams are ranked 1 to 3.
+TEST(RaceFigures, LapsOnAFreeLaneAreNoCompetitor)
+{
+    RaceRun::SavedRace race{QStringLiteral("Equipos"), 4, {{1, 2, 3, 4}}, {1, 2, 3}, QStringLiteral("1,2,3,4,"), 1};
+    RaceRun r(race, Arvendo::English);
+    r.sql(QStringLiteral("UPDATE Manga SET Codi = NULL, Nom = NULL, cognoms = NULL WHERE Codi = 4"));
+    r.tab.cmdCursaTot->click();
+    ASSERT_TRUE(r.session.ArrayMangas.text(3, mangas::race::Codi).isEmpty());
+    r.t.dialogs->setDefaultAnswer(mb::No);
+    Simulator sim(r, 4, 16, 4000, 4);
+    r.session.definition.kind = 2;
+    r.tab.btnGOC->click();
+    r.session.definition.kind = 2;  // the team race's rules from here on
+    ASSERT_TRUE(r.screen());
+    r.t.dialogs->clear();
+    ASSERT_TRUE(sim.segment(r, 3 * 16));
+    r.t.app.run.ClasificacionCambiada = true;
+    r.screen()->Timer4_Timer();
+
+    QTableWidget* g = r.screen()->GEntre();
+    const std::string total = "Total laps:" + std::string(18, ' ') + "16";
+    for (int seat = 0; seat < 4; ++seat) {
+        const bool free = seat == 3;
+        EXPECT_EQ(cell(g, RaceTables::gridRow(entre::race::lapsRowOf(seat)), entre::race::Position),
+                  free ? "" : std::to_string(seat + 1))
+            << seat;
+        EXPECT_EQ(cell(g, RaceTables::gridRow(entre::race::bestRowOf(seat)), entre::race::TotalText), free ? "" : total)
+            << seat;
+        EXPECT_EQ(cell(g, RaceTables::gridRow(entre::race::lapsRowOf(seat)), entre::race::laneColumn(seat + 1)),
+                  free ? "" : "16")
+            << seat;
+        EXPECT_EQ(cell(g, RaceTables::gridRow(entre::race::lastRowOf(seat)), entre::race::SeatBest).empty(), free) << seat;
+    }
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3 * 16);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Carril = 4")).toInt(), 0);
+    frmCarreraGen* standings = r.run->standings();
+    ASSERT_TRUE(standings);
+    ASSERT_EQ(standings->TDBTotal->model()->rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cell(standings->TDBTotal, i, tot::Pos), std::to_string(i + 1));
+        EXPECT_FALSE(cell(standings->TDBTotal, i, tot::Name).empty());
+        EXPECT_EQ(cell(standings->TDBTotal, i, tot::RaceLaps), "16");
+    }
+    shot(r.screen(), QStringLiteral("free-lane-en"));
+}

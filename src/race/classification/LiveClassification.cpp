@@ -77,6 +77,18 @@ int LiveClassification::seatsOfHeat() const
     return std::clamp(app_.run.NumCarriles + app_.run.AdicionalsManga, 0, 40);
 }
 
+bool LiveClassification::seatHoldsEntrant(int seat) const
+{
+    // The seat's row of the plan, as the lap decoder finds it.
+    const RunState& run = app_.run;
+    const Table2D& plan = session_.ArrayMangas;
+    const bool quick = quickRace();
+    const int stride = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * stride + seat;
+    if (!quick && plan.rowCount() > 0) row %= plan.rowCount();
+    return row >= 0 && row < plan.rowCount() && !plan.text(int(row), mangas::seat::Codi).trimmed().isEmpty();
+}
+
 void LiveClassification::CarregaGen(int CambioCarril)
 {
     const Status s = recompute(CambioCarril);
@@ -285,12 +297,20 @@ Status LiveClassification::refresh()
 {
     Status first;
     // The seats of the heat: positions into the race table, then lane order
-    // again before anything else can run.
+    // again before anything else can run. A seat without an entrant is no
+    // competitor: it gets no position and takes none from the others.
     Table2D& clas = session_.ArrayClas;
+    Table2D& entre = session_.ArrayEntre;
     clas.sort(kHeatOrder);
-    for (int b = 0; b < clas.rowCount(); ++b)
-        session_.ArrayEntre.set(entre::race::seatRow(clas.integer(b, clas::Seat)) + entre::race::LapsRow,
-                                entre::race::Position, b + 1);
+    int position = 0;
+    for (int b = 0; b < clas.rowCount(); ++b) {
+        const int lapsRow = entre::race::seatRow(clas.integer(b, clas::Seat)) + entre::race::LapsRow;
+        if (lapsRow >= entre.rowCount()) continue;
+        if (!seatHoldsEntrant(clas.integer(b, clas::Seat)))
+            entre.set(lapsRow, entre::race::Position, QString());
+        else
+            entre.set(lapsRow, entre::race::Position, ++position);
+    }
     clas.sort(kLaneOrder);
     Q_EMIT heatPositionsChanged();
 
