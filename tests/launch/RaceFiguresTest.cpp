@@ -110,6 +110,100 @@ void seedHeatOne(RaceRun& r, int code, int lane, int laps, int lapTime)
 
 }  // namespace
 
+// Heat 2 runs its four lane segments (laps of about 3 s); heat 1 had 18
+// laps for each of its pilots. After the last lane change, a lane's result
+// typed by hand ("Mod. Man.") as it was driven keeps every figure: the
+// standings count every pilot's laps, the race screen keeps its positions,
+// its fast laps, its last laps and the way it writes lap times.
+TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
+{
+    RaceRun r(4, 2, QStringLiteral("1,2,3,4"), Arvendo::English);
+    for (int code = 1; code <= 4; ++code) seedHeatOne(r, code, code, 18, 5000 + code);
+    r.sql(QStringLiteral("UPDATE Config SET mangaactual = 2"));
+    r.t.dialogs->setDefaultAnswer(mb::No);
+    Simulator sim(r, 4, 5, 3022, 4);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    frmCarreraVPT& screen = *r.screen();
+    ASSERT_EQ(r.t.app.run.MangaEnCurso, 2);
+    r.run->showModal = [](QDialog*) {};
+    r.t.dialogs->clear();
+    for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    screen.Timer4_Timer();
+
+    QTableWidget* g = screen.GEntre();
+    // What the lane grid shows (its hidden column 2 left out).
+    auto picture = [&] {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 1; row < g->rowCount(); ++row) {
+            rows.emplace_back();
+            for (int c = 0; c < g->columnCount(); ++c)
+                rows.back().push_back(g->isColumnHidden(c) || g->columnWidth(c) <= 5 ? std::string() : cell(g, row, c));
+        }
+        return rows;
+    };
+    frmCarreraGen* standings = r.run->standings();
+    ASSERT_TRUE(standings);
+    auto totals = [&] {
+        std::map<std::string, std::string> out;
+        for (int i = 0; i < standings->TDBTotal->model()->rowCount(); ++i)
+            out[cell(standings->TDBTotal, i, tot::Name)] = cell(standings->TDBTotal, i, tot::RaceLaps);
+        return out;
+    };
+    auto general = [&] {
+        std::map<std::string, std::string> out;
+        QTableView* v = standings->TDBGenSplits[0];
+        for (int i = 0; i < v->model()->rowCount(); ++i)
+            out[cell(v, i, gen::Name)] = cell(v, i, gen::Ahead) + "/" + cell(v, i, gen::Laps);
+        return out;
+    };
+    std::vector<std::vector<std::string>> before = picture();
+    const std::map<std::string, std::string> totalsBefore = totals();
+    const std::map<std::string, std::string> generalBefore = general();
+    // What the screen shows before: heat 1's pilots with their 18 laps, every
+    // seat with its position and fast lap, the lap times as they came.
+    EXPECT_EQ(totalsBefore.at("S1,Pilot1 (1)"), "18");
+    EXPECT_EQ(totalsBefore.at("S5,Pilot5 (5)"), "20");
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_FALSE(cell(g, RaceTables::gridRow(entre::race::lapsRowOf(seat)), entre::race::Position).empty()) << seat;
+        EXPECT_EQ(cell(g, RaceTables::gridRow(entre::race::lastRowOf(seat)), entre::race::SeatBest), "(01) 03.031") << seat;
+    }
+
+    // Lane 1's result of the last segment by hand, as it was driven: 5
+    // laps, the fastest the 4th at 3.031 s. Only the lane's last lap is no
+    // longer known.
+    const int seatOnLaneOne = screen.model().tables.seatOnLane(1);
+    ASSERT_GE(seatOnLaneOne, 0);
+    std::string& lastLap = before[size_t(entre::race::lastRowOf(seatOnLaneOne))][size_t(entre::race::laneColumn(1))];
+    ASSERT_EQ(lastLap, "03.068");
+    lastLap.clear();
+    r.tool("ModMan");
+    frmModMan* manual = r.run->modMan();
+    ASSERT_TRUE(manual);
+    manual->GModMan->item(0, 1)->setText(QStringLiteral("5"));
+    manual->GModMan->item(0, 2)->setText(QStringLiteral("3.031"));
+    manual->GModMan->item(0, 3)->setText(QStringLiteral("4"));
+    r.t.dialogs->answer(mb::Yes);
+    manual->Command17_Click();
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE Manga = 2 "
+                                     "AND Carril = 1 AND CambioCarril = 3")).toString(),
+              QStringLiteral("4:3031 5:9999999"));
+
+    EXPECT_EQ(totals(), totalsBefore);
+    EXPECT_EQ(general(), generalBefore);
+    // The refresh's next tick puts the heat's positions back.
+    EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
+    screen.Timer4_Timer();
+    EXPECT_EQ(picture(), before);
+    EXPECT_EQ(totals(), totalsBefore);
+    EXPECT_EQ(general(), generalBefore);
+    shot(&screen, QStringLiteral("manual-entry-race-screen-en"));
+    shot(standings, QStringLiteral("manual-entry-standings-en"));
+}
+
 // A second pass through a plan whose first heat leaves its additional seat
 // empty: 4 lanes, the list "1,2,3,4,0," (five seats a heat), two heats, two
 // passes. Heat 3 runs heat 1's pilots again; after its first lane segment

@@ -185,7 +185,8 @@ Status LiveClassification::recompute(int CambioCarril)
                     g.set(r, gen::LastLap, QString());
                     if (best <= 0) {
                         g.set(r, gen::BestLap, QString());  // only laps without a time
-                    } else if (auto text = laptime::format(QString::number(best))) {
+                    } else if (auto text = laptime::formatAsCounted(qlonglong(best))) {
+                        // As the lap counter wrote it when the lap came.
                         g.set(r, gen::BestLap, *text);
                     }
                 }
