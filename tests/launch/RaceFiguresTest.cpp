@@ -244,6 +244,53 @@ TEST(RaceFigures, ASecondPassCountsEveryHeatWhenTheFirstHeatLeavesItsExtraSeatEm
     }
 }
 
+// "Repetir carril" erases the running segment's laps: a fast lap among them
+// no longer stands as the seat's best lap of the heat (the lane grid's third
+// row of the seat, beside the lanes), also once the lane is driven again
+// slower; the lane's first pass again stores no time.
+TEST(RaceFigures, ARepeatedLaneLeavesNoBestLapBehind)
+{
+    RaceRun r(4, 1);
+    // The lanes already hold fast laps of the running segment.
+    for (int code = 1; code <= 4; ++code) seedHeatOne(r, code, code, 3, 2500 + code);
+    r.t.dialogs->setDefaultAnswer(mb::No);
+    Simulator sim(r, 4, 4, 4000, 4);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    QTableWidget* g = r.screen()->GEntre();
+    auto seatBest = [&](int seat) {
+        return cell(g, RaceTables::gridRow(entre::race::lastRowOf(seat)), entre::race::SeatBest);
+    };
+    auto laneBest = [&](int seat, int lane) {
+        return cell(g, RaceTables::gridRow(entre::race::bestRowOf(seat)), entre::race::laneColumn(lane));
+    };
+    ASSERT_EQ(seatBest(0).substr(0, 5), "(01) ");
+
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.tool("repecarril");
+    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar los datos del carril?"});
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 0);
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(seatBest(seat), "") << seat;
+        EXPECT_EQ(laneBest(seat, seat + 1), "") << seat;
+    }
+
+    // The lanes driven again, slower: their new best laps are the seats' best.
+    ASSERT_TRUE(sim.segment(r, 4 * 4));
+    for (int seat = 0; seat < 4; ++seat) {
+        const std::string best = laneBest(seat, seat + 1);
+        ASSERT_FALSE(best.empty()) << seat;
+        EXPECT_EQ(r.value(QStringLiteral("SELECT min(Tiempo) FROM Historial WHERE CodiPilot = %1").arg(seat + 1)).toLongLong(),
+                  *laptime::value(QString::fromStdString(best)))
+            << seat;
+        EXPECT_EQ(seatBest(seat), QStringLiteral("(%1) ").arg(seat + 1, 2, 10, QLatin1Char('0')).toStdString() + best)
+            << seat;
+    }
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = 1 AND Tiempo <> 9999999")).toInt(), 0);
+    shot(r.screen(), QStringLiteral("repeated-lane-es"));
+}
+
 // A team race with a free lane (the heat's fourth seat has no team): the
 // simulator's car on that lane is no competitor. Its laps show nowhere and
 // rank nowhere: no block total, no position in the heat, no row in the
