@@ -339,3 +339,57 @@ TEST(RaceFigures, LapsOnAFreeLaneAreNoCompetitor)
     }
     shot(r.screen(), QStringLiteral("free-lane-en"));
 }
+
+// "Statistics", "By Driver" after another team race is opened in the race
+// panel: the window, still open, shows the stints of the race open now.
+TEST(RaceFigures, TheStatisticsByDriverFollowTheRaceOpenInThePanel)
+{
+    test::Workspace ws(test::WholeProgram{});
+    ws.t.dialogs->clear();
+    TabRaces& tab = *ws.w->tabCurses;
+    // Two team races, one stint each: team A's Ana in ALFA, team B's Bea in BETA.
+    const struct {
+        const char* race;
+        const char* team;
+        const char* driver;
+        int laps;
+    } races[] = {{"ALFA", "Rojos", "Ana", 7}, {"BETA", "Verdes", "Bea", 9}};
+    for (const auto& race : races) {
+        auto made = RaceFiles(ws.t.app.DirInicial).createRaceDatabase(QString::fromLatin1(race.race), RaceTemplate::CarreraVET);
+        ASSERT_TRUE(made.ok());
+        auto db = Database::open(made->path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) "
+                                               "VALUES (11, '%1', 'X', 1, '%2')").arg(race.driver, race.team)).ok());
+        for (int lap = 1; lap <= race.laps; ++lap)
+            ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, "
+                                                   "Vuelta, Tiempo) VALUES (1, 11, 2, 1, 0, %1, %2)")
+                                        .arg(lap)
+                                        .arg(lap == 1 ? 9999999 : 4000 + lap)).ok());
+    }
+    StatisticsCommands* statistics = ws.program->statistics();
+    ASSERT_TRUE(statistics);
+    QAction* byDriver = nullptr;
+    for (QAction* a : ws.w->mnuEsta->actions())
+        if (a->objectName() == QLatin1String("mnuPiloto")) byDriver = a;
+    ASSERT_TRUE(byDriver);
+    for (const auto& race : races) {
+        SCOPED_TRACE(race.race);
+        tab.txtCursa[0]->setText(QString::fromLatin1(race.race));
+        tab.txtCursa[1]->setText(QStringLiteral("4"));
+        tab.optCursa[2]->setChecked(true);
+        tab.cmdCursaTot->click();
+        ASSERT_TRUE(ws.shown().isEmpty()) << ws.shown().join('|').toStdString();
+        byDriver->trigger();
+        frmEsPilots* w = statistics->pilots();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        QAbstractItemModel* m = w->TDBGEsPilots->model();
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(m->index(0, 0).data().toString(), QString::fromLatin1(race.team));
+        EXPECT_EQ(m->index(0, 1).data().toString(), QString::fromLatin1(race.driver));
+        EXPECT_EQ(m->index(0, 5).data().toString(), QString::number(race.laps));
+        shot(w, QStringLiteral("by-driver-") + QString::fromLatin1(race.race));
+    }
+    ws.t.dialogs->clear();
+}
