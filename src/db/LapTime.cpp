@@ -47,6 +47,18 @@ std::optional<QString> format(const QVariant& stored)
 
 QString formatOrEmpty(const QVariant& stored) { return format(stored).value_or(QString()); }
 
+std::optional<QString> formatAsCounted(const QVariant& stored)
+{
+    const std::optional<QString> shown = format(stored);
+    if (!shown) return std::nullopt;
+    // Every placeholder of the mask gets a digit: the fields keep two digits.
+    QString digits = *shown;
+    digits.remove(QLatin1Char('.'));
+    if (digits.size() == 3) return digits;
+    if (digits.size() % 2 == 0) digits.prepend(QLatin1Char('0'));
+    return applyMask(digits, maskForDigits(int(digits.size())));
+}
+
 std::optional<int64_t> value(const QString& text)
 {
     QString digits;

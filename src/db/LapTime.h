@@ -39,6 +39,13 @@ std::optional<QString> format(const QVariant& stored);
 // format() or the empty text.
 QString formatOrEmpty(const QVariant& stored);
 
+// A stored time as the race screen shows a lap as it comes: the lap
+// counter's fields, each of two digits from the seconds up ("03.022" for
+// 3022, "01.03.022" for 103022), as the frames write them. A time read back
+// from the race file shows the same as when its lap came. 3 digits stay as
+// they are; fewer than 3 or more than 9, and Null, have none.
+std::optional<QString> formatAsCounted(const QVariant& stored);
+
 // The lap-time number of a time text: its digits once the points are
 // removed ("01.23.456" -> 123456). None when the text holds anything but
 // digits and points, or no digit.

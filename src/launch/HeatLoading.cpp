@@ -106,8 +106,15 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
             t.mirror(r, entre::race::Carried);
             t.mirror(bestRow, entre::race::TotalText);
             if (rec.best && *rec.best > 0 && *rec.best < laptime::NoTime) {
-                if (const auto shown = laptime::format(QVariant(qlonglong(*rec.best))))
+                if (const auto shown = laptime::formatAsCounted(QVariant(qlonglong(*rec.best))))
                     entre.set(bestRow, c, *shown);
+            }
+            // The lane's last lap, as the lap counter's rows left it.
+            if (rec.lastTime && *rec.lastTime > 0 && *rec.lastTime < laptime::NoTime && laps > 1) {
+                if (const auto shown = laptime::formatAsCounted(QVariant(qlonglong(*rec.lastTime)))) {
+                    entre.set(lastRow, c, *shown);
+                    t.mirror(lastRow, c);
+                }
             }
             entre.set(bestRow, entre::race::TimeSum,
                       qlonglong(entre.number(bestRow, entre::race::TimeSum) + rec.timeSum));
@@ -178,6 +185,16 @@ QString heatRemovedQuery(int manga)
            QString::number(manga) + kGroupBy;
 }
 
+QString heatLastPassQuery(int manga)
+{
+    // The lap counter's timed laps of the heat in the order they came: the
+    // last one of a pilot on a lane is the lane's last lap.
+    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Historial.Tiempo FROM Historial WHERE "
+                          "Historial.tiempototal IS NOT NULL and Historial.Vuelta > 0 and Historial.Tiempo > 0 and "
+                          "Historial.Tiempo < 9999999 and historial.manga = ") +
+           QString::number(manga) + QStringLiteral(" ORDER BY Historial.tiempototal, Historial.Vuelta");
+}
+
 HeatLoader::HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words)
     : app_(app), session_(session), screen_(screen), words_(std::move(words))
 {
@@ -207,6 +224,20 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
             rec.best = best.toLongLong();
         rec.timeSum = rs.value(QStringLiteral("SumaDeTiempo")).toLongLong();
         out.lanes.push_back(rec);
+    }
+    {
+        auto last = run(heatLastPassQuery(manga));
+        if (!last.ok())
+            return last.error();
+        QHash<QPair<qint64, int>, qint64> times;
+        for (Recordset& rs = *last.value(); !rs.eof(); rs.MoveNext())
+            times.insert({rs.value(QStringLiteral("CodiPilot")).toLongLong(), rs.value(QStringLiteral("Carril")).toInt()},
+                         rs.value(QStringLiteral("Tiempo")).toLongLong());
+        for (LaneRecord& rec : out.lanes) {
+            const auto it = times.constFind({rec.pilot, rec.lane});
+            if (it != times.constEnd())
+                rec.lastTime = *it;
+        }
     }
     for (auto [sql, into] : {std::pair{heatAddedQuery(manga), &out.added}, std::pair{heatRemovedQuery(manga), &out.removed}}) {
         auto rs = run(sql);

@@ -41,6 +41,7 @@ struct LaneRecord {
     qint64 highestLap = 0;         // highest lap number (corrections count 0 or less)
     std::optional<qint64> best;    // best real lap time; none when the lane has no timed lap
     qint64 timeSum = 0;            // sum of the real lap times
+    std::optional<qint64> lastTime;  // time of the lane's last lap with a time
 };
 struct HeatRecords {
     std::vector<LaneRecord> lanes;               // in the order the first query returns them
@@ -67,6 +68,9 @@ Result<std::optional<int>> storedLaneSegment(Database& db, int manga);
 QString heatLapsQuery(int manga);
 QString heatAddedQuery(int manga);
 QString heatRemovedQuery(int manga);
+// The lap counter's timed laps of heat `manga` in the order they came (the
+// last of a pilot on a lane is the lane's last lap).
+QString heatLastPassQuery(int manga);
 
 class HeatLoader {
 public:

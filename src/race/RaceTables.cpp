@@ -1,5 +1,7 @@
 #include "RaceTables.h"
 
+#include "LapTime.h"
+
 namespace vk {
 
 void RaceTables::reset(int lanes, int additional)
@@ -26,6 +28,21 @@ void RaceTables::setEntre(int r, int c, const QVariant& v)
 void RaceTables::mirror(int r, int c) { GEntre.setText(gridRow(r), c, entre_.text(r, c)); }
 
 void RaceTables::addEntre(int r, int c, int64_t delta) { setEntre(r, c, qlonglong(entre_.number(r, c) + delta)); }
+
+void RaceTables::showSeatBest(int seat)
+{
+    const int bestRow = seatRow(seat) + entre::race::BestRow;
+    QString shown;
+    int64_t best = 0;
+    for (int lane = 1; lane <= lanes_; ++lane) {
+        const QString t = entre_.text(bestRow, laneColumn(lane));
+        const std::optional<int64_t> v = t.isEmpty() ? std::nullopt : laptime::value(t);
+        if (!v || *v <= 0 || *v >= laptime::NoTime || (!shown.isEmpty() && *v >= best)) continue;
+        best = *v;
+        shown = QStringLiteral("(%1) ").arg(lane, 2, 10, QLatin1Char('0')) + t;
+    }
+    GEntre.setText(gridRow(seatRow(seat) + entre::race::LastRow), entre::race::SeatBest, shown);
+}
 
 void RaceTables::sortClasBy(int column) { clas_.sort({{column, Table2D::Order::Ascending, Table2D::Compare::Long}}); }
 

@@ -64,6 +64,11 @@ public:
     // Sorts ArrayClas by one column, ascending, as whole numbers.
     void sortClasBy(int column);
 
+    // The seat's best lap of the heat in the grid (row 3k + 3, column 1), as
+    // its lanes' best laps now stand: "(03) 05.123", the fastest lane, the
+    // lower one on a tie; empty when no lane of the seat has a time.
+    void showSeatBest(int seat);
+
 private:
     Table2D& entre_;
     Table2D& clas_;

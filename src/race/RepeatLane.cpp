@@ -1,6 +1,7 @@
 #include "RepeatLane.h"
 
 #include "Database.h"
+#include "LapTime.h"
 #include "RaceTables.h"
 
 #include <QSqlQuery>
@@ -49,15 +50,18 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
         const int c = RaceTables::laneColumn(lane);
         if (code.isEmpty()) {
             if (lane >= 1 && lane <= in.lanes)
-                for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QString());
+                for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QVariant());
             t.setEntre(lapsRow, entre::race::Carried, 0);
             t.setEntre(bestRow, entre::race::TimeSum, 0);
             t.setEntre(bestRow, entre::race::TotalText, QString());
+            t.showSeatBest(s);
             continue;
         }
         if (lane < 1 || lane > in.lanes) continue;  // a pilot waiting on an additional seat keeps everything
         const qlonglong pilot = code.toLongLong();
-        for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QString());
+        // The lane's cells hold nothing, as before its first lap: its next
+        // first pass carries no time, as a lane's first pass never does.
+        for (int dr = 0; dr < entre::race::RowsPerSeat; ++dr) t.setEntre(k + dr, c, QVariant());
         entre.set(bestRow, entre::race::Added, QString());
         entre.set(lastRow, entre::race::Removed, QString());
         // The grid's hand-correction counts lose the lane's hand laps of this heat.
@@ -87,7 +91,7 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
             const int64_t laps = q->value(1).toLongLong();
             if (laps > 0) {
                 t.setEntre(lapsRow, c, qlonglong(laps));
-                if (!q->value(0).isNull()) t.setEntre(bestRow, c, q->value(0).toLongLong());
+                if (const auto best = laptime::formatAsCounted(q->value(0))) t.setEntre(bestRow, c, *best);
             }
         }
         int64_t total = 0;
@@ -97,6 +101,8 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
         t.setEntre(lapsRow, entre::race::Carried, qlonglong(total));
         t.setEntre(bestRow, entre::race::TotalText,
                    total > 0 ? RaceTables::totalLapsText(in.totalWord, total) : QString());
+        // The erased lane's laps no longer give the seat's best lap.
+        t.showSeatBest(s);
         // The seat's lap-time sum: its real times of this heat.
         auto sum = db.scalar(QStringLiteral("SELECT Sum(Tiempo) FROM Historial WHERE CodiPilot = ? AND Manga = ? "
                                             "AND Tiempo > 0 AND Tiempo < 9999999"),

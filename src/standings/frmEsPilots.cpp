@@ -83,6 +83,16 @@ frmEsPilots::~frmEsPilots() = default;
 void frmEsPilots::Form_Load(const QString& raceFile)
 {
     CentraForm(this, 0);
+    showRace(raceFile);
+}
+
+QString frmEsPilots::raceFile() const { return data1_->DatabaseName(); }
+
+void frmEsPilots::showRace(const QString& raceFile)
+{
+    // Nothing of another race stays behind, also when this one cannot be read.
+    ArrayEsPilots.resize(0, 7);
+    model_->Rebind();
     data1_->setDatabaseName(raceFile);
     data1_->setRecordSource(standings::kPilotStatisticsQuery);
     if (Status st = data1_->Refresh(); !st.ok()) {

@@ -28,6 +28,12 @@ public:
     void Command1_Click();  // "Imprimir"
     void Command2_Click();  // "Exportar"
 
+    // The race file whose stints the window shows.
+    QString raceFile() const;
+    // Shows the stints of another race file: the query runs again and the
+    // table is sized afresh, as at the load.
+    void showRace(const QString& raceFile);
+
     Table2D ArrayEsPilots;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

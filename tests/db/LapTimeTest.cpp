@@ -34,6 +34,32 @@ TEST(LapTime, FormatsStoredDigitsByTheirCount)
     EXPECT_EQ(laptime::formatOrEmpty(QVariant()), QString());
 }
 
+// A stored time as the lap counter's frames write it: every field from the
+// seconds up of two digits.
+TEST(LapTime, FormatsAsTheLapCounterWritesItsFields)
+{
+    const struct {
+        qlonglong stored;
+        const char* shown;  // nullptr: no text
+    } cases[] = {
+        {850, "850"},          {3022, "03.022"},           {83456, "83.456"},       {103022, "01.03.022"},
+        {1234567, "12.34.567"}, {12345678, "01.23.45.678"}, {123456789, "12.34.56.789"}, {12, nullptr},
+        {1234567890, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto shown = laptime::formatAsCounted(QVariant(c.stored));
+        if (c.shown) {
+            ASSERT_TRUE(shown.has_value()) << c.stored;
+            EXPECT_EQ(shown->toStdString(), c.shown) << c.stored;
+            EXPECT_EQ(laptime::value(*shown), c.stored);
+        } else {
+            EXPECT_FALSE(shown.has_value()) << c.stored;
+        }
+    }
+    EXPECT_EQ(laptime::formatAsCounted(QVariant(QStringLiteral("3022"))).value_or(QString()), QStringLiteral("03.022"));
+    EXPECT_FALSE(laptime::formatAsCounted(QVariant()).has_value());
+}
+
 TEST(LapTime, MasksFillFromTheRight)
 {
     EXPECT_EQ(laptime::applyMask(QStringLiteral("9876"), laptime::kMask5), QStringLiteral("9.876"));

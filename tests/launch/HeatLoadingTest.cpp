@@ -90,8 +90,9 @@ TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
               "Total vueltas:" + QString(18, ' ') + "8");
     EXPECT_EQ(x.clas.number(0, clas::TimeKey), 61725 + 29628);
     EXPECT_EQ(x.entre.text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), "12.345");
-    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::laneColumn(3)), "9.876");
-    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(03) 9.876");
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::bestRowOf(0)), entre::race::laneColumn(3)), "09.876")
+        << "as the lap counter writes it";
+    EXPECT_EQ(g.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(03) 09.876");
 
     EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), -1)
         << "a removal alone is the removal, not -2";

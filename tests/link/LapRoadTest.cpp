@@ -164,12 +164,15 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
     const Table2D& clas = session.ArrayClas;
     const Table2D& general = session.ArrayGeneral;
     for (int k = 0; k < 4; ++k) {
+        // The empty seat (k 3) is no competitor: its laps count nowhere.
+        const bool empty = k == 3;
         const int lane = entre::race::laneColumn(k + 1);
-        EXPECT_EQ(entre.number(entre::race::lapsRowOf(k), lane), 6) << k;
-        EXPECT_EQ(clas.number(k, clas::Laps), 6) << k;
-        EXPECT_EQ(clas.number(k, clas::SegmentLaps), 6) << k;
-        EXPECT_FALSE(entre.text(entre::race::lastRowOf(k), lane).isEmpty()) << k;
-        EXPECT_FALSE(entre.text(entre::race::bestRowOf(k), lane).isEmpty()) << k;
+        EXPECT_EQ(entre.number(entre::race::lapsRowOf(k), lane), empty ? 0 : 6) << k;
+        EXPECT_EQ(clas.number(k, clas::Laps), empty ? 0 : 6) << k;
+        EXPECT_EQ(clas.number(k, clas::SegmentLaps), empty ? 0 : 6) << k;
+        EXPECT_EQ(entre.text(entre::race::lastRowOf(k), lane).isEmpty(), empty) << k;
+        EXPECT_EQ(entre.text(entre::race::bestRowOf(k), lane).isEmpty(), empty) << k;
+        EXPECT_EQ(entre.text(entre::race::bestRowOf(k), entre::race::TotalText).isEmpty(), empty) << k;
     }
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(general.text(r, gen::Passed), QStringLiteral("x"));

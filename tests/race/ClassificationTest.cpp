@@ -145,7 +145,7 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
     c.lc.CarregaGen(1);
     EXPECT_EQ(c.num(10, gen::Laps), 7);
     EXPECT_EQ(c.num(10, gen::SegmentLaps), 3);
-    EXPECT_EQ(c.cell(10, gen::BestLap), "9.500");
+    EXPECT_EQ(c.cell(10, gen::BestLap), "09.500");  // as the lap counter writes it
     EXPECT_EQ(c.num(10, gen::LastPass), 130000);
     EXPECT_EQ(c.num(20, gen::Laps), 6);
     EXPECT_EQ(c.num(20, gen::SegmentLaps), 0);
@@ -172,14 +172,15 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
 TEST(CarregaGen, BestLapTextByDigitCountKeepsTheEarlierSegmentsWhenItHasNone)
 {
     Classified c;
-    // Segment 0's best 9.500 s; segment 1's best time in the table below.
+    // Segment 0's best 9.500 s; segment 1's best time in the table below,
+    // shown as the lap counter writes it (every field of two digits).
     struct Case { qint64 segment1Best; const char* shown; };
     for (const Case& k : std::vector<Case>{{950, "950"},
                                            {12345, "12.345"},
                                            {1234567, "12.34.567"},
                                            {123456789, "12.34.56.789"},
-                                           {50, "9.500"},           // 2 digits: no text, the earlier one stays
-                                           {1234567890, "9.500"}}) {  // 10 digits: the same
+                                           {50, "09.500"},           // 2 digits: no text, the earlier one stays
+                                           {1234567890, "09.500"}}) {  // 10 digits: the same
         ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
         c.lap(10, 1, 1, 0, 1, 9500, 1000);
         c.lap(10, 2, 1, 1, 1, k.segment1Best, 2000);

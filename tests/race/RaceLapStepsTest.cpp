@@ -196,7 +196,9 @@ TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)
     t.app.run.ClasificacionCambiada = false;
     ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
-    EXPECT_EQ(entre().number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 1);
+    // The empty seat is no competitor: its block counts nothing.
+    EXPECT_TRUE(entre().isEmptyCell(entre::race::lapsRowOf(1), entre::race::laneColumn(2)));
+    EXPECT_TRUE(entre().isEmptyCell(entre::race::bestRowOf(1), entre::race::TotalText));
     const auto r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], 3);

@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace vk {
 
 void RaceRunWindows::execCorrection(QDialog* dialog)
@@ -143,7 +145,13 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
         return r;
     }
     restoreSegment(segment);
-    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+    // The classification as the lanes stand: after the rotation's last lane
+    // change (index -1) the lanes still show the last segment, and the
+    // standings count every segment of the heat, as they did before.
+    const int index = app_.run.CambioCarrilEnCurso;
+    classification_->CarregaGen(index < 0 ? std::max(ctx.segments - 1, 0) : index);
+    // The heat's positions and the standings' marks as the laps left them.
+    app_.run.ClasificacionCambiada = true;
     return r;
 }
 

@@ -430,6 +430,8 @@ void RaceRunWindows::heatCommand(const QString& button)
 
 void RaceRunWindows::raceLap(const RaceLap& lap)
 {
+    // A lap on a seat without an entrant shows on no screen.
+    if (lap.pilotCode.isEmpty()) return;
     const Table2D& entre = session_.ArrayEntre;
     const int r0 = RaceTables::seatRow(lap.seat);
     const int c = lap.laneColumn;

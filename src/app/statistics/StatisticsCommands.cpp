@@ -15,10 +15,20 @@
 #include <QAction>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
 namespace vk {
+
+namespace {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+}  // namespace
 
 StatisticsCommands::StatisticsCommands(Arvendo& app, RaceSession& session, frmConfig& workspace)
     : QObject(&workspace), app_(app), session_(session), ws_(workspace)
@@ -89,9 +99,13 @@ void StatisticsCommands::mnuGeneral_Click()
 void StatisticsCommands::mnuPiloto_Click()
 {
     if (!standings::isTeamKind(session_.definition.kind)) return;
+    const QString file = session_.PilotsCursa->DatabaseName();
     if (pilots_.isNull()) {
-        pilots_ = new frmEsPilots(app_, session_.PilotsCursa->DatabaseName());
+        pilots_ = new frmEsPilots(app_, file);
         if (prepareWindow) prepareWindow(pilots_);
+    } else if (!sameFile(pilots_->raceFile(), file)) {
+        // The window open on another race: it shows the race open now.
+        pilots_->showRace(file);
     }
     pilots_->show();
     pilots_->raise();

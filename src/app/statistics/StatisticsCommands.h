@@ -3,7 +3,7 @@
 // general" and the race panel's "Estadísticas" popup with "&Cronometrada",
 // "&General" and "&Por Piloto". Each points its result window at the race
 // or practice open in the workspace and shows it, modeless; a window that is
-// open already is shown again.
+// open already is shown again, on the race open now.
 #include "frmCronoR.h"
 #include "frmEsPilots.h"
 #include "frmGeneral.h"

@@ -77,6 +77,18 @@ int LiveClassification::seatsOfHeat() const
     return std::clamp(app_.run.NumCarriles + app_.run.AdicionalsManga, 0, 40);
 }
 
+bool LiveClassification::seatHoldsEntrant(int seat) const
+{
+    // The seat's row of the plan, as the lap decoder finds it.
+    const RunState& run = app_.run;
+    const Table2D& plan = session_.ArrayMangas;
+    const bool quick = quickRace();
+    const int stride = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
+    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * stride + seat;
+    if (!quick && plan.rowCount() > 0) row %= plan.rowCount();
+    return row >= 0 && row < plan.rowCount() && !plan.text(int(row), mangas::seat::Codi).trimmed().isEmpty();
+}
+
 void LiveClassification::CarregaGen(int CambioCarril)
 {
     const Status s = recompute(CambioCarril);
@@ -100,9 +112,14 @@ Status LiveClassification::recompute(int CambioCarril)
     }
     marked_.assign(static_cast<size_t>(g.rowCount()), 0);
 
-    const int seats = run.CarreraRapida == 0 ? run.NumCarriles + run.AdicionalsManga : run.NumCarriles;
+    // The running heat lies in a later pass through the plan when the plan's
+    // rows before it are all the plan has: rows counted by the plan's stride,
+    // every heat's lanes and additional seats, whatever seats the running
+    // heat leaves empty at its end.
+    const int planSeats =
+        run.CarreraRapida == 0 ? run.NumCarriles + session_.definition.additionalSeats : run.NumCarriles;
     const bool repeated =
-        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * seats >= session_.ArrayMangas.rowCount();
+        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
 
     if (CambioCarril >= 0) {
         auto db = session_.Carrera->openDatabase();
@@ -168,7 +185,8 @@ Status LiveClassification::recompute(int CambioCarril)
                     g.set(r, gen::LastLap, QString());
                     if (best <= 0) {
                         g.set(r, gen::BestLap, QString());  // only laps without a time
-                    } else if (auto text = laptime::format(QString::number(best))) {
+                    } else if (auto text = laptime::formatAsCounted(qlonglong(best))) {
+                        // As the lap counter wrote it when the lap came.
                         g.set(r, gen::BestLap, *text);
                     }
                 }
@@ -280,12 +298,20 @@ Status LiveClassification::refresh()
 {
     Status first;
     // The seats of the heat: positions into the race table, then lane order
-    // again before anything else can run.
+    // again before anything else can run. A seat without an entrant is no
+    // competitor: it gets no position and takes none from the others.
     Table2D& clas = session_.ArrayClas;
+    Table2D& entre = session_.ArrayEntre;
     clas.sort(kHeatOrder);
-    for (int b = 0; b < clas.rowCount(); ++b)
-        session_.ArrayEntre.set(entre::race::seatRow(clas.integer(b, clas::Seat)) + entre::race::LapsRow,
-                                entre::race::Position, b + 1);
+    int position = 0;
+    for (int b = 0; b < clas.rowCount(); ++b) {
+        const int lapsRow = entre::race::seatRow(clas.integer(b, clas::Seat)) + entre::race::LapsRow;
+        if (lapsRow >= entre.rowCount()) continue;
+        if (!seatHoldsEntrant(clas.integer(b, clas::Seat)))
+            entre.set(lapsRow, entre::race::Position, QString());
+        else
+            entre.set(lapsRow, entre::race::Position, ++position);
+    }
     clas.sort(kLaneOrder);
     Q_EMIT heatPositionsChanged();
 

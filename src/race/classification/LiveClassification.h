@@ -87,6 +87,8 @@ private:
     Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
     void inHeatPositions(bool fromRecompute, Status& first);
     int seatsOfHeat() const;
+    // Whether seat `seat` of the running heat holds an entrant of the plan.
+    bool seatHoldsEntrant(int seat) const;
     bool quickRace() const;
 
     Arvendo& app_;

@@ -157,6 +157,10 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     if (!quick && planRows > 0) row %= planRows;
     lap.planRow = row < planRows ? int(row) : -1;
     lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
+    // A seat without an entrant is no competitor: a car on its lane counts
+    // nowhere (not in the seat's block nor in the heat's ranking, as no row
+    // of the file keeps it).
+    if (lap.pilotCode.isEmpty()) return {};
     bool numeric = false;
     const qlonglong code = lap.pilotCode.toLongLong(&numeric);
     if (numeric) lap.generalRow = general.find(0, gen::Code, qlonglong(code), Table2D::Compare::Long);

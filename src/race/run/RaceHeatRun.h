@@ -35,7 +35,7 @@ struct RaceLap {
     int seat = -1;            // k: the seat on the lane
     int laneColumn = 0;       // c: the column of the seat's current lane
     int planRow = -1;         // the seat's heat-plan row
-    QString pilotCode;        // column 2 of that row; empty for an empty seat
+    QString pilotCode;        // column 2 of that row; empty for an empty seat (whose lap counts nowhere)
     int generalRow = -1;      // r: the pilot's row of ArrayGeneral, -1 when none
     int64_t laneLaps = 0;     // laps on the lane in the running segment
     int64_t totalLaps = 0;    // laps carried + lane laps
