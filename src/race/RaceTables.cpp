@@ -25,7 +25,6 @@ void RaceTables::setEntre(int r, int c, const QVariant& v)
 
 void RaceTables::mirror(int r, int c) { GEntre.setText(gridRow(r), c, entre_.text(r, c)); }
 
-void RaceTables::addEntre(int r, int c, int64_t delta) { setEntre(r, c, qlonglong(entre_.number(r, c) + delta)); }
 
 void RaceTables::sortClasBy(int column) { clas_.sort({{column, Table2D::Order::Ascending, Table2D::Compare::Long}}); }
 

@@ -11,8 +11,6 @@
 
 namespace vk {
 
-void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
-
 void RaceRunWindows::btnGO_Click()
 {
     // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.

@@ -68,10 +68,9 @@ public:
     ~RaceRunWindows() override;
 
     // ---- the typed services (wired on the application context) ------------
-    // RunLauncher: btnGOC_Click, Command17_Click, CargaEntrenos.
+    // RunLauncher: btnGOC_Click, Command17_Click.
     void startRace() override { btnGOC_Click(); }
     void startQuickRace() override;
-    void openPractice() override;
     // HeatLoad: CargaManga.
     Status loadHeat(const QString& formulario, int manga) override;
     // RunWindows (the application's and the interface screens'): CerrarCarrera.
