@@ -16,13 +16,16 @@
 #include "frmGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "frmCarreraVPT.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QImage>
 #include <QMdiArea>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -84,6 +87,26 @@ void expectFits(QWidget* w, const QString& what, const QStringList& children = {
     }
     const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
     if (!out.isEmpty()) w->grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(what, screenName())));
+}
+
+// The whole screen as the windows stand on it, `front` (in that order) over
+// the others, saved as a picture when VELKOR_SHOTS_DIR names a folder.
+void screenShot(const QString& what, const QList<QWidget*>& front = {})
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    if (out.isEmpty()) return;
+    QApplication::processEvents();
+    QImage shot(QGuiApplication::primaryScreen()->size(), QImage::Format_RGB32);
+    shot.fill(QColor(0, 128, 128));
+    QPainter p(&shot);
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!front.contains(w)) windows << w;
+    windows << front;
+    for (QWidget* w : windows)
+        if (w && w->isVisible() && !w->isMinimized()) p.drawPixmap(w->geometry().topLeft(), w->grab());
+    p.end();
+    shot.save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(what, screenName())));
 }
 
 // The columns a grid shows side by side without scrolling.
@@ -325,14 +348,12 @@ TEST(RunWindowsFit, TimedHeat)
             EXPECT_LT(crono->Label1->geometry().right(), crono->lblTemps->x() + crono->lblTemps->width() - 
                       crono->lblTemps->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")));
         }
-        // The queue shows every column where the screen has the room for
-        // them; else the window takes all the room there is.
-        if (crono->frameGeometry().width() < room().width() - kFrameAllowance.width())
-            expectColumnsInSight(crono->TDBEntre, QStringLiteral("timed queue"));
-        else
-            EXPECT_GE(crono->frameGeometry().width(), room().width() - 16);
+        // The queue shows every column beside the ranking, its times among
+        // them, without scrolling.
+        expectColumnsInSight(crono->TDBEntre, QStringLiteral("timed queue"));
         expectColumnsInSight(crono->TDBTotal, QStringLiteral("timed ranking"));
         expectCaptionsWhole(crono->TDBEntre, QStringLiteral("timed queue"), false);
+        screenShot(QStringLiteral("screen-timed-") + lang(idioma), {crono});
     }
 }
 
