@@ -496,6 +496,17 @@ void frmCarreraVPT::showSeat(int seat)
 
 bool frmCarreraVPT::comaVisible() const { return !PanComa_->isHidden(); }
 
+QVector<QRect> frmCarreraVPT::sightsOnScreen() const
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    // A window's frame (its title bar) counts with it.
+    const QRect outer = isWindow() ? frameGeometry() : QRect(origin, size());
+    const int statusBottom = lblPan_->mapToGlobal(QPoint(0, lblPan_->height() - 1)).y();
+    QVector<QRect> sights{QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), statusBottom))};
+    if (comaVisible()) sights << QRect(PanComa_->mapToGlobal(QPoint(0, 0)), PanComa_->size());
+    return sights;
+}
+
 void frmCarreraVPT::setHeatButtons(bool on)
 {
     for (const char* name : kHeatButtons)
@@ -539,7 +550,7 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("general")) {
         Command10_Click();
     } else if (name == QLatin1String("carreragen")) {
-        if (RaceScreenHost* h = host()) h->showStandings();
+        if (RaceScreenHost* h = host()) h->toggleStandings();
     } else if (name == QLatin1String("mas") || name == QLatin1String("menos")) {
         const bool add = name == QLatin1String("mas");
         if (RaceScreenHost* h = host())

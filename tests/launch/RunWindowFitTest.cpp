@@ -221,6 +221,62 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
     }
 }
 
+// The provisional standings open beside the race screen: they cover none of
+// its title, tools, lights, heat, clock and status, nor its coma panel when
+// that opens at the end of a heat, and they stay inside the screen with
+// their own controls in sight.
+TEST(RunWindowsFit, StandingsLeaveTheRaceScreensToolsClockAndComaInSight)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        r.tab.btnGOC->click();
+        frmCarreraVPT* race = r.screen();
+        ASSERT_TRUE(race);
+        r.link().stopTimers();
+        QApplication::processEvents();
+        // What the operator must reach on the race screen, on the screen.
+        const auto sights = [race] {
+            QList<QPair<QString, QRect>> out;
+            out << qMakePair(QStringLiteral("title"), QRect(race->frameGeometry().topLeft(),
+                                                            QPoint(race->frameGeometry().right(),
+                                                                   race->mapToGlobal(QPoint(0, 0)).y())));
+            for (const char* name : {"ActiveBar1", "ActiveBar1Row2", "Sem(0)", "Sem(1)", "Sem(2)", "lblManga", "lblTemps",
+                                     "lblPan", "PanComa"}) {
+                const QWidget* c = race->findChild<QWidget*>(QString::fromLatin1(name));
+                if (c && c->isVisible()) out << qMakePair(QString::fromLatin1(name), QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            }
+            return out;
+        };
+        const auto expectClear = [&](const QString& when) {
+            frmCarreraGen* s = r.run->standings();
+            ASSERT_TRUE(s) << when.toStdString();
+            QApplication::processEvents();
+            for (const auto& [name, place] : sights())
+                EXPECT_FALSE(s->frameGeometry().intersects(place))
+                    << when.toStdString() << ": the standings " << text(s->frameGeometry()).toStdString() << " cover "
+                    << name.toStdString() << " " << text(place).toStdString();
+        };
+
+        vk::test::fireTool(*race, QStringLiteral("carreragen"));
+        expectFits(r.run->standings(), QStringLiteral("standings-beside-") + lang(idioma),
+                   {"SSPanel1", "SSPanel2", "Command1", "Command3", "Command5", "Command6", "TDBTotal", "TDBGen"});
+        expectClear(QStringLiteral("shown"));
+        screenShot(QStringLiteral("screen-standings-") + lang(idioma), {race, r.run->standings()});
+
+        // The heat ends: the coma panel opens and stays in sight.
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+        r.t.dialogs->clear();
+        vk::test::fireTool(*race, QStringLiteral("finmanga"));
+        ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        ASSERT_TRUE(race->PanComa()->isVisible());
+        expectFits(r.run->standings(), QStringLiteral("standings-coma-") + lang(idioma), {"SSPanel1", "TDBTotal", "TDBGen"});
+        expectClear(QStringLiteral("coma open"));
+        screenShot(QStringLiteral("screen-standings-coma-") + lang(idioma), {race, r.run->standings()});
+        expectFits(race, QStringLiteral("race-coma-") + lang(idioma), {"TDBComa", "Command9"});
+    }
+}
+
 TEST(RunWindowsFit, ClassificationOfEightLanes)
 {
     for (const uint8_t idioma : kLanguages) {

@@ -155,7 +155,7 @@ public:
     void raceScreenUnloaded(bool quickRace) override;
     Status resetPort(bool readerOn) override;
     void showDiagnostics() override;
-    void showStandings() override;
+    void toggleStandings() override;
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
     void showManualEntry() override;
     // iface::CorrectionWindows: "Cambio Piloto" of the 40-panel screen shows
@@ -225,6 +225,9 @@ private:
     bool tellingLost_ = false;  // a loss told while laps still wait
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
+    // The standings shown beside the race screen's tools, clock and coma
+    // panel, covering none of them.
+    void placeStandings();
     void track(QWidget* w);
     void missing(const QString& what);
 
