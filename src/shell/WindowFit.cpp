@@ -167,7 +167,8 @@ FittedPlace fittedBeside(const QRect& room, const QSize& wanted, const QSize& fr
         p.frameTopLeft = {part.left(), along(kept.center().y(), outer.height(), part.top(), part.bottom())};
         break;
     case Left:
-        p.frameTopLeft = {part.right() + 1 - outer.width(), along(kept.center().y(), outer.height(), part.top(), part.bottom())};
+        p.frameTopLeft = {part.right() + 1 - outer.width(),
+                          along(kept.center().y(), outer.height(), part.top(), part.bottom())};
         break;
     }
     return p;

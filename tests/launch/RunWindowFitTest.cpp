@@ -244,7 +244,8 @@ TEST(RunWindowsFit, StandingsLeaveTheRaceScreensToolsClockAndComaInSight)
             for (const char* name : {"ActiveBar1", "ActiveBar1Row2", "Sem(0)", "Sem(1)", "Sem(2)", "lblManga", "lblTemps",
                                      "lblPan", "PanComa"}) {
                 const QWidget* c = race->findChild<QWidget*>(QString::fromLatin1(name));
-                if (c && c->isVisible()) out << qMakePair(QString::fromLatin1(name), QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+                if (c && c->isVisible())
+                    out << qMakePair(QString::fromLatin1(name), QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
             }
             return out;
         };
@@ -270,7 +271,8 @@ TEST(RunWindowsFit, StandingsLeaveTheRaceScreensToolsClockAndComaInSight)
         vk::test::fireTool(*race, QStringLiteral("finmanga"));
         ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
         ASSERT_TRUE(race->PanComa()->isVisible());
-        expectFits(r.run->standings(), QStringLiteral("standings-coma-") + lang(idioma), {"SSPanel1", "TDBTotal", "TDBGen"});
+        expectFits(r.run->standings(), QStringLiteral("standings-coma-") + lang(idioma),
+                   {"SSPanel1", "TDBTotal", "TDBGen"});
         expectClear(QStringLiteral("coma open"));
         screenShot(QStringLiteral("screen-standings-coma-") + lang(idioma), {race, r.run->standings()});
         expectFits(race, QStringLiteral("race-coma-") + lang(idioma), {"TDBComa", "Command9"});
