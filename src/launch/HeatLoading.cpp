@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "LaneListTexts.h"
 #include "LapTime.h"
 #include "LaneList.h"
 #include "LaneRotation.h"
@@ -277,7 +278,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         bool ok = false;
         const int count = def.groupingsText.trimmed().toInt(&ok);
         if (!ok || count < 1) {
-            const QString text = QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles");
+            const QString text = groupingsRefusal(Groupings::Verdict::LanesNotMultiple, app_.Idioma);
             app_.dialogs().msgBox(text, mb::OKOnly);
             return Status::fail(err::InvalidProcedure, text);
         }

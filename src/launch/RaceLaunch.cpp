@@ -4,6 +4,7 @@
 #include "DataControl.h"
 #include "HeatLoading.h"
 #include "LaneList.h"
+#include "LaneListTexts.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TeamSummary.h"
@@ -232,14 +233,8 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
             groups = 2;
         }
         const Groupings g = makeGroupings(def.laneChangeList, lanes, def.additionalSeats, *groups);
-        if (g.verdict == Groupings::Verdict::LanesNotMultiple) {
-            refuse(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles"), mb::OKOnly);
-            return Started::Nothing;
-        }
-        if (g.verdict == Groupings::Verdict::SeatsNotMultiple) {
-            refuse(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles y nº de "
-                                  "carriles adicionales"),
-                   mb::OKOnly);
+        if (g.verdict != Groupings::Verdict::Ok) {
+            refuse(groupingsRefusal(g.verdict, app_.Idioma), mb::OKOnly);
             return Started::Nothing;
         }
     }

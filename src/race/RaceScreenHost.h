@@ -44,7 +44,9 @@ public:
 
     // ---- windows the tools open -----------------------------------------
     virtual void showDiagnostics() = 0;        // frmDebug
-    virtual void showStandings() = 0;          // frmCarreraGen
+    // The "carreragen" tool: shows the provisional standings, or closes
+    // them when they are shown.
+    virtual void toggleStandings() = 0;        // frmCarreraGen
     virtual void showInter32() = 0;            // frmInter32
     // frmMasMenos, modal: prompt, caption ("++++++++++" / "----------") and lane box.
     virtual void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) = 0;

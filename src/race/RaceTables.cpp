@@ -27,7 +27,6 @@ void RaceTables::setEntre(int r, int c, const QVariant& v)
 
 void RaceTables::mirror(int r, int c) { GEntre.setText(gridRow(r), c, entre_.text(r, c)); }
 
-void RaceTables::addEntre(int r, int c, int64_t delta) { setEntre(r, c, qlonglong(entre_.number(r, c) + delta)); }
 
 void RaceTables::showSeatBest(int seat)
 {

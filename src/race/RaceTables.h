@@ -45,8 +45,6 @@ public:
     void setEntre(int r, int c, const QVariant& v);
     // Shows ArrayEntre(r, c) in the grid as it stands.
     void mirror(int r, int c);
-    // ArrayEntre(r, c) plus `delta`, an empty cell counting as 0; mirrored.
-    void addEntre(int r, int c, int64_t delta);
 
     Table2D& ArrayEntre() { return entre_; }
     Table2D& ArrayClas() { return clas_; }

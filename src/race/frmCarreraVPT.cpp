@@ -494,6 +494,17 @@ void frmCarreraVPT::showSeat(int seat)
 // ---------------------------------------------------------------------------
 // Modes and toolbar
 
+QVector<QRect> frmCarreraVPT::sightsOnScreen() const
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    // A window's frame (its title bar) counts with it.
+    const QRect outer = isWindow() ? frameGeometry() : QRect(origin, size());
+    const int statusBottom = lblPan_->mapToGlobal(QPoint(0, lblPan_->height() - 1)).y();
+    QVector<QRect> sights{QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), statusBottom))};
+    if (comaVisible()) sights << QRect(PanComa_->mapToGlobal(QPoint(0, 0)), PanComa_->size());
+    return sights;
+}
+
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
     phase_ = phase;
@@ -538,7 +549,7 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("general")) {
         Command10_Click();
     } else if (name == QLatin1String("carreragen")) {
-        if (RaceScreenHost* h = host()) h->showStandings();
+        if (RaceScreenHost* h = host()) h->toggleStandings();
     } else if (name == QLatin1String("mas") || name == QLatin1String("menos")) {
         const bool add = name == QLatin1String("mas");
         if (RaceScreenHost* h = host())

@@ -81,6 +81,10 @@ public:
     QLabel* lblTemps() const { return lblTemps_; }
     QLabel* Label3() const { return Label3_; }
     QFrame* PanComa() const { return PanComa_; }
+    // What another window must leave in sight, in global coordinates: the
+    // window's top down to the status line (its title, tools, lights, heat,
+    // clock and status) and the coma panel while it is open.
+    QVector<QRect> sightsOnScreen() const;
     QPushButton* button(const QString& name) const { return buttons_.value(name); }
     QMenu* mnuOpciones() const { return mnuOpciones_; }
     QAction *mnuAbort = nullptr, *mnuReset = nullptr, *mnuSalir = nullptr;
@@ -168,6 +172,8 @@ public:
 Q_SIGNALS:
     // The screen is being unloaded (before the teardown of the other windows).
     void unloaded();
+    // The coma panel has opened or closed.
+    void comaPanelShown(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -189,6 +189,7 @@ public:
                 g->setFocus();
             }
         }
+        Q_EMIT w_.comaPanelShown(on);
     }
 
     // The panel over the lane grid, as wide as its columns and as high as

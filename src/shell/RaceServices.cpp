@@ -9,7 +9,6 @@ public:
     explicit Unwired(Arvendo& app) : app_(app) {}
     void startRace() override { report(QStringLiteral("btnGOC_Click")); }
     void startQuickRace() override { report(QStringLiteral("Command17_Click")); }
-    void openPractice() override { report(QStringLiteral("CargaEntrenos")); }
     Status loadHeat(const QString&, int) override { return Status(unwired(QStringLiteral("CargaManga"))); }
     void CerrarCarrera() override { report(QStringLiteral("CerrarCarrera")); }
     // No run windows, no laps counted: nothing is held.

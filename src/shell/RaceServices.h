@@ -23,8 +23,6 @@ public:
     virtual void startRace() = 0;
     // Command17_Click: the start of the quick race shown in its tab.
     virtual void startQuickRace() = 0;
-    // CargaEntrenos: the practice opened by the races tab's "PANTALLA CARRERA".
-    virtual void openPractice() = 0;
 };
 
 // CargaManga: loads heat `manga` into the run screen named `formulario`

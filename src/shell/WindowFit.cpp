@@ -104,6 +104,76 @@ FittedPlace fittedPlace(const QRect& room, const QSize& wanted, const QSize& fra
     return p;
 }
 
+FittedPlace fittedBeside(const QRect& room, const QSize& wanted, const QSize& frame, const QVector<QRect>& sights,
+                         const QSize& least)
+{
+    QRect kept;
+    for (const QRect& r : sights) kept |= r & room;
+    if (kept.isEmpty()) return fittedPlace(room, wanted, frame);
+
+    enum Side { Below, Right, Left, Above };
+    const struct {
+        Side side;
+        QRect part;
+    } parts[] = {
+        {Below, QRect(QPoint(room.left(), kept.bottom() + 1), room.bottomRight())},
+        {Right, QRect(QPoint(kept.right() + 1, room.top()), room.bottomRight())},
+        {Left, QRect(room.topLeft(), QPoint(kept.left() - 1, room.bottom()))},
+        {Above, QRect(room.topLeft(), QPoint(room.right(), kept.top() - 1))},
+    };
+    const QSize want = wanted.expandedTo(QSize(1, 1));
+    int best = -1;
+    QSize bestClient;
+    for (int i = 0; i < 4; ++i) {
+        const QRect& part = parts[i].part;
+        if (part.width() <= 0 || part.height() <= 0) continue;
+        const QSize client = want.boundedTo(part.size() - frame);
+        if (client.width() < least.width() || client.height() < least.height()) continue;
+        if (client == want) {  // the first part that holds it whole
+            best = i;
+            bestClient = client;
+            break;
+        }
+        if (best < 0 || client.width() * client.height() > bestClient.width() * bestClient.height()) {
+            best = i;
+            bestClient = client;
+        }
+    }
+    FittedPlace p;
+    if (best < 0) {
+        // No part is of use: the least size at the bottom of the room.
+        p.client = least.expandedTo(QSize(1, 1)).boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
+        const QSize outer = p.client + frame;
+        p.frameTopLeft = QPoint(room.left() + std::max(0, (room.width() - outer.width()) / 2),
+                                room.bottom() + 1 - outer.height());
+        return p;
+    }
+    const QRect& part = parts[best].part;
+    p.client = bestClient;
+    const QSize outer = p.client + frame;
+    // Next to the sights, centred on them along the side, within the part.
+    const auto along = [](int centre, int length, int from, int to) {
+        return std::clamp(centre - length / 2, from, std::max(from, to - length + 1));
+    };
+    switch (parts[best].side) {
+    case Below:
+        p.frameTopLeft = {along(kept.center().x(), outer.width(), part.left(), part.right()), part.top()};
+        break;
+    case Above:
+        p.frameTopLeft = {along(kept.center().x(), outer.width(), part.left(), part.right()),
+                          part.bottom() + 1 - outer.height()};
+        break;
+    case Right:
+        p.frameTopLeft = {part.left(), along(kept.center().y(), outer.height(), part.top(), part.bottom())};
+        break;
+    case Left:
+        p.frameTopLeft = {part.right() + 1 - outer.width(),
+                          along(kept.center().y(), outer.height(), part.top(), part.bottom())};
+        break;
+    }
+    return p;
+}
+
 QRect roomFor(const QWidget* form)
 {
     if (!form) return {};
@@ -133,6 +203,27 @@ void clampToRoom(QWidget* form)
     const QSize wanted = form->size();
     place(form, wanted);
     keepInsideWhenShown(form, wanted);
+}
+
+void placeBeside(QWidget* form, const QVector<QRect>& sights, const QSize& least)
+{
+    if (!form) return;
+    const QRect room = roomFor(form);
+    if (room.width() <= 0 || room.height() <= 0) return;
+    QWidget* f = frameOf(form);
+    // The sights in the coordinates the frame is placed in.
+    QVector<QRect> local = sights;
+    if (!f->isWindow() && f->parentWidget())
+        for (QRect& r : local) r.moveTopLeft(f->parentWidget()->mapFromGlobal(r.topLeft()));
+    auto* keeper = static_cast<RoomKeeper*>(form->findChild<QObject*>(RoomKeeper::kName, Qt::FindDirectChildrenOnly));
+    const QSize wanted = keeper && keeper->wanted.isValid() ? keeper->wanted : form->size();
+    const QSize extra = frameExtra(form);
+    const FittedPlace p = fittedBeside(room, wanted, extra, local, least);
+    if (form->minimumWidth() > p.client.width() || form->minimumHeight() > p.client.height())
+        form->setMinimumSize(form->minimumSize().boundedTo(p.client));
+    if (f != form) f->resize(p.client + extra);
+    form->resize(p.client);
+    f->move(p.frameTopLeft);
 }
 
 }  // namespace vk

@@ -5,6 +5,7 @@
 // the rest, and it never opens beyond the room's edges.
 #include <QRect>
 #include <QSize>
+#include <QVector>
 
 class QWidget;
 
@@ -23,6 +24,17 @@ struct FittedPlace {
 };
 FittedPlace fittedPlace(const QRect& room, const QSize& wanted, const QSize& frame);
 
+// Where a window of client size `wanted` goes in `room`, its frame adding
+// `frame`, so that it covers none of `sights` (what the operator must keep
+// reaching in another window): in the part of the room beside the
+// rectangle the sights span (below, right, left or above it) that holds the
+// window whole, else in the part that holds the most of it, next to the
+// sights and clamped to that part. A part that cannot hold `least` (a
+// client size) is of no use; when no part is, the window takes `least` at
+// the bottom of the room.
+FittedPlace fittedBeside(const QRect& room, const QSize& wanted, const QSize& frame, const QVector<QRect>& sights,
+                         const QSize& least);
+
 // The room `form` may take, in the coordinates its frame is placed in: the
 // available area of its screen for a top-level window, the area of its
 // parent (the main window's area for a sub-window) otherwise.
@@ -40,5 +52,9 @@ void fitWindow(QWidget* form, int widthTwips, int heightTwips);
 // Clamps the window's present size to its room and centres it there; shown
 // later, it is kept inside the room it then has.
 void clampToRoom(QWidget* form);
+
+// Places `form`, at the size it was fitted for, beside `sights` (rectangles
+// in global coordinates that it must not cover), by fittedBeside.
+void placeBeside(QWidget* form, const QVector<QRect>& sights, const QSize& least);
 
 }  // namespace vk

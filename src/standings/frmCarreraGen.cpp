@@ -353,12 +353,13 @@ void frmCarreraGen::resizeEvent(QResizeEvent* e)
 
 bool frmCarreraGen::eventFilter(QObject* watched, QEvent* e)
 {
-    // The form sees the keys of its grids and buttons first. "+" and "-"
-    // mean nothing to those read-only controls, so they stop here; every
+    // The form sees the keys of its grids and buttons first. "+", "-" and
+    // Esc mean nothing to those read-only controls, so they stop here; every
     // other key goes on to its control.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->text() == QLatin1String("+") || k->text() == QLatin1String("-")) {
+        if (k->text() == QLatin1String("+") || k->text() == QLatin1String("-") ||
+            (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier)) {
             handleKey(k);
             return true;
         }
@@ -374,6 +375,11 @@ void frmCarreraGen::keyPressEvent(QKeyEvent* e)
 
 void frmCarreraGen::handleKey(QKeyEvent* e)
 {
+    // Esc closes the window, as its close box does.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     const QString key = e->text();
     if (key != QLatin1String("+") && key != QLatin1String("-")) return;
     if (!openLapCorrection) {

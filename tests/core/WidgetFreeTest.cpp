@@ -127,12 +127,12 @@ TEST(RaceServices, UnwiredServicesAreReportedWiredOnesCalled)
     c.app.Idioma = Arvendo::English;
     RaceServices& s = c.app.services();
     EXPECT_FALSE(s.hasLauncher());
-    s.launcher().openPractice();
+    s.launcher().startQuickRace();
     s.runWindows().CerrarCarrera();
     const Status heat = s.heatLoad().loadHeat("frmCarreraVPT", 1);
     EXPECT_EQ(heat.error().number, err::InvalidProcedure);
     EXPECT_EQ(heat.error().description, "CargaManga: not available (service not wired)");
-    EXPECT_EQ(c.dialogs->texts, (QStringList{"CargaEntrenos: not available (service not wired)",
+    EXPECT_EQ(c.dialogs->texts, (QStringList{"Command17_Click: not available (service not wired)",
                                              "CerrarCarrera: not available (service not wired)"}));
 
     c.app.Idioma = Arvendo::Castellano;

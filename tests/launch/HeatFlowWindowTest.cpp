@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -558,6 +559,38 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     box->Command12_Click();
     EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
+}
+
+// The provisional standings: the race screen's tool shows them and, while
+// they are shown, closes them; Esc in the window closes them as well. Each
+// is the operator's close: the next showing is a fresh window.
+TEST(HeatFlowWindow, TheStandingsToolAndEscCloseTheStandings)
+{
+    HeatRun r;
+    const auto closed = [](const QPointer<frmCarreraGen>& s) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return s.isNull() || !s->isVisible();
+    };
+    r.tool("carreragen");
+    QPointer<frmCarreraGen> s = r.run->standings();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->isVisible());
+    r.tool("carreragen");
+    EXPECT_TRUE(closed(s));
+
+    // Esc on either grid or on the window itself.
+    for (int target = 0; target < 3; ++target) {
+        r.tool("carreragen");
+        s = r.run->standings();
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->isVisible()) << target;
+        QWidget* w = target == 0 ? static_cast<QWidget*>(s->TDBTotal)
+                     : target == 1 ? static_cast<QWidget*>(s->TDBGenSplits[2])
+                                   : static_cast<QWidget*>(s.data());
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(closed(s)) << target;
+    }
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
 // "Entrada de datos manual" from the race screen's toolbar, in the second

@@ -383,7 +383,9 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
                              [](const QString& t) { return t.startsWith(QLatin1String("Se han perdido")); });
     };
     r.t.dialogs->clear();
-    QTest::qWait(1500);
+    int tries = 0;
+    QObject::connect(r.run->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tries >= 2; }, 60000));
     EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
     r.diskFull(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -89,27 +90,39 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_EQ(r.state(), "333333");
     EXPECT_TRUE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
 
+    // Counts the link's reads and decoder ticks: after the last lap a few
+    // more run over what has come, and nothing may come twice.
+    int reads = 0, decodes = 0;
+    QObject::connect(r.w->Timer1, &QTimer::timeout, [&] { ++reads; });
+    QObject::connect(r.w->Timer2, &QTimer::timeout, [&] { ++decodes; });
+    const auto moreTicks = [&](int n) {
+        const int readsFrom = reads, decodesFrom = decodes;
+        return waitUntil([&] { return reads >= readsFrom + n && decodes >= decodesFrom + n; }, 30000);
+    };
+
     // Heat 1: pilots 1 to 3 on lanes 1 to 3.
     ASSERT_TRUE(pty.write(stream));
     const int perHeat = heat.lanes * heat.laps;
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
-    QTest::qWait(200);  // a few more ticks: nothing may come twice
+    ASSERT_TRUE(moreTicks(3));
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Manga, Carril, CodiPilot")),
               (QStringList{"1|1|1|4", "1|2|2|4", "1|3|3|4"}));
     screen->Timer2->stop();
 
     // Heat 2, started again by the quick race's start as the race screen's
     // heat steps do: pilots 4 to 6.
+    QPointer<frmCarreraVPT> first = screen;
     r.run->restartHeat(true, 2);
     screen = r.run->raceScreen();
     ASSERT_TRUE(screen);
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
-    QTest::qWait(50);  // the first heat's screen goes: the new one keeps its run object
+    // The first heat's screen goes: the new one keeps its run object.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 30000));
     ASSERT_TRUE(r.run->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
     ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 2 * perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
-    QTest::qWait(200);
+    ASSERT_TRUE(moreTicks(3));
     screen->Timer2->stop();
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, Carril, CodiPilot, COUNT(*) FROM Historial WHERE Manga = 2 "
                                     "GROUP BY Manga, Carril, CodiPilot")),

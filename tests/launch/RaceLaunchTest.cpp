@@ -146,15 +146,18 @@ TEST(RaceLaunch, RefusalsStartNothing)
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
     }
     // Groupings that do not divide the lanes: refused before the link starts,
-    // so no timer runs without a run screen.
-    {
-        RaceRun r;
+    // so no timer runs without a run screen; the refusal in the operator's
+    // language.
+    for (const auto& [idioma, refusal] :
+         {std::pair{Arvendo::Castellano, "No se pueden crear ese numero de agrupaciones con este nº de carriles"},
+          std::pair{Arvendo::English, "That number of groups can't be made with this number of lanes."}}) {
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
         r.tab.chkAgrup->setChecked(true);
         r.t.dialogs->clear();
         r.tab.txtAgrup->setText(QStringLiteral("3"));
         r.t.dialogs->answer(mb::OK);
         r.tab.btnGOC->click();
-        EXPECT_EQ(r.shown().last(), "No se pueden crear ese numero de agrupaciones con este nº de carriles");
+        EXPECT_EQ(r.shown().last(), QString::fromUtf8(refusal));
         EXPECT_EQ(r.screen(), nullptr);
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
         EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));

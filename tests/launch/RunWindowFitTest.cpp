@@ -16,13 +16,16 @@
 #include "frmGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "frmCarreraVPT.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QImage>
 #include <QMdiArea>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -84,6 +87,26 @@ void expectFits(QWidget* w, const QString& what, const QStringList& children = {
     }
     const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
     if (!out.isEmpty()) w->grab().save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(what, screenName())));
+}
+
+// The whole screen as the windows stand on it, `front` (in that order) over
+// the others, saved as a picture when VELKOR_SHOTS_DIR names a folder.
+void screenShot(const QString& what, const QList<QWidget*>& front = {})
+{
+    const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
+    if (out.isEmpty()) return;
+    QApplication::processEvents();
+    QImage shot(QGuiApplication::primaryScreen()->size(), QImage::Format_RGB32);
+    shot.fill(QColor(0, 128, 128));
+    QPainter p(&shot);
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!front.contains(w)) windows << w;
+    windows << front;
+    for (QWidget* w : windows)
+        if (w && w->isVisible() && !w->isMinimized()) p.drawPixmap(w->geometry().topLeft(), w->grab());
+    p.end();
+    shot.save(QDir(out).filePath(QStringLiteral("%1-%2.png").arg(what, screenName())));
 }
 
 // The columns a grid shows side by side without scrolling.
@@ -195,6 +218,64 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
         // The link's diagnostics (Ctrl+Alt+D on the race screen).
         r.run->showDiagnostics();
         expectFits(topLevel("frmDebug"), QStringLiteral("diagnostics-") + lang(idioma));
+    }
+}
+
+// The provisional standings open beside the race screen: they cover none of
+// its title, tools, lights, heat, clock and status, nor its coma panel when
+// that opens at the end of a heat, and they stay inside the screen with
+// their own controls in sight.
+TEST(RunWindowsFit, StandingsLeaveTheRaceScreensToolsClockAndComaInSight)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        r.tab.btnGOC->click();
+        frmCarreraVPT* race = r.screen();
+        ASSERT_TRUE(race);
+        r.link().stopTimers();
+        QApplication::processEvents();
+        // What the operator must reach on the race screen, on the screen.
+        const auto sights = [race] {
+            QList<QPair<QString, QRect>> out;
+            out << qMakePair(QStringLiteral("title"), QRect(race->frameGeometry().topLeft(),
+                                                            QPoint(race->frameGeometry().right(),
+                                                                   race->mapToGlobal(QPoint(0, 0)).y())));
+            for (const char* name : {"ActiveBar1", "ActiveBar1Row2", "Sem(0)", "Sem(1)", "Sem(2)", "lblManga", "lblTemps",
+                                     "lblPan", "PanComa"}) {
+                const QWidget* c = race->findChild<QWidget*>(QString::fromLatin1(name));
+                if (c && c->isVisible())
+                    out << qMakePair(QString::fromLatin1(name), QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            }
+            return out;
+        };
+        const auto expectClear = [&](const QString& when) {
+            frmCarreraGen* s = r.run->standings();
+            ASSERT_TRUE(s) << when.toStdString();
+            QApplication::processEvents();
+            for (const auto& [name, place] : sights())
+                EXPECT_FALSE(s->frameGeometry().intersects(place))
+                    << when.toStdString() << ": the standings " << text(s->frameGeometry()).toStdString() << " cover "
+                    << name.toStdString() << " " << text(place).toStdString();
+        };
+
+        vk::test::fireTool(*race, QStringLiteral("carreragen"));
+        expectFits(r.run->standings(), QStringLiteral("standings-beside-") + lang(idioma),
+                   {"SSPanel1", "SSPanel2", "Command1", "Command3", "Command5", "Command6", "TDBTotal", "TDBGen"});
+        expectClear(QStringLiteral("shown"));
+        screenShot(QStringLiteral("screen-standings-") + lang(idioma), {race, r.run->standings()});
+
+        // The heat ends: the coma panel opens and stays in sight.
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+        r.t.dialogs->clear();
+        vk::test::fireTool(*race, QStringLiteral("finmanga"));
+        ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        ASSERT_TRUE(race->PanComa()->isVisible());
+        expectFits(r.run->standings(), QStringLiteral("standings-coma-") + lang(idioma),
+                   {"SSPanel1", "TDBTotal", "TDBGen"});
+        expectClear(QStringLiteral("coma open"));
+        screenShot(QStringLiteral("screen-standings-coma-") + lang(idioma), {race, r.run->standings()});
+        expectFits(race, QStringLiteral("race-coma-") + lang(idioma), {"TDBComa", "Command9"});
     }
 }
 
@@ -325,14 +406,12 @@ TEST(RunWindowsFit, TimedHeat)
             EXPECT_LT(crono->Label1->geometry().right(), crono->lblTemps->x() + crono->lblTemps->width() - 
                       crono->lblTemps->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")));
         }
-        // The queue shows every column where the screen has the room for
-        // them; else the window takes all the room there is.
-        if (crono->frameGeometry().width() < room().width() - kFrameAllowance.width())
-            expectColumnsInSight(crono->TDBEntre, QStringLiteral("timed queue"));
-        else
-            EXPECT_GE(crono->frameGeometry().width(), room().width() - 16);
+        // The queue shows every column beside the ranking, its times among
+        // them, without scrolling.
+        expectColumnsInSight(crono->TDBEntre, QStringLiteral("timed queue"));
         expectColumnsInSight(crono->TDBTotal, QStringLiteral("timed ranking"));
         expectCaptionsWhole(crono->TDBEntre, QStringLiteral("timed queue"), false);
+        screenShot(QStringLiteral("screen-timed-") + lang(idioma), {crono});
     }
 }
 

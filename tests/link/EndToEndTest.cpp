@@ -77,6 +77,9 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     t.app.run.PantallaActiva = kRaceScreen;
     LinkTimers timers(link);
     bool split = false;
+    int reads = 0, decodes = 0;
+    QObject::connect(timers.Timer1(), &QTimer::timeout, [&] { ++reads; });
+    QObject::connect(timers.Timer2(), &QTimer::timeout, [&] { ++decodes; });
     QObject::connect(timers.Timer2(), &QTimer::timeout, [&] {
         const int16_t pos = link.decoder().assembler.PosTrama;
         if (pos > 0 && pos < MarcaFin) split = true;
@@ -112,8 +115,11 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
             return screen.events.size() >= expected.size() && f.size() >= stream.size();
         },
         30000);
-    // Let a few more ticks run: nothing may come twice.
-    QTest::qWait(200);
+    // A few more reads and decoder ticks run over what has come: nothing may
+    // come twice.
+    const int readsBefore = reads, decodesBefore = decodes;
+    const bool ranOn =
+        done && waitUntil([&] { return reads >= readsBefore + 3 && decodes >= decodesBefore + 3; }, 30000);
     link.stopTimers();
     sim.write("bye\n");
     sim.closeWriteChannel();
@@ -121,6 +127,7 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     comm.setPortOpen(false);
 
     ASSERT_TRUE(done) << "events " << screen.events.size() << " of " << expected.size();
+    ASSERT_TRUE(ranOn) << "reads " << reads - readsBefore << ", decoder ticks " << decodes - decodesBefore;
     QFile f(link.captureFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), stream) << "the capture holds exactly the bytes sent";

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +40,18 @@ struct ProgramSide {
     ~ProgramSide()
     {
         if (fd >= 0) ::close(fd);
+    }
+    // Fills the line towards the simulator until it takes no more, then
+    // waits until the simulator has read it: it has looked at its side of
+    // the line since. False when it has not within `ms`.
+    bool simulatorLooked(int ms)
+    {
+        const QByteArray block(256, 'x');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd out{fd, POLLOUT, 0};
+        return ::poll(&out, 1, ms) == 1 && (out.revents & POLLOUT);
     }
     QByteArray read()
     {
@@ -87,8 +101,10 @@ TEST(LapsimFollows, WaitsForTheProgramThenSendsEachSegmentAtItsLaneChange)
     EXPECT_EQ(program.got, first) << "the first segment, whole, and nothing sent before the port was open";
     ASSERT_TRUE(waitForLine(sim, QStringLiteral("segment 2: waiting for the lane change"), out, 60000))
         << out.toStdString();
-    // The next segment waits for the lane change.
-    QTest::qWait(300);
+    // The next segment waits for the lane change: the simulator looks at the
+    // line twice and sends nothing.
+    ASSERT_TRUE(program.simulatorLooked(60000));
+    ASSERT_TRUE(program.simulatorLooked(60000));
     EXPECT_EQ(program.read(), first);
 
     // The program changes lanes: its reader discards its input.

@@ -43,7 +43,7 @@ struct RecordingHost : RaceScreenHost {
         return portResult;
     }
     void showDiagnostics() override { calls << QStringLiteral("frmDebug"); }
-    void showStandings() override { calls << QStringLiteral("frmCarreraGen"); }
+    void toggleStandings() override { calls << QStringLiteral("frmCarreraGen"); }
     void showInter32() override { calls << QStringLiteral("frmInter32"); }
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& box) override
     {

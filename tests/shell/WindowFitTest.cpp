@@ -53,6 +53,49 @@ TEST(WindowFit, PlacementClampsTheClientAndCentresTheFrame)
     }
 }
 
+// A window beside what the operator must keep reaching in another: in the
+// part of the room that holds it whole, else in the one that holds the most
+// of it, next to the sights; never over them while a part is of use.
+TEST(WindowFit, BesideTheSightsOfAnotherWindow)
+{
+    struct Case {
+        const char* what;
+        QRect room;
+        QSize wanted, frame;
+        QVector<QRect> sights;
+        QSize client;
+        QPoint at;
+    };
+    const QSize least(480, 160);
+    const Case cases[] = {
+        {"nothing to keep: centred", {0, 0, 1024, 768}, {600, 400}, {16, 40}, {}, {600, 400}, {204, 164}},
+        // The race screen's head on 1024x768: below it, as high as is left.
+        {"below the head", {0, 0, 1024, 768}, {1020, 693}, {16, 40}, {{69, 45, 886, 160}}, {1008, 523}, {0, 205}},
+        // The head and the coma panel under it: below both.
+        {"below the coma", {0, 0, 1024, 768}, {1020, 693}, {16, 40}, {{69, 45, 886, 160}, {300, 215, 420, 230}},
+         {1008, 283}, {0, 445}},
+        // A wide screen: whole below the head, centred under it.
+        {"whole below", {0, 0, 1920, 1080}, {1020, 693}, {16, 40}, {{525, 100, 870, 200}}, {1020, 693}, {441, 300}},
+        // No room below: beside it, to the right.
+        {"right", {0, 0, 1920, 1080}, {600, 700}, {0, 0}, {{0, 0, 1000, 1080}}, {600, 700}, {1000, 189}},
+        // To the left when only the left has the room.
+        {"left", {0, 0, 1920, 1080}, {600, 700}, {0, 0}, {{900, 0, 1020, 1080}}, {600, 700}, {300, 189}},
+        // Above when the sights sit at the bottom.
+        {"above", {0, 0, 1024, 768}, {800, 300}, {0, 0}, {{0, 500, 1024, 268}}, {800, 300}, {111, 200}},
+        // No part holds the least size: the least size at the bottom.
+        {"no room", {0, 0, 1024, 768}, {1020, 693}, {16, 40}, {{0, 0, 1024, 700}}, {480, 160}, {264, 568}},
+    };
+    for (const Case& c : cases) {
+        const FittedPlace p = fittedBeside(c.room, c.wanted, c.frame, c.sights, least);
+        EXPECT_EQ(p.client, c.client) << c.what;
+        EXPECT_EQ(p.frameTopLeft, c.at) << c.what;
+        const QRect outer(p.frameTopLeft, p.client + c.frame);
+        EXPECT_TRUE(c.room.contains(outer)) << c.what << ": " << text(outer);
+        if (std::string(c.what) != "no room")
+            for (const QRect& r : c.sights) EXPECT_FALSE(outer.intersects(r)) << c.what << ": " << text(outer);
+    }
+}
+
 TEST(WindowFit, TopLevelWindowLargerThanTheScreenOpensInsideIt)
 {
     QWidget w;

@@ -350,7 +350,8 @@ namespace {
 
 // A desktop opener of its own on PATH: `xdg-open` that waits until the test
 // lets it go (a slow desktop looking for a program), then ends with `code`.
-// It gives up by itself after a minute, should a test stop halfway.
+// Each turn of its wait it writes how many it has made, so a test sees it
+// running. It gives up by itself after a minute, should a test stop halfway.
 class SlowOpener {
 public:
     explicit SlowOpener(int code) : oldPath_(qgetenv("PATH"))
@@ -358,8 +359,11 @@ public:
         QFile f(bin_.filePath(QStringLiteral("xdg-open")));
         if (!f.open(QIODevice::WriteOnly)) return;
         f.write(QStringLiteral("#!/bin/sh\n"
+                               "d=\"$(dirname \"$0\")\"\n"
                                "n=0\n"
-                               "while [ ! -e \"$(dirname \"$0\")/go\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                               "while [ ! -e \"$d/go\" ] && [ $n -lt 1200 ]; do\n"
+                               "  n=$((n+1)); echo $n > \"$d/turns.new\"; mv \"$d/turns.new\" \"$d/turns\"; sleep 0.05\n"
+                               "done\n"
                                "exit %1\n")
                     .arg(code)
                     .toLatin1());
@@ -373,6 +377,17 @@ public:
         qputenv("PATH", oldPath_);
     }
     bool ok() const { return QFileInfo(bin_.filePath(QStringLiteral("xdg-open"))).isExecutable(); }
+    // Waits, running the events, until the opener has gone round its wait
+    // twice: it has been started and is still looking.
+    bool seenWaiting() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                QFile f(bin_.filePath(QStringLiteral("turns")));
+                return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().toInt() >= 2;
+            },
+            30000);
+    }
     void letGo()
     {
         QFile go(bin_.filePath(QStringLiteral("go")));
@@ -396,7 +411,7 @@ TEST(SheetOpener, TheDesktopOpenersEndDecidesHoweverLongItTakes)
         ASSERT_TRUE(opener.ok());
         std::optional<bool> answer;
         defaultExportOpener()(QStringLiteral("/tmp/book.xlsx"), [&](bool o) { answer = o; });
-        QTest::qWait(300);
+        ASSERT_TRUE(opener.seenWaiting()) << code;
         EXPECT_FALSE(answer.has_value()) << "decided before the opener ended, exit " << code;
         opener.letGo();
         // A bound on a hang, not a timing goal.
@@ -419,7 +434,7 @@ TEST_F(ResultWindow, ASlowOpenersFailureStillNamesTheFile)
     w->Command5->click();
     const QString path = w->lastExport();
     EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    QTest::qWait(300);
+    ASSERT_TRUE(opener.seenWaiting());
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
     opener.letGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.dialogs->shown().isEmpty(); }, 30000));

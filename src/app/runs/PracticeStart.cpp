@@ -11,8 +11,6 @@
 
 namespace vk {
 
-void RaceRunWindows::openPractice() { missing(QStringLiteral("CargaEntrenos")); }
-
 void RaceRunWindows::btnGO_Click()
 {
     // A run already on keeps its files: it is closed first.

@@ -19,6 +19,7 @@
 #include "TabRaces.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
+#include "WindowFit.h"
 #include "WindowRegistry.h"
 #include "frmCarreraGen.h"
 #include "frmCarreraVPT.h"
@@ -302,6 +303,10 @@ Status RaceRunWindows::loadRaceScreen()
     w_.Link().registerRun(kRaceScreen, heatRun_.get());
     // Laps of an earlier heat that the race file has not taken yet.
     showHeldLaps();
+    // The coma panel keeps in sight: the standings give way to it.
+    connect(screen, &frmCarreraVPT::comaPanelShown, this, [this] {
+        if (standings_ && standings_->isVisible()) placeStandings();
+    });
     connect(screen, &QObject::destroyed, this, [this, screen] {
         // A screen replaced by a new one goes later than the new one came:
         // the run object and the loader are the new screen's by then.
@@ -385,11 +390,24 @@ frmCarreraGen* RaceRunWindows::loadStandings()
     return standings_;
 }
 
-void RaceRunWindows::showStandings()
+void RaceRunWindows::toggleStandings()
 {
+    if (standings_ && app_.windows().contains(standings_.data()) && standings_->isVisible()) {
+        // Closed as by the operator: the next use loads a fresh window.
+        standings_->close();
+        return;
+    }
     frmCarreraGen* s = loadStandings();
+    placeStandings();
     s->show();
     s->raise();
+}
+
+void RaceRunWindows::placeStandings()
+{
+    if (!standings_ || !raceScreen_ || !raceScreen_->isVisible()) return;
+    // A few rows of both grids at the least.
+    placeBeside(standings_, raceScreen_->sightsOnScreen(), QSize(480, 160));
 }
 
 void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)

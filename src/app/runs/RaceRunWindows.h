@@ -68,10 +68,9 @@ public:
     ~RaceRunWindows() override;
 
     // ---- the typed services (wired on the application context) ------------
-    // RunLauncher: btnGOC_Click, Command17_Click, CargaEntrenos.
+    // RunLauncher: btnGOC_Click, Command17_Click.
     void startRace() override { btnGOC_Click(); }
     void startQuickRace() override;
-    void openPractice() override;
     // HeatLoad: CargaManga.
     Status loadHeat(const QString& formulario, int manga) override;
     // RunWindows (the application's and the interface screens'): CerrarCarrera.
@@ -154,7 +153,7 @@ public:
     void raceScreenUnloaded(bool quickRace) override;
     Status resetPort(bool readerOn) override;
     void showDiagnostics() override;
-    void showStandings() override;
+    void toggleStandings() override;
     void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
     void showManualEntry() override;
     // iface::CorrectionWindows: "Cambio Piloto" of the 40-panel screen shows
@@ -226,6 +225,9 @@ private:
     bool tellingLost_ = false;  // a loss told while laps still wait
     iface::frmInter32* loadInter32();
     frmCarreraGen* loadStandings();
+    // The standings shown beside the race screen's tools, clock and coma
+    // panel, covering none of them.
+    void placeStandings();
     void track(QWidget* w);
     void missing(const QString& what);
 

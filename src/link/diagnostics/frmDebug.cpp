@@ -118,16 +118,6 @@ frmDebug::~frmDebug()
 
 frmDebug* frmDebug::instance() { return gOpen.data(); }
 
-frmDebug* frmDebug::Mostrar(Arvendo& app, LapCounterLink& link, RaceSession& session, QWidget* parent)
-{
-    frmDebug* w = gOpen.data();
-    if (!w) w = new frmDebug(app, link, session, parent);
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
 void frmDebug::closeEvent(QCloseEvent* e)
 {
     app_.run.ModoDepuracion = false;

@@ -30,8 +30,6 @@ public:
     frmDebug(Arvendo& app, LapCounterLink& link, RaceSession& session, QWidget* parent = nullptr);
     ~frmDebug() override;
 
-    // Shows the open window, or opens a new one.
-    static frmDebug* Mostrar(Arvendo& app, LapCounterLink& link, RaceSession& session, QWidget* parent = nullptr);
     // The open window, or null.
     static frmDebug* instance();
 

@@ -76,6 +76,8 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Manga Cronometrada"));
     resize(px(12060), px(8055));
+    totalWidths_ = {px(500), px(2900), px(1200)};
+    totalWidth_ = px(kTotalWidthTwips);
 
     auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
@@ -184,6 +186,7 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
         applyLanguage(0);
     const QScreen* screen = QGuiApplication::primaryScreen();
     applyScreenWidth(screen ? screen->geometry().width() : 800);
+    fitToRoom();
     lblTemps->setText(QStringLiteral("00"));
     clampToRoom(this);
     Timer3->start();
@@ -234,9 +237,38 @@ void frmCrono::IdiomaEng() { applyLanguage(Arvendo::English); }
 void frmCrono::applyColumnWidths()
 {
     for (int c = 0; c < int(entreWidths_.size()); ++c) TDBEntre->setColumnWidth(c, entreWidths_[c]);
-    TDBTotal->setColumnWidth(0, px(500));
-    TDBTotal->setColumnWidth(1, px(2900));
-    TDBTotal->setColumnWidth(2, px(1200));
+    for (int c = 0; c < int(totalWidths_.size()); ++c) TDBTotal->setColumnWidth(c, totalWidths_[c]);
+}
+
+int frmCrono::headerPad() const { return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBEntre) + 4; }
+
+int frmCrono::widthWanted() const
+{
+    int queue = TDBEntre->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntre);
+    for (int w : entreWidths_) queue += w;
+    return kMargin + queue + 2 * kMargin + totalWidth_ + kMargin;
+}
+
+void frmCrono::fitToRoom()
+{
+    const int room = roomFor(this).width() - (isWindow() ? kFrameAllowance.width() : 0);
+    int excess = widthWanted() - room;
+    if (excess > 0 && int(entreWidths_.size()) > entre::timed::Piloto && totalWidths_.size() > 1) {
+        // A short name ("Castellanos, Jordi") stays readable, and so does
+        // the column's caption.
+        const auto give = [&excess, this](int& width, const QFont& font, const QString& caption) {
+            const QFontMetrics fm(font);
+            const int least = std::max(fm.horizontalAdvance(caption) + headerPad(), fm.averageCharWidth() * 16);
+            const int given = std::min(excess, std::max(0, width - least));
+            width -= given;
+            excess -= given;
+            return given;
+        };
+        give(entreWidths_[size_t(entre::timed::Piloto)], TDBEntre->font(), entreHeaders().value(entre::timed::Piloto));
+        totalWidth_ -= give(totalWidths_[1], TDBTotal->font(), totalHeaders().value(1));
+        applyColumnWidths();
+    }
+    resize(std::max(px(12060), std::min(widthWanted(), room)), height());
 }
 
 void frmCrono::applyScreenWidth(int pixels)
@@ -261,19 +293,18 @@ void frmCrono::applyScreenWidth(int pixels)
     // least as wide as its caption in the grid's font.
     const QFontMetrics fm(f);
     const QStringList captions = entreHeaders();
-    const int pad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, TDBEntre) + 4;
+    const int pad = headerPad();
     entreWidths_ = {std::max(px(900), fm.horizontalAdvance(Mensajes.value(1) + QStringLiteral("88")) + 12)};
     for (int c = entre::timed::Codi; c < entre::timed::Columns; ++c)
         entreWidths_.push_back(
             std::max(px(widths[c - entre::timed::Codi]), fm.horizontalAdvance(captions.value(c)) + pad));
+    totalWidths_ = {px(500), px(2900), px(1200)};
+    totalWidth_ = px(kTotalWidthTwips);
     applyColumnWidths();
     // Wide enough for the whole queue and the ranking beside it, within the
     // screen's available area.
-    int queue = TDBEntre->frameWidth() * 2 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntre);
-    for (int w : entreWidths_) queue += w;
-    const int wanted = kMargin + queue + 2 * kMargin + px(kTotalWidthTwips) + kMargin;
     const int room = roomFor(this).width() - (isWindow() ? kFrameAllowance.width() : 0);
-    resize(std::max(px(12060), std::min(wanted, room)), height());
+    resize(std::max(px(12060), std::min(widthWanted(), room)), height());
 }
 
 QString frmCrono::timedLaneText() const { return QString::number(session_.fixedRun().timedLane); }
@@ -422,7 +453,7 @@ void frmCrono::resizeEvent(QResizeEvent* e)
     // window's frame, which Qt leaves out of the client area.)
     const int margin = kMargin;
     const int top = px(420);
-    const int totalWidth = px(kTotalWidthTwips);
+    const int totalWidth = totalWidth_;
     const int h = std::max(0, height() - top - margin);
     const int caption = 20;
     const int left = std::max(0, width() - totalWidth - margin);

@@ -70,6 +70,11 @@ public:
 
     // The layout for a screen `pixels` wide (font size and column widths).
     void applyScreenWidth(int pixels);
+    // Where the window's room is narrower than the queue and the ranking
+    // side by side, the pilots' columns give way (the queue's first, then
+    // the ranking's), each down to a short name, so that every column of
+    // both grids stays in sight; the window then takes the width it needs.
+    void fitToRoom();
 
     // The timed heat's rules and its run object (for the link and for the
     // interface screen's TiempoInterface).
@@ -106,6 +111,9 @@ private:
     void setButtons(bool on);
     void applyLanguage(uint8_t idioma);
     void applyColumnWidths();
+    int headerPad() const;
+    // The queue and the ranking side by side, with the margins.
+    int widthWanted() const;
     QString laneLabel() const;
     QString timedLaneText() const;
     void report(const Status& st);
@@ -121,6 +129,8 @@ private:
     Table2DModel* entreModel_ = nullptr;
     Table2DModel* totalModel_ = nullptr;
     std::vector<int> entreWidths_;
+    std::vector<int> totalWidths_;  // the ranking's columns
+    int totalWidth_ = 0;            // the ranking's width
     uint8_t idioma_ = 1;  // the language at load
 };
 

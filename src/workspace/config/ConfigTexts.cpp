@@ -444,6 +444,13 @@ const LanguageTable& workspaceNotices()
          QStringLiteral("La carrera '%1' ya es del campeonato '%2'. Seleccione otra de la lista o deje el valor en blanco."),
          QStringLiteral("The race '%1' already belongs to the championship '%2'. Select another from the list or leave it "
                         "blank.")},
+        {QStringLiteral("Aviso:CopiarTodos"),
+         QStringLiteral("Se sustituirán todos los pilotos de la carrera, con su ranking y su equipo. ¿Quiere continuar?"),
+         QStringLiteral("Every driver of the race will be replaced, with their rankings and teams. Do you want to "
+                        "continue?")},
+        {QStringLiteral("Aviso:CampoCarrilCrono"), QStringLiteral("CARRIL CRONOME."), QStringLiteral("TIMING LANE")},
+        {QStringLiteral("Aviso:SoloMangasCarrera"), QStringLiteral("Solo para las mangas de la carrera."),
+         QStringLiteral("Only for the heats of the race.")},
     };
     return table;
 }

@@ -41,7 +41,6 @@ const char* const HeatPlanPanel::kSourceFormat = "application/x-velkor-source";
 
 namespace {
 
-const QString kOnlyRaceHeats = QStringLiteral("Solo para las mangas de la carrera.");
 constexpr int kKeyDelete = 46;
 
 // The scroll buttons: the grid they move, the direction and the pause.
@@ -336,7 +335,7 @@ void HeatPlanPanel::cmdTodosPilotos_Click()
 void HeatPlanPanel::Command15_Click()
 {
     if (timedListShown()) {
-        app.dialogs().msgBox(kOnlyRaceHeats, mb::Information);
+        app.dialogs().msgBox(f.aviso(QStringLiteral("Aviso:SoloMangasCarrera")), mb::Information);
         return;
     }
     const PlanShape s = shape();
@@ -351,7 +350,7 @@ void HeatPlanPanel::Command15_Click()
 void HeatPlanPanel::Command20_Click()
 {
     if (timedListShown()) {
-        app.dialogs().msgBox(kOnlyRaceHeats, mb::Information);
+        app.dialogs().msgBox(f.aviso(QStringLiteral("Aviso:SoloMangasCarrera")), mb::Information);
         return;
     }
     const int heats = removeLastHeat(session.ArrayMangas, shape());

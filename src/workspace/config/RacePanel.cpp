@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "HeatSelection.h"
 #include "LaneList.h"
+#include "LaneListTexts.h"
 #include "Participants.h"
 #include "RaceKind.h"
 #include "RaceSession.h"
@@ -46,9 +47,6 @@
 namespace vk {
 
 namespace {
-
-const QString kAttention = QStringLiteral("Atención!!");
-const QString kFieldCarrilCrono = QStringLiteral("CARRIL CRONOME.");
 
 // Cells of a grid that the operator may not edit.
 class ReadOnlyDelegate : public QStyledItemDelegate {
@@ -284,8 +282,7 @@ bool RacePanel::ValidaCambioCarril()
         break;
     case V::BadLane:
     case V::RepeatedLane:
-        dialogs.msgBox(QStringLiteral("El nº de carril '") + valueText(r.badValue) + QStringLiteral("' no es correcto."),
-                       mb::Critical, kAttention);
+        dialogs.msgBox(f.mensaje(5) + valueText(r.badValue) + f.mensaje(6), mb::Critical, wrongLaneTitle(app.Idioma));
         t.txtCambioCarril->setFocus();
         t.txtCambioCarril->setSelection(r.badStart, 2);
         return false;
@@ -311,13 +308,8 @@ void RacePanel::generateGroupings()
     }
     const int lanes = wholeNumber(t.txtCursa[1]->text());
     const Groupings g = makeGroupings(t.txtCambioCarril->text(), lanes, session.definition.additionalSeats, groups);
-    if (g.verdict == Groupings::Verdict::LanesNotMultiple) {
-        app.dialogs().msgBox(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles"));
-        return;
-    }
-    if (g.verdict == Groupings::Verdict::SeatsNotMultiple) {
-        app.dialogs().msgBox(QStringLiteral("No se pueden crear ese numero de agrupaciones con este nº de carriles y nº "
-                                            "de carriles adicionales"));
+    if (g.verdict != Groupings::Verdict::Ok) {
+        app.dialogs().msgBox(groupingsRefusal(g.verdict, app.Idioma));
         return;
     }
     t.cmdSaveCarrera->setEnabled(true);
@@ -407,8 +399,9 @@ void RacePanel::cmdSaveCarrera_Click()
         dialogs.msgBox(f.mensaje(4), mb::Information);
     const int lanes = wholeNumber(t.txtCursa[1]->text());
     if (t.chkCrono->isChecked()) {
-        if (!CompruebaVacio(app, t.txtCarrilCrono, kFieldCarrilCrono)) return;
-        if (!CompruebaNumerico(app, t.txtCarrilCrono, kFieldCarrilCrono)) return;
+        const QString field = f.aviso(QStringLiteral("Aviso:CampoCarrilCrono"));
+        if (!CompruebaVacio(app, t.txtCarrilCrono, field)) return;
+        if (!CompruebaNumerico(app, t.txtCarrilCrono, field)) return;
         // A lane of 0 or below is no lane either.
         if (!timedLaneFits(t.txtCarrilCrono->text(), lanes)) {
             dialogs.msgBox(f.mensaje(10), mb::Critical);
@@ -593,14 +586,7 @@ void RacePanel::TDBGrid3_DblClick()
     f.syncGrids(session.EquipsCursa);
 }
 
-QString RacePanel::copyAllQuestion() const
-{
-    return app.Idioma == Arvendo::English
-               ? QStringLiteral("Every driver of the race will be replaced, with their rankings and teams. Do you want to "
-                                "continue?")
-               : QStringLiteral("Se sustituirán todos los pilotos de la carrera, con su ranking y su equipo. ¿Quiere "
-                                "continuar?");
-}
+QString RacePanel::copyAllQuestion() const { return f.aviso(QStringLiteral("Aviso:CopiarTodos")); }
 
 void RacePanel::Command9_Click()
 {

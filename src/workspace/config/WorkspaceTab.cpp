@@ -52,11 +52,6 @@ bool WorkspaceTab::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void WorkspaceTab::showCoverWhenEmpty()
-{
-    if (cover() && dataControl() && dc::isEmpty(dataControl())) cover()->show();
-}
-
 MasterTab::MasterTab(frmConfig& owner, int idx, const QString& gridName, const QString& coverName)
     : WorkspaceTab(owner, idx)
 {

@@ -44,7 +44,6 @@ protected:
     // Marks the tab as changed (overridden by the general tab, whose state differs).
     virtual void markChanged();
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showCoverWhenEmpty();
 
     frmConfig& f;
 

@@ -204,7 +204,6 @@ struct RecordingLauncher : RunLauncher, HeatLoad {
     QStringList calls;
     void startRace() override { calls << "race"; }
     void startQuickRace() override { calls << "quick"; }
-    void openPractice() override { calls << "practice"; }
     Status loadHeat(const QString& formulario, int manga) override
     {
         calls << QStringLiteral("%1 %2").arg(formulario).arg(manga);

@@ -384,6 +384,14 @@ TEST(HeatPlanPanel, TimedListPendingAndItsButtons)
     QTest::mouseClick(t.Command20, Qt::LeftButton);
     EXPECT_EQ(d.shown(), (QStringList{"Solo para las mangas de la carrera.", "Solo para las mangas de la carrera."}));
     EXPECT_EQ(d.table().rowCount(), 6);
+    // In the operator's language.
+    d.t.app.Idioma = Arvendo::English;
+    d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
+    QTest::mouseClick(t.Command15, Qt::LeftButton);
+    EXPECT_EQ(d.shown(), QStringList{"Only for the heats of the race."});
+    d.t.app.Idioma = Arvendo::Castellano;
+    d.t.dialogs->clear();
 
     // Pilot 4 has run: he is done, cannot be dragged, and nobody lands after him.
     d.table().set(3, mangas::timed::Laps, 5);

@@ -126,38 +126,55 @@ struct RaceDesk : Workspace {
 
 TEST(RacePanelList, ChecksShowTheirMessagesAndSelectTheBadEntry)
 {
-    RaceDesk d;
-    TabRaces& t = d.tab();
-    const struct {
-        const char* typed;
-        const char* shown;
-        QString message;
-        QString title;
-        int selStart;
-    } cases[] = {
-        {"1,2,5,3", "1,2,5,3,", "El nº de carril '5' no es correcto.", "Atención!!", 4},
-        {"1,1,2,3", "1,1,2,3,", "El nº de carril '1' no es correcto.", "Atención!!", 2},  // each lane once
-        {"1,-2,3,4", "1,-2,3,4,", "El nº de carril '-2' no es correcto.", "Atención!!", 2},
-        {"1,2,3", "1,2,3,", d.w->mensaje(3), "", -1},
-        {"1,2,3,4,1", "1,2,3,4,1,", d.w->mensaje(2), "", -1},
-        {"5,,,1", "5,1,", "El nº de carril '5' no es correcto.", "Atención!!", 0},
-    };
-    for (const auto& c : cases) {
-        d.t.dialogs->clear();
-        t.txtCambioCarril->setText(QString::fromUtf8(c.typed));
-        d.t.dialogs->answer(mb::OK);
-        EXPECT_FALSE(d.panel().ValidaCambioCarril()) << c.typed;
-        EXPECT_EQ(t.txtCambioCarril->text(), QString::fromUtf8(c.shown));
-        ASSERT_EQ(d.t.dialogs->shown().size(), 1) << c.typed;
-        EXPECT_EQ(d.t.dialogs->shown()[0].text, c.message);
-        EXPECT_EQ(d.t.dialogs->shown()[0].title, c.title);
-        EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Critical);
-        if (c.selStart >= 0) {
-            EXPECT_EQ(t.txtCambioCarril->selectionStart(), c.selStart) << c.typed;
-            EXPECT_EQ(t.txtCambioCarril->selectedText().size(), 2) << c.typed;
+    // Every box in the operator's language.
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        RaceDesk d("0", 4, true, idioma);
+        TabRaces& t = d.tab();
+        const bool es = idioma == Arvendo::Castellano;
+        const auto wrong = [es](const char* lane) {
+            return es ? QStringLiteral("El nº de carril '%1' no es correcto.").arg(QString::fromUtf8(lane))
+                      : QStringLiteral("The lane n. '%1' is wrong.").arg(QString::fromUtf8(lane));
+        };
+        const QString attention = es ? QStringLiteral("Atención!!") : QStringLiteral("Attention!!");
+        const struct {
+            const char* typed;
+            const char* shown;
+            QString message;
+            QString title;
+            int selStart;
+        } cases[] = {
+            {"1,2,5,3", "1,2,5,3,", wrong("5"), attention, 4},
+            {"1,1,2,3", "1,1,2,3,", wrong("1"), attention, 2},  // each lane once
+            {"1,-2,3,4", "1,-2,3,4,", wrong("-2"), attention, 2},
+            {"1,2,3", "1,2,3,",
+             es ? "Hay menos carriles en el cambio de carril. Modifique los valores."
+                : "There are less lanes in the lane change. Modify the values.",
+             "", -1},
+            {"1,2,3,4,1", "1,2,3,4,1,",
+             es ? "Hay mas carriles en el cambio de carril. Modifique los valores."
+                : "There are more lanes in the lane change. Modify the values.",
+             "", -1},
+            {"5,,,1", "5,1,", wrong("5"), attention, 0},
+        };
+        for (const auto& c : cases) {
+            d.t.dialogs->clear();
+            t.txtCambioCarril->setText(QString::fromUtf8(c.typed));
+            d.t.dialogs->answer(mb::OK);
+            EXPECT_FALSE(d.panel().ValidaCambioCarril()) << c.typed;
+            EXPECT_EQ(t.txtCambioCarril->text(), QString::fromUtf8(c.shown));
+            ASSERT_EQ(d.t.dialogs->shown().size(), 1) << c.typed;
+            EXPECT_EQ(d.t.dialogs->shown()[0].text, c.message);
+            EXPECT_EQ(d.t.dialogs->shown()[0].title, c.title);
+            EXPECT_EQ(d.t.dialogs->shown()[0].icon(), mb::Critical);
+            if (c.selStart >= 0) {
+                EXPECT_EQ(t.txtCambioCarril->selectionStart(), c.selStart) << c.typed;
+                EXPECT_EQ(t.txtCambioCarril->selectedText().size(), 2) << c.typed;
+            }
         }
     }
-    d.t.dialogs->clear();
+    RaceDesk d;
+    TabRaces& t = d.tab();
     t.txtCambioCarril->setText("0,4,1,0,3,2");
     EXPECT_TRUE(d.panel().ValidaCambioCarril());
     EXPECT_TRUE(d.shown().isEmpty());
@@ -190,19 +207,27 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
         EXPECT_EQ(d.t.app.run.PosicionesGrupo, 4) << bad;
         EXPECT_FALSE(t.cmdSaveCarrera->isEnabled()) << bad;
     }
-    // 6 lanes in 4 groupings; 6 + 1 additional seat in 2.
-    d.t.dialogs->clear();
-    t.txtCambioCarril->setText("1,2,3,4,5,6");
-    t.txtAgrup->setText("4");
-    d.t.dialogs->answer(mb::OK);
-    t.Command26->click();
-    t.txtCambioCarril->setText("1,2,3,0,4,5,6");
-    t.txtAgrup->setText("2");
-    d.t.dialogs->answer(mb::OK);
-    t.Command26->click();
-    EXPECT_EQ(d.shown(), QStringList({"No se pueden crear ese numero de agrupaciones con este nº de carriles",
-                                      "No se pueden crear ese numero de agrupaciones con este nº de carriles y nº de "
-                                      "carriles adicionales"}));
+    // 6 lanes in 4 groupings; 6 + 1 additional seat in 2: refused in the
+    // operator's language.
+    const QStringList castilian{"No se pueden crear ese numero de agrupaciones con este nº de carriles",
+                                "No se pueden crear ese numero de agrupaciones con este nº de carriles y nº de "
+                                "carriles adicionales"};
+    const QStringList english{"That number of groups can't be made with this number of lanes.",
+                              "That number of groups can't be made with this number of lanes and of additional lanes."};
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        d.t.app.Idioma = idioma;
+        d.t.dialogs->clear();
+        t.txtCambioCarril->setText("1,2,3,4,5,6");
+        t.txtAgrup->setText("4");
+        d.t.dialogs->answer(mb::OK);
+        t.Command26->click();
+        t.txtCambioCarril->setText("1,2,3,0,4,5,6");
+        t.txtAgrup->setText("2");
+        d.t.dialogs->answer(mb::OK);
+        t.Command26->click();
+        EXPECT_EQ(d.shown(), idioma == Arvendo::English ? english : castilian);
+    }
+    d.t.app.Idioma = Arvendo::Castellano;
     EXPECT_EQ(t.cmbAgrup->count(), 2);
     // Unchecking the groupings forgets their size.
     t.chkAgrup->setChecked(true);
@@ -320,6 +345,13 @@ TEST(RacePanelSave, ChecksStopTheSaveWithTheirMessages)
     t.cmdSaveCarrera->click();
     ASSERT_EQ(d.shown().size(), 1);
     EXPECT_TRUE(d.shown()[0].contains("CARRIL CRONOME."));
+    // The field is named in the operator's language.
+    d.t.app.Idioma = Arvendo::English;
+    d.t.dialogs->clear();
+    d.t.dialogs->answer(mb::OK);
+    t.cmdSaveCarrera->click();
+    EXPECT_EQ(d.shown(), QStringList{"Enter a value in TIMING LANE"});
+    d.t.app.Idioma = Arvendo::Castellano;
     for (const char* lane : {"0", "5"}) {
         d.t.dialogs->clear();
         t.txtCarrilCrono->setText(lane);
@@ -696,7 +728,7 @@ TEST(RacePanelList, EnglishMessagesComeFromTheTable)
     d.tab().txtCambioCarril->setText("1,2,3,9");
     d.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(d.panel().ValidaCambioCarril());
-    EXPECT_EQ(d.shown(), QStringList{"El nº de carril '9' no es correcto."});
+    EXPECT_EQ(d.shown(), QStringList{"The lane n. '9' is wrong."});
 }
 
 TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
