@@ -288,9 +288,8 @@ void LapCounterLink::Timer2_Timer()
     reportFaults();
 }
 
-void LapCounterLink::drain()
+void LapCounterLink::readPending()
 {
-    if (inDecoder_ || inReader_) return;
     inReader_ = true;
     std::optional<Status> captured;
     if (port_ && port_->PortOpen()) {
@@ -299,6 +298,12 @@ void LapCounterLink::drain()
     }
     inReader_ = false;
     if (captured && !captured->ok()) reportCaptureFailure(captured->error());
+}
+
+void LapCounterLink::drain()
+{
+    if (inDecoder_ || inReader_) return;
+    readPending();
     inDecoder_ = true;
     // An early exit (a frame that ends the tick) leaves the rest for the
     // next pass; passes go on while they make progress.
@@ -324,14 +329,7 @@ void LapCounterLink::drainThenReset()
 void LapCounterLink::captureThenDiscard()
 {
     if (inDecoder_ || inReader_) return;
-    inReader_ = true;
-    std::optional<Status> captured;
-    if (port_ && port_->PortOpen()) {
-        const Result<int> waiting = port_->InBufferCount();
-        if (waiting.ok() && waiting.value() > 0) captured = readPort();
-    }
-    inReader_ = false;
-    if (captured && !captured->ok()) reportCaptureFailure(captured->error());
+    readPending();
     reset();
 }
 

@@ -155,6 +155,9 @@ private:
     // The port's pending bytes into the buffer and the capture file: the
     // capture's write, nothing when the port could not be read.
     std::optional<Status> readPort();
+    // What the port holds, into the buffer and the capture file; a failed
+    // capture is reported.
+    void readPending();
     // One pass of the decoder over the stored bytes; true when it read to
     // the end of them.
     bool decodeStored();
