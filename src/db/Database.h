@@ -68,6 +68,17 @@ public:
     static Result<std::shared_ptr<Database>> create(const QString& path);
     // Whether a connection of this program holds `path` open.
     static bool isOpen(const QString& path);
+    // Reads the file at `path` as it is, on a read-only connection (nothing
+    // is written to it; where its folder takes no log files, the file alone
+    // is read), and runs the database's own check: `full` its whole
+    // integrity check, otherwise its quick check (every page of every table
+    // and index is read and checked, but an index is not compared with its
+    // table: far quicker on a large file). A missing file
+    // fails with err::FileNotFoundDb (3024), a folder with
+    // err::BadDatabaseName (3005), and a file that is no database or that
+    // the check finds damaged with err::Corrupt (3049); each names the full
+    // path. `tables`, when given, receives the names of the file's tables.
+    static Status inspect(const QString& path, bool full, QStringList* tables = nullptr);
 
     QString path() const { return path_; }
     QString connectionName() const { return connectionName_; }
