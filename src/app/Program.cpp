@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "FolderLock.h"
 #include "MSCommPort.h"
 #include "PanelLibraries.h"
 #include "PracticeScreens.h"
@@ -45,6 +46,16 @@ Program::~Program()
     releaseWorkspace();
     if (app_.services().hasRunWindows() && &app_.services().runWindows() == closer_.get())
         app_.services().setRunWindows(nullptr);
+}
+
+bool Program::claimFolder()
+{
+    if (folderLock_ && folderLock_->held()) return true;
+    folderLock_ = std::make_unique<FolderLock>(app_.DirInicial);
+    if (folderLock_->state() != FolderLock::State::HeldByAnother) return true;
+    app_.dialogs().msgBox(FolderLock::heldText(app_.Idioma, app_.DirInicial, folderLock_->holderPid()), mb::Exclamation);
+    folderLock_.reset();
+    return false;
 }
 
 frmPrincipal& Program::principal()

@@ -23,6 +23,7 @@ class VandrelPanels;
 namespace vk {
 
 class Arvendo;
+class FolderLock;
 class RaceSession;
 class RunWindowsCloser;
 class frmConfig;
@@ -38,6 +39,14 @@ public:
     // "plugins" beside the program.
     Program(Arvendo& app, RaceSession& session, const QString& pluginFolder = {});
     ~Program() override;
+
+    // Claims the working folder (Arvendo::DirInicial) for this program,
+    // before anything of it is opened: while another program runs there,
+    // the operator is told so (FolderLock::heldText) and false is returned;
+    // the caller then ends without opening slot.mdb or a race file. The
+    // folder stays claimed until the program is destroyed. A folder where no
+    // lock can be taken is not refused.
+    bool claimFolder();
 
     // The main window, made at the first call. Its load shows the splash
     // and then the workspace, which it makes through makeWorkspace and loads
@@ -66,6 +75,7 @@ private:
 
     Arvendo& app_;
     RaceSession& session_;
+    std::unique_ptr<FolderLock> folderLock_;
     std::unique_ptr<panels::PanelLibraries> libraries_;
     std::unique_ptr<iface::VandrelPanels> vandrel_;
     std::unique_ptr<RunWindowsCloser> closer_;

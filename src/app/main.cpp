@@ -21,6 +21,9 @@ int main(int argc, char** argv)
 
     vk::RaceSession session;
     vk::Program program(app, session);
+    // One program at a time in a working folder: a second one says so and
+    // ends before it opens anything there.
+    if (!program.claimFolder()) return 1;
     dialogs->setParent(&program.principal());
     program.principal().Form_Load();
     const int code = qapp.exec();

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTime>
+#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -358,6 +359,76 @@ Result<std::shared_ptr<Database>> Database::create(const QString& path)
 }
 
 bool Database::isOpen(const QString& path) { return openCounts().value(normalPath(path)) > 0; }
+
+namespace {
+
+// One read of the file for Database::inspect; `alone` reads the main file
+// without its log and index files.
+Status inspectOnce(const QString& path, bool alone, bool full, QStringList* tables)
+{
+    const QString name = QStringLiteral("vk_inspect_%1").arg(nextConnectionNumber());
+    Status result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            result = Status::fail(648, QStringLiteral("The SQLite driver of Qt is not installed."));
+        } else {
+            if (alone) {
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+                db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+            } else {
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+                db.setDatabaseName(path);
+            }
+            const auto run = [&](const QString& sql, QStringList* rows) -> Status {
+                QSqlQuery q(db);
+                if (!q.exec(sql)) return Database::mapError(q.lastError(), path);
+                while (q.next())
+                    if (rows) *rows << q.value(0).toString();
+                return {};
+            };
+            QStringList rows;
+            if (!db.open()) {
+                result = Database::mapError(db.lastError(), path);
+            } else if (Status s = run(full ? QStringLiteral("PRAGMA integrity_check(1)") : QStringLiteral("PRAGMA quick_check(1)"), &rows);
+                       !s.ok()) {
+                result = s;
+            } else if (rows.value(0) != QLatin1String("ok")) {
+                result = Status::fail(err::Corrupt, QStringLiteral("The database '%1' is damaged: %2").arg(path, rows.value(0)));
+            } else if (tables) {
+                tables->clear();
+                result = run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+                             tables);
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!result.ok() && result.error().number == err::Corrupt && !result.error().description.contains(path))
+        return Status::fail(err::Corrupt, result.error().description + QStringLiteral(" [") + path + QLatin1Char(']'));
+    return result;
+}
+
+}  // namespace
+
+Status Database::inspect(const QString& path, bool full, QStringList* tables)
+{
+    const QString p = normalPath(path);
+    const QFileInfo fi(p);
+    if (!fi.exists()) return Status::fail(err::FileNotFoundDb, QStringLiteral("Couldn't find file '%1'.").arg(p));
+    if (fi.isDir()) return Status::fail(err::BadDatabaseName, QStringLiteral("'%1' is a folder, not a database.").arg(p));
+    Status s = inspectOnce(p, false, full, tables);
+    // A read-only connection still needs the log's index file beside a file
+    // kept in write-ahead mode: where the folder refuses it, the file alone.
+    // (A file another connection is writing is not read alone: it would look
+    // damaged half-way through a write.)
+    if (!s.ok() && (s.error().number == err::ReadOnlyDb || s.error().number == err::FileNotFoundDb ||
+                    s.error().number == err::NoPermission)) {
+        const Status alone = inspectOnce(p, true, full, tables);
+        if (alone.ok() || alone.error().number == err::Corrupt) s = alone;
+    }
+    return s;
+}
 
 ErrorInfo Database::mapError(const QSqlError& e, const QString& context)
 {

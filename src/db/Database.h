@@ -111,6 +111,18 @@ public:
     // flushed to the disk; a copy that fails (a full disk) is removed.
     Status copyTo(const QString& target);
 
+    // Reads the file at `path` as it is, on a read-only connection (nothing
+    // is written to it; where its folder takes no log files, the file alone
+    // is read), and runs the database's own check: `full` its whole
+    // integrity check, otherwise its quick check (every page of every table
+    // and index is read and checked, but an index is not compared with its
+    // table: far quicker on a large file). A missing file
+    // fails with err::FileNotFoundDb (3024), a folder with
+    // err::BadDatabaseName (3005), and a file that is no database or that
+    // the check finds damaged with err::Corrupt (3049); each names the full
+    // path. `tables`, when given, receives the names of the file's tables.
+    static Status inspect(const QString& path, bool full, QStringList* tables = nullptr);
+
     QString path() const { return path_; }
     QString connectionName() const { return connectionName_; }
     QSqlDatabase connection() const;

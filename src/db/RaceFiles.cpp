@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "FileErrors.h"
+#include "Schema.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +168,129 @@ Result<QString> RaceFiles::raceDatabasePath(const QString& storedName) const
     return path;
 }
 
+QString RaceFiles::dataFolder() const { return QDir::cleanPath(QDir(dir_).absoluteFilePath(QStringLiteral("data"))); }
+
+namespace {
+
+const schema::File* definitionOf(RaceTemplate t)
+{
+    switch (t) {
+    case RaceTemplate::CarreraVPT: return &schema::carreraVPT();
+    case RaceTemplate::CarreraVET: return &schema::carreraVET();
+    case RaceTemplate::Entrena: return &schema::entrena();
+    case RaceTemplate::None: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Status RaceFiles::checkTemplate(RaceTemplate kind) const
+{
+    const schema::File* definition = definitionOf(kind);
+    if (!definition) return Status::fail(err::InvalidProcedure, QStringLiteral("This kind of race has no template."));
+    const QString tpl = QDir::cleanPath(QDir(dir_).absoluteFilePath(templatePath(kind)));
+    if (!QFileInfo(tpl).isFile())
+        return Status::fail(err::FileNotFound, QStringLiteral("The race template '%1' was not found.").arg(tpl));
+    QStringList tables;
+    const Status sound = Database::inspect(tpl, true, &tables);
+    if (!sound.ok()) {
+        if (sound.error().number != err::Corrupt) return sound;
+        return Status::fail(err::Corrupt, QStringLiteral("The race template '%1' is damaged: %2").arg(tpl, sound.error().description));
+    }
+    for (const schema::Table& table : definition->tables)
+        if (!tables.contains(table.name, Qt::CaseInsensitive))
+            return Status::fail(err::Corrupt,
+                                QStringLiteral("'%1' is not a race template: it has no table %2.").arg(tpl, table.name));
+    return {};
+}
+
+Status RaceFiles::checkRaceFile(const QString& path)
+{
+    QStringList tables;
+    // The quick check: a race file may hold a long day of laps, and the
+    // check runs at every opening.
+    const Status sound = Database::inspect(path, false, &tables);
+    if (!sound.ok()) return sound;
+    if (tables.isEmpty())
+        return Status::fail(err::Corrupt, QStringLiteral("'%1' holds no table: it is not a race file.").arg(path));
+    return {};
+}
+
+RaceFileProblem RaceFiles::creationProblem(RaceTemplate kind, const ErrorInfo& e) const
+{
+    if (e.ok()) return RaceFileProblem::None;
+    if (!QFileInfo(dataFolder()).isDir()) return RaceFileProblem::DataFolderMissing;
+    const QString tpl = templatePath(kind);
+    if (tpl.isEmpty()) return RaceFileProblem::None;
+    if (e.number == err::FileNotFound && !QFileInfo(tpl).isFile()) return RaceFileProblem::TemplateMissing;
+    if (e.number == err::Corrupt) return RaceFileProblem::TemplateDamaged;
+    return RaceFileProblem::None;
+}
+
+RaceFileProblem RaceFiles::openingProblem(const ErrorInfo& e)
+{
+    if (e.number == err::FileNotFoundDb) return RaceFileProblem::RaceFileMissing;
+    if (e.number == err::Corrupt) return RaceFileProblem::RaceFileDamaged;
+    return RaceFileProblem::None;
+}
+
+const LanguageTable& RaceFiles::texts()
+{
+    // %1 the full path of the folder or file, %2 the working folder.
+    static const LanguageTable t{
+        {QStringLiteral("Datos:Falta"),
+         QStringLiteral("No se encuentra la carpeta de los ficheros de carrera:\n%1\n\nNo se ha creado la carrera. La "
+                        "carpeta de trabajo debe contener slot.mdb y las carpetas bases y data. Puede crear las que "
+                        "faltan con:\nvelkor-setup \"%2\""),
+         QStringLiteral("The folder of the race files was not found:\n%1\n\nThe race has not been created. The working "
+                        "folder must hold slot.mdb and the folders bases and data. Create the missing ones with:\n"
+                        "velkor-setup \"%2\"")},
+        {QStringLiteral("Plantilla:Falta"),
+         QStringLiteral("No se encuentra la plantilla de la carrera:\n%1\n\nNo se ha creado la carrera. Puede crear las "
+                        "plantillas que faltan (y la carpeta bases) con:\nvelkor-setup \"%2\""),
+         QStringLiteral("The race template was not found:\n%1\n\nThe race has not been created. Create the missing "
+                        "templates (and the folder bases) with:\nvelkor-setup \"%2\"")},
+        {QStringLiteral("Plantilla:Danada"),
+         QStringLiteral("La plantilla de la carrera está dañada o no es una plantilla de este programa:\n%1\n\nNo se ha "
+                        "creado la carrera. Sustituya la plantilla por una copia en buen estado, o bórrela y vuelva a "
+                        "crearla con:\nvelkor-setup \"%2\""),
+         QStringLiteral("The race template is damaged or is not a template of this program:\n%1\n\nThe race has not "
+                        "been created. Replace the template with a sound copy, or delete it and create it again "
+                        "with:\nvelkor-setup \"%2\"")},
+        {QStringLiteral("Carrera:Falta"),
+         QStringLiteral("No se encuentra el fichero de la carrera:\n%1\n\nLa carrera no se puede abrir. Si el fichero se "
+                        "ha movido o se le ha cambiado el nombre, devuélvalo a la carpeta data con el nombre de la "
+                        "carrera."),
+         QStringLiteral("The race file was not found:\n%1\n\nThe race cannot be opened. If the file was moved or "
+                        "renamed, put it back in the folder data under the race's name.")},
+        {QStringLiteral("Carrera:Danada"),
+         QStringLiteral("El fichero de la carrera está dañado o no es una base de datos de este programa:\n%1\n\nLa "
+                        "carrera no se puede abrir, y no se ha escrito nada en el fichero. Sustitúyalo por una copia "
+                        "de seguridad."),
+         QStringLiteral("The race file is damaged or is not a database of this program:\n%1\n\nThe race cannot be "
+                        "opened, and nothing has been written to the file. Replace it with a backup copy.")},
+    };
+    return t;
+}
+
+QString RaceFiles::problemText(uint8_t idioma, RaceFileProblem problem, const QString& path) const
+{
+    const char* key = nullptr;
+    switch (problem) {
+    case RaceFileProblem::None: return {};
+    case RaceFileProblem::DataFolderMissing: key = "Datos:Falta"; break;
+    case RaceFileProblem::TemplateMissing: key = "Plantilla:Falta"; break;
+    case RaceFileProblem::TemplateDamaged: key = "Plantilla:Danada"; break;
+    case RaceFileProblem::RaceFileMissing: key = "Carrera:Falta"; break;
+    case RaceFileProblem::RaceFileDamaged: key = "Carrera:Danada"; break;
+    }
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QDir(dir_).absoluteFilePath(path)));
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(QDir(dir_).absolutePath()));
+    const QString text = texts().text(QString::fromLatin1(key), idioma == 2 ? 2 : 1);
+    return text.contains(QLatin1String("%2")) ? text.arg(shown, folder) : text.arg(shown);
+}
+
 bool RaceFiles::holdsResults(const QString& path)
 {
     if (!QFileInfo::exists(path)) return false;
@@ -246,6 +371,9 @@ Result<RaceFiles::Created> RaceFiles::createRaceDatabase(const QString& storedNa
     const QString path = *target;
     const QString data = QFileInfo(path).absolutePath();
     if (!QFileInfo(data).isDir()) return ErrorInfo{err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(data)};
+    // A damaged template would make a damaged race file: it is looked at
+    // first, as it is, and nothing is copied from it.
+    if (Status t = checkTemplate(kind); !t.ok()) return t.error();
     const QString tpl = templatePath(kind);
     QFile source(tpl);
     if (!source.open(QIODevice::ReadOnly)) return fileError(source);

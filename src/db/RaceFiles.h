@@ -22,8 +22,20 @@
 namespace vk {
 
 class Database;
+class LanguageTable;
 
 enum class RaceTemplate { None, CarreraVPT, CarreraVET, Entrena };
+
+// What keeps a race file from being made from its template or opened, told
+// to the operator by its full path (RaceFiles::problemText).
+enum class RaceFileProblem {
+    None,
+    DataFolderMissing,  // no folder data/
+    TemplateMissing,    // no template file (or no folder bases/)
+    TemplateDamaged,    // the template is no database, is damaged or is not a race template
+    RaceFileMissing,    // no file data/NAME.mdb
+    RaceFileDamaged,    // the race file is no database, is damaged or holds no table
+};
 
 class RaceFiles {
 public:
@@ -50,6 +62,34 @@ public:
 
     // dirInicial/data/<storedName>.mdb, after checkRaceName.
     Result<QString> raceDatabasePath(const QString& storedName) const;
+    // dirInicial/data.
+    QString dataFolder() const;
+
+    // Whether the template of `kind` may be copied, read as it is (nothing
+    // is written to it): err::FileNotFound (53) when it is missing,
+    // err::Corrupt (3049) when it is no database, fails the database's
+    // integrity check or lacks a table of its definition. Each names the
+    // template's full path.
+    Status checkTemplate(RaceTemplate kind) const;
+    // Whether the race file at `path` can be opened, read as it is (nothing
+    // is written to it): err::FileNotFoundDb (3024) when it is missing,
+    // err::Corrupt (3049) when it is no database, fails the database's
+    // quick check or holds no table at all. A file of an older layout
+    // (some table or field missing) passes: the opening tells that itself.
+    static Status checkRaceFile(const QString& path);
+
+    // The problem behind `e`, a failure of createRaceDatabase(_, kind): the
+    // folder data/ or the template missing, or the template damaged (the
+    // folder and the template are looked at again); None for any other
+    // failure, which the error reporter tells.
+    RaceFileProblem creationProblem(RaceTemplate kind, const ErrorInfo& e) const;
+    // The problem behind `e`, a failure of checkRaceFile(path).
+    static RaceFileProblem openingProblem(const ErrorInfo& e);
+    // The operator's message for `problem` about `path` (the folder, the
+    // template or the race file): what is wrong, with the whole path, and
+    // what to do, in language `idioma` (2 English, otherwise Castilian).
+    QString problemText(uint8_t idioma, RaceFileProblem problem, const QString& path) const;
+    static const LanguageTable& texts();
 
     // Whether the file holds results: laps in Historial, rows in General, or
     // a heat started or finished in EstadoCarrera. A file that cannot be read
@@ -77,10 +117,12 @@ public:
         Status rollback() const;
     };
     // Copies the template of `kind` to data/<storedName>.mdb. Fails with
-    // err::FileNotFound (53) when the template is missing, err::PathNotFound
-    // (76) when data/ is, err::FileInUse (3045) when a connection of the
+    // err::FileNotFound (53) when the template is missing, err::Corrupt
+    // (3049) when it is damaged (checkTemplate), err::PathNotFound (76) when
+    // data/ is missing, err::FileInUse (3045) when a connection of the
     // program holds the target open, and for a kind without template with
     // err::InvalidProcedure (5) (the caller creates no file for those kinds).
+    // Nothing is written on any of these failures.
     // A write-ahead log left beside a replaced file goes with its backup or
     // is removed, so it can never be replayed into the new file.
     Result<Created> createRaceDatabase(const QString& storedName, RaceTemplate kind,

@@ -165,6 +165,15 @@ QString sequentialLaneList(int lanes)
     return out;
 }
 
+bool tellRaceFileProblem(Arvendo& app, const QString& path, const ErrorInfo& e)
+{
+    const RaceFileProblem problem = RaceFiles::openingProblem(e);
+    if (problem == RaceFileProblem::None)
+        return false;
+    app.dialogs().msgBox(RaceFiles(app.DirInicial).problemText(app.Idioma, problem, path), mb::Exclamation);
+    return true;
+}
+
 Result<OpenedRace> openRaceFile(Arvendo& app, RaceSession& session, bool byTeams)
 {
     auto fail = [&](const ErrorInfo& e) -> Result<OpenedRace> {
@@ -177,6 +186,14 @@ Result<OpenedRace> openRaceFile(Arvendo& app, RaceSession& session, bool byTeams
     Result<QString> path = RaceFiles(app.DirInicial).raceDatabasePath(session.definition.name);
     if (!path.ok())
         return fail(path.error());
+    // The file as it is, before any connection may write to it: a file that
+    // is missing, is no database or is damaged is told by its whole path,
+    // for what it is, and the opening is abandoned.
+    if (Status sound = RaceFiles::checkRaceFile(path.value()); !sound.ok()) {
+        if (!tellRaceFileProblem(app, path.value(), sound.error()))
+            return fail(sound.error());
+        return sound.error();
+    }
     if (Status s = checkRaceFile(path.value(), byTeams); !s.ok())
         return fail(s.error());
     if (Status s = bindRaceControls(session, path.value(), byTeams); !s.ok())

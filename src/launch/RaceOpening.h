@@ -67,10 +67,18 @@ struct OpenedRace {
     bool timedHeatPending = false;  // heat 0 is not "Terminada"
 };
 
+// Tells a race file that is missing, is no database or is damaged (a
+// failure of RaceFiles::checkRaceFile for `path`) by its whole path and for
+// what it is, in the running language; false, with nothing shown, for any
+// other failure.
+bool tellRaceFileProblem(Arvendo& app, const QString& path, const ErrorInfo& e);
+
 // Opens the race named by the session's definition: checks its file, binds
 // the race data controls and reads the settings. A failure is shown once
-// (a race by pilots: kOlderRaceFileText, OK only, no title; by teams: the
-// error reporter) and the opening is abandoned.
+// and the opening is abandoned: a file that is missing, is no database or
+// is damaged by its whole path (RaceFiles::problemText, either kind of
+// race); any other failure of a race by pilots as kOlderRaceFileText (OK
+// only, no title), of a race by teams through the error reporter.
 Result<OpenedRace> openRaceFile(Arvendo& app, RaceSession& session, bool byTeams);
 
 // Rebuilds ArrayMangas after the lane-change list has been checked: the

@@ -81,6 +81,19 @@ bool isTerminal(const QString& device)
     return tty;
 }
 
+// Whether this process may open `device` now; `busy` when the device
+// refuses a second open (a serial port held in exclusive mode).
+bool canOpen(const QString& device, bool* busy)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (busy) *busy = errno == EBUSY;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 Status notSerial(int commPort, const QString& device)
 {
     return Status::fail(err::PortNotFound, QStringLiteral("COM%1 leads to %2, which is not a serial device").arg(commPort).arg(device));
@@ -174,6 +187,7 @@ Status MSComm::setPortOpen(bool open)
     }
     if (port_.isOpen()) return Status::fail(err::PortOpen, QStringLiteral("Port already open"));
     notSerial_ = false;
+    inUse_ = false;
     const QString device = deviceName();
     if (device.isEmpty() || !QFileInfo::exists(device) || (deviceGuard() && !deviceGuard()(device)))
         return Status::fail(err::PortNotFound, QStringLiteral("Invalid port number: COM%1").arg(commPort_));
@@ -192,6 +206,10 @@ Status MSComm::setPortOpen(bool open)
             notSerial_ = true;
             return notSerial(commPort_, device);
         }
+        // Refused although this process may open the device: another
+        // program holds it (its serial lock, or the device's exclusive mode).
+        bool busy = false;
+        inUse_ = port_.error() == QSerialPort::PermissionError && (canOpen(device, &busy) || busy);
         const int number = openErrorNumber(port_.error());
         const QString why = port_.errorString() + QStringLiteral(": ") + device;
         port_.clearError();

@@ -62,6 +62,9 @@ public:
     // The last open failed because its device exists but is no serial
     // device.
     bool notSerialDevice() const { return notSerial_; }
+    // The last open failed (8005) because another program holds the device:
+    // its serial lock is taken, or the device refuses a second open.
+    bool deviceInUse() const { return inUse_; }
     // The reconnection after the device failed: the port opens the device it
     // held again, or the one its COMn entry in the working folder now names.
     // It never falls back to another of the machine's own devices: a lap
@@ -112,6 +115,7 @@ private:
     QString heldDevice_;  // the device of the last open, kept after the close
     int commPort_ = 1;
     bool notSerial_ = false;
+    bool inUse_ = false;
     QString settings_ = QStringLiteral("9600,N,8,1");
     int inBufferSize_ = 1024;
     int inputMode_ = comInputModeText;

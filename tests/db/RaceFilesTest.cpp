@@ -5,7 +5,10 @@
 #include "RaceFiles.h"
 #include "Recordset.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 using namespace vk;
 using namespace vk::test;
@@ -312,4 +315,119 @@ TEST(RaceFiles, FailuresLeaveNothingBehind)
     // Only the race files are in data/: no temporary copies left over.
     QStringList left = QDir(folder.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{QStringLiteral("Open.mdb")});
+}
+
+namespace {
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+bool overwrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+}  // namespace
+
+// A template that is cut short, is no database, is empty or is a database
+// without the race tables is refused as damaged (3049, naming it), read as
+// it is: no race file is made and the template is not written to.
+TEST(RaceFiles, ADamagedTemplateMakesNoRaceFile)
+{
+    const struct {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> make;
+    } damages[] = {
+        {"cut to a third", [](const QByteArray& b) { return b.left(b.size() / 3); }},
+        {"zeroed", [](const QByteArray& b) { return QByteArray(b.size(), '\0'); }},
+        {"text", [](const QByteArray&) { return QByteArray("no database\n"); }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        DbFolder folder;
+        RaceFiles files(folder.dir.path());
+        const QString tpl = folder.path(QStringLiteral("bases/carreravpt.mdb"));
+        ASSERT_TRUE(overwrite(tpl, d.make(contents(tpl))));
+        const QByteArray damaged = contents(tpl);
+        const Status check = files.checkTemplate(RaceTemplate::CarreraVPT);
+        ASSERT_FALSE(check.ok());
+        EXPECT_EQ(check.error().number, err::Corrupt);
+        EXPECT_TRUE(check.error().description.contains(QDir::cleanPath(tpl))) << str(check);
+        auto made = files.createRaceDatabase(QStringLiteral("Noche"), RaceTemplate::CarreraVPT);
+        ASSERT_FALSE(made.ok());
+        EXPECT_EQ(made.error().number, err::Corrupt);
+        EXPECT_EQ(files.creationProblem(RaceTemplate::CarreraVPT, made.error()), RaceFileProblem::TemplateDamaged);
+        EXPECT_TRUE(QDir(folder.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(contents(tpl), damaged);
+        EXPECT_FALSE(QFileInfo::exists(tpl + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(tpl + QStringLiteral("-journal")));
+        // The other templates are sound.
+        EXPECT_TRUE(files.checkTemplate(RaceTemplate::CarreraVET).ok());
+        EXPECT_TRUE(files.checkTemplate(RaceTemplate::Entrena).ok());
+    }
+    // A sound database that is not a race template.
+    DbFolder folder;
+    RaceFiles files(folder.dir.path());
+    const QString tpl = folder.path(QStringLiteral("bases/CarreraVET.mdb"));
+    ASSERT_TRUE(QFile::remove(tpl));
+    {
+        auto other = Database::create(tpl);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE((*other)->exec(QStringLiteral("CREATE TABLE Notas (Texto TEXT)")).ok());
+    }
+    const Status check = files.checkTemplate(RaceTemplate::CarreraVET);
+    EXPECT_EQ(check.error().number, err::Corrupt) << str(check);
+    EXPECT_TRUE(check.error().description.contains(QStringLiteral("Config"))) << str(check);
+    // Missing: 53, told as missing; the folder data/ missing comes first.
+    ASSERT_TRUE(QFile::remove(tpl));
+    auto missing = files.createRaceDatabase(QStringLiteral("Equipos"), RaceTemplate::CarreraVET);
+    EXPECT_EQ(missing.error().number, err::FileNotFound);
+    EXPECT_EQ(files.creationProblem(RaceTemplate::CarreraVET, missing.error()), RaceFileProblem::TemplateMissing);
+    ASSERT_TRUE(QDir(folder.dir.path()).rename(QStringLiteral("data"), QStringLiteral("aside")));
+    auto noData = files.createRaceDatabase(QStringLiteral("Equipos"), RaceTemplate::CarreraVPT);
+    EXPECT_EQ(noData.error().number, err::PathNotFound);
+    EXPECT_EQ(files.creationProblem(RaceTemplate::CarreraVPT, noData.error()), RaceFileProblem::DataFolderMissing);
+}
+
+// A race file is read as it is: missing (3024), no database or damaged
+// (3049), or sound; a file of an older layout passes (the opening tells
+// that). Nothing is written to the file.
+TEST(RaceFiles, ARaceFileIsCheckedAsItIs)
+{
+    DbFolder folder;
+    RaceFiles files(folder.dir.path());
+    auto made = files.createRaceDatabase(QStringLiteral("Noche"), RaceTemplate::CarreraVPT);
+    ASSERT_TRUE(made.ok());
+    const QString path = made->path;
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                                               "INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) "
+                                               "SELECT i % 4 + 1, 1, 1, i, 9000 FROM n"))
+                        .ok());
+    }
+    EXPECT_TRUE(RaceFiles::checkRaceFile(path).ok()) << str(RaceFiles::checkRaceFile(path));
+    {
+        // Older layout: a table missing.
+        auto db = Database::open(path);
+        ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TABLE MangaCrono")).ok());
+    }
+    EXPECT_TRUE(RaceFiles::checkRaceFile(path).ok());
+    const QByteArray sound = contents(path);
+    ASSERT_TRUE(overwrite(path, sound.left(sound.size() / 2)));
+    const QByteArray half = contents(path);
+    Status check = RaceFiles::checkRaceFile(path);
+    EXPECT_EQ(check.error().number, err::Corrupt) << str(check);
+    EXPECT_EQ(RaceFiles::openingProblem(check.error()), RaceFileProblem::RaceFileDamaged);
+    EXPECT_EQ(contents(path), half);
+    ASSERT_TRUE(overwrite(path, QByteArray()));
+    EXPECT_EQ(RaceFiles::checkRaceFile(path).error().number, err::Corrupt) << "a file of nothing holds no race";
+    ASSERT_TRUE(QFile::remove(path));
+    check = RaceFiles::checkRaceFile(path);
+    EXPECT_EQ(check.error().number, err::FileNotFoundDb);
+    EXPECT_EQ(RaceFiles::openingProblem(check.error()), RaceFileProblem::RaceFileMissing);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the check makes no file";
 }

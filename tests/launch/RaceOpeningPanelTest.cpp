@@ -11,6 +11,9 @@
 #include "DataControl.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -26,7 +30,9 @@ namespace {
 struct Opening : test::Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
-    explicit Opening(const QString& name = QStringLiteral("Open"), RaceTemplate kind = RaceTemplate::CarreraVPT)
+    explicit Opening(const QString& name = QStringLiteral("Open"), RaceTemplate kind = RaceTemplate::CarreraVPT,
+                     uint8_t idioma = Arvendo::Castellano)
+        : test::Workspace(idioma)
     {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(name, kind);
         EXPECT_TRUE(made.ok());
@@ -381,4 +387,91 @@ TEST(PantallaCarrera, APracticeOpensThePracticePanel)
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());
     EXPECT_FALSE(o.tab.PanEntre->isHidden());
     EXPECT_EQ(o.t.app.run.PantallaActiva, "frmEntrena");
+}
+
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+}  // namespace
+
+// "PANTALLA CARRERA" on a race file that is no database or has been cut in
+// half: one box that says the file is damaged and names it by its whole
+// path, whatever the kind of race (by pilots, by teams, a practice), in the
+// running language; no panel opens and nothing is written to the file.
+TEST(PantallaCarrera, ADamagedRaceFileIsToldByItsPathAndLeftAsItIs)
+{
+    const struct {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> make;
+    } damages[] = {
+        {"cut in half", [](const QByteArray& b) { return b.left(b.size() / 2); }},
+        {"not a database", [](const QByteArray& b) { return QByteArray(b.size(), 'x'); }},
+        {"a text", [](const QByteArray&) { return QByteArray("Carrera de noche\n"); }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+    };
+    const struct {
+        int kind;
+        RaceTemplate tpl;
+    } kinds[] = {{0, RaceTemplate::CarreraVPT}, {2, RaceTemplate::CarreraVET}, {6, RaceTemplate::Entrena}};
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        for (const auto& d : damages) {
+            for (const auto& k : kinds) {
+                SCOPED_TRACE(testing::Message() << d.name << " kind " << k.kind << " " << int(idioma));
+                Opening o(QStringLiteral("Noche"), k.tpl, idioma);
+                // A file of some size: laps of an earlier heat.
+                {
+                    auto db = Database::open(o.path);
+                    ASSERT_TRUE(db.ok());
+                    ASSERT_TRUE((*db)->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
+                                            "INSERT INTO Historial (CodiPilot, Carril, Manga, Vuelta, Tiempo) "
+                                            "SELECT i % 4 + 1, 1, 1, i, 9000 FROM n")
+                                    .ok());
+                }
+                const QByteArray sound = bytesOf(o.path);
+                ASSERT_GT(sound.size(), 4 * 4096);
+                ASSERT_FALSE(QFileInfo::exists(o.path + "-wal"));
+                ASSERT_TRUE(writeBytes(o.path, d.make(sound)));
+                const QByteArray damaged = bytesOf(o.path);
+
+                o.tab.optCursa[k.kind]->setChecked(true);
+                o.t.dialogs->answer(mb::OK);
+                o.tab.cmdCursaTot->click();
+                ASSERT_EQ(o.shown().size(), 1) << o.shown().join('|').toStdString();
+                const QString text = o.shown()[0];
+                EXPECT_EQ(text, RaceFiles(o.t.app.DirInicial).problemText(idioma, RaceFileProblem::RaceFileDamaged, o.path));
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(o.path) + "\n")) << text.toStdString();
+                EXPECT_TRUE(text.contains(idioma == Arvendo::English ? "damaged" : "dañado")) << text.toStdString();
+                EXPECT_FALSE(text.contains(kOlderRaceFileText)) << "not the cause";
+                EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+                EXPECT_FALSE(o.tab.PanEntre->isVisible());
+                EXPECT_FALSE(Database::isOpen(o.path));
+                EXPECT_EQ(bytesOf(o.path), damaged);
+            }
+        }
+    }
+}
+
+// A race whose file is gone: the box names the file that was looked for.
+TEST(PantallaCarrera, AMissingRaceFileIsToldByItsPath)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        Opening o(QStringLiteral("Open"), RaceTemplate::CarreraVPT, idioma);
+        ASSERT_TRUE(QFile::remove(o.path));
+        o.tab.optCursa[0]->setChecked(true);
+        o.t.dialogs->answer(mb::OK);
+        o.tab.cmdCursaTot->click();
+        EXPECT_EQ(o.shown(), QStringList{RaceFiles(o.t.app.DirInicial).problemText(idioma, RaceFileProblem::RaceFileMissing, o.path)});
+        EXPECT_TRUE(o.shown().value(0).contains(QDir::toNativeSeparators(o.path)));
+        EXPECT_TRUE(o.tab.PanCarrera->isHidden());
+        EXPECT_FALSE(QFileInfo::exists(o.path)) << "no file is made by the opening";
+    }
 }

@@ -1,5 +1,6 @@
 #include "DataControl.h"
 #include "LaunchFixture.h"
+#include "RaceFiles.h"
 #include "RaceOpening.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,14 @@ TEST(RaceOpening, OlderRaceFileIsRefusedWithOneMessage)
     EXPECT_FALSE(openRaceFile(teams.t.app, teams.session, true).ok());
     EXPECT_EQ(teams.t.dialogs->shown().size(), 1);
 
-    // A file that is not there at all.
+    // A file that is not there at all: told by its whole path.
     RaceFixture none;
     none.session.definition.name = QStringLiteral("Missing");
     none.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(none.t.app, none.session, false).ok());
-    EXPECT_EQ(none.t.dialogs->texts(), QStringList{kOlderRaceFileText});
+    const QString missing = RaceFiles(none.t.app.DirInicial).raceDatabasePath(QStringLiteral("Missing")).value();
+    EXPECT_EQ(none.t.dialogs->texts(),
+              QStringList{RaceFiles(none.t.app.DirInicial).problemText(Arvendo::Castellano, RaceFileProblem::RaceFileMissing, missing)});
 }
 
 TEST(RaceOpening, TeamRaceSwapsTheParticipantTables)

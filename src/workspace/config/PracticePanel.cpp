@@ -128,6 +128,8 @@ Status PracticePanel::CargaEntrenos()
     const bool byTeams = teams();
     auto path = RaceFiles(app.DirInicial).raceDatabasePath(t.txtCursa[0]->text());
     if (!path.ok()) return path.status();
+    // The file as it is, before any connection may write to it.
+    if (Status sound = RaceFiles::checkRaceFile(*path); !sound.ok()) return sound;
     if (byTeams) {
         // Nothing of the practice reads the teams: a practice without any
         // still opens.

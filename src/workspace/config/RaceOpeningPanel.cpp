@@ -7,6 +7,7 @@
 #include "DataControl.h"
 #include "PracticePanel.h"
 #include "RacePanel.h"
+#include "RaceFiles.h"
 #include "RaceOpening.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -79,7 +80,12 @@ void TabRaces::cmdCursaTot_Click()
     } else if (kind == 6) {
         // The workspace's own CargaEntrenos: a failure is reported and
         // leaves the practice closed.
-        if (Status st = practice->CargaEntrenos(); !st.ok()) app.GravedadError = TrataError(app, st);
+        if (Status st = practice->CargaEntrenos(); !st.ok()) {
+            // A missing or damaged file by its whole path.
+            const Result<QString> path = RaceFiles(app.DirInicial).raceDatabasePath(txtCursa[0]->text());
+            if (!path.ok() || !tellRaceFileProblem(app, path.value(), st.error()))
+                app.GravedadError = TrataError(app, st);
+        }
         return;
     } else {
         return;  // kinds without a screen of their own

@@ -73,6 +73,10 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
     auto path = files.raceDatabasePath(storedName);
     if (!path.ok()) return path.error();
     NewFile out;
+    // A file that cannot be made is told before anything is asked or let go.
+    if (!QFileInfo(files.dataFolder()).isDir())
+        return ErrorInfo{err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(files.dataFolder())};
+    if (Status t = files.checkTemplate(kind); !t.ok()) return t.error();
     // The workspace's controls on an old file belong to a race that is no
     // longer listed; a file still open anywhere else is not touched, and the
     // operator is not asked about a replacement that cannot happen.
@@ -91,6 +95,21 @@ Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate
     if (!created.ok()) return created.error();
     out.created = *created;
     return out;
+}
+
+void reportFileFailure(frmConfig& f, const ErrorInfo& e, RaceTemplate kind)
+{
+    Arvendo& app = f.app();
+    const RaceFiles files(app.DirInicial);
+    const RaceFileProblem problem = files.creationProblem(kind, e);
+    QString path;
+    switch (problem) {
+    case RaceFileProblem::DataFolderMissing: path = files.dataFolder(); break;
+    case RaceFileProblem::TemplateMissing:
+    case RaceFileProblem::TemplateDamaged: path = files.templatePath(kind); break;
+    default: TrataError(app, e); return;
+    }
+    app.dialogs().msgBox(files.problemText(language(app), problem, path), mb::Exclamation);
 }
 
 Status copyParticipants(frmConfig& f, const QString& sourceName, const QString& targetPath,

@@ -46,6 +46,11 @@ struct NewFile {
 // fails (err::FileInUse) and stays as it was.
 Result<NewFile> createFile(frmConfig& f, const QString& storedName, RaceTemplate kind);
 
+// Tells why createFile failed: the folder data/ or the template of `kind`
+// missing, or the template damaged, by its whole path and with what to do
+// (RaceFiles::problemText); any other failure through the error reporter.
+void reportFileFailure(frmConfig& f, const ErrorInfo& e, RaceTemplate kind);
+
 // Copies the rows of `tables` (participant tables such as PilotsCursa and
 // EquipsCursa) of the race file `sourceName` into the new race file
 // `targetPath`, through the master database's connection.

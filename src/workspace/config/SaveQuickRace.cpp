@@ -77,7 +77,7 @@ bool frmConfig::GuardaCarreraRapida()
         // General (no Pasada: the end of the first heat adds it).
         auto file = racesave::createFile(*this, stored, RaceTemplate::CarreraVPT);
         if (!file.ok()) {
-            TrataError(app_, file.status());
+            racesave::reportFileFailure(*this, file.error(), RaceTemplate::CarreraVPT);
             return false;
         }
         if (file->declined) {

@@ -90,7 +90,8 @@ bool frmConfig::GuardaCarrera()
         if (tpl != RaceTemplate::None) {
             auto file = racesave::createFile(*this, name, tpl);
             if (!file.ok()) {
-                TrataError(app_, file.status());
+                // Nothing is stored: the race is not listed without its file.
+                racesave::reportFileFailure(*this, file.error(), tpl);
                 return false;
             }
             if (file->declined) {

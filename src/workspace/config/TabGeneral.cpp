@@ -53,6 +53,13 @@ const LanguageTable& portTexts()
          "por un enlace al dispositivo del cuenta vueltas (por ejemplo /dev/ttyUSB0).",
          "Port %1 cannot be opened: the entry %2 of the working folder is not a serial device. Replace it by a link to "
          "the lap counter's device (for example /dev/ttyUSB0)."},
+        {"InUse",
+         "El puerto %1 (%2) está en uso por otro programa y no se puede abrir. Cierre el programa que lo usa (otro "
+         "Velkor 2002, o un programa de comunicaciones); después abra el puerto de nuevo guardando los parámetros "
+         "generales, o con \"Opciones\", \"Resetear puerto\" en la pantalla de carrera.",
+         "Port %1 (%2) is in use by another program and cannot be opened. Close the program that uses it (another "
+         "Velkor 2002, or a terminal program); then open the port again by saving the general parameters, or with "
+         "\"Options\", \"Resetear puerto\" on the race screen."},
         {"NotSerialDevice", "El puerto %1 no se puede abrir: %2 no es un dispositivo serie.",
          "Port %1 cannot be opened: %2 is not a serial device."},
         {"NoPort",
@@ -290,6 +297,12 @@ QString TabGeneral::notSerialPortText(uint8_t idioma, int commPort, const QStrin
     if (QFileInfo(entry).isSymLink())
         return portTexts().text(QStringLiteral("NotSerialLink"), idioma).arg(port, entry, device);
     return portTexts().text(QStringLiteral("NotSerialEntry"), idioma).arg(port, entry);
+}
+
+QString TabGeneral::portInUseText(uint8_t idioma, int commPort, const QString& device)
+{
+    idioma = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    return portTexts().text(QStringLiteral("InUse"), idioma).arg(QStringLiteral("COM%1").arg(commPort), device);
 }
 
 QString TabGeneral::noPortText(uint8_t idioma)

@@ -49,6 +49,9 @@ public:
     // device (a file, a folder, /dev/null): `entry` is its COMn entry in the
     // working folder (empty without one), `device` what the entry leads to.
     static QString notSerialPortText(uint8_t idioma, int commPort, const QString& entry, const QString& device);
+    // Why port COMn could not be opened when another program holds its
+    // device (`device`), in language `idioma`.
+    static QString portInUseText(uint8_t idioma, int commPort, const QString& device);
     // The general parameters name no port (an empty or unreadable Port):
     // the port stays closed.
     static QString noPortText(uint8_t idioma);

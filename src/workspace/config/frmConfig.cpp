@@ -643,11 +643,15 @@ Status frmConfig::openPort(int commPort, const QString& settings)
 
 Status frmConfig::explainPortFailure(const Status& s, int commPort) const
 {
+    if (commPort < 0) commPort = port_->CommPort();
+    // A port another program holds is told so, with its device, in the
+    // running language.
+    if (!s.ok() && s.error().number == err::PortOpen && port_->deviceInUse())
+        return Status::fail(err::PortOpen, TabGeneral::portInUseText(app_.Idioma, commPort, port_->deviceName()));
     if (s.ok() || s.error().number != err::PortNotFound) return s;
     // A port that does not exist is told by the device tried for it, one
     // that leads to no serial device by what it leads to, in the running
     // language.
-    if (commPort < 0) commPort = port_->CommPort();
     if (port_->notSerialDevice())
         return Status::fail(err::PortNotFound,
                             TabGeneral::notSerialPortText(app_.Idioma, commPort,

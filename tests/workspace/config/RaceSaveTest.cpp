@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <initializer_list>
 
 // Readable texts in failure messages (the same printer as the link's tests).
@@ -813,5 +814,171 @@ TEST(RaceSave, ANameTooLongForAFileIsToldWithItsLimitAndTheRule)
         EXPECT_FALSE(save(ws, {mb::OK}));
         EXPECT_EQ(ws.shown(), QStringList{raceNameLengthText(idioma, longest, longest - 1)});
         EXPECT_EQ(races(ws), 1);
+    }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The database's own check of a whole file, on a connection of its own.
+QString integrityOf(const QString& path)
+{
+    auto db = Database::open(path);
+    if (!db.ok()) return db.error().description;
+    auto check = (*db)->scalar("PRAGMA integrity_check");
+    return check.ok() ? check->toString() : check.error().description;
+}
+
+struct Damage {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> make;
+};
+// A template cut to a third (the case of the club's damaged copy), a file
+// that is no database, one of nothing at all, and a sound database that is
+// not a race template.
+const Damage kDamages[] = {
+    {"cut to a third", [](const QByteArray& b) { return b.left(b.size() / 3); }},
+    {"not a database", [](const QByteArray& b) { return QByteArray(b.size(), 'x'); }},
+    {"empty", [](const QByteArray&) { return QByteArray(); }},
+    {"another database", [](const QByteArray&) { return QByteArray(); }},
+};
+
+void damage(const QString& path, const Damage& d)
+{
+    const QByteArray sound = bytesOf(path);
+    ASSERT_GT(sound.size(), 3 * 4096);
+    ASSERT_TRUE(writeBytes(path, d.make(sound)));
+    if (QByteArrayView(d.name) == "another database") {
+        ASSERT_TRUE(QFile::remove(path));
+        auto other = Database::create(path);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE((*other)->exec("CREATE TABLE Notas (Texto TEXT)").ok());
+    }
+}
+
+}  // namespace
+
+// "Guardar" of a new race over a damaged template: one box that names the
+// template by its whole path and says that it is damaged; no race is listed
+// and no file is left in data/, and the template is left as it is. Once the
+// template is sound again, the same save makes the race, with a file that
+// passes the database's own check.
+TEST(RaceSave, ADamagedTemplateIsToldByItsPathAndNoRaceIsMade)
+{
+    const struct {
+        int kind;
+        bool byPilots;
+        const char* tpl;
+    } kinds[] = {{0, true, "bases/carreravpt.mdb"}, {2, false, "bases/CarreraVET.mdb"}, {6, true, "bases/entrena.mdb"}};
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        for (const Damage& d : kDamages) {
+            for (const auto& k : kinds) {
+                SCOPED_TRACE(testing::Message() << d.name << " " << k.tpl << " " << int(idioma));
+                Workspace ws(idioma, kTracks);
+                frmConfig& w = *ws.w;
+                const QString tpl = ws.t.path(k.tpl);
+                const QByteArray sound = bytesOf(tpl);
+                damage(tpl, d);
+                const QByteArray damaged = bytesOf(tpl);
+
+                enterRace(ws, "Noche", "Jarama", k.kind, k.byPilots);
+                EXPECT_FALSE(save(ws, {mb::OK}));
+                ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
+                const RaceFiles files(ws.t.app.DirInicial);
+                EXPECT_EQ(ws.shown()[0], files.problemText(idioma, RaceFileProblem::TemplateDamaged, tpl));
+                EXPECT_TRUE(ws.shown()[0].contains(QDir::toNativeSeparators(tpl))) << ws.shown()[0].toStdString();
+                EXPECT_TRUE(ws.shown()[0].contains(idioma == Arvendo::English ? "damaged" : "dañada"));
+                EXPECT_EQ(ws.t.dialogs->shown()[0].flags, mb::Exclamation);
+                // Nothing half made: no race listed, no file, the typing kept.
+                EXPECT_EQ(races(ws), 0);
+                EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                    << QDir(ws.t.path("data")).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+                EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
+                EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Noche");
+                EXPECT_EQ(bytesOf(tpl), damaged);
+
+                // The template made sound again: the same save goes through.
+                if (QByteArrayView(d.name) == "another database") QFile::remove(tpl);
+                ASSERT_TRUE(writeBytes(tpl, sound));
+                EXPECT_TRUE(save(ws));
+                EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();
+                EXPECT_EQ(races(ws), 1);
+                EXPECT_EQ(integrityOf(dataFile(ws, "Noche")), "ok");
+            }
+        }
+    }
+}
+
+// A quick race over a damaged template: the same box, nothing stored.
+TEST(QuickRaceSave, ADamagedTemplateIsToldByItsPathAndNoQuickRaceIsMade)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        Workspace ws(idioma);
+        const QString tpl = ws.t.path("bases/carreravpt.mdb");
+        damage(tpl, kDamages[0]);
+        enterQuickRace(ws, "Final", "4", "2", "1,2,3,4");
+        EXPECT_FALSE(save(ws, {mb::OK}));
+        EXPECT_EQ(ws.shown(), QStringList{RaceFiles(ws.t.app.DirInicial)
+                                              .problemText(idioma, RaceFileProblem::TemplateDamaged, tpl)});
+        EXPECT_EQ(races(ws), 0);
+        EXPECT_TRUE(QDir(ws.t.path("data")).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// The folders bases/ and data/ missing: the box names the whole path of
+// what is missing (the template in bases/, the folder data/) and how to make
+// it; nothing is stored. The message of the error table (a path cut to 14
+// characters, or none) is not shown.
+TEST(RaceSave, AMissingFolderIsToldByItsWholePath)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        Workspace ws(idioma, kTracks);
+        frmConfig& w = *ws.w;
+        const RaceFiles files(ws.t.app.DirInicial);
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(ws.t.app.DirInicial));
+
+        // No bases/.
+        ASSERT_TRUE(QDir(ws.t.app.DirInicial).rename("bases", "bases-aside"));
+        const QString tpl = QDir::cleanPath(ws.t.path("bases/carreravpt.mdb"));
+        enterRace(ws, "Noche", "Jarama", 0, true);
+        EXPECT_FALSE(save(ws, {mb::OK}));
+        ASSERT_EQ(ws.shown().size(), 1);
+        EXPECT_EQ(ws.shown()[0], files.problemText(idioma, RaceFileProblem::TemplateMissing, tpl));
+        EXPECT_TRUE(ws.shown()[0].contains(QDir::toNativeSeparators(tpl))) << ws.shown()[0].toStdString();
+        EXPECT_TRUE(ws.shown()[0].contains("velkor-setup \"" + folder + "\"")) << ws.shown()[0].toStdString();
+        EXPECT_EQ(races(ws), 0);
+        EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
+        ASSERT_TRUE(QDir(ws.t.app.DirInicial).rename("bases-aside", "bases"));
+
+        // No data/.
+        ASSERT_TRUE(QDir(ws.t.app.DirInicial).rename("data", "data-aside"));
+        const QString data = QDir::cleanPath(ws.t.path("data"));
+        EXPECT_FALSE(save(ws, {mb::OK}));
+        ASSERT_EQ(ws.shown().size(), 1);
+        EXPECT_EQ(ws.shown()[0], files.problemText(idioma, RaceFileProblem::DataFolderMissing, data));
+        EXPECT_TRUE(ws.shown()[0].contains(QDir::toNativeSeparators(data) + "\n")) << ws.shown()[0].toStdString();
+        EXPECT_FALSE(ws.shown()[0].contains("ERROR")) << ws.shown()[0].toStdString();
+        EXPECT_EQ(races(ws), 0);
+        EXPECT_FALSE(QFileInfo::exists(data));
+
+        // Both back: the same save makes the race.
+        ASSERT_TRUE(QDir(ws.t.app.DirInicial).rename("data-aside", "data"));
+        EXPECT_TRUE(save(ws));
+        EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();
+        EXPECT_EQ(races(ws), 1);
+        EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Noche")));
     }
 }
