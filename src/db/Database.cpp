@@ -360,11 +360,7 @@ Result<std::shared_ptr<Database>> Database::create(const QString& path)
 
 bool Database::isOpen(const QString& path) { return openCounts().value(normalPath(path)) > 0; }
 
-namespace {
-
-// One read of the file for Database::inspect; `alone` reads the main file
-// without its log and index files.
-Status inspectOnce(const QString& path, bool alone, bool full, QStringList* tables)
+Status Database::inspectOnce(const QString& path, bool alone, bool full, QStringList* tables)
 {
     const QString name = QStringLiteral("vk_inspect_%1").arg(nextConnectionNumber());
     Status result;
@@ -408,8 +404,6 @@ Status inspectOnce(const QString& path, bool alone, bool full, QStringList* tabl
         return Status::fail(err::Corrupt, result.error().description + QStringLiteral(" [") + path + QLatin1Char(']'));
     return result;
 }
-
-}  // namespace
 
 Status Database::inspect(const QString& path, bool full, QStringList* tables)
 {

@@ -122,6 +122,9 @@ public:
     // the check finds damaged with err::Corrupt (3049); each names the full
     // path. `tables`, when given, receives the names of the file's tables.
     static Status inspect(const QString& path, bool full, QStringList* tables = nullptr);
+    // One read of inspect's: `alone` reads the main file without its log and
+    // index files, and nothing is tried again the other way.
+    static Status inspectOnce(const QString& path, bool alone, bool full, QStringList* tables = nullptr);
 
     QString path() const { return path_; }
     QString connectionName() const { return connectionName_; }

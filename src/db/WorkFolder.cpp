@@ -9,11 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStorageInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -96,45 +93,13 @@ constexpr qint64 kLowDiskBytes = 1024 * 1024;
 // made).
 Status inspectMaster(const QString& path, bool immutable)
 {
-    static int serial = 0;
-    const QString name = QStringLiteral("vk_master_check_%1").arg(++serial);
-    Status result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        if (immutable) {
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
-        } else {
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            db.setDatabaseName(path);
-        }
-        const auto run = [&](const QString& sql, QStringList* rows) -> Status {
-            QSqlQuery q(db);
-            if (!q.exec(sql)) return Database::mapError(q.lastError(), path);
-            while (q.next())
-                if (rows) *rows << q.value(0).toString();
-            return {};
-        };
-        QStringList rows;
-        if (!db.open()) {
-            result = Database::mapError(db.lastError(), path);
-        } else if (Status s = run(QStringLiteral("PRAGMA quick_check(1)"), &rows); !s.ok()) {
-            result = s;
-        } else if (rows.value(0) != QLatin1String("ok")) {
-            result = Status::fail(err::Corrupt, QStringLiteral("The database '%1' is damaged: %2").arg(path, rows.value(0)));
-        } else {
-            rows.clear();
-            result = run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), &rows);
-            for (const QString& table : WorkFolder::masterTables()) {
-                if (!result.ok()) break;
-                if (!rows.contains(table, Qt::CaseInsensitive))
-                    result = Status::fail(err::Corrupt,
-                                          QStringLiteral("'%1' is not the master database: it has no table %2.").arg(path, table));
-            }
-        }
-        db.close();
+    QStringList tables;
+    Status result = Database::inspectOnce(path, immutable, false, &tables);
+    for (const QString& table : WorkFolder::masterTables()) {
+        if (!result.ok()) break;
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            result = Status::fail(err::Corrupt, QStringLiteral("'%1' is not the master database: it has no table %2.").arg(path, table));
     }
-    QSqlDatabase::removeDatabase(name);
     return result;
 }
 
