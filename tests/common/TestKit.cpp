@@ -4,12 +4,25 @@
 #include "RaceFiles.h"
 #include "WorkFolder.h"
 
+#include <QFile>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace vk::test {
 
 bool makeWorkFolder(const QString& dir) { return WorkFolder::setup(dir).ok(); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 std::shared_ptr<Database> newRaceFile(TestApp& t, const QString& name, RaceTemplate kind, QString* path)
 {

@@ -41,6 +41,12 @@ private:
     int64_t step_;
 };
 
+// The bytes of the file at `path` ("<unreadable>" when it cannot be read),
+// and the file at `path` made of `bytes` (false on failure): for tests that
+// damage a file and check that it was left as it was.
+QByteArray fileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+
 // Prepares `dir` as a working folder (slot.mdb, bases/ with the three race
 // templates, data/) with the same code as the velkor-setup tool; false on
 // failure.

@@ -317,19 +317,6 @@ TEST(RaceFiles, FailuresLeaveNothingBehind)
     EXPECT_EQ(left, QStringList{QStringLiteral("Open.mdb")});
 }
 
-namespace {
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-bool overwrite(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-}  // namespace
-
 // A template that is cut short, is no database, is empty or is a database
 // without the race tables is refused as damaged (3049, naming it), read as
 // it is: no race file is made and the template is not written to.
@@ -349,8 +336,8 @@ TEST(RaceFiles, ADamagedTemplateMakesNoRaceFile)
         DbFolder folder;
         RaceFiles files(folder.dir.path());
         const QString tpl = folder.path(QStringLiteral("bases/carreravpt.mdb"));
-        ASSERT_TRUE(overwrite(tpl, d.make(contents(tpl))));
-        const QByteArray damaged = contents(tpl);
+        ASSERT_TRUE(test::writeFileBytes(tpl, d.make(test::fileBytes(tpl))));
+        const QByteArray damaged = test::fileBytes(tpl);
         const Status check = files.checkTemplate(RaceTemplate::CarreraVPT);
         ASSERT_FALSE(check.ok());
         EXPECT_EQ(check.error().number, err::Corrupt);
@@ -360,7 +347,7 @@ TEST(RaceFiles, ADamagedTemplateMakesNoRaceFile)
         EXPECT_EQ(made.error().number, err::Corrupt);
         EXPECT_EQ(files.creationProblem(RaceTemplate::CarreraVPT, made.error()), RaceFileProblem::TemplateDamaged);
         EXPECT_TRUE(QDir(folder.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
-        EXPECT_EQ(contents(tpl), damaged);
+        EXPECT_EQ(test::fileBytes(tpl), damaged);
         EXPECT_FALSE(QFileInfo::exists(tpl + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(tpl + QStringLiteral("-journal")));
         // The other templates are sound.
@@ -416,14 +403,14 @@ TEST(RaceFiles, ARaceFileIsCheckedAsItIs)
         ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TABLE MangaCrono")).ok());
     }
     EXPECT_TRUE(RaceFiles::checkRaceFile(path).ok());
-    const QByteArray sound = contents(path);
-    ASSERT_TRUE(overwrite(path, sound.left(sound.size() / 2)));
-    const QByteArray half = contents(path);
+    const QByteArray sound = test::fileBytes(path);
+    ASSERT_TRUE(test::writeFileBytes(path, sound.left(sound.size() / 2)));
+    const QByteArray half = test::fileBytes(path);
     Status check = RaceFiles::checkRaceFile(path);
     EXPECT_EQ(check.error().number, err::Corrupt) << str(check);
     EXPECT_EQ(RaceFiles::openingProblem(check.error()), RaceFileProblem::RaceFileDamaged);
-    EXPECT_EQ(contents(path), half);
-    ASSERT_TRUE(overwrite(path, QByteArray()));
+    EXPECT_EQ(test::fileBytes(path), half);
+    ASSERT_TRUE(test::writeFileBytes(path, QByteArray()));
     EXPECT_EQ(RaceFiles::checkRaceFile(path).error().number, err::Corrupt) << "a file of nothing holds no race";
     ASSERT_TRUE(QFile::remove(path));
     check = RaceFiles::checkRaceFile(path);

@@ -389,19 +389,6 @@ TEST(PantallaCarrera, APracticeOpensThePracticePanel)
     EXPECT_EQ(o.t.app.run.PantallaActiva, "frmEntrena");
 }
 
-namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-}  // namespace
-
 // "PANTALLA CARRERA" on a race file that is no database or has been cut in
 // half: one box that says the file is damaged and names it by its whole
 // path, whatever the kind of race (by pilots, by teams, a practice), in the
@@ -435,11 +422,11 @@ TEST(PantallaCarrera, ADamagedRaceFileIsToldByItsPathAndLeftAsItIs)
                                             "SELECT i % 4 + 1, 1, 1, i, 9000 FROM n")
                                     .ok());
                 }
-                const QByteArray sound = bytesOf(o.path);
+                const QByteArray sound = test::fileBytes(o.path);
                 ASSERT_GT(sound.size(), 4 * 4096);
                 ASSERT_FALSE(QFileInfo::exists(o.path + "-wal"));
-                ASSERT_TRUE(writeBytes(o.path, d.make(sound)));
-                const QByteArray damaged = bytesOf(o.path);
+                ASSERT_TRUE(test::writeFileBytes(o.path, d.make(sound)));
+                const QByteArray damaged = test::fileBytes(o.path);
 
                 o.tab.optCursa[k.kind]->setChecked(true);
                 o.t.dialogs->answer(mb::OK);
@@ -453,7 +440,7 @@ TEST(PantallaCarrera, ADamagedRaceFileIsToldByItsPathAndLeftAsItIs)
                 EXPECT_TRUE(o.tab.PanCarrera->isHidden());
                 EXPECT_FALSE(o.tab.PanEntre->isVisible());
                 EXPECT_FALSE(Database::isOpen(o.path));
-                EXPECT_EQ(bytesOf(o.path), damaged);
+                EXPECT_EQ(test::fileBytes(o.path), damaged);
             }
         }
     }

@@ -22,18 +22,6 @@ using namespace vk;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // A working folder whose slot.mdb holds a few rows, its port 1 linked to a
 // device that does not exist.
 void makeFolder(test::TestApp& t)
@@ -85,7 +73,7 @@ TEST(MasterFile, AFolderThatCannotBeWrittenIsToldOnceAndAtEverySave)
         ASSERT_TRUE(QFile::setPermissions(t.path("Velkor2002.dat"), all | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
         ASSERT_TRUE(QFile::setPermissions(path, all));
         ASSERT_TRUE(QFile::setPermissions(t.app.DirInicial, all | exec));
-        const QByteArray before = readAll(path);
+        const QByteArray before = test::fileBytes(path);
         {
             AsAnotherUser user;
             RaceSession session;
@@ -116,7 +104,7 @@ TEST(MasterFile, AFolderThatCannotBeWrittenIsToldOnceAndAtEverySave)
         }
         ASSERT_TRUE(QFile::setPermissions(t.app.DirInicial, all | exec | QFile::WriteOwner));
         ASSERT_TRUE(QFile::setPermissions(path, all | QFile::WriteOwner));
-        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(test::fileBytes(path), before);
     }
 }
 
@@ -145,7 +133,7 @@ TEST(MasterFile, AFullDiskIsToldOnce)
         t.app.Idioma = idioma;
         makeFolder(t);
         const QString path = t.path("slot.mdb");
-        const QByteArray before = readAll(path);
+        const QByteArray before = test::fileBytes(path);
         Database::failWritesTo(path, Database::diskFull());
         RaceSession session;
         frmConfig w(t.app, session);
@@ -153,7 +141,7 @@ TEST(MasterFile, AFullDiskIsToldOnce)
         w.Form_Load();
         Database::failWritesTo(path, std::nullopt);
         EXPECT_EQ(t.dialogs->texts(), QStringList{WorkFolder::masterProblemText(idioma, t.app.DirInicial, MasterProblem::DiskFull)});
-        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(test::fileBytes(path), before);
     }
 }
 
@@ -184,7 +172,7 @@ TEST(MasterFile, ADamagedMasterDatabaseIsToldInOneBoxAndLeftAsItIs)
             t.app.Idioma = idioma;
             makeFolder(t);
             const QString path = t.path("slot.mdb");
-            const QByteArray sound = readAll(path);
+            const QByteArray sound = test::fileBytes(path);
             ASSERT_GT(sound.size(), 8192);
             if (QByteArrayView(k.name) == "another database") {
                 ASSERT_TRUE(QFile::remove(path));
@@ -192,9 +180,9 @@ TEST(MasterFile, ADamagedMasterDatabaseIsToldInOneBoxAndLeftAsItIs)
                 ASSERT_TRUE(other.ok());
                 ASSERT_TRUE((*other)->exec("CREATE TABLE Notas (Texto TEXT)").ok());
             } else {
-                ASSERT_TRUE(writeAll(path, k.damage(sound)));
+                ASSERT_TRUE(test::writeFileBytes(path, k.damage(sound)));
             }
-            const QByteArray damaged = readAll(path);
+            const QByteArray damaged = test::fileBytes(path);
 
             RaceSession session;
             frmConfig w(t.app, session);
@@ -208,7 +196,7 @@ TEST(MasterFile, ADamagedMasterDatabaseIsToldInOneBoxAndLeftAsItIs)
             EXPECT_EQ(w.laneChangeTimeText(), "6");
             EXPECT_EQ(w.currentTab(), frmConfig::TGeneral);
             EXPECT_FALSE(w.MSComm1().PortOpen());
-            EXPECT_EQ(readAll(path), damaged);
+            EXPECT_EQ(test::fileBytes(path), damaged);
         }
     }
 }

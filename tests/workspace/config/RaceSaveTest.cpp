@@ -819,18 +819,6 @@ TEST(RaceSave, ANameTooLongForAFileIsToldWithItsLimitAndTheRule)
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // The database's own check of a whole file, on a connection of its own.
 QString integrityOf(const QString& path)
 {
@@ -856,9 +844,9 @@ const Damage kDamages[] = {
 
 void damage(const QString& path, const Damage& d)
 {
-    const QByteArray sound = bytesOf(path);
+    const QByteArray sound = test::fileBytes(path);
     ASSERT_GT(sound.size(), 3 * 4096);
-    ASSERT_TRUE(writeBytes(path, d.make(sound)));
+    ASSERT_TRUE(test::writeFileBytes(path, d.make(sound)));
     if (QByteArrayView(d.name) == "another database") {
         ASSERT_TRUE(QFile::remove(path));
         auto other = Database::create(path);
@@ -888,9 +876,9 @@ TEST(RaceSave, ADamagedTemplateIsToldByItsPathAndNoRaceIsMade)
                 Workspace ws(idioma, kTracks);
                 frmConfig& w = *ws.w;
                 const QString tpl = ws.t.path(k.tpl);
-                const QByteArray sound = bytesOf(tpl);
+                const QByteArray sound = test::fileBytes(tpl);
                 damage(tpl, d);
-                const QByteArray damaged = bytesOf(tpl);
+                const QByteArray damaged = test::fileBytes(tpl);
 
                 enterRace(ws, "Noche", "Jarama", k.kind, k.byPilots);
                 EXPECT_FALSE(save(ws, {mb::OK}));
@@ -906,11 +894,11 @@ TEST(RaceSave, ADamagedTemplateIsToldByItsPathAndNoRaceIsMade)
                     << QDir(ws.t.path("data")).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
                 EXPECT_TRUE(w.registroNuevo(frmConfig::TCurses));
                 EXPECT_EQ(w.tabCurses->txtCursa[0]->text(), "Noche");
-                EXPECT_EQ(bytesOf(tpl), damaged);
+                EXPECT_EQ(test::fileBytes(tpl), damaged);
 
                 // The template made sound again: the same save goes through.
                 if (QByteArrayView(d.name) == "another database") QFile::remove(tpl);
-                ASSERT_TRUE(writeBytes(tpl, sound));
+                ASSERT_TRUE(test::writeFileBytes(tpl, sound));
                 EXPECT_TRUE(save(ws));
                 EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();
                 EXPECT_EQ(races(ws), 1);
