@@ -153,8 +153,11 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_EQ(g->item(0, coma::Name)->text(), "S1, Pilot1");
         EXPECT_EQ(g->item(0, coma::TotalLaps)->text(), "12");
         // Only the coma can be edited.
-        for (int c = 0; c < coma::Columns; ++c)
-            if (c != coma::Coma) EXPECT_FALSE(g->item(0, c)->flags() & Qt::ItemIsEditable) << c;
+        for (int c = 0; c < coma::Columns; ++c) {
+            if (c != coma::Coma) {
+                EXPECT_FALSE(g->item(0, c)->flags() & Qt::ItemIsEditable) << c;
+            }
+        }
         EXPECT_TRUE(g->item(0, coma::Coma)->flags() & Qt::ItemIsEditable);
         // The operator types a coma: letters are dropped.
         r.screen()->show();

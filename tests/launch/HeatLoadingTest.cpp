@@ -64,14 +64,14 @@ TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
     Tables x(4, 4);
     HeatRecords rec;
     // Pilot 7 (seat 0, on lane 1): 5 laps on lane 1, 3 on lane 3.
-    rec.lanes.push_back({7, 1, 5, 12345, 61725});
-    rec.lanes.push_back({7, 3, 3, 9876, 29628});
+    rec.lanes.push_back({7, 1, 5, 12345, 61725, std::nullopt});
+    rec.lanes.push_back({7, 3, 3, 9876, 29628, std::nullopt});
     // Pilot 8 (seat 1): only a hand removal on lane 2, and a lane above the race's.
-    rec.lanes.push_back({8, 2, -1, std::nullopt, 0});
-    rec.lanes.push_back({8, 9, 4, 11111, 44444});
+    rec.lanes.push_back({8, 2, -1, std::nullopt, 0, std::nullopt});
+    rec.lanes.push_back({8, 9, 4, 11111, 44444, std::nullopt});
     // Pilot 9 (seat 2): two laps added by hand on lane 3 and lane 4, one removed on lane 4.
-    rec.lanes.push_back({9, 3, 2, 850, 1700});
-    rec.lanes.push_back({9, 4, 0, std::nullopt, 0});
+    rec.lanes.push_back({9, 3, 2, 850, 1700, std::nullopt});
+    rec.lanes.push_back({9, 4, 0, std::nullopt, 0, std::nullopt});
     rec.added[{9, 3}] = 1;
     rec.added[{9, 4}] = 1;
     rec.removed[{9, 4}] = 1;
@@ -113,8 +113,8 @@ TEST(HeatRestore, EqualBestLapsKeepTheLowerLane)
 {
     Tables x(2, 2);
     HeatRecords rec;
-    rec.lanes.push_back({4, 2, 2, 12000, 24000});
-    rec.lanes.push_back({4, 1, 2, 12000, 24000});
+    rec.lanes.push_back({4, 2, 2, 12000, 24000, std::nullopt});
+    rec.lanes.push_back({4, 1, 2, 12000, 24000, std::nullopt});
     restoreHeatLaps(x.t, {QStringLiteral("4"), QStringLiteral("4")}, 2, rec, QStringLiteral("T:"));
     showBestLaps(x.t, 2, 2);
     EXPECT_EQ(x.t.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(01) 12.000");

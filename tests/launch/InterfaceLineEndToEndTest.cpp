@@ -148,8 +148,11 @@ TEST(InterfaceLineEndToEnd, TheFortyPanelScreenOfTheFirstLaunchHasItsLanesItsKey
                          static_cast<QWidget*>(s->Cmd0000), static_cast<QWidget*>(s->Cmd09),
                          static_cast<QWidget*>(s->CmdPause)})
         EXPECT_TRUE(key->isVisible()) << key->objectName().toStdString();
-    for (int i = 0; i < 40; ++i)
-        if (QWidget* p = s->panelWidget(i)) EXPECT_EQ(p->isVisible(), i < 12) << "panel " << i;
+    for (int i = 0; i < 40; ++i) {
+        if (QWidget* p = s->panelWidget(i)) {
+            EXPECT_EQ(p->isVisible(), i < 12) << "panel " << i;
+        }
+    }
 
     s->CmdGo->click();
     EXPECT_EQ(s->CmdGo->text(), QStringLiteral("stop!"));

@@ -44,7 +44,7 @@ struct RaceDay : test::RaceRun {
     RaceDay() : RaceRun(race()) {}
     static SavedRace race()
     {
-        SavedRace r{QStringLiteral("Club"), kLanes, {}, {1, 2, 3, 4, 5, 6}, QStringLiteral("1,2,3,4,0"), 2};
+        SavedRace r{QStringLiteral("Club"), kLanes, {}, {1, 2, 3, 4, 5, 6}, QStringLiteral("1,2,3,4,0"), 2, QString(), {}};
         for (const auto& heat : kPlan) r.plan.emplace_back(std::begin(heat), std::end(heat));
         return r;
     }

@@ -211,7 +211,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
 TEST(RaceFigures, ASecondPassCountsEveryHeatWhenTheFirstHeatLeavesItsExtraSeatEmpty)
 {
     RaceRun::SavedRace race{QStringLiteral("Pasadas"), 4, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}},
-                            {1, 2, 3, 4, 6, 7, 8, 9, 10}, QStringLiteral("1,2,3,4,0,"), 2};
+                            {1, 2, 3, 4, 6, 7, 8, 9, 10}, QStringLiteral("1,2,3,4,0,"), 2, QString(), {}};
     RaceRun r(race);
     // Heat 1's additional seat is empty; the plan is opened again.
     r.sql(QStringLiteral("UPDATE Manga SET Codi = NULL, Nom = NULL, cognoms = NULL WHERE Codi = 5"));
@@ -297,7 +297,7 @@ TEST(RaceFigures, ARepeatedLaneLeavesNoBestLapBehind)
 // standings, no row in the race file; the three teams are ranked 1 to 3.
 TEST(RaceFigures, LapsOnAFreeLaneAreNoCompetitor)
 {
-    RaceRun::SavedRace race{QStringLiteral("Equipos"), 4, {{1, 2, 3, 4}}, {1, 2, 3}, QStringLiteral("1,2,3,4,"), 1};
+    RaceRun::SavedRace race{QStringLiteral("Equipos"), 4, {{1, 2, 3, 4}}, {1, 2, 3}, QStringLiteral("1,2,3,4,"), 1, QString(), {}};
     RaceRun r(race, Arvendo::English);
     r.sql(QStringLiteral("UPDATE Manga SET Codi = NULL, Nom = NULL, cognoms = NULL WHERE Codi = 4"));
     r.tab.cmdCursaTot->click();

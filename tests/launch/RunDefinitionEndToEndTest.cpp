@@ -97,7 +97,7 @@ struct LiveRun : test::RaceRun {
 
 test::RaceRun::SavedRace fiveSeats(const QString& list)
 {
-    return test::RaceRun::SavedRace{QStringLiteral("Extra"), 4, {{101, 102, 103, 104, 105}}, {101, 102, 103, 104, 105}, list, 1};
+    return test::RaceRun::SavedRace{QStringLiteral("Extra"), 4, {{101, 102, 103, 104, 105}}, {101, 102, 103, 104, 105}, list, 1, QString(), {}};
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
 // change. Also when the panel is only closed and opened again.
 TEST(RunDefinition, APlannedRaceOpenedAgainSeatsItsSavedPlan)
 {
-    LiveRun r(test::RaceRun::SavedRace{QStringLiteral("Plan"), 4, {}, {101, 102, 103, 104}, QString(), 1});
+    LiveRun r(test::RaceRun::SavedRace{QStringLiteral("Plan"), 4, {}, {101, 102, 103, 104}, QString(), 1, QString(), {}});
     r.type(r.tab.txtCambioCarril, QStringLiteral("1,2,3,4"));
     ASSERT_TRUE(r.tab.cmdSaveCarrera->isEnabled());
     r.tab.cmdSaveCarrera->click();  // "Guardar valores"

@@ -57,9 +57,11 @@ struct RaceRun : Workspace {
     {
         if (!race.copyFrom.isEmpty()) {
             path = t.path(QStringLiteral("data/") + race.name + QStringLiteral(".mdb"));
-            for (const char* part : {"", "-wal", "-shm"})
-                if (QFile::exists(race.copyFrom + QLatin1String(part)))
+            for (const char* part : {"", "-wal", "-shm"}) {
+                if (QFile::exists(race.copyFrom + QLatin1String(part))) {
                     EXPECT_TRUE(QFile::copy(race.copyFrom + QLatin1String(part), path + QLatin1String(part)));
+                }
+            }
             openPanel(race);
             return;
         }
@@ -96,7 +98,7 @@ struct RaceRun : Workspace {
     }
     static SavedRace numberedRace(int lanes, int heats, const QString& list)
     {
-        SavedRace r{QStringLiteral("Open"), lanes, {}, {}, list, 1};
+        SavedRace r{QStringLiteral("Open"), lanes, {}, {}, list, 1, QString(), {}};
         int code = 0;
         for (int h = 0; h < heats; ++h) {
             r.plan.emplace_back();

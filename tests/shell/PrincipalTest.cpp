@@ -51,7 +51,9 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
     Principal p(1);
     QSignalSpy shown(p.w.get(), &frmPrincipal::workspaceShown);
     p.w->Form_Load(50);
-    if (shown.isEmpty()) ASSERT_TRUE(shown.wait(60000));
+    if (shown.isEmpty()) {
+        ASSERT_TRUE(shown.wait(60000));
+    }
     EXPECT_FALSE(p.splashAtLoad) << "the workspace loads once the splash has gone, never before";
     EXPECT_FALSE(p.t.app.SplashActivo);
     ASSERT_NE(p.w->workspace(), nullptr);

@@ -73,8 +73,9 @@ TEST(PrintDialog, OffersAPrintToFileInTheExportFolder)
         const QString expected = QDir(folder).filePath(c.file);
         EXPECT_EQ(offered.toStdString(), expected.toStdString());
         // With no printer installed the print goes to that file.
-        if (printer.outputFormat() == QPrinter::PdfFormat)
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
             EXPECT_EQ(printer.outputFileName().toStdString(), expected.toStdString());
+        }
         QFile printed(expected);
         EXPECT_TRUE(printed.open(QIODevice::WriteOnly));  // as the print makes it
     }

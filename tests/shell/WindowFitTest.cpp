@@ -91,8 +91,9 @@ TEST(WindowFit, BesideTheSightsOfAnotherWindow)
         EXPECT_EQ(p.frameTopLeft, c.at) << c.what;
         const QRect outer(p.frameTopLeft, p.client + c.frame);
         EXPECT_TRUE(c.room.contains(outer)) << c.what << ": " << text(outer);
-        if (std::string(c.what) != "no room")
+        if (std::string(c.what) != "no room") {
             for (const QRect& r : c.sights) EXPECT_FALSE(outer.intersects(r)) << c.what << ": " << text(outer);
+        }
     }
 }
 

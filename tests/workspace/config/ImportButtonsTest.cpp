@@ -486,7 +486,9 @@ TEST(ImportButtonsFaults, AWorkbookThatCannotBeReadIsToldByItsNameAndWhy)
             EXPECT_TRUE(told.contains(QFileInfo(book).fileName())) << told.toStdString();
             EXPECT_TRUE(told.contains(why.text(idioma))) << told.toStdString();
             for (const char* db : {"base de datos", "database"}) EXPECT_FALSE(told.contains(QLatin1String(db)));
-            if (book.endsWith("miles de textos.xlsx")) EXPECT_TRUE(told.contains("4 MB")) << told.toStdString();
+            if (book.endsWith("miles de textos.xlsx")) {
+                EXPECT_TRUE(told.contains("4 MB")) << told.toStdString();
+            }
         }
     }
 }

@@ -56,7 +56,9 @@ TEST(PortMessages, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
             const QString entry = ws.t.path("COM1");
             QFile::remove(entry);
             const QString target = c.make(ws.t.app.DirInicial);
-            if (c.link) ASSERT_TRUE(QFile::link(target, entry));
+            if (c.link) {
+                ASSERT_TRUE(QFile::link(target, entry));
+            }
             ws.t.dialogs->clear();
             ws.t.dialogs->answer(mb::OK);
             ws.w->Form_Load();
