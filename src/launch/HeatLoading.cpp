@@ -155,6 +155,15 @@ Result<std::optional<int>> storedLaneSegment(Database& db, int manga)
     return std::optional<int>(lowest < 0 ? -1 : q->value(1).toInt());
 }
 
+HeatResume heatResume(int last, int actual, int limit)
+{
+    if (last < 0) return {last, std::nullopt};
+    // A segment had started: its laps may not have come yet.
+    if (actual >= 1 && actual - 1 < limit) return {std::max(last, actual - 1), std::nullopt};
+    if (actual == -1 && last + 1 < limit) return {last, last + 1};
+    return {last, std::nullopt};
+}
+
 namespace {
 const QString kGroupBy = QStringLiteral(" GROUP BY Historial.CodiPilot, Historial.Carril");
 }

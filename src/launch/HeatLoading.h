@@ -64,6 +64,21 @@ void showBestLaps(RaceTables& t, int seats, int lanes);
 // lap; none when the heat has no lap.
 Result<std::optional<int>> storedLaneSegment(Database& db, int manga);
 
+// Where a heat with stored laps goes on when it is opened again. `last` is
+// the segment storedLaneSegment gives, `actual` the race's
+// Config.CambioCarrilActual as the run before left it (the running segment
+// plus one while a segment runs, -1 once a segment has ended, 0 at rest),
+// `limit` the segments of one rotation. The heat goes on in `segment`; when
+// the run before stopped after the end of a segment that is not the
+// rotation's last, the pilots may already have moved to their next lanes:
+// `next` is that segment, and the operator says which holds.
+struct HeatResume {
+    int segment = 0;
+    std::optional<int> next;
+    bool operator==(const HeatResume&) const = default;
+};
+HeatResume heatResume(int last, int actual, int limit);
+
 // The three grouped queries over Historial for heat `manga`.
 QString heatLapsQuery(int manga);
 QString heatAddedQuery(int manga);

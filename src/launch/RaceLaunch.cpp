@@ -3,11 +3,14 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HeatLoading.h"
+#include "HeatMoves.h"
+#include "LaneChange.h"
 #include "LaneList.h"
 #include "LaneListTexts.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TeamSummary.h"
+#include "Texts.h"
 #include "TrataError.h"
 
 namespace vk {
@@ -88,12 +91,40 @@ std::optional<QString> RaceLaunch::timedHeatState()
     return v->toString();
 }
 
-void RaceLaunch::restoreStoredSegment(int manga)
+namespace {
+const LanguageTable& launchTexts()
+{
+    // %1 the heat, %2 the lane change whose end was the last thing stored,
+    // %3 the next one (counted from 1, as the operator counts them).
+    static const LanguageTable t{
+        {QStringLiteral("Manga:SeguirCambio"),
+         QStringLiteral("La manga %1 se dejó al terminar su cambio de carril %2, y las vueltas grabadas llegan hasta "
+                        "él.\n\n¿Sigue la manga en el cambio de carril %3, con los pilotos ya en sus carriles "
+                        "siguientes?\n\nNo: la manga sigue en el cambio de carril %2, con los pilotos en sus carriles."),
+         QStringLiteral("Heat %1 was left at the end of its lane change %2, and the stored laps reach up to "
+                        "it.\n\nDoes the heat go on in lane change %3, with the pilots already on their next "
+                        "lanes?\n\nNo: the heat goes on in lane change %2, with the pilots on its lanes.")},
+    };
+    return t;
+}
+}  // namespace
+
+std::optional<int> RaceLaunch::readConfig(const QString& field)
+{
+    Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
+    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return std::nullopt;
+    Result<QVariant> v = config->field(field);
+    if (!v.ok() || v->isNull()) return std::nullopt;
+    return v->toInt();
+}
+
+void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
 {
     // A heat left during a lane segment (the program stopped, or the race
     // was left and started again) goes on in that segment: its laps carry
     // it, and the seats go back to its lanes so that the next laps go to the
-    // pilots who drive them.
+    // pilots who drive them. Left between two segments, the pilots may
+    // already be on their next lanes: the operator says.
     if (!session_.Carrera) return;
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) {
@@ -105,7 +136,20 @@ void RaceLaunch::restoreStoredSegment(int manga)
         report(segment.status());
         return;
     }
-    if (segment.value() && *segment.value() != 0) w_.restoreLaneSegment(*segment.value());
+    if (!segment.value()) return;
+    const RunState& run = app_.run;
+    const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo,
+                                                  run.NumCarriles + run.AdicionalsManga);
+    HeatResume resume = heatResume(*segment.value(), actualSegment, limit);
+    if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
+        const QString text = launchTexts()
+                                 .text(QStringLiteral("Manga:SeguirCambio"), app_.Idioma == 2 ? 2 : 1)
+                                 .arg(manga)
+                                 .arg(resume.segment + 1)
+                                 .arg(*resume.next + 1);
+        if (app_.ask(text, mb::YesNo | mb::Question) == mb::Yes) resume.segment = *resume.next;
+    }
+    if (resume.segment != 0) w_.restoreLaneSegment(resume.segment);
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)
@@ -310,12 +354,16 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         run.MangaEnCurso = fitted;
     }
 
+    // The lane segment the run before left, read before the team summary
+    // sets it back.
+    const int actualSegment = readConfig(QStringLiteral("CambioCarrilActual")).value_or(0);
+
     // 6. The team summary, for the heat that runs.
     report(summary_.ResumInicia());
 
     // 8. and 9.
     w_.cargaManga(run.MangaEnCurso);
-    restoreStoredSegment(run.MangaEnCurso);
+    restoreStoredSegment(run.MangaEnCurso, actualSegment);
     run.PantallaActiva = kFrmCarreraVPT;
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
         mangas && mangas->isOpen() && mangas->RecordCount() > 0)

@@ -116,7 +116,8 @@ private:
     Started launchTimedHeat(const LaunchPanel& p, int lanes);
     Started launchRace(const LaunchPanel& p, int lanes);
     Status writeConfig(const QString& field, int value);
-    void restoreStoredSegment(int manga);
+    void restoreStoredSegment(int manga, int actualSegment);
+    std::optional<int> readConfig(const QString& field);
 
     Arvendo& app_;
     RaceSession& session_;

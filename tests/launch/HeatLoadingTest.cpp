@@ -140,6 +140,26 @@ void twoHeatRace(RaceFixture& f)
 }
 }  // namespace
 
+// Where a heat opened again goes on, from its last segment with laps and
+// the lane segment the run before stored (4 segments a rotation).
+TEST(HeatRestore, WhereAHeatOpenedAgainGoesOn)
+{
+    const struct {
+        int last, actual;
+        HeatResume expected;
+    } cases[] = {
+        {1, 2, {1, std::nullopt}},  // stopped while segment 2 ran
+        {1, 3, {2, std::nullopt}},  // segment 3 had started, none of its laps yet
+        {1, -1, {1, 2}},            // segment 2 had ended: the pilots may be on their third lanes
+        {3, -1, {3, std::nullopt}}, // the rotation's last segment had ended: the coma is due
+        {1, 0, {1, std::nullopt}},  // at rest
+        {-1, 2, {-1, std::nullopt}}, // after the rotation
+        {1, 9, {1, std::nullopt}},  // a value from another list
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(heatResume(c.last, c.actual, 4), c.expected) << c.last << " " << c.actual;
+}
+
 TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
 {
     RaceFixture f;

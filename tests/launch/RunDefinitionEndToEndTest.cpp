@@ -350,15 +350,32 @@ TEST(RunDefinition, AHeatLeftByAKillGoesOnInItsLaneSegment)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString killedFile = QString::fromUtf8(f.readAll());
 
-    test::RaceRun::SavedRace race = test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4"));
-    race.copyFrom = killedFile;
-    LiveRun r(race);
-    EXPECT_EQ(r.laps(), 16) << "every acknowledged lap is kept";
-    r.tab.btnGOC->click();
-    ASSERT_TRUE(r.screen());
-    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
-    ASSERT_TRUE(r.drive(2));
-    EXPECT_EQ(r.seats(), (QStringList{"0|1|1|2", "0|2|2|2", "0|3|3|2", "0|4|4|2",  //
-                                      "1|1|4|4", "1|2|1|4", "1|3|2|4", "1|4|3|4"}));
+    // Killed after the end of the second segment: the pilots may have moved
+    // on to their third lanes or not, and the operator, asked, says which.
+    const struct {
+        int answer;
+        int segment;
+        QStringList next;
+    } answers[] = {
+        {mb::Yes, 2, {"2|1|3|2", "2|2|4|2", "2|3|1|2", "2|4|2|2"}},
+        {mb::No, 1, {"1|1|4|4", "1|2|1|4", "1|3|2|4", "1|4|3|4"}},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.segment);
+        test::RaceRun::SavedRace race = test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4"));
+        race.copyFrom = killedFile;
+        LiveRun r(race);
+        EXPECT_EQ(r.laps(), 16) << "every acknowledged lap is kept";
+        r.t.dialogs->answer(a.answer);
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        ASSERT_EQ(r.shown().size(), 1);
+        EXPECT_TRUE(r.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << r.shown().front().toStdString();
+        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, a.segment);
+        ASSERT_TRUE(r.drive(2));
+        QStringList seats{"0|1|1|2", "0|2|2|2", "0|3|3|2", "0|4|4|2"};
+        if (a.segment == 2) seats << "1|1|4|2" << "1|2|1|2" << "1|3|2|2" << "1|4|3|2";
+        EXPECT_EQ(r.seats(), seats + a.next);
+    }
     QDir(QFileInfo(killedFile).absolutePath() + QStringLiteral("/..")).removeRecursively();
 }
