@@ -10,6 +10,8 @@
 
 #include "DataControl.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,74 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());
     EXPECT_TRUE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
+}
+
+// An operator's assistive tool offers the controls the accessibility tree
+// says are showing, and presses them where they are shown. While a panel
+// lies over the race form, nothing of the form is offered: "PANTALLA
+// CARRERA" pressed where it sits would land on the panel's "Borrar Manga",
+// and the saved plan would be emptied and its pilots released. Once the
+// panel is closed, the form is offered again and opens the saved plan.
+TEST(PantallaCarrera, AnOpenPanelOffersNothingOfTheFormBeneathIt)
+{
+    Opening o(QStringLiteral("Plan"));
+    o.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (0, 'NO')"));
+    o.sql(QStringLiteral("UPDATE Config SET MangaAuto = true, CambioCarril = '1,2,3,4,'"));
+    for (int i = 0; i < 4; ++i) {
+        o.sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (%1, 'N', 'S', true)").arg(101 + i));
+        o.sql(QStringLiteral("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (%1, 1, %2, 'N', 'S')").arg(i).arg(101 + i));
+    }
+    o.tab.optCursa[0]->setChecked(true);
+    o.w->SSTab1->setCurrentIndex(frmConfig::TCurses);
+
+    auto offered = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a && !a->state().invisible;
+    };
+    const QList<QWidget*> panels{o.tab.PanCarrera, o.tab.PanPilots, o.tab.PanEntre, o.tab.PanEquips};
+    // The form's buttons, boxes and grids that the tree offers, each with
+    // what the open panel shows at its place.
+    auto offeredBeneath = [&](QWidget* panel) {
+        QStringList out;
+        for (QWidget* w : o.tab.findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractItemView*>(w))
+                continue;
+            if (std::any_of(panels.begin(), panels.end(), [w](QWidget* p) { return p->isAncestorOf(w); })) continue;
+            if (!offered(w)) continue;
+            QWidget* there = panel->childAt(panel->mapFrom(&o.tab, w->mapTo(&o.tab, w->rect().center())));
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QAccessibleInterface* b = there ? QAccessible::queryAccessibleInterface(there) : nullptr;
+            out << QStringLiteral("'%1' over '%2'").arg(a->text(QAccessible::Name), b ? b->text(QAccessible::Name) : QString());
+        }
+        return out;
+    };
+    auto seated = [&] {
+        QStringList codes;
+        for (int r = 0; r < o.session.ArrayMangas.rowCount(); ++r) codes << o.session.ArrayMangas.text(r, mangas::race::Codi);
+        return codes;
+    };
+    const QStringList plan{"101", "102", "103", "104"};
+    ASSERT_TRUE(offered(o.tab.cmdCursaTot));
+
+    for (int round = 0; round < 2; ++round) {
+        o.tab.cmdCursaTot->click();
+        ASSERT_TRUE(o.shown().isEmpty()) << round << o.shown().join('|').toStdString();
+        EXPECT_EQ(seated(), plan) << round;
+        EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled()) << round;
+        const QStringList beneath = offeredBeneath(o.tab.PanCarrera);
+        EXPECT_TRUE(beneath.isEmpty()) << round << ": " << beneath.join(QStringLiteral("; ")).toStdString();
+        o.tab.Command11->click();  // "X"
+        ASSERT_TRUE(o.shown().isEmpty()) << round << o.shown().join('|').toStdString();
+        EXPECT_TRUE(offered(o.tab.cmdCursaTot)) << round;
+        EXPECT_TRUE(offered(o.tab.TDBCursa)) << round;
+    }
+    // The participants panel lies over the same form.
+    o.tab.cmdCursaPilots->click();
+    ASSERT_FALSE(o.tab.PanPilots->isHidden());
+    const QStringList beneath = offeredBeneath(o.tab.PanPilots);
+    EXPECT_TRUE(beneath.isEmpty()) << beneath.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(test::queryRows(o.path, QStringLiteral("SELECT COUNT(*) FROM PilotsCursa WHERE Enmanga <> 0")),
+              QStringList{"4"});
 }
 
 // Opening a race runs the click of the heat mode it selects: a

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include <utility>
+
 namespace vk {
 
 DBCombo::DBCombo(const QString& name, QWidget* parent) : QComboBox(parent)
@@ -144,6 +146,35 @@ bool OverlayPanel::eventFilter(QObject* o, QEvent* e)
 {
     if (o == parent() && e->type() == QEvent::Resize) setGeometry(static_cast<QWidget*>(o)->rect());
     return QFrame::eventFilter(o, e);
+}
+
+void OverlayPanel::setVisible(bool visible)
+{
+    QWidget* page = parentWidget();
+    if (!visible) {
+        // What this panel covered passes to another open panel of the page,
+        // or comes back before this one goes, so that the focus it leaves
+        // finds the page's own controls.
+        const QList<QPointer<QWidget>> covered = std::exchange(covered_, {});
+        OverlayPanel* still = nullptr;
+        if (page)
+            for (OverlayPanel* p : page->findChildren<OverlayPanel*>(Qt::FindDirectChildrenOnly))
+                if (p != this && !p->isHidden()) still = p;
+        if (still)
+            still->covered_ += covered;
+        else
+            for (const QPointer<QWidget>& w : covered)
+                if (w) w->show();
+        QFrame::setVisible(false);
+        return;
+    }
+    QFrame::setVisible(true);
+    if (!page) return;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<OverlayPanel*>(w) || w->isWindow() || w->isHidden()) continue;
+        w->hide();
+        covered_ << w;
+    }
 }
 
 void OverlayPanel::showEvent(QShowEvent* e)

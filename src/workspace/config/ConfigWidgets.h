@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <functional>
 
 class QAbstractButton;
@@ -67,15 +68,22 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// A panel that opens over a whole tab page and follows its size.
+// A panel that opens over a whole tab page and follows its size. While it
+// is open, what it covers of the page is hidden: the accessibility tree does
+// not offer it as showing and the keyboard focus does not reach it. Closing
+// the panel shows it again, unless another panel of the page is still open.
 class OverlayPanel : public QFrame {
     Q_OBJECT
 public:
     OverlayPanel(const QString& name, QWidget* page);
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+
+private:
+    QList<QPointer<QWidget>> covered_;
 };
 
 // Builders. Each gives the control its object name.
