@@ -3,6 +3,8 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "HeatMoves.h"
+#include "LaneChange.h"
 #include "LaneListTexts.h"
 #include "LapTime.h"
 #include "LaneList.h"
@@ -12,6 +14,7 @@
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "Recordset.h"
+#include "Texts.h"
 #include "TrataError.h"
 
 #include <algorithm>
@@ -155,6 +158,24 @@ Result<std::optional<int>> storedLaneSegment(Database& db, int manga)
     return std::optional<int>(lowest < 0 ? -1 : q->value(1).toInt());
 }
 
+namespace {
+const LanguageTable& resumeTexts()
+{
+    // %1 the heat, %2 the lane change whose end was the last thing stored,
+    // %3 the next one (counted from 1, as the operator counts them).
+    static const LanguageTable t{
+        {QStringLiteral("Manga:SeguirCambio"),
+         QStringLiteral("La manga %1 se dejó al terminar su cambio de carril %2, y las vueltas grabadas llegan hasta "
+                        "él.\n\n¿Sigue la manga en el cambio de carril %3, con los pilotos ya en sus carriles "
+                        "siguientes?\n\nNo: la manga sigue en el cambio de carril %2, con los pilotos en sus carriles."),
+         QStringLiteral("Heat %1 was left at the end of its lane change %2, and the stored laps reach up to "
+                        "it.\n\nDoes the heat go on in lane change %3, with the pilots already on their next "
+                        "lanes?\n\nNo: the heat goes on in lane change %2, with the pilots on its lanes.")},
+    };
+    return t;
+}
+}  // namespace
+
 HeatResume heatResume(int last, int actual, int limit)
 {
     if (last < 0) return {last, std::nullopt};
@@ -162,6 +183,44 @@ HeatResume heatResume(int last, int actual, int limit)
     if (actual >= 1 && actual - 1 < limit) return {std::max(last, actual - 1), std::nullopt};
     if (actual == -1 && last + 1 < limit) return {last, last + 1};
     return {last, std::nullopt};
+}
+
+int storedActualSegment(RaceSession& session)
+{
+    Recordset* config = session.Config ? session.Config->recordset() : nullptr;
+    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return 0;
+    Result<QVariant> v = config->field(QStringLiteral("CambioCarrilActual"));
+    return v.ok() && !v->isNull() ? v->toInt() : 0;
+}
+
+Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
+                           const std::function<void(int)>& restore)
+{
+    // A heat left during a lane segment (the program stopped, or the race
+    // was left and started again) goes on in that segment: its laps carry
+    // it, and the seats go back to its lanes so that the next laps go to the
+    // pilots who drive them. Left between two segments, the pilots may
+    // already be on their next lanes: the operator says.
+    if (!session.Carrera) return {};
+    auto db = session.Carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
+    if (!segment.ok()) return segment.status();
+    if (!segment.value()) return {};
+    const RunState& run = app.run;
+    const int limit = LaneRotationIndex::limitFor(session.fixedRun().groupings, run.PosicionesGrupo,
+                                                  run.NumCarriles + run.AdicionalsManga);
+    HeatResume resume = heatResume(*segment.value(), actual, limit);
+    if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
+        const QString text = resumeTexts()
+                                 .text(QStringLiteral("Manga:SeguirCambio"), app.Idioma == 2 ? 2 : 1)
+                                 .arg(manga)
+                                 .arg(resume.segment + 1)
+                                 .arg(*resume.next + 1);
+        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) resume.segment = *resume.next;
+    }
+    if (resume.segment != 0) restore(resume.segment);
+    return {};
 }
 
 namespace {

@@ -79,6 +79,16 @@ struct HeatResume {
 };
 HeatResume heatResume(int last, int actual, int limit);
 
+// Config.CambioCarrilActual of the race file open in `session`, 0 when it
+// cannot be read: read at a start before anything sets it back.
+int storedActualSegment(RaceSession& session);
+// Puts heat `manga`, when it has stored laps, back in the lane segment it
+// was left in (heatResume, with `actual` from storedActualSegment), asking
+// the operator when it was left between two segments and has no result
+// yet; `restore` moves the seats to a segment other than the first.
+Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
+                           const std::function<void(int)>& restore);
+
 // The three grouped queries over Historial for heat `manga`.
 QString heatLapsQuery(int manga);
 QString heatAddedQuery(int manga);

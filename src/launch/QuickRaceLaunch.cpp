@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Dialogs.h"
+#include "HeatLoading.h"
 #include "LaneList.h"
 #include "RaceFiles.h"
 #include "RaceSession.h"
@@ -128,7 +129,10 @@ bool QuickRaceLaunch::Command17_Click()
     if (whole && heat > 0) run.MangaEnCurso = heat;
 
     // 12. to 15. The heat, then the screen named active before any event runs.
+    const int actualSegment = storedActualSegment(session_);
     w_.cargaManga(run.MangaEnCurso);
+    report(resumeStoredSegment(app_, session_, run.MangaEnCurso, actualSegment,
+                               [this](int segment) { w_.restoreLaneSegment(segment); }));
     run.PantallaActiva = kRaceScreen;
     w_.letEventsRun();
     w_.showRaceScreen();

@@ -56,6 +56,8 @@ public:
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga).
     virtual Status cargaManga(int manga) = 0;
+    // The seats moved to lane segment `segment` of the loaded heat.
+    virtual void restoreLaneSegment(int segment) = 0;
     // One pass of the waiting events.
     virtual void letEventsRun() = 0;
     virtual void showRaceScreen() = 0;

@@ -3,14 +3,11 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HeatLoading.h"
-#include "HeatMoves.h"
-#include "LaneChange.h"
 #include "LaneList.h"
 #include "LaneListTexts.h"
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TeamSummary.h"
-#include "Texts.h"
 #include "TrataError.h"
 
 namespace vk {
@@ -91,65 +88,9 @@ std::optional<QString> RaceLaunch::timedHeatState()
     return v->toString();
 }
 
-namespace {
-const LanguageTable& launchTexts()
-{
-    // %1 the heat, %2 the lane change whose end was the last thing stored,
-    // %3 the next one (counted from 1, as the operator counts them).
-    static const LanguageTable t{
-        {QStringLiteral("Manga:SeguirCambio"),
-         QStringLiteral("La manga %1 se dejó al terminar su cambio de carril %2, y las vueltas grabadas llegan hasta "
-                        "él.\n\n¿Sigue la manga en el cambio de carril %3, con los pilotos ya en sus carriles "
-                        "siguientes?\n\nNo: la manga sigue en el cambio de carril %2, con los pilotos en sus carriles."),
-         QStringLiteral("Heat %1 was left at the end of its lane change %2, and the stored laps reach up to "
-                        "it.\n\nDoes the heat go on in lane change %3, with the pilots already on their next "
-                        "lanes?\n\nNo: the heat goes on in lane change %2, with the pilots on its lanes.")},
-    };
-    return t;
-}
-}  // namespace
-
-std::optional<int> RaceLaunch::readConfig(const QString& field)
-{
-    Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
-    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return std::nullopt;
-    Result<QVariant> v = config->field(field);
-    if (!v.ok() || v->isNull()) return std::nullopt;
-    return v->toInt();
-}
-
 void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
 {
-    // A heat left during a lane segment (the program stopped, or the race
-    // was left and started again) goes on in that segment: its laps carry
-    // it, and the seats go back to its lanes so that the next laps go to the
-    // pilots who drive them. Left between two segments, the pilots may
-    // already be on their next lanes: the operator says.
-    if (!session_.Carrera) return;
-    auto db = session_.Carrera->openDatabase();
-    if (!db.ok()) {
-        report(db.status());
-        return;
-    }
-    Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
-    if (!segment.ok()) {
-        report(segment.status());
-        return;
-    }
-    if (!segment.value()) return;
-    const RunState& run = app_.run;
-    const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo,
-                                                  run.NumCarriles + run.AdicionalsManga);
-    HeatResume resume = heatResume(*segment.value(), actualSegment, limit);
-    if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
-        const QString text = launchTexts()
-                                 .text(QStringLiteral("Manga:SeguirCambio"), app_.Idioma == 2 ? 2 : 1)
-                                 .arg(manga)
-                                 .arg(resume.segment + 1)
-                                 .arg(*resume.next + 1);
-        if (app_.ask(text, mb::YesNo | mb::Question) == mb::Yes) resume.segment = *resume.next;
-    }
-    if (resume.segment != 0) w_.restoreLaneSegment(resume.segment);
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); }));
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)
@@ -356,7 +297,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
 
     // The lane segment the run before left, read before the team summary
     // sets it back.
-    const int actualSegment = readConfig(QStringLiteral("CambioCarrilActual")).value_or(0);
+    const int actualSegment = storedActualSegment(session_);
 
     // 6. The team summary, for the heat that runs.
     report(summary_.ResumInicia());

@@ -117,7 +117,6 @@ private:
     Started launchRace(const LaunchPanel& p, int lanes);
     Status writeConfig(const QString& field, int value);
     void restoreStoredSegment(int manga, int actualSegment);
-    std::optional<int> readConfig(const QString& field);
 
     Arvendo& app_;
     RaceSession& session_;

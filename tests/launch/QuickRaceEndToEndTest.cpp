@@ -206,3 +206,69 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Carril, CodiPilot")),
               (QStringList{"1|1|2", "2|2|2", "3|3|2"}));
 }
+
+// A quick race left after the end of its heat's second lane segment and
+// started again: asked, the operator says the pilots went on to their third
+// lanes, and the next laps go to the pilots who drive them.
+TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
+{
+    QuickRun r;
+    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const QString com1 = r.t.path(QStringLiteral("COM1"));
+    QFile::remove(com1);
+    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
+    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    r.w->showTab(frmConfig::TRapida);
+    vk::test::fireTool(*r.w, "nuevo");
+    r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
+    r.type(r.tab.txtCarrilesR, QStringLiteral("3"));
+    r.type(r.tab.txtMangasR, QStringLiteral("1"));
+    r.type(r.tab.txtCambioCarrilR, QStringLiteral("1,2,3"));
+    QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
+    QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
+    r.t.dialogs->clear();
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+    ASSERT_TRUE(r.run->raceScreen());
+
+    uint8_t counter = 1;
+    auto segment = [&] {
+        link::sim::HeatOptions heat;
+        heat.model = 3;
+        heat.lanes = 3;
+        heat.laps = 2;
+        heat.pause = false;
+        heat.firstCounter = counter;
+        const auto items = link::sim::buildHeat(heat);
+        counter = link::sim::nextCounter(items.back().frame[1]);
+        const int before = r.laps();
+        return pty.write(link::sim::heatStream(items, {})) &&
+               waitUntil([&] { return r.laps() >= before + 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000);
+    };
+    ASSERT_TRUE(segment());
+    frmCarreraVPT* screen = r.run->raceScreen();
+    screen->Timer2->stop();
+    screen->Timer2_Timer();  // the automatic lane change
+    ASSERT_TRUE(segment());
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.run->raceScreen()->mnuSalir->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(r.run->raceScreen(), nullptr);
+
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+    ASSERT_TRUE(r.run->raceScreen());
+    ASSERT_EQ(r.shown().size(), 1);
+    EXPECT_TRUE(r.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << r.shown().front().toStdString();
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
+    ASSERT_TRUE(segment());
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*) FROM Historial "
+                                    "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
+              (QStringList{"0|1|1|2", "0|2|2|2", "0|3|3|2", "1|1|3|2", "1|2|1|2", "1|3|2|2", "2|1|2|2", "2|2|3|2",
+                           "2|3|1|2"}));
+}

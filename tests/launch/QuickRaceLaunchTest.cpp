@@ -33,6 +33,7 @@ struct RecordingWindows : QuickLaunchWindows {
         return n == 15 ? QStringLiteral("Ya tiene una carrera empezada, quiere terminarla?") : QString::number(n);
     }
     void hideRunPanels() override { calls << "hideRunPanels"; }
+    void restoreLaneSegment(int segment) override { calls << QStringLiteral("restoreLaneSegment %1").arg(segment); }
     bool validaCambioCarrilR() override
     {
         calls << "validaCambioCarrilR";
