@@ -169,8 +169,8 @@ const LanguageTable& resumeTexts()
                         "él.\n\n¿Sigue la manga en el cambio de carril %3, con los pilotos ya en sus carriles "
                         "siguientes?\n\nNo: la manga sigue en el cambio de carril %2, con los pilotos en sus carriles."),
          QStringLiteral("Heat %1 was left at the end of its lane change %2, and the stored laps reach up to "
-                        "it.\n\nDoes the heat go on in lane change %3, with the pilots already on their next "
-                        "lanes?\n\nNo: the heat goes on in lane change %2, with the pilots on its lanes.")},
+                        "it.\n\nDoes the heat go on in lane change %3, with the drivers already on their next "
+                        "lanes?\n\nNo: the heat goes on in lane change %2, with the drivers on its lanes.")},
     };
     return t;
 }
