@@ -196,6 +196,7 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
     r.t.dialogs->answer(mb::OK);
     choose(QStringLiteral("Dia#"));
     EXPECT_EQ(r.shown(), QStringList{"La carrera 'Noche#' está en curso: ciérrela antes de abrir o cambiar otra."});
+    EXPECT_EQ(r.tab.DBList1->text(), QStringLiteral("Noche#")) << "the list shows the race that runs";
     link::sim::HeatOptions heat;
     heat.model = 3;
     heat.lanes = 3;

@@ -59,7 +59,11 @@ void TabQuickRace::rebindHeats()
 
 void TabQuickRace::DBList1_Click()
 {
-    if (f.refuseWhileRunning(DBList1->text())) return;
+    if (f.refuseWhileRunning(DBList1->text())) {
+        // The list shows the race that runs, as the form does.
+        DBList1->selectText(f.session().runDef.raceName);
+        return;
+    }
     Arvendo& app = f.app();
     if (dc::isEmpty(f.CursesRapid)) return;
     const QString chosen = DBList1->text();
