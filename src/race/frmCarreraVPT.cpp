@@ -505,6 +505,13 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
     return sights;
 }
 
+void frmCarreraVPT::lapCame()
+{
+    if (phase_ != HeatPhase::Loaded) return;
+    phase(0xA3);  // the lights and the status of a race under way
+    setHeatPhase(HeatPhase::Running);
+}
+
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
     phase_ = phase;

@@ -107,6 +107,9 @@ public:
     void refresh();
     // Redraws the three grid rows of seat k after a lap.
     void showSeat(int seat);
+    // A lap the lap counter counted: the heat runs, also when its start was
+    // never seen here (a heat opened again while the track raced on).
+    void lapCame();
 
     // ---- modes and toolbar ---------------------------------------------
     // The heat's phase: the tools and the heat commands follow it.

@@ -379,3 +379,27 @@ TEST(RunDefinition, AHeatLeftByAKillGoesOnInItsLaneSegment)
     }
     QDir(QFileInfo(killedFile).absolutePath() + QStringLiteral("/..")).removeRecursively();
 }
+
+// A heat opened while the track races on (the program started again during
+// a segment): the first lap it counts puts the screen in the running heat's
+// mode, its heat tools off as in a run seen from its start.
+TEST(RunDefinition, LapsOfAHeatWhoseStartWasNotSeenRunTheScreen)
+{
+    LiveRun r(test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4")));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(r.screen()->heatPhase(), HeatPhase::Loaded);
+    link::sim::HeatOptions o;
+    o.model = 3;
+    o.lanes = 4;
+    o.laps = 2;
+    o.pause = false;
+    std::vector<link::sim::ScriptItem> laps;
+    for (const auto& item : link::sim::buildHeat(o))
+        if (item.isLap) laps.push_back(item);
+    ASSERT_TRUE(r.device.pty.write(link::sim::heatStream(laps, {})));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 8; }, 60000));
+    EXPECT_EQ(r.screen()->heatPhase(), HeatPhase::Running);
+    for (const char* tool : {"finmanga", "sigmanga", "cambiocarril", "repecarril"})
+        EXPECT_FALSE(r.screen()->tool(QString::fromLatin1(tool))->isEnabled()) << tool;
+}

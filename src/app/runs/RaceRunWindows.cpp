@@ -470,7 +470,10 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
         inter32_->TiempoInterface(p.tiempo, p.vuelta, p.record, lap.seat, p.vueltasActual);
     }
-    if (raceScreen_) raceScreen_->showSeat(lap.seat);
+    if (raceScreen_) {
+        raceScreen_->lapCame();
+        raceScreen_->showSeat(lap.seat);
+    }
     showHeldLaps();
 }
 
