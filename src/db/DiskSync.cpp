@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,21 +37,65 @@ constexpr auto kIdleWake = std::chrono::seconds(1);
 
 }  // namespace
 
+namespace {
+
+// The disk threads that run. Never destroyed: a disk thread may end after
+// the exit's own clean-up began.
+struct DiskSyncRegistry {
+    std::mutex m;
+    std::set<DiskSync*> running;
+};
+DiskSyncRegistry& registry()
+{
+    static DiskSyncRegistry* r = new DiskSyncRegistry;
+    return *r;
+}
+
+}  // namespace
+
+void DiskSync::stopAllAtExit()
+{
+    std::set<DiskSync*> left;
+    {
+        std::lock_guard lock(registry().m);
+        left.swap(registry().running);
+    }
+    for (DiskSync* s : left) s->stop();
+}
+
 DiskSync::DiskSync(QString path)
     : path_(std::move(path)), connectionName_(QStringLiteral("vk_sync_%1").arg(nextSyncNumber()))
 {
+    // Registered once, after the driver's first connection (the file's own,
+    // opened before its disk thread): the exit runs it before the driver's
+    // clean-up.
+    static const bool registered = [] { return std::atexit(&DiskSync::stopAllAtExit) == 0; }();
+    (void)registered;
+    {
+        std::lock_guard lock(registry().m);
+        registry().running.insert(this);
+    }
     thread_ = std::thread([this] { run(); });
 }
 
 DiskSync::~DiskSync()
 {
     {
+        std::lock_guard lock(registry().m);
+        registry().running.erase(this);
+    }
+    stop();
+    if (logFd_ >= 0) ::close(logFd_);
+}
+
+void DiskSync::stop()
+{
+    {
         std::lock_guard lock(m_);
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
-    if (logFd_ >= 0) ::close(logFd_);
+    if (thread_.joinable()) thread_.join();
 }
 
 void DiskSync::request()

@@ -70,6 +70,14 @@ public:
     uint64_t checkpoints() const { return checkpoints_.load(); }
 
 private:
+    // Flushes, checkpoints once more and ends the thread (once).
+    void stop();
+    // Every disk thread still running is stopped when the process exits,
+    // before the database driver's own state goes: a file whose owner was
+    // never let go (a window left for a later delete) keeps no thread
+    // running into the exit.
+    static void stopAllAtExit();
+
     void run();
     bool flushLog();
     bool checkpoint();  // true when the whole log is in the file

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <thread>
 #include "DiskSync.h"
 
 using namespace vk;
@@ -134,6 +135,41 @@ TEST(Durability, LazyCommitsReachTheDiskFromTheFilesOwnThread)
     }
     ASSERT_TRUE(d.commit().ok());
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), 300);
+}
+
+// A file whose owner is never let go (a window left for a later delete)
+// keeps its disk thread until the process exits: the exit stops the thread
+// before the database driver's own state goes, and the process ends well
+// whatever the thread was doing.
+TEST(Durability, AFileNeverLetGoEndsItsDiskThreadBeforeTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EXIT(
+            {
+                DbFolder folder;
+                auto db = openNewRace(folder, QStringLiteral("Left"));
+                if (!db.ok()) std::_Exit(3);
+                auto* kept = new std::shared_ptr<Database>(*db);  // never let go
+                const QString insert =
+                    QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo) VALUES (1, ?, 1, 5000)");
+                for (int i = 1; i <= 400; ++i) {
+                    Database::LazyCommits lazy(**kept);
+                    if (!(*kept)->exec(insert, {i}).ok()) std::_Exit(4);
+                }
+                // The disk thread kept at work through the exit: checkpoints
+                // asked for one after the other.
+                DiskSync* sync = (*kept)->diskSync();
+                if (!sync) std::_Exit(5);
+                new std::thread([sync] {
+                    for (;;) sync->catchUp(50);
+                });
+                QThread::msleep(20);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << round;
+    }
 }
 
 // Laps that come without a pause grow the log; the disk thread copies it
