@@ -41,6 +41,18 @@ struct QuickRun : test::Workspace {
     TabQuickRace& tab = *w->tabRapida;
     QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
+    // The lap counter: the simulator's model on a pty that COM1 names, the
+    // lanes moved by the test.
+    Pty pty;
+    bool plugDevice()
+    {
+        t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+        w->tabGeneral->Text2->setText(QStringLiteral("60"));
+        const QString com1 = t.path(QStringLiteral("COM1"));
+        QFile::remove(com1);
+        return pty.ok() && QFile::link(pty.slaveName(), com1) && w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
+    }
 };
 
 }  // namespace
@@ -55,15 +67,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     const QByteArray stream = link::sim::heatStream(link::sim::buildHeat(heat), {});
 
     QuickRun r;
-    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the simulator's model
-    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    const QString com1 = r.t.path(QStringLiteral("COM1"));
-    QFile::remove(com1);
-    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
-    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    ASSERT_TRUE(r.plugDevice());
 
     // The operator defines the quick race, generates and stores its heats, and starts it.
     r.w->showTab(frmConfig::TRapida);
@@ -101,7 +105,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     };
 
     // Heat 1: pilots 1 to 3 on lanes 1 to 3.
-    ASSERT_TRUE(pty.write(stream));
+    ASSERT_TRUE(r.pty.write(stream));
     const int perHeat = heat.lanes * heat.laps;
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
     ASSERT_TRUE(moreTicks(3));
@@ -120,7 +124,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 30000));
     ASSERT_TRUE(r.run->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
-    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 2 * perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
     ASSERT_TRUE(moreTicks(3));
     screen->Timer2->stop();
@@ -160,15 +164,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
 TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
 {
     QuickRun r;
-    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
-    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    const QString com1 = r.t.path(QStringLiteral("COM1"));
-    QFile::remove(com1);
-    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
-    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    ASSERT_TRUE(r.plugDevice());
     r.w->showTab(frmConfig::TRapida);
     auto store = [&](const char* name, const char* lanes, const char* list) {
         if (r.w->tool("cancelar")->isEnabled()) vk::test::fireTool(*r.w, "cancelar");
@@ -202,7 +198,7 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
     heat.lanes = 3;
     heat.laps = 2;
     heat.pause = false;
-    ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000)) << r.laps();
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Carril, CodiPilot")),
               (QStringList{"1|1|2", "2|2|2", "3|3|2"}));
@@ -214,15 +210,7 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
 TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
 {
     QuickRun r;
-    r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
-    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    const QString com1 = r.t.path(QStringLiteral("COM1"));
-    QFile::remove(com1);
-    ASSERT_TRUE(QFile::link(pty.slaveName(), com1));
-    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    ASSERT_TRUE(r.plugDevice());
     r.w->showTab(frmConfig::TRapida);
     vk::test::fireTool(*r.w, "nuevo");
     r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
@@ -246,7 +234,7 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
         const auto items = link::sim::buildHeat(heat);
         counter = link::sim::nextCounter(items.back().frame[1]);
         const int before = r.laps();
-        return pty.write(link::sim::heatStream(items, {})) &&
+        return r.pty.write(link::sim::heatStream(items, {})) &&
                waitUntil([&] { return r.laps() >= before + 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000);
     };
     ASSERT_TRUE(segment());
