@@ -53,6 +53,21 @@ struct QuickRun : test::Workspace {
         QFile::remove(com1);
         return pty.ok() && QFile::link(pty.slaveName(), com1) && w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
     }
+    // A quick race defined in its tab, its heats generated and stored (the
+    // boxes shown meanwhile cleared first).
+    void store(const char* name, const char* lanes, const char* heats, const char* list)
+    {
+        w->showTab(frmConfig::TRapida);
+        if (w->tool("cancelar")->isEnabled()) vk::test::fireTool(*w, "cancelar");
+        vk::test::fireTool(*w, "nuevo");
+        type(tab.txtNomCarreraR, QString::fromLatin1(name));
+        type(tab.txtCarrilesR, QString::fromLatin1(lanes));
+        type(tab.txtMangasR, QString::fromLatin1(heats));
+        type(tab.txtCambioCarrilR, QString::fromLatin1(list));
+        t.dialogs->clear();
+        QTest::mouseClick(tab.Command16, Qt::LeftButton);
+        QTest::mouseClick(tab.Command18, Qt::LeftButton);
+    }
 };
 
 }  // namespace
@@ -70,15 +85,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     ASSERT_TRUE(r.plugDevice());
 
     // The operator defines the quick race, generates and stores its heats, and starts it.
-    r.w->showTab(frmConfig::TRapida);
-    vk::test::fireTool(*r.w, "nuevo");
-    r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
-    r.type(r.tab.txtCarrilesR, QStringLiteral("3"));
-    r.type(r.tab.txtMangasR, QStringLiteral("2"));
-    r.type(r.tab.txtCambioCarrilR, QStringLiteral("1,2,3"));
-    r.t.dialogs->clear();
-    QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
-    QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
+    r.store("Noche", "3", "2", "1,2,3");
     ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid")),
               (QStringList{"1|Piloto Nº|1", "2|Piloto Nº|2", "3|Piloto Nº|3", "4|Piloto Nº|4", "5|Piloto Nº|5",
@@ -165,24 +172,13 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
 {
     QuickRun r;
     ASSERT_TRUE(r.plugDevice());
-    r.w->showTab(frmConfig::TRapida);
-    auto store = [&](const char* name, const char* lanes, const char* list) {
-        if (r.w->tool("cancelar")->isEnabled()) vk::test::fireTool(*r.w, "cancelar");
-        vk::test::fireTool(*r.w, "nuevo");
-        r.type(r.tab.txtNomCarreraR, QString::fromLatin1(name));
-        r.type(r.tab.txtCarrilesR, QString::fromLatin1(lanes));
-        r.type(r.tab.txtMangasR, QStringLiteral("1"));
-        r.type(r.tab.txtCambioCarrilR, QString::fromLatin1(list));
-        QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
-        QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
-    };
     auto choose = [&](const QString& stored) {
         ASSERT_TRUE(r.tab.DBList1->selectText(stored));
         QListWidgetItem* item = r.tab.DBList1->currentItem();
         QTest::mouseClick(r.tab.DBList1->viewport(), Qt::LeftButton, {}, r.tab.DBList1->visualItemRect(item).center());
     };
-    store("Dia", "2", "1,2");
-    store("Noche", "3", "1,2,3");
+    r.store("Dia", "2", "1", "1,2");
+    r.store("Noche", "3", "1", "1,2,3");
     choose(QStringLiteral("Noche#"));
     r.t.dialogs->clear();
     QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
@@ -211,14 +207,7 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
 {
     QuickRun r;
     ASSERT_TRUE(r.plugDevice());
-    r.w->showTab(frmConfig::TRapida);
-    vk::test::fireTool(*r.w, "nuevo");
-    r.type(r.tab.txtNomCarreraR, QStringLiteral("Noche"));
-    r.type(r.tab.txtCarrilesR, QStringLiteral("3"));
-    r.type(r.tab.txtMangasR, QStringLiteral("1"));
-    r.type(r.tab.txtCambioCarrilR, QStringLiteral("1,2,3"));
-    QTest::mouseClick(r.tab.Command16, Qt::LeftButton);
-    QTest::mouseClick(r.tab.Command18, Qt::LeftButton);
+    r.store("Noche", "3", "1", "1,2,3");
     r.t.dialogs->clear();
     QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
     ASSERT_TRUE(r.run->raceScreen());
