@@ -49,9 +49,7 @@ struct QuickRun : test::Workspace {
         t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
         w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
         w->tabGeneral->Text2->setText(QStringLiteral("60"));
-        const QString com1 = t.path(QStringLiteral("COM1"));
-        QFile::remove(com1);
-        return pty.ok() && QFile::link(pty.slaveName(), com1) && w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
+        return pty.ok() && plugLapCounter(pty.slaveName());
     }
     // A quick race defined in its tab, its heats generated and stored (the
     // boxes shown meanwhile cleared first).

@@ -40,12 +40,7 @@ struct Device {
     uint8_t counter = 1;
     int lanes = 4;
 
-    bool plug(test::RaceRun& r)
-    {
-        const QString com1 = r.t.path(QStringLiteral("COM1"));
-        QFile::remove(com1);
-        return pty.ok() && QFile::link(pty.slaveName(), com1) && r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
-    }
+    bool plug(test::RaceRun& r) { return pty.ok() && r.plugLapCounter(pty.slaveName()); }
     // One segment: the countdown, `laps` laps on every lane, the end.
     QByteArray segment(int laps)
     {

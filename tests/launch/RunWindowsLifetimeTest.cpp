@@ -42,9 +42,7 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
     // A quiet lap counter on the port.
     link::test::Pty pty;
     ASSERT_TRUE(pty.ok());
-    QFile::remove(r.t.path(QStringLiteral("COM1")));
-    ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
-    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         r.t.dialogs->clear();

@@ -45,10 +45,8 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
 
     link::test::Pty pty;
     ASSERT_TRUE(pty.ok());
-    QFile::remove(r.t.path(QStringLiteral("COM1")));
-    ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
-    ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+    ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
 
     // The operator starts: the timed heat screen opens on the timed list.
     r.tab.btnGOC->click();
@@ -274,10 +272,8 @@ TEST(TimedHeatEndToEnd, ARunStartedSoonAfterTheLastOneIsThePilotsOwn)
 
         link::test::Pty pty;
         ASSERT_TRUE(pty.ok());
-        QFile::remove(r.t.path(QStringLiteral("COM1")));
-        ASSERT_TRUE(QFile::link(pty.slaveName(), r.t.path(QStringLiteral("COM1"))));
         r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
-        ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
+        ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
         RunEnds seen;
         r.link().addObserver(&seen);
 

@@ -138,6 +138,15 @@ struct Workspace {
 
     QStringList shown() const { return t.dialogs->texts(); }
 
+    // The lap counter on the device `slave` (a pseudo-terminal) that the
+    // folder's COM1 names, the port opened on it.
+    bool plugLapCounter(const QString& slave)
+    {
+        const QString com1 = t.path(QStringLiteral("COM1"));
+        QFile::remove(com1);
+        return QFile::link(slave, com1) && w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
+    }
+
     TestApp t;
     RaceSession session;
     // Declared before the workspace: it outlives it (the panel libraries).
