@@ -118,6 +118,14 @@ bool LaneChangeFlow::Command4_Click()
     // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
     RunState& run = app_.run;
+    // After the rotation's last segment the index rests (-1) while the seats
+    // stay on that segment's lanes: the segment repeated is that one, and its
+    // laps run again under its own index, not as laps after the rotation.
+    if (run.CambioCarrilEnCurso < 0) {
+        const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo,
+                                                      run.NumCarriles + run.AdicionalsManga);
+        if (limit > 0) run.CambioCarrilEnCurso = LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit).index;
+    }
     RepeatLaneInput in;
     in.manga = run.MangaEnCurso;
     in.lanes = run.NumCarriles;

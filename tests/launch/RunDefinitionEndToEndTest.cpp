@@ -398,3 +398,28 @@ TEST(RunDefinition, LapsOfAHeatWhoseStartWasNotSeenRunTheScreen)
     for (const char* tool : {"finmanga", "sigmanga", "cambiocarril", "repecarril"})
         EXPECT_FALSE(r.screen()->tool(QString::fromLatin1(tool))->isEnabled()) << tool;
 }
+
+// "Repetir carril" after the rotation's last segment (its lane change come
+// and gone, the seats still on its lanes): the segment runs again under its
+// own index, its erased laps replaced, and the rotation ends again after it.
+TEST(RunDefinition, TheLastSegmentRepeatedRunsAgainUnderItsOwnIndex)
+{
+    LiveRun r(test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4")));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    for (int segment = 0; segment < 4; ++segment) {
+        ASSERT_TRUE(r.drive(2)) << segment;
+        r.laneChange();
+    }
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.tool("repecarril");
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 3);
+    ASSERT_TRUE(r.drive(3));
+    r.laneChange();
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*) FROM Historial WHERE CambioCarril IN (-1, 3) "
+                                    "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY Carril")),
+              (QStringList{"3|1|2|3", "3|2|3|3", "3|3|4|3", "3|4|1|3"}));
+}
