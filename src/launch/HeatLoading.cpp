@@ -208,8 +208,7 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     if (!segment.ok()) return segment.status();
     if (!segment.value()) return {};
     const RunState& run = app.run;
-    const int limit = LaneRotationIndex::limitFor(session.fixedRun().groupings, run.PosicionesGrupo,
-                                                  run.NumCarriles + run.AdicionalsManga);
+    const int limit = LaneRotationIndex::limitOf(session, run);
     HeatResume resume = heatResume(*segment.value(), actual, limit);
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()

@@ -30,6 +30,11 @@ LaneRotationIndex::Step LaneRotationIndex::retreat(int index, int limit)
     return {index - 1, true, false};
 }
 
+int LaneRotationIndex::limitOf(const RaceSession& session, const RunState& run)
+{
+    return limitFor(session.fixedRun().groupings, run.PosicionesGrupo, run.NumCarriles + run.AdicionalsManga);
+}
+
 void applyPaint(LaneGrid& g, const PaintPlan& plan)
 {
     for (const GridPaint& p : plan)
@@ -122,8 +127,7 @@ bool LaneChangeFlow::Command4_Click()
     // stay on that segment's lanes: the segment repeated is that one, and its
     // laps run again under its own index, not as laps after the rotation.
     if (run.CambioCarrilEnCurso < 0) {
-        const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo,
-                                                      run.NumCarriles + run.AdicionalsManga);
+        const int limit = LaneRotationIndex::limitOf(session_, run);
         if (limit > 0) run.CambioCarrilEnCurso = LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit).index;
     }
     RepeatLaneInput in;

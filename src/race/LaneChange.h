@@ -24,6 +24,7 @@
 namespace vk {
 
 class Arvendo;
+struct RunState;
 class RaceScreenModel;
 class RaceSession;
 class RaceTables;
@@ -33,6 +34,8 @@ public:
     // Segments of one rotation: the seats per grouping with groupings on,
     // else every seat of the heat.
     static int limitFor(bool groupings, int posicionesGrupo, int seats) { return groupings ? posicionesGrupo : seats; }
+    // The same for the heat loaded in `run`, by the groupings its run fixed.
+    static int limitOf(const RaceSession& session, const RunState& run);
 
     struct Step {
         int index = 0;               // the new CambioCarrilEnCurso

@@ -134,8 +134,7 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
-    ctx.segments = LaneRotationIndex::limitFor(session_.fixedRun().groupings, app_.run.PosicionesGrupo,
-                                               app_.run.NumCarriles + app_.run.AdicionalsManga);
+    ctx.segments = LaneRotationIndex::limitOf(session_, app_.run);
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
     // The heat again from the file, back at the same lane segment.
@@ -167,7 +166,7 @@ void RaceRunWindows::restoreSegment(int segment)
     RaceScreenModel& m = raceScreen_->model();
     RunState& run = app_.run;
     const int seats = run.NumCarriles + run.AdicionalsManga;
-    const int limit = LaneRotationIndex::limitFor(session_.fixedRun().groupings, run.PosicionesGrupo, seats);
+    const int limit = LaneRotationIndex::limitOf(session_, run);
     // The seats move as the lane changes would move them, without their
     // other effects (no link reset, no stints closed, no message).
     const bool back = segment == limit;
