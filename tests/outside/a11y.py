@@ -19,6 +19,19 @@ def _safe(f, default=None):
         return default
 
 
+def wait_for_display(timeout):
+    """Whether the display took a client within `timeout` seconds (it may
+    take a while on a loaded machine)."""
+    import subprocess
+    end = time.monotonic() + timeout
+    while subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL).returncode != 0:
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.2)
+    return True
+
+
 def applications():
     """The applications on the bus now (the desktop's list is cached: it is
     read afresh)."""

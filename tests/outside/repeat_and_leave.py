@@ -393,14 +393,9 @@ def main():
     template = os.path.join(top, "template")
     subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"),
                     template, "--lanes", str(a.lanes), "--model", a.model] + (["--practice"] if a.practice else []), check=True)
-    # The display may take a while to take clients on a loaded machine.
-    end = time.monotonic() + 60 * SLOW
-    while subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL).returncode != 0:
-        if time.monotonic() > end:
-            print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
-            return 1
-        time.sleep(0.2)
+    if not a11y.wait_for_display(60 * SLOW):
+        print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
+        return 1
     crashes = 0
     failures = 0
     # The clients of the whole run: the readers read every window of each

@@ -186,14 +186,9 @@ def main():
         os.execve(here, [here, sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
                   dict(os.environ, OUTSIDE_SESSION="1"))
 
-    # The display may take a while to take clients on a loaded machine.
-    end = time.monotonic() + 60 * SLOW
-    while subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL).returncode != 0:
-        if time.monotonic() > end:
-            print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
-            return 1
-        time.sleep(0.2)
+    if not a11y.wait_for_display(60 * SLOW):
+        print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
+        return 1
     top = tempfile.mkdtemp(prefix="velkor-second.")
     listener = a11y.Listener()
     failures = 0
