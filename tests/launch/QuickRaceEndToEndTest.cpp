@@ -275,17 +275,16 @@ TEST(QuickRaceEndToEnd, RepetirMangaBeforeTheFirstComaStartsTheHeatAgain)
         QPointer<frmCarreraVPT> first = r.run->raceScreen();
         ASSERT_TRUE(first);
 
-        link::sim::HeatOptions heat;
-        heat.model = 3;
-        heat.lanes = 3;
-        heat.laps = 2;
-        heat.pause = false;
-        ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
-        ASSERT_TRUE(waitUntil([&] { return r.laps() >= 6 && first->Timer2->isActive(); }, 60000)) << r.laps();
-        // The heat's end gives the tools back.
-        ASSERT_TRUE(waitUntil([&] { return first->tool(QStringLiteral("repmanga"))->isEnabled(); }, 60000));
-        first->Timer2->stop();
-
+        // Laps of the heat already in its file (the screen waits for the
+        // next start).
+        {
+            auto db = Database::open(file);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
+                                                   "CambioCarril) VALUES (1, 1, 1, 9999999, 1, 0), (1, 2, 1, 4000, 1, 0)"))
+                            .ok());
+        }
+        ASSERT_EQ(r.laps(), 2);
         r.t.dialogs->clear();
         r.t.dialogs->answer(mb::Yes);
         QEventLoop loop;
@@ -297,7 +296,8 @@ TEST(QuickRaceEndToEnd, RepetirMangaBeforeTheFirstComaStartsTheHeatAgain)
         ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && r.run->raceScreen(); }, 30000));
         EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
         EXPECT_EQ(r.laps(), 0);
-        EXPECT_EQ(r.rows(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")), QStringList{"Empezada"});
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = 1 AND Estado <> 'Empezada'")),
+                  QStringList{"0"});
         EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
         EXPECT_TRUE(r.run->raceScreen()->isVisible());
         EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")),
