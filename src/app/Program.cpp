@@ -52,8 +52,12 @@ bool Program::claimFolder()
 {
     if (folderLock_ && folderLock_->held()) return true;
     folderLock_ = std::make_unique<FolderLock>(app_.DirInicial);
-    if (folderLock_->state() != FolderLock::State::HeldByAnother) return true;
-    app_.dialogs().msgBox(FolderLock::heldText(app_.Idioma, app_.DirInicial, folderLock_->holderPid()), mb::Exclamation);
+    if (folderLock_->held()) return true;
+    // Without the lock a second copy could open the folder beside this one.
+    const QString text = folderLock_->state() == FolderLock::State::HeldByAnother
+                             ? FolderLock::heldText(app_.Idioma, app_.DirInicial, folderLock_->holderPid())
+                             : folderLock_->unavailableText(app_.Idioma);
+    app_.dialogs().msgBox(text, mb::Exclamation);
     folderLock_.reset();
     return false;
 }

@@ -72,6 +72,7 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
 
     int n = wholeNumber(countText).value_or(1);
     if (n < 1) n = 1;
+    res.asked = n;
 
     Table2D& general = *ctx.arrayGeneral;
     int r = -1;

@@ -44,6 +44,7 @@ enum class LapCorrectionOutcome {
 struct LapCorrectionResult {
     LapCorrectionOutcome outcome = LapCorrectionOutcome::Done;
     int laps = 0;   // laps added or removed
+    int asked = 0;  // laps the operator asked for (fewer are removed at the floor)
     int seat = -1;
     Status status;  // a failure of the rows or of the summary
 };

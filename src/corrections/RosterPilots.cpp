@@ -13,6 +13,8 @@ Result<bool> dorsalTaken(Database& db, qlonglong codi)
 
 Result<bool> addPilot(Database& db, const NewPilot& p)
 {
+    if (!dorsalUsable(p.codi))
+        return ErrorInfo{err::InvalidProcedure, QStringLiteral("Dorsal %1 cannot be a pilot's.").arg(p.codi)};
     bool taken = false;
     const Status st = db.transaction([&]() -> Status {
         auto t = dorsalTaken(db, p.codi);

@@ -13,6 +13,11 @@ class Database;
 
 namespace corrections {
 
+// The dorsals a pilot may have: 1 to 9999999, what the dorsal box takes.
+// 0 is the heat plan's empty seat: a pilot 0 would never race.
+constexpr qlonglong kMaxDorsal = 9999999;
+constexpr bool dorsalUsable(qlonglong codi) { return codi >= 1 && codi <= kMaxDorsal; }
+
 // Whether a pilot of the race has the dorsal `codi`.
 Result<bool> dorsalTaken(Database& db, qlonglong codi);
 
@@ -26,7 +31,8 @@ struct NewPilot {
 };
 
 // Checks the dorsal and adds the row in one transaction: true when added,
-// false when the dorsal was taken meanwhile (nothing written).
+// false when the dorsal was taken meanwhile (nothing written). A dorsal that
+// is not usable is refused (err::InvalidProcedure), nothing written.
 Result<bool> addPilot(Database& db, const NewPilot& p);
 
 }  // namespace corrections

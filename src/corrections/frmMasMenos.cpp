@@ -30,6 +30,12 @@ const LanguageTable& frmMasMenos::texts()
         {QStringLiteral("Mensajes:17"),
          QStringLiteral("No se pueden quitar vueltas: el total de vueltas del piloto quedaría por debajo de 0."),
          QStringLiteral("Laps can't be removed: the driver's total laps would fall below 0.")},
+        // %1 the laps removed, %2 the laps asked for.
+        {QStringLiteral("Mensajes:18"),
+         QStringLiteral("Se han quitado %1 de las %2 vueltas pedidas: el piloto tenía %1 vueltas en la carrera y su "
+                        "total no puede quedar por debajo de 0."),
+         QStringLiteral("%1 of the %2 laps asked for have been removed: the driver had %1 laps in the race, and his "
+                        "total can't fall below 0.")},
     };
     return table;
 }
@@ -95,13 +101,13 @@ frmMasMenos::frmMasMenos(Arvendo& app, QWidget* parent)
 void frmMasMenos::IdiomaCast()
 {
     texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 18);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 19);
 }
 
 void frmMasMenos::IdiomaEng()
 {
     texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 18);
+    Mensajes = texts().mensajes(Arvendo::English, 19);
 }
 
 void frmMasMenos::showEvent(QShowEvent* e)
@@ -157,6 +163,9 @@ void frmMasMenos::Command12_Click()
     mskTotal->setText(QStringLiteral("1 "));
     hide();
     if (corrected) corrected(r);
+    // Fewer laps than asked: the floor stopped the rest.
+    if (!add && r.laps < r.asked)
+        app_.dialogs().msgBox(Mensajes.value(18).arg(r.laps).arg(r.asked), mb::Information);
 }
 
 void frmMasMenos::Command13_Click() { hide(); }

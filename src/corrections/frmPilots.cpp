@@ -43,6 +43,10 @@ const LanguageTable& frmPilots::dorsalTexts()
         {QStringLiteral("Mensajes:4"), QStringLiteral("Ya existe!!!"), QStringLiteral("Already exist!!!")},
         {QStringLiteral("Mensajes:5"), QStringLiteral("OK!!!"), QStringLiteral("OK!!!")},
         {QStringLiteral("Mensajes:6"), QStringLiteral("Verificar dorsal"), QStringLiteral("Check number")},
+        {QStringLiteral("Mensajes:7"),
+         QStringLiteral("Dorsal no válido: el 0 marca una plaza vacía en el plan de mangas. Use un dorsal de 1 a 9999999."),
+         QStringLiteral("Number not valid: 0 marks an empty seat in the heat plan. Use a number from 1 to 9999999.")},
+        {QStringLiteral("Mensajes:8"), QStringLiteral("No válido!!!"), QStringLiteral("Not valid!!!")},
     };
     return table;
 }
@@ -135,14 +139,14 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
 void frmPilots::IdiomaCast()
 {
     texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 7);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 9);
     Command4->setText(Mensajes.value(6));
 }
 
 void frmPilots::IdiomaEng()
 {
     texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 7);
+    Mensajes = texts().mensajes(Arvendo::English, 9);
     Command4->setText(Mensajes.value(6));
 }
 
@@ -165,6 +169,13 @@ void frmPilots::Command4_Click()
     const std::optional<qlonglong> codi = dorsal();
     if (!codi) {
         say(0);
+        return;
+    }
+    if (!corrections::dorsalUsable(*codi)) {
+        CmdOk->setEnabled(false);
+        Command4->setText(Mensajes.value(8));
+        Timer1->start();
+        app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);
         return;
     }
     auto db = Database::open(raceFile_);
@@ -190,6 +201,11 @@ void frmPilots::CmdOk_Click()
 {
     const std::optional<qlonglong> codi = dorsal();
     if (!codi) return say(0);
+    if (!corrections::dorsalUsable(*codi)) {
+        CmdOk->setEnabled(false);
+        app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);
+        return;
+    }
     if (txtPilot[1]->text().isEmpty()) return say(1);
     if (txtPilot[2]->text().isEmpty()) return say(2);
     auto db = Database::open(raceFile_);

@@ -194,7 +194,7 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
 void frmPilotsEquips::IdiomaCast()
 {
     texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 7);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 9);
     TDBGrid1->setHorizontalHeaderLabels({Label1[1]->text()});
     TDBPilots->setHorizontalHeaderLabels({Label1[0]->text(), Label1[1]->text(), Label1[2]->text()});
     Command4->setText(Mensajes.value(6));
@@ -203,7 +203,7 @@ void frmPilotsEquips::IdiomaCast()
 void frmPilotsEquips::IdiomaEng()
 {
     texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 7);
+    Mensajes = texts().mensajes(Arvendo::English, 9);
     TDBGrid1->setHorizontalHeaderLabels({Label1[1]->text()});
     TDBPilots->setHorizontalHeaderLabels({Label1[0]->text(), Label1[1]->text(), Label1[2]->text()});
     Command4->setText(Mensajes.value(6));
@@ -341,6 +341,13 @@ void frmPilotsEquips::Command4_Click()
     bool numeric = false;
     const qlonglong codi = txtPilot[0]->text().trimmed().toLongLong(&numeric);
     if (!numeric) return say(0);
+    if (!corrections::dorsalUsable(codi)) {
+        cmdSave->setEnabled(false);
+        Command4->setText(Mensajes.value(8));
+        Timer1->start();
+        app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);
+        return;
+    }
     auto db = Database::open(raceFile_);
     if (!db.ok()) {
         report(db.status());
@@ -368,6 +375,11 @@ void frmPilotsEquips::cmdSave_Click()
     if (txtPilot[1]->text().isEmpty()) return say(1);
     if (txtPilot[2]->text().isEmpty()) return say(2);
     const bool adding = txtPilot[0]->isEnabled();
+    if (adding && !corrections::dorsalUsable(codi)) {
+        cmdSave->setEnabled(false);
+        app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);
+        return;
+    }
     const std::optional<Team> team = chosenTeam();
     if (adding && !team) return;
     auto db = Database::open(raceFile_);

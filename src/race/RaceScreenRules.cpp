@@ -1,5 +1,7 @@
 #include "RaceScreenRules.h"
 
+#include "RaceFiles.h"
+
 #include "Arvendo.h"
 #include "Database.h"
 #include "SharedTables.h"
@@ -223,6 +225,9 @@ std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool qu
 Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
 {
     return db.transaction([&]() -> Status {
+        // A file made before its heats' results had their column: it holds
+        // no result of any heat, and gets the column its heats use.
+        if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
         if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
         if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
                                {QStringLiteral("Empezada"), manga});

@@ -21,7 +21,8 @@ public:
     enum class State {
         Held,           // this object holds the folder
         HeldByAnother,  // another process holds it
-        Unavailable,    // no lock could be taken (a folder where the file cannot be made, a file system without locks)
+        Unavailable,    // no lock could be taken (a folder where the file cannot be made, a lock file that is
+                        // a link to nothing, a file system without locks): the program does not start
     };
 
     // Tries to take the lock of `folder` at once, without waiting.
@@ -49,6 +50,9 @@ public:
     // `pid`, when known), that this one does not open it again, and what to
     // do; in language `idioma` (2 English, otherwise Castilian).
     static QString heldText(uint8_t idioma, const QString& folder, qint64 pid);
+    // The operator's message when no lock could be taken (Unavailable): the
+    // lock file's whole path, why, and what to do; in language `idioma`.
+    QString unavailableText(uint8_t idioma) const;
     static const LanguageTable& texts();
 
 private:
@@ -56,6 +60,8 @@ private:
     int fd_ = -1;
     State state_ = State::Unavailable;
     qint64 holder_ = 0;
+    enum class Why { None, DanglingLink, CannotOpen, CannotLock };
+    Why why_ = Why::None;
 };
 
 }  // namespace vk

@@ -44,6 +44,9 @@ const LanguageTable& frmGeneral::texts()
         {QStringLiteral("Mensajes:1"), QStringLiteral("Carril "), QStringLiteral("Lane ")},
         {QStringLiteral("Mensajes:2"), QStringLiteral("Manga"), QStringLiteral("Heat ")},
         {QStringLiteral("Mensajes:3"), QStringLiteral("General Total"), QStringLiteral("Overall")},
+        // The title of a heat's print and export, %1 the heat.
+        {QStringLiteral("Mensajes:4"), QStringLiteral("Velkor 2002  -  Clasificación Manga %1  "),
+         QStringLiteral("Velkor 2002  -  Heat %1 Results  ")},
     };
     return table;
 }
@@ -143,7 +146,7 @@ void frmGeneral::IdiomaCast()
 {
     idioma_ = Arvendo::Castellano;
     texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 4);
+    Mensajes = texts().mensajes(Arvendo::Castellano, 5);
     caption->setText(windowTitle());
     model_->setHeaders(headers());
     layoutButtons();
@@ -153,13 +156,23 @@ void frmGeneral::IdiomaEng()
 {
     idioma_ = Arvendo::English;
     texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 4);
+    Mensajes = texts().mensajes(Arvendo::English, 5);
     caption->setText(windowTitle());
     model_->setHeaders(headers());
     layoutButtons();
 }
 
 QString frmGeneral::windowCaption() const { return windowTitle(); }
+
+QString frmGeneral::documentTitle() const
+{
+    const QString shown = caption->text();
+    if (PasadaActual <= 0) return shown;  // the overall classification
+    // The heat in place of the overall words, then the race as shown.
+    const uint8_t lang = idioma_ == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    const QString tail = shown.startsWith(windowCaption()) ? shown.mid(windowCaption().size()) : QString();
+    return texts().text(QStringLiteral("Mensajes:4"), lang).arg(PasadaActual) + tail;
+}
 
 QStringList frmGeneral::headers() const
 {
@@ -307,7 +320,7 @@ void frmGeneral::Command4_Click() { PreparaTrueGen(mibase_, numcarrils_, 0); }
 void frmGeneral::Command1_Click()
 {
     // Landscape, margins of 600 twips, the grid as it is shown.
-    if (Status st = gridprint::chooseAndPrintTable(choosePrinter, caption->text(), ArrayPasada, headers(),
+    if (Status st = gridprint::chooseAndPrintTable(choosePrinter, documentTitle(), ArrayPasada, headers(),
                                                    gridprint::landscape(600));
         !st.ok())
         TrataError(app_, st);
@@ -317,8 +330,9 @@ void frmGeneral::Command5_Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SheetExport sheet;
-    standings::exportClassification(ArrayPasada, lanes(), caption->text(), sheet);
-    const QString path = SheetExport::freePath(exportFolder, caption->text().trimmed());
+    const QString title = documentTitle();
+    standings::exportClassification(ArrayPasada, lanes(), title, sheet);
+    const QString path = SheetExport::freePath(exportFolder, title.trimmed());
     const Status st = sheet.save(path);
     QApplication::restoreOverrideCursor();
     if (!st.ok()) {

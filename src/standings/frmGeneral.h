@@ -52,9 +52,13 @@ public:
     void Command4_Click();  // "General"
     void Command5_Click();  // "Exportar"
 
+    // The title of the print and the export, and the export's file name: a
+    // heat's names the heat, the overall classification is the caption.
+    QString documentTitle() const;
+
     int16_t PasadaActual = 0;
     Table2D ArrayPasada;
-    QStringList Mensajes;  // 1: lane caption prefix, 2: heat label prefix, 3: overall label
+    QStringList Mensajes;  // 1: lane caption prefix, 2: heat label prefix, 3: overall label, 4: a heat's title
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

@@ -189,6 +189,54 @@ TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
     EXPECT_EQ(tables.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::Removed), QString());
 }
 
+// More laps asked for than the driver has in the race: those he has are
+// removed, and the box says how many and why not all, in the running
+// language; a removal within his laps says nothing.
+TEST_F(LapCorrectionTest, TheBoxSaysHowManyLapsWereRemovedWhenFewerThanAsked)
+{
+    const struct {
+        uint8_t idioma;
+        const char* text;
+    } cases[] = {
+        {Arvendo::Castellano, "Se han quitado 3 de las 5 vueltas pedidas: el piloto tenía 3 vueltas en la carrera y su "
+                              "total no puede quedar por debajo de 0."},
+        {Arvendo::English, "3 of the 5 laps asked for have been removed: the driver had 3 laps in the race, and his "
+                           "total can't fall below 0."},
+    };
+    for (const auto& c : cases) {
+        t.app.Idioma = c.idioma;
+        t.dialogs->clear();
+        ASSERT_TRUE(db->exec("DELETE FROM Historial").ok());
+        general.set(0, gen::RaceLaps, 3);
+        frmMasMenos box(t.app);
+        box.setWindowTitle(QStringLiteral("----------"));
+        LapCorrectionResult done;
+        box.correct = [&](const QString& lane, const QString& count, bool add) {
+            return applyLapCorrection(lane, count, add, ctx);
+        };
+        box.corrected = [&](const LapCorrectionResult& r) { done = r; };
+        box.mskMasMenos->setText(QStringLiteral("2"));
+        box.mskTotal->setText(QStringLiteral("5"));
+        t.dialogs->answer(mb::OK);
+        box.Command12_Click();
+        EXPECT_EQ(done.laps, 3);
+        EXPECT_EQ(done.asked, 5);
+        EXPECT_EQ(rows().size(), 3);
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        EXPECT_EQ(t.dialogs->shown().at(0).text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(box.isVisible());
+
+        // Within his laps: no word.
+        t.dialogs->clear();
+        general.set(0, gen::RaceLaps, 4);
+        box.mskMasMenos->setText(QStringLiteral("2"));
+        box.mskTotal->setText(QStringLiteral("2"));
+        box.Command12_Click();
+        EXPECT_EQ(done.laps, 2);
+        EXPECT_TRUE(t.dialogs->shown().isEmpty());
+    }
+}
+
 // As the operator works the box: the opener leaves two blanks in the lane
 // box; a click into it (anywhere, here past its blanks), a digit and Enter
 // correct that lane.

@@ -230,3 +230,34 @@ TEST_F(Roster, Pictures)
         if (!out.isEmpty()) pic.save(QDir(out).filePath(QStringLiteral("roster-add-") + lang + QStringLiteral(".png")));
     }
 }
+
+// Dorsal 0 is the heat plan's empty seat: the team roster's check refuses
+// it with the reason, and "Guardar" adds no such pilot to the team.
+TEST_F(Roster, DorsalZeroIsRefusedSayingWhy)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        frmPilotsEquips d(t.app, path, 2, false);
+        chooseTeam(d, QStringLiteral("L'Equip"));
+        d.Command1_Click();
+        QTest::keyClicks(d.txtPilot[0], QStringLiteral("0"));
+        t.dialogs->clear();
+        t.dialogs->answer(mb::OK);
+        d.Command4_Click();
+        EXPECT_EQ(d.Command4->text(), idioma == Arvendo::English ? QStringLiteral("Not valid!!!")
+                                                                  : QStringLiteral("No válido!!!"));
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        EXPECT_TRUE(t.dialogs->shown().at(0).text.contains(idioma == Arvendo::English
+                                                               ? QStringLiteral("empty seat in the heat plan")
+                                                               : QStringLiteral("plaza vacía en el plan de mangas")))
+            << t.dialogs->shown().at(0).text.toStdString();
+        EXPECT_FALSE(d.cmdSave->isEnabled());
+        d.txtPilot[1]->setText(QStringLiteral("Cero"));
+        d.txtPilot[2]->setText(QStringLiteral("Nadie"));
+        t.dialogs->answer(mb::OK);
+        d.cmdSave_Click();
+        EXPECT_TRUE(d.frmAddPilot->isVisibleTo(&d));
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM PilotsCursa WHERE Codi = 0")->toInt(), 0);
+        EXPECT_EQ(t.dialogs->shown().size(), 2);
+    }
+}

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "RaceFiles.h"
 #include "TestKit.h"
+#include "RosterPilots.h"
 #include "frmPilots.h"
 
 #include <QApplication>
@@ -208,4 +209,42 @@ TEST_F(AddPilot, TabGoesFromTheDorsalToItsCheckAndReachesAplicar)
         order << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(order.join(' ').toStdString(), "txtPilot(0) Command4 txtPilot(1) txtPilot(2) CmdOk CmdCancel txtPilot(0)");
+}
+
+// Dorsal 0 is the heat plan's empty seat: "Verificar dorsal" refuses it,
+// and any dorsal out of 1 to 9999999, saying why, in both languages;
+// "Aplicar" writes nothing for it.
+TEST_F(AddPilot, DorsalZeroIsRefusedSayingWhy)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        t.app.Idioma = idioma;
+        frmPilots d(t.app, path, 0, false);
+        const QString why =
+            idioma == Arvendo::English
+                ? QStringLiteral("Number not valid: 0 marks an empty seat in the heat plan. Use a number from 1 to 9999999.")
+                : QStringLiteral("Dorsal no válido: el 0 marca una plaza vacía en el plan de mangas. Use un dorsal de 1 a 9999999.");
+        t.dialogs->clear();
+        for (const char* typed : {"0", "0000000"}) {
+            d.txtPilot[0]->setText(QString::fromLatin1(typed));
+            t.dialogs->answer(mb::OK);
+            d.Command4_Click();
+            EXPECT_EQ(d.Command4->text(), idioma == Arvendo::English ? QStringLiteral("Not valid!!!")
+                                                                      : QStringLiteral("No válido!!!"));
+            EXPECT_FALSE(d.CmdOk->isEnabled());
+        }
+        EXPECT_EQ(t.dialogs->texts(), (QStringList{why, why}));
+        EXPECT_EQ(t.dialogs->shown().at(0).icon(), mb::Exclamation);
+        d.txtPilot[1]->setText(QStringLiteral("Cero"));
+        d.txtPilot[2]->setText(QStringLiteral("Nadie"));
+        t.dialogs->answer(mb::OK);
+        d.CmdOk_Click();
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(pilots(), QStringList{"7|Ana|Ruiz|"});
+        EXPECT_EQ(t.dialogs->shown().size(), 3);
+    }
+    // Where the row is written, too.
+    EXPECT_FALSE(corrections::addPilot(*db, corrections::NewPilot{0, "Cero", "Nadie", {}, {}}).ok());
+    EXPECT_FALSE(corrections::addPilot(*db, corrections::NewPilot{10000000, "Mucho", "Grande", {}, {}}).ok());
+    EXPECT_EQ(pilots(), QStringList{"7|Ana|Ruiz|"});
+    EXPECT_TRUE(corrections::dorsalUsable(1) && corrections::dorsalUsable(9999999));
 }

@@ -3,6 +3,7 @@
 // the configured port with the simulator's frame builder, sends its heats.
 // Every lap lands once in the quick race's own file, on the seat's numbered
 // pilot, and no team summary work is done.
+#include "Database.h"
 #include "HeatScript.h"
 #include "LapCounterLink.h"
 #include "Program.h"
@@ -15,6 +16,7 @@
 #include "frmCarreraVPT.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,4 +249,58 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
                                     "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
               (QStringList{"0|1|1|2", "0|2|2|2", "0|3|3|2", "1|1|3|2", "1|2|1|2", "1|3|2|2", "2|1|2|2", "2|2|3|2",
                            "2|3|1|2"}));
+}
+
+// A quick race's file holds the columns its heats use from its making, as a
+// race's does once its values are saved; "Repetir Manga" before the first
+// coma then erases the heat's laps and starts it again, with no box but its
+// question. A file made without the heat column gets it at the repeat.
+TEST(QuickRaceEndToEnd, RepetirMangaBeforeTheFirstComaStartsTheHeatAgain)
+{
+    for (const bool olderFile : {false, true}) {
+        SCOPED_TRACE(olderFile);
+        QuickRun r;
+        ASSERT_TRUE(r.plugDevice());
+        r.store("Noche", "3", "1", "1,2,3");
+        const QString file = r.t.path(QStringLiteral("data/Noche#.mdb"));
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")),
+                  QStringList{"1"});
+        if (olderFile) {
+            auto db = Database::open(file);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec(QStringLiteral("ALTER TABLE General DROP COLUMN Pasada")).ok());
+        }
+        r.t.dialogs->clear();
+        QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+        QPointer<frmCarreraVPT> first = r.run->raceScreen();
+        ASSERT_TRUE(first);
+
+        // Laps of the heat already in its file (the screen waits for the
+        // next start).
+        {
+            auto db = Database::open(file);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
+                                                   "CambioCarril) VALUES (1, 1, 1, 9999999, 1, 0), (1, 2, 1, 4000, 1, 0)"))
+                            .ok());
+        }
+        ASSERT_EQ(r.laps(), 2);
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::Yes);
+        QEventLoop loop;
+        QTimer::singleShot(0, first.data(), [&] {
+            vk::test::fireTool(*first, QStringLiteral("repmanga"));
+            loop.quit();
+        });
+        loop.exec();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && r.run->raceScreen(); }, 30000));
+        EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+        EXPECT_EQ(r.laps(), 0);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = 1 AND Estado <> 'Empezada'")),
+                  QStringList{"0"});
+        EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+        EXPECT_TRUE(r.run->raceScreen()->isVisible());
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")),
+                  QStringList{"1"});
+    }
 }

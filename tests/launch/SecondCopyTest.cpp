@@ -222,3 +222,50 @@ TEST(SecondCopy, APortInUseByAnotherProgramIsToldSo)
         EXPECT_TRUE(holdsOpen(first.pid(), device));
     }
 }
+
+// A lock file that cannot be taken keeps the program from starting: a
+// symbolic link that leads to nothing (no file is made where it points) is
+// refused with a box naming the file, in the folder's language, and nothing
+// of the folder is opened. A link to a file that is there locks that file.
+TEST(SecondCopy, ALockFileThatCannotBeTakenIsRefusedNamingIt)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        test::TestApp t;
+        const QString dir = t.app.DirInicial;
+        makeFolder(dir, idioma, QStringLiteral("/dev/null"));
+        const QString lock = QDir(dir).filePath(FolderLock::kFileName);
+        const QString nowhere = QDir(dir).filePath(QStringLiteral("gone/Velkor2002.lock"));
+        ASSERT_TRUE(QFile::link(nowhere, lock));
+        t.app.Idioma = 0;
+        t.app.Main(dir);
+        {
+            RaceSession session;
+            auto program = test::buildProgram(t, session);
+            t.dialogs->answer(mb::OK);
+            EXPECT_FALSE(program->claimFolder());
+            ASSERT_EQ(t.dialogs->shown().size(), 1) << t.dialogs->texts().join("\n---\n").toStdString();
+            const QString text = t.dialogs->shown()[0].text;
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::cleanPath(lock)))) << text.toStdString();
+            EXPECT_TRUE(text.contains(idioma == Arvendo::English ? "symbolic link that leads to no file"
+                                                                  : "enlace simbólico que no lleva a ningún fichero"))
+                << text.toStdString();
+            EXPECT_EQ(t.dialogs->shown()[0].icon(), mb::Exclamation);
+            EXPECT_EQ(program->workspace(), nullptr);
+        }
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        EXPECT_TRUE(openUnder(QCoreApplication::applicationPid(), dir).isEmpty());
+        EXPECT_FALSE(Database::isOpen(WorkFolder::masterPath(dir)));
+
+        // A link to a file that is there: held through it, and a second
+        // start refused as ever.
+        ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("gone")));
+        {
+            QFile f(nowhere);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        FolderLock held(dir);
+        EXPECT_TRUE(held.held());
+        EXPECT_EQ(FolderLock(dir).state(), FolderLock::State::HeldByAnother);
+    }
+}

@@ -237,10 +237,10 @@ TEST(TimedResults, TimeTextsOfTheGridAndTheExport)
         const char* grid;
         const char* exported;
     } cases[] = {
-        {"456", "456", "456"},        {"2345", "2.345", "2.345"},          {"12345", "12.345", "12.345"},
-        {"123456", "1.23.456", "1.23.456"}, {"1234567", "12.34.567", "12.34.567"}, {"999999", "9.99.999", "9.99.999"},
+        {"456", "456", "456"},        {"4009", "04.009", "4.009"},         {"12345", "12.345", "12.345"},
+        {"123456", "01.23.456", "1.23.456"}, {"1234567", "12.34.567", "12.34.567"}, {"999999", "09.99.999", "9.99.999"},
         {"9999999", "99.99.999", "99.99.999"}, {"0", "0", "0"},              {"", "", ""},
-        {"12345678", "1.23.45.678", "123.45.678"}, {"123456789", "12.34.56.789", "1234.56.789"},
+        {"12345678", "01.23.45.678", "123.45.678"}, {"123456789", "12.34.56.789", "1234.56.789"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(resultsTimeText(QString::fromLatin1(c.stored)), QString::fromLatin1(c.grid)) << c.stored;
@@ -273,7 +273,7 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
         return out;
     };
     EXPECT_EQ(shownRow(0), (QStringList{"1", "13", "Pau", "", "", "", ""}));  // Null times sort first in the query
-    EXPECT_EQ(shownRow(1), (QStringList{"2", "12", "Luis", "Gil", "5.100", "0", "3"}));
+    EXPECT_EQ(shownRow(1), (QStringList{"2", "12", "Luis", "Gil", "05.100", "0", "3"}));
     EXPECT_EQ(shownRow(3), (QStringList{"4", "11", "Ana", "Ruiz", "12.345", "23.456", "9"}));
     EXPECT_EQ(w.ArrayCronoR.text(3, 4), QStringLiteral("12345"));  // stored digits unchanged
     const QByteArray shots = qgetenv("VELKOR_SHOTS");
@@ -316,7 +316,7 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     w.Command1_Click();
     EXPECT_EQ(printed, (QStringList{"Resultados manga cronometrada Crono",
                                     "Clas.,Dorsal,Nombre,Apellidos,Vuelta rápida 1,Vuelta rápida 2,Nº vueltas", "7", "2",
-                                    "12", "Luis", "Gil", "5.100", "0", "3", "portrait"}));
+                                    "12", "Luis", "Gil", "05.100", "0", "3", "portrait"}));
     EXPECT_GT(QFileInfo(t.path(QStringLiteral("results.pdf"))).size(), 0);
     if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty())
         QFile::copy(t.path(QStringLiteral("results.pdf")), QString::fromLocal8Bit(dir) + QStringLiteral("/timed-results.pdf"));

@@ -149,7 +149,7 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
     EXPECT_EQ(c.num(10, gen::LastPass), 130000);
     EXPECT_EQ(c.num(20, gen::Laps), 6);
     EXPECT_EQ(c.num(20, gen::SegmentLaps), 0);
-    EXPECT_EQ(c.cell(20, gen::BestLap), "");
+    EXPECT_EQ(c.cell(20, gen::BestLap), "10.000");  // his fastest of the race, from segment 0
     EXPECT_EQ(c.num(10, gen::RaceBest), 9500);
     EXPECT_EQ(c.generalOrder().front(), 10);
 
@@ -169,24 +169,38 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
     EXPECT_EQ(c.resum("VoltesTotals", 10), 0);
 }
 
-TEST(CarregaGen, BestLapTextByDigitCountKeepsTheEarlierSegmentsWhenItHasNone)
+// "V. Rápida" is the competitor's fastest real lap of the race, whatever
+// lane, segment or heat it came in, shown as the lap counter writes it.
+TEST(CarregaGen, FastLapIsTheLowestRealTimeOfTheRace)
 {
     Classified c;
-    // Segment 0's best 9.500 s; segment 1's best time in the table below,
-    // shown as the lap counter writes it (every field of two digits).
+    // Lane 1 (segment 0) best 3.022, lane 2 (segment 1) best 3.170.
+    c.laps(10, 1, 1, 0, 4, 0, 3022);
+    c.laps(10, 2, 1, 1, 4, 100000, 3170);
+    c.lc.CarregaGen(1);
+    EXPECT_EQ(c.cell(10, gen::BestLap), "03.022");
+    EXPECT_EQ(c.num(10, gen::RaceBest), 3022);
+
+    // Segment 0's best 12.34.56.789; segment 1's best in the table below.
     struct Case { qint64 segment1Best; const char* shown; };
     for (const Case& k : std::vector<Case>{{950, "950"},
                                            {12345, "12.345"},
                                            {1234567, "12.34.567"},
-                                           {123456789, "12.34.56.789"},
-                                           {50, "09.500"},           // 2 digits: no text, the earlier one stays
-                                           {1234567890, "09.500"}}) {  // 10 digits: the same
+                                           {987654321, "12.34.56.789"},   // slower: the earlier one stays
+                                           {9999999, "12.34.56.789"}}) {  // no time
         ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
-        c.lap(10, 1, 1, 0, 1, 9500, 1000);
+        c.lap(10, 1, 1, 0, 1, 123456789, 1000);
         c.lap(10, 2, 1, 1, 1, k.segment1Best, 2000);
         c.lc.CarregaGen(1);
         EXPECT_EQ(c.cell(10, gen::BestLap), k.shown) << k.segment1Best;
     }
+
+    // A faster lap of another heat counts too.
+    ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+    c.laps(10, 1, 1, 0, 3, 0, 5000);
+    c.laps(10, 3, 2, 0, 3, 0, 4800);
+    c.lc.CarregaGen(0);
+    EXPECT_EQ(c.cell(10, gen::BestLap), "04.800");
 }
 
 TEST(CarregaGen, HandCorrectionsCountOnceEachAndTheRaceLapsNeverFallBelowZero)

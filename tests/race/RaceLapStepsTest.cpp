@@ -153,6 +153,32 @@ TEST_F(Laps, ARestoredFasterBestStaysTheBestAtDeviceLapTwo)
               QStringLiteral("(01) ") + timeText(3800));
 }
 
+// The standings' fast lap is the pilot's fastest of the race: a slower best
+// on the lane he drives now leaves it; only a lap below it takes its place.
+TEST_F(Laps, TheStandingsFastLapIsTheFastestOfTheRaceNotOfTheLane)
+{
+    Table2D& g = session.ArrayGeneral;
+    // 3.022 on another lane before, as the classification leaves it.
+    g.set(0, gen::RaceBest, qlonglong(3022));
+    g.set(0, gen::BestLap, QStringLiteral("03.022"));
+    ASSERT_TRUE(run.onLap(lap(1, 1, 3300)).ok());
+    ASSERT_TRUE(run.onLap(lap(1, 2, 3170)).ok());
+    EXPECT_TRUE(run.lastLap().newBest);  // the lane's best
+    EXPECT_EQ(g.text(0, gen::BestLap), QStringLiteral("03.022"));
+    EXPECT_EQ(g.number(0, gen::RaceBest), 3022);
+    ASSERT_TRUE(run.onLap(lap(1, 3, 3010)).ok());
+    EXPECT_EQ(g.text(0, gen::BestLap), timeText(3010));
+    EXPECT_EQ(g.number(0, gen::RaceBest), lapTime(lap(1, 3, 3010).frame).value);
+    // A lap without a time never stands as the fast lap.
+    ASSERT_TRUE(run.onLap(lap(1, 4, 0, true)).ok());
+    EXPECT_EQ(g.text(0, gen::BestLap), timeText(3010));
+    // Nothing known before: the first timed lap is the fast lap.
+    ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
+    EXPECT_EQ(g.text(1, gen::BestLap), QString());
+    ASSERT_TRUE(run.onLap(lap(2, 2, 4100)).ok());
+    EXPECT_EQ(g.text(1, gen::BestLap), timeText(4100));
+}
+
 TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
 {
     ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());

@@ -253,7 +253,7 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     ASSERT_EQ(opened.size(), 1);
     auto book = sheets::Workbook::open(opened.at(0));
     ASSERT_TRUE(book.ok()) << book.error().description.toStdString();
-    EXPECT_EQ(book->text(1, 2), w->caption->text());
+    EXPECT_EQ(book->text(1, 2), QStringLiteral("Velkor 2002  -  Clasificación Manga 1  Copa    12/12/2026"));
     const QStringList heads = {"Pos.", "Piloto", "Vueltas", "Coma", "Vueltas 1", "Tiempo 1", "Vueltas 2", "Tiempo 2", "Vueltas 3", "Tiempo 3"};
     for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(book->text(3, c + 1), heads.at(c));
     EXPECT_EQ(book->text(4, 1), QStringLiteral("1"));
@@ -290,20 +290,48 @@ TEST_F(ResultWindow, ExportWritesHeadersRowsAndBannerAndOpensOnlyASavedFile)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 }
 
-// Every export is a new workbook named after the window's caption (the
-// date's slashes, which a file name cannot hold, become "_"): a second
-// export of the same window goes beside the first as "<caption> (2)".
+// Every export is a new workbook named after what it holds: a heat's after
+// the heat ("Manga 1" / "Heat 1"), the overall classification after the
+// window's caption (the date's slashes, which a file name cannot hold,
+// become "_"). A second export of the same goes beside the first as
+// "<name> (2)".
 TEST_F(ResultWindow, ASecondExportGoesBesideTheFirst)
 {
+    session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
+    const QDir out(t.path(QStringLiteral("export")));
     openHeat(1);
     w->Command5->click();
     w->Command5->click();
-    ASSERT_EQ(opened.size(), 2);
-    const QString base = w->caption->text().trimmed().replace(QLatin1Char('/'), QLatin1Char('_'));
-    EXPECT_EQ(opened.at(0), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(".xlsx")));
-    EXPECT_EQ(opened.at(1), QDir(t.path(QStringLiteral("export"))).filePath(base + QStringLiteral(" (2).xlsx")));
-    EXPECT_TRUE(QFileInfo::exists(opened.at(0)) && QFileInfo::exists(opened.at(1)));
+    w->Command3->click();  // heat 2
+    w->Command5->click();
+    w->Command4->click();  // overall
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 4);
+    const QString heat1 = QStringLiteral("Velkor 2002  -  Clasificación Manga 1  Copa    12_12_2026");
+    EXPECT_EQ(opened.at(0), out.filePath(heat1 + QStringLiteral(".xlsx")));
+    EXPECT_EQ(opened.at(1), out.filePath(heat1 + QStringLiteral(" (2).xlsx")));
+    EXPECT_EQ(opened.at(2), out.filePath(QStringLiteral("Velkor 2002  -  Clasificación Manga 2  Copa    12_12_2026.xlsx")));
+    EXPECT_EQ(opened.at(3), out.filePath(QStringLiteral("Velkor 2002  -  Clasificación General  Copa    12_12_2026.xlsx")));
+    for (const QString& p : opened) EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+    auto book = sheets::Workbook::open(opened.at(2));
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book->text(1, 2), QStringLiteral("Velkor 2002  -  Clasificación Manga 2  Copa    12/12/2026"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
+
+    // In English the heat is a "Heat".
+    t.app.Idioma = Arvendo::English;
+    delete w;
+    w = new frmGeneral(t.app, session);
+    w->exportFolder = t.path(QStringLiteral("export"));
+    w->openExport = [this](const QString& p, const ExportOpened& done) {
+        opened << p;
+        done(true);
+    };
+    openHeat(2);
+    EXPECT_EQ(w->documentTitle(), QStringLiteral("Velkor 2002  -  Heat 2 Results  Copa    12/12/2026"));
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened.at(4), out.filePath(QStringLiteral("Velkor 2002  -  Heat 2 Results  Copa    12_12_2026.xlsx")));
 }
 
 // A saved export that no program opens: the operator is told where it is,
@@ -572,12 +600,15 @@ TEST_F(ResultWindow, PrintedWordsAreFoundInThePdfAsTyped)
             return true;
         };
         w->Command1->click();
-        EXPECT_EQ(document, w->caption->text());
+        // The document is the heat's, by name.
+        EXPECT_EQ(document, w->documentTitle());
+        EXPECT_TRUE(document.contains(idioma == Arvendo::English ? QStringLiteral("Heat 1") : QStringLiteral("Manga 1")))
+            << document.toStdString();
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(10000));
         const QString read = QString::fromUtf8(text.readAllStandardOutput());
-        QStringList words = w->caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList words = w->documentTitle().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         words << QStringLiteral("Raffaele") << QStringLiteral("Fiorella") << QStringLiteral("Flavia")
               << QStringLiteral("Officer");
         for (const QString& word : words) EXPECT_TRUE(read.contains(word)) << word.toStdString() << " in:\n" << read.toStdString();

@@ -401,7 +401,8 @@ QString resultsTimeText(const QString& digits)
 {
     const int n = digits.size();
     if (n < 4 || n > 9) return digits;
-    return laptime::applyMask(digits, laptime::maskForDigits(n));
+    // Every field of two digits, as every other window writes a lap.
+    return laptime::formatAsCounted(digits).value_or(digits);
 }
 
 QString exportTimeText(const QString& digits)

@@ -181,7 +181,8 @@ std::vector<SeatRow> heatOrderRows(const std::vector<TimedPilot>& ranked, int se
 Status finishTimedHeat(Database& db, int seats);
 
 // Time text of a results cell: 3 digits unchanged, 4 to 9 through the
-// masks by length, anything else unchanged.
+// masks by length with every field of two digits ("04.009", as the other
+// windows write a lap), anything else unchanged.
 QString resultsTimeText(const QString& digits);
 // Time text of the export: "&&.&&&" up to 99999, "&&.&&.&&&" above; a
 // stored 0 is "0" and an empty time stays empty.

@@ -166,32 +166,26 @@ Status LiveClassification::recompute(int CambioCarril)
                         if (!repeated) break;
                     }
                     if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
-                    int64_t best = -1;
                     if (!repeated) {
                         const int64_t laps = heats.front().maxLap + hand;
                         g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
                         g.set(r, gen::SegmentLaps, qint64(laps));
-                        best = heats.front().bestTime;
                     } else {
                         int64_t sum = 0;
-                        for (const SegmentHeat& h : heats) {
-                            sum += h.maxLap;
-                            if (h.bestTime > 0 && (best < 0 || h.bestTime < best)) best = h.bestTime;
-                        }
+                        for (const SegmentHeat& h : heats) sum += h.maxLap;
                         g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
                         g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
                     }
                     g.set(r, gen::LapsBase, g.value(r, gen::Laps));
                     g.set(r, gen::LastLap, QString());
-                    if (best <= 0) {
-                        g.set(r, gen::BestLap, QString());  // only laps without a time
-                    } else if (auto text = laptime::formatAsCounted(qlonglong(best))) {
-                        // As the lap counter wrote it when the lap came.
-                        g.set(r, gen::BestLap, *text);
-                    }
                 }
                 const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
                 if (c.raceBest > 0 && c.raceBest < g.number(r, gen::RaceBest)) g.set(r, gen::RaceBest, qint64(c.raceBest));
+                // The fast lap is his fastest of the race, on whatever lane
+                // and heat, as the lap counter wrote it when the lap came.
+                g.set(r, gen::BestLap, QString());  // only laps without a time
+                if (c.raceBest > 0)
+                    if (auto text = laptime::formatAsCounted(qlonglong(c.raceBest))) g.set(r, gen::BestLap, *text);
                 g.set(r, gen::Added, qint64(c.raceAdded));
                 g.set(r, gen::Removed, qint64(c.raceRemoved));
                 g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));

@@ -1,6 +1,7 @@
 #include "RaceHeatRun.h"
 
 #include "Arvendo.h"
+#include "LapTime.h"
 #include "LapValues.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -219,7 +220,18 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
         if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(bestRow, c)))
             tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
                                    QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
-        if (r >= 0) general.set(r, gen::BestLap, entre.value(lastRow, c));
+    }
+    // The pilot's fast lap of the race: a lap below his fastest so far, on
+    // whatever lane and heat it came.
+    // The time is the one the lap's row stores (16).
+    const int64_t stored = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? int64_t(link::kNoTime) : e.timeValue();
+    if (r >= 0 && stored > 0 && stored != link::kNoTime) {
+        const int64_t raceBest = general.number(r, gen::RaceBest);
+        if (raceBest <= 0 || stored < raceBest)
+            if (auto text = laptime::formatAsCounted(qlonglong(stored))) {
+                general.set(r, gen::RaceBest, qlonglong(stored));
+                general.set(r, gen::BestLap, *text);
+            }
     }
 
     // 14. The time of the pass.

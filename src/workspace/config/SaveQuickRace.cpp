@@ -73,8 +73,9 @@ bool frmConfig::GuardaCarreraRapida()
             return false;
         }
 
-        // 4. The race database, its Config row and the per-lane columns of
-        // General (no Pasada: the end of the first heat adds it).
+        // 4. The race database, its Config row and the columns of General
+        // its heats use: per lane, and the heat (Pasada), as a race's
+        // values give them.
         auto file = racesave::createFile(*this, stored, RaceTemplate::CarreraVPT);
         if (!file.ok()) {
             racesave::reportFileFailure(*this, file.error(), RaceTemplate::CarreraVPT);
@@ -96,7 +97,7 @@ bool frmConfig::GuardaCarreraRapida()
         if (s.ok()) {
             General->release();
             auto db = Config->openDatabase();
-            s = db.ok() ? RaceFiles::addLaneColumns(**db, lanes, false) : db.status();
+            s = db.ok() ? RaceFiles::addLaneColumns(**db, lanes, true) : db.status();
         }
         if (s.ok()) s = dc::bind(General, created.path, QStringLiteral("General"));
         if (!s.ok()) return fail(s);
