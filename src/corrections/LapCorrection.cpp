@@ -1,6 +1,8 @@
 #include "LapCorrection.h"
 
 #include "Database.h"
+#include "NoTime.h"
+#include "RaceSession.h"
 #include "RaceTables.h"
 #include "Table2D.h"
 #include "TeamSummary.h"
@@ -98,8 +100,9 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     const Status written = ctx.db->transaction([&]() -> Status {
         for (int i = 0; i < n; ++i)
             if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
-                                                        "CambioCarril) VALUES (?, ?, ?, 9999999, ?, ?)"),
-                                         {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L, ctx.heat, ctx.segment});
+                                                        "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
+                                         {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L,
+                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment});
                 !st.ok())
                 return st;
         return {};

@@ -4,6 +4,8 @@
 // two of minutes and the hours ([h][mm][ss][mmm]): 1 min 23.456 s is 123456.
 // Screens show them through the masks "&&.&&&", "&&.&&.&&&" and
 // "&&.&&.&&.&&&", chosen by the number of digits.
+#include "NoTime.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -11,8 +13,6 @@
 
 namespace vk::laptime {
 
-// A lap without a time (Historial.Tiempo and the race tables).
-constexpr int64_t NoTime = 9999999;
 // A timed-heat pilot without a time (MangaCrono.Temps1 / Temps2).
 constexpr int64_t NoTimeCrono = 999999;
 

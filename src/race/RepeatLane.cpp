@@ -105,8 +105,8 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
         t.showSeatBest(s);
         // The seat's lap-time sum: its real times of this heat.
         auto sum = db.scalar(QStringLiteral("SELECT Sum(Tiempo) FROM Historial WHERE CodiPilot = ? AND Manga = ? "
-                                            "AND Tiempo > 0 AND Tiempo < 9999999"),
-                             {pilot, in.manga});
+                                            "AND Tiempo > 0 AND Tiempo < ?"),
+                             {pilot, in.manga, QVariant::fromValue<qint64>(laptime::NoTime)});
         if (!sum.ok()) {
             note(sum.status());
         } else {

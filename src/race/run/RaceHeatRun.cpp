@@ -236,7 +236,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.Carril = int(entre.number(lastRow, entre::race::CurrentLane));
     // The time of this lap's frame; a frame without a readable time (blank
     // fields) stores no time, never 0 nor an earlier lap's time.
-    row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
+    row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? laptime::NoTime : e.timeValue();
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;
