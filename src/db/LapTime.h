@@ -50,6 +50,14 @@ std::optional<QString> formatAsCounted(const QVariant& stored);
 // removed ("01.23.456" -> 123456). None when the text holds anything but
 // digits and points, or no digit.
 std::optional<int64_t> value(const QString& text);
+// The digits of a time as a table cell holds it: a text without its points
+// and outer blanks ("05.183" -> "05183"), a number's decimal digits; empty
+// for a cell without a value.
+QString digits(const QVariant& cell);
+// The lap-time number of a table cell: a number as it is, a text as value()
+// reads it once trimmed; 0 for a cell without a value or a text that reads
+// no number.
+int64_t cellValue(const QVariant& cell);
 
 // The stored number of a time given in parts; none when a part is out of
 // range (minutes and seconds 0-59, thousandths 0-999, hours 0-99).

@@ -1,6 +1,7 @@
 #include "RaceHeatRun.h"
 
 #include "Arvendo.h"
+#include "LapTime.h"
 #include "LapValues.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -12,20 +13,6 @@ namespace vk {
 namespace {
 
 constexpr int kSubscriptOutOfRange = 9;
-
-// The value of a lap time cell: the number its digits read once the points
-// are removed; a cell without a value, or a text that reads no number,
-// counts 0.
-int64_t timeCellValue(const QVariant& v)
-{
-    if (!v.isValid()) return 0;
-    if (v.typeId() != QMetaType::QString) return Table2D::toNumber(v);
-    QString digits = v.toString();
-    digits.remove(QLatin1Char('.'));
-    bool ok = false;
-    const qlonglong n = digits.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
 
 // A hand-correction cell that holds an empty text holds no value.
 void clearEmptyText(Table2D& t, int r, int c)
@@ -40,27 +27,20 @@ Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D&
 {
     const int r0 = RaceTables::seatRow(lap.seat);
     const int c = lap.laneColumn;
-    auto digits = [](const QVariant& v) -> QString {
-        if (!v.isValid()) return {};
-        if (v.typeId() != QMetaType::QString) return QString::number(Table2D::toNumber(v));
-        QString s = v.toString().trimmed();
-        s.remove(QLatin1Char('.'));
-        return s;
-    };
     Inter32Pass p;
-    p.tiempo = digits(entre.value(r0 + entre::race::LastRow, c));
+    p.tiempo = laptime::digits(entre.value(r0 + entre::race::LastRow, c));
     // The seat's best: the fastest of its lanes' bests.
     int64_t best = 0;
     QVariant bestCell;
     for (int n = 1; n <= lanes; ++n) {
         const QVariant v = entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n));
-        const int64_t t = timeCellValue(v);
+        const int64_t t = laptime::cellValue(v);
         if (t > 0 && (best == 0 || t < best)) {
             best = t;
             bestCell = v;
         }
     }
-    p.record = digits(bestCell);
+    p.record = laptime::digits(bestCell);
     const int r = lap.generalRow;
     p.vuelta = r >= 0 ? general.text(r, gen::RaceLaps) : entre.text(r0 + entre::race::LapsRow, c);
     p.vueltasActual = r >= 0 ? general.text(r, gen::SegmentLaps) : entre.text(r0 + entre::race::LapsRow, c);
@@ -207,16 +187,16 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // than the best. A faster best restored from the file stays the best,
     // whatever the device's lap number.
     lap.bestBefore = entre.text(bestRow, c);
-    const bool hasLast = !entre.isEmptyCell(lastRow, c) && timeCellValue(entre.value(lastRow, c)) > 0;
-    const bool hasBest = !entre.isEmptyCell(bestRow, c) && timeCellValue(entre.value(bestRow, c)) > 0;
-    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(lastRow, c)) < timeCellValue(entre.value(bestRow, c)));
+    const bool hasLast = !entre.isEmptyCell(lastRow, c) && laptime::cellValue(entre.value(lastRow, c)) > 0;
+    const bool hasBest = !entre.isEmptyCell(bestRow, c) && laptime::cellValue(entre.value(bestRow, c)) > 0;
+    lap.newBest = hasLast && (!hasBest || laptime::cellValue(entre.value(lastRow, c)) < laptime::cellValue(entre.value(bestRow, c)));
     if (lap.newBest) {
         tables_.setEntre(bestRow, c, entre.value(lastRow, c));
         // The seat's best of the heat: "(03) 05.123", the lane in two digits.
         const int seatBestRow = RaceTables::gridRow(lastRow);
         const QString best = entre.text(bestRow, c);
         const QString shown = tables_.GEntre.text(seatBestRow, entre::race::SeatBest);
-        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(bestRow, c)))
+        if (shown.isEmpty() || laptime::cellValue(shown.mid(5)) > laptime::cellValue(entre.value(bestRow, c)))
             tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
                                    QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
         if (r >= 0) general.set(r, gen::BestLap, entre.value(lastRow, c));
