@@ -1,5 +1,6 @@
 #include "Inter32Board.h"
 
+#include "Arvendo.h"
 #include "InterfaceTexts.h"
 #include "TrataError.h"
 
@@ -41,10 +42,7 @@ std::optional<int32_t> wholeNumber(const QString& text)
     return static_cast<int32_t>(r);
 }
 
-int inter32Seats(int numCarriles, int adicionalsManga)
-{
-    return std::clamp(numCarriles + adicionalsManga, 0, kPanelCount);
-}
+int inter32Seats(const RunState& run) { return std::clamp(run.heatSeats(), 0, kPanelCount); }
 
 bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
 

@@ -14,6 +14,7 @@
 
 namespace vk {
 class Arvendo;
+struct RunState;
 }
 
 namespace vk::iface {
@@ -73,8 +74,9 @@ int inter32Width(int seats, bool interfaceModel, int current);
 // Height (twips) that shows every row of panels the seats fill.
 int inter32Height(int seats, int current);
 
-// Seats of the heat being run: real lanes plus the heat's additional seats.
-int inter32Seats(int numCarriles, int adicionalsManga);
+// Panels of the heat being run: its seats (RunState::heatSeats), at most
+// the screen's panels.
+int inter32Seats(const RunState& run);
 // "Cambio Piloto" shows only in a team race: race kind 2 or 8.
 bool pilotChangeShown(int raceKind);
 // The front panel (go!, the settings keys, Pause and the settings frame)

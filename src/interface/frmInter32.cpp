@@ -240,7 +240,7 @@ frmInter32::~frmInter32()
     canvas_ = nullptr;
 }
 
-int frmInter32::seats() const { return inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga); }
+int frmInter32::seats() const { return inter32Seats(app_.run); }
 
 InterfacePanel* frmInter32::ZelqiInterface1(int i) const
 {

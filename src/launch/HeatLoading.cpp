@@ -378,11 +378,12 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 
     // What the heat has already recorded.
     const int seats = n + a;
-    const int perHeat = quick ? n : n + additional;
-    const int start = heatFirstPlanRow(Manga, perHeat, plan.rowCount(), quick);
+    const int perHeat = seatsPerHeat(n, additional, quick);
     QStringList codes;
-    for (int k = 0; k < seats; ++k)
-        codes << (start + k < plan.rowCount() ? plan.text(start + k, mangas::seat::Codi) : QString());
+    for (int k = 0; k < seats; ++k) {
+        const int r = heatPlanRow(Manga, k, perHeat, plan.rowCount(), quick);
+        codes << (r >= 0 ? plan.text(r, mangas::seat::Codi) : QString());
+    }
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run.MangaEnCurso) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {

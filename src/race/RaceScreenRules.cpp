@@ -209,17 +209,6 @@ QString raceTableHtml(const QString& title, const QStringList& captions, const T
     return h + QStringLiteral("</table></body></html>");
 }
 
-std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick)
-{
-    std::vector<int> rows;
-    if (seatsPerHeat <= 0 || manga < 1) return rows;
-    int64_t first = int64_t(manga - 1) * seatsPerHeat;
-    if (!quick && planRows > 0) first %= planRows;
-    for (int i = 0; i < seatsPerHeat; ++i)
-        rows.push_back(int(first) + i);
-    return rows;
-}
-
 Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
 {
     return db.transaction([&]() -> Status {

@@ -102,10 +102,6 @@ CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, i
 // first row holds the column captions.
 QString raceTableHtml(const QString& title, const QStringList& captions, const Table2D& entre, const Table2D& clas);
 
-// The heat-plan rows of heat `manga`'s seats: a race folds heats of later
-// passes back onto the plan, a quick race does not.
-std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick);
-
 // "Repetir manga": deletes the heat's laps of Historial, its General rows
 // of the seats' codes and sets its EstadoCarrera row to "Empezada", in one
 // transaction of the race file: all or nothing.

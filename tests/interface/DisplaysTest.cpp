@@ -1,4 +1,5 @@
 // The 8-lane screen's lane displays and the 40-panel board.
+#include "Arvendo.h"
 #include "Inter32Board.h"
 #include "InterfaceTexts.h"
 #include "InterfaceTestKit.h"
@@ -195,8 +196,13 @@ TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
     EXPECT_TRUE(frontPanelShown(2, 9));
     EXPECT_FALSE(frontPanelShown(2, 8));
     EXPECT_FALSE(frontPanelShown(1, 12));
-    EXPECT_EQ(inter32Seats(12, 2), 14);
-    EXPECT_EQ(inter32Seats(40, 3), 40);
+    RunState run;
+    run.NumCarriles = 12;
+    run.AdicionalsManga = 2;
+    EXPECT_EQ(inter32Seats(run), 14);
+    run.NumCarriles = 40;
+    run.AdicionalsManga = 3;
+    EXPECT_EQ(inter32Seats(run), 40);
 
     const QStringList mensajes = inter32Texts().mensajes(2, 3);
     const auto add = lapCorrectionFor(QLatin1Char('+'), mensajes);

@@ -131,11 +131,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // classification. Heats of later passes reuse the plan.
     const bool quick = run.CarreraRapida == 1;
     const RunDefinition fixed = session_.fixedRun();
-    const int seatsPerHeat = quick ? run.NumCarriles : run.NumCarriles + fixed.additionalSeats;
-    const int planRows = plan.rowCount();
-    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * seatsPerHeat + k;
-    if (!quick && planRows > 0) row %= planRows;
-    lap.planRow = row < planRows ? int(row) : -1;
+    const int perHeat = seatsPerHeat(run.NumCarriles, fixed.additionalSeats, quick);
+    lap.planRow = heatPlanRow(run.MangaEnCurso, k, perHeat, plan.rowCount(), quick);
     lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
     // A seat without an entrant is no competitor: a car on its lane counts
     // nowhere (not in the seat's block nor in the heat's ranking, as no row
