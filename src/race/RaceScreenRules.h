@@ -33,7 +33,7 @@ StartLights initialLights();
 // screen's column of the phase table): the lights, the status text, and
 // the clock and follow-up timers it switches.
 struct RacePhaseEffect {
-    bool known = false;           // 0xA1 to 0xA7
+    bool known = false;           // a phase with steps (link::isActivePhase)
     bool setStatus = false;
     QString status;               // lblPan
     bool clockOn = false;         // Timer1 on

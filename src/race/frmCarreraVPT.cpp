@@ -9,6 +9,7 @@
 #include "LiveClassification.h"
 #include "RaceScreenHost.h"
 #include "RaceScreenTexts.h"
+#include "Frame.h"
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -508,7 +509,7 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
 void frmCarreraVPT::lapCame()
 {
     if (phase_ != HeatPhase::Loaded) return;
-    phase(0xA3);  // the lights and the status of a race under way
+    phase(uint8_t(link::Phase::Fase3));  // the lights and the status of a race under way
     setHeatPhase(HeatPhase::Running);
 }
 

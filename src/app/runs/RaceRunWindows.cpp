@@ -482,7 +482,7 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
     const uint8_t fase = static_cast<uint8_t>(e.phase);
     // (B) The standings back to the current lane change, before the screen
     // enters heat-running mode.
-    if (fase == 0xA1) {
+    if (e.phase == link::Phase::Fase1) {
         frmCarreraGen* s = loadStandings();
         if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
     }
@@ -494,7 +494,7 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
         }
     if (raceScreen_) raceScreen_->phase(fase);
     // (D) The end of the heat darkens the pilots' names of the 40 panels.
-    if (fase == 0xA4) loadInter32()->CanviColorPilot();
+    if (e.phase == link::Phase::FaseFinCarrera) loadInter32()->CanviColorPilot();
     showHeldLaps();
 }
 
