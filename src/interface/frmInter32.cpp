@@ -348,6 +348,11 @@ void frmInter32::TiempoInterface(const QString& tiempo, const QString& Vuelta, c
     if (board_) board_->TiempoInterface(tiempo, Vuelta, Record, Activar, VueltasActual);
 }
 
+void frmInter32::showPass(const PanelPass& pass, int Activar)
+{
+    if (board_) board_->showPass(pass, Activar);
+}
+
 void frmInter32::CanviColorPilot()
 {
     if (board_) board_->CanviColorPilot();

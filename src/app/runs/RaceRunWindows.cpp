@@ -468,7 +468,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     // 15. The 40-panel screen, whenever it is loaded.
     if (app_.run.Inter32Abierto && inter32_) {
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
-        inter32_->TiempoInterface(p.tiempo, p.vuelta, p.record, lap.seat, p.vueltasActual);
+        inter32_->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
     if (raceScreen_) {
         raceScreen_->lapCame();

@@ -28,22 +28,17 @@ Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D&
     const int r0 = RaceTables::seatRow(lap.seat);
     const int c = lap.laneColumn;
     Inter32Pass p;
-    p.tiempo = laptime::digits(entre.value(r0 + entre::race::LastRow, c));
+    p.tiempo = int32_t(laptime::cellValue(entre.value(r0 + entre::race::LastRow, c)));
     // The seat's best: the fastest of its lanes' bests.
     int64_t best = 0;
-    QVariant bestCell;
     for (int n = 1; n <= lanes; ++n) {
-        const QVariant v = entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n));
-        const int64_t t = laptime::cellValue(v);
-        if (t > 0 && (best == 0 || t < best)) {
-            best = t;
-            bestCell = v;
-        }
+        const int64_t t = laptime::cellValue(entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n)));
+        if (t > 0 && (best == 0 || t < best)) best = t;
     }
-    p.record = laptime::digits(bestCell);
+    p.record = int32_t(best);
     const int r = lap.generalRow;
-    p.vuelta = r >= 0 ? general.text(r, gen::RaceLaps) : entre.text(r0 + entre::race::LapsRow, c);
-    p.vueltasActual = r >= 0 ? general.text(r, gen::SegmentLaps) : entre.text(r0 + entre::race::LapsRow, c);
+    p.vuelta = int32_t(r >= 0 ? general.number(r, gen::RaceLaps) : entre.number(r0 + entre::race::LapsRow, c));
+    p.vueltasActual = int32_t(r >= 0 ? general.number(r, gen::SegmentLaps) : entre.number(r0 + entre::race::LapsRow, c));
     return p;
 }
 
@@ -176,7 +171,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
 
     // 9, 10. The last lap: from the lane's second lap on, when the frame
     // carries a time.
-    if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(lastRow, c, e.timeText());
+    const bool wroteLast = lap.laneLaps > 1 && e.hasTime();
+    if (wroteLast) tables_.setEntre(lastRow, c, e.timeText());
     lap.lastLap = entre.text(lastRow, c);
     if (r >= 0) general.set(r, gen::LastLap, entre.value(lastRow, c));
 
@@ -184,16 +180,20 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // than the best. A faster best restored from the file stays the best,
     // whatever the device's lap number.
     lap.bestBefore = entre.text(bestRow, c);
-    const bool hasLast = !entre.isEmptyCell(lastRow, c) && laptime::cellValue(entre.value(lastRow, c)) > 0;
-    const bool hasBest = !entre.isEmptyCell(bestRow, c) && laptime::cellValue(entre.value(bestRow, c)) > 0;
-    lap.newBest = hasLast && (!hasBest || laptime::cellValue(entre.value(lastRow, c)) < laptime::cellValue(entre.value(bestRow, c)));
+    // The lap's time as a number: this lap's frame when it wrote the cell,
+    // the cell read once otherwise.
+    const int64_t lastTime = entre.isEmptyCell(lastRow, c) ? 0
+                             : wroteLast                   ? e.timeValue()
+                                                           : laptime::cellValue(entre.value(lastRow, c));
+    const int64_t bestTime = entre.isEmptyCell(bestRow, c) ? 0 : laptime::cellValue(entre.value(bestRow, c));
+    lap.newBest = lastTime > 0 && (bestTime <= 0 || lastTime < bestTime);
     if (lap.newBest) {
         tables_.setEntre(bestRow, c, entre.value(lastRow, c));
         // The seat's best of the heat: "(03) 05.123", the lane in two digits.
         const int seatBestRow = RaceTables::gridRow(lastRow);
         const QString best = entre.text(bestRow, c);
         const QString shown = tables_.GEntre.text(seatBestRow, entre::race::SeatBest);
-        if (shown.isEmpty() || laptime::cellValue(shown.mid(5)) > laptime::cellValue(entre.value(bestRow, c)))
+        if (shown.isEmpty() || laptime::cellValue(shown.mid(5)) > lastTime)
             tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
                                    QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
         if (r >= 0) general.set(r, gen::BestLap, entre.value(lastRow, c));
