@@ -1,5 +1,7 @@
 #include "DebugText.h"
 
+#include "Frame.h"
+
 namespace vk::link::diag {
 
 std::optional<ByteRange> parseRange(const QString& desde, const QString& hasta)
