@@ -310,7 +310,7 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
         }
     }
     for (auto [sql, into] : {std::pair{heatAddedQuery(manga), &out.added}, std::pair{heatRemovedQuery(manga), &out.removed}}) {
-        auto rs = run(sql);
+        auto rs = run(sql, {});
         if (!rs.ok())
             return rs.error();
         for (Recordset& r = *rs.value(); !r.eof(); r.MoveNext())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vk;
 using namespace vk::link;
 
 TEST(ModelCodes, IdentificationTable)
