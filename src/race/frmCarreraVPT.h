@@ -156,6 +156,10 @@ public:
     // once the box has closed, so a correction always lands on the segment
     // it was typed for.
     void holdLaneChanges(bool hold);
+    // The language switched while the screen is open: the tools, their
+    // tips, the messages and the lane headings follow; the status of the
+    // heat stays as the lap counter last set it until its next phase.
+    void followLanguage(uint8_t idioma);
     // The race clock text, also written by the interface screen's clock.
     void setClockText(const QString& text);
 
