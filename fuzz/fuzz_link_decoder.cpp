@@ -34,7 +34,7 @@ public:
         const LapTime t = e.time();
         if (t.value <= 0) std::abort();  // never a zero or negative lap time
         if (t.valid() != !e.timeText().isEmpty()) std::abort();
-        if (!t.valid() && t.value != kNoTime) std::abort();
+        if (!t.valid() && t.value != laptime::NoTime) std::abort();
         sink_ += e.lapNumberText().size() + e.timeDigits().size() + e.vueltasAltaText().size();
         if (abortOnLap_) app_.run.CarreraAbortada = true;  // the operator aborts
         return {};

@@ -1,6 +1,8 @@
 #include "LapCorrection.h"
 
 #include "Database.h"
+#include "NoTime.h"
+#include "RaceSession.h"
 #include "RaceTables.h"
 #include "Table2D.h"
 #include "TeamSummary.h"
@@ -56,15 +58,10 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     const int c = RaceTables::laneColumn(int(entre.number(lastRow, entre::race::CurrentLane)));
     res.seat = b;
 
-    // The seat's entrant: the plan's row of this heat, folded over the
-    // plan's passes, for a race and a quick race alike.
+    // The seat's entrant: the plan's row of this heat, as the lap came to it.
     const Table2D& plan = *ctx.arrayMangas;
-    int64_t p = int64_t(ctx.seatsPerHeat) * (ctx.heat - 1);
-    const int planRows = plan.rowCount();
-    if (planRows > 0)
-        while (p >= planRows) p -= planRows;
-    const QString code =
-        (p >= 0 && p + b < planRows) ? plan.text(int(p + b), mangas::seat::Codi).trimmed() : QString();
+    const int p = ctx.heat >= 1 ? heatPlanRow(ctx.heat, b, ctx.seatsPerHeat, plan.rowCount(), ctx.quick) : -1;
+    const QString code = p >= 0 ? plan.text(p, mangas::seat::Codi).trimmed() : QString();
     if (code.isEmpty() || code == QLatin1String("0")) {
         res.outcome = LapCorrectionOutcome::EmptySeat;
         return res;
@@ -99,8 +96,9 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     const Status written = ctx.db->transaction([&]() -> Status {
         for (int i = 0; i < n; ++i)
             if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
-                                                        "CambioCarril) VALUES (?, ?, ?, 9999999, ?, ?)"),
-                                         {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L, ctx.heat, ctx.segment});
+                                                        "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
+                                         {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L,
+                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment});
                 !st.ok())
                 return st;
         return {};

@@ -27,6 +27,7 @@ struct LapCorrectionContext {
     TeamSummary* summary = nullptr;   // unset while a quick race runs
     int numCarriles = 0;              // NumCarriles: the lanes that can be typed
     int seatsPerHeat = 0;             // lanes + additional seats of the plan
+    bool quick = false;               // a quick race: its plan has one pass
     int heat = 0;                     // MangaEnCurso
     int segment = 0;                  // CambioCarrilEnCurso
     QString totalWord;                // "Total vueltas:" / "Total laps:"

@@ -1,6 +1,7 @@
 #include "ManualEntry.h"
 
 #include "Database.h"
+#include "LapTime.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -16,20 +17,6 @@ std::optional<int64_t> wholeNumber(const QString& text)
     const QString t = text.trimmed();
     if (!digits.match(t).hasMatch()) return std::nullopt;
     return t.toLongLong();
-}
-
-QString layOut(const QString& digits, const QString& mask)
-{
-    // Filled from the right; leading places without a character dropped.
-    QString out;
-    int d = int(digits.size()) - 1;
-    for (int m = int(mask.size()) - 1; m >= 0 && d >= 0; --m) {
-        if (mask.at(m) == QLatin1Char('&'))
-            out.prepend(digits.at(d--));
-        else
-            out.prepend(mask.at(m));
-    }
-    return out;
 }
 
 }  // namespace
@@ -55,9 +42,9 @@ QString normaliseManualTime(const QString& typed)
     }
     cell.remove(QLatin1Char('.'));
     if (cell.size() > 7) cell = cell.right(7);
-    if (cell.size() >= 6) return layOut(cell, QStringLiteral("&&.&&.&&&"));
-    if (cell.size() >= 4) return layOut(cell, QStringLiteral("&&.&&&"));
-    return layOut(cell, QStringLiteral("&&&"));
+    if (cell.size() >= 6) return laptime::applyMask(cell, laptime::kMask7);
+    if (cell.size() >= 4) return laptime::applyMask(cell, laptime::kMask5);
+    return laptime::applyMask(cell, QStringLiteral("&&&"));
 }
 
 std::optional<std::vector<ManualRow>> manualRows(const ManualLane& e)
@@ -73,13 +60,11 @@ std::optional<std::vector<ManualRow>> manualRows(const ManualLane& e)
         F = wholeNumber(e.fastLap);
         if (!F) return std::nullopt;
     }
-    if (!hasTime) return std::vector<ManualRow>{{*N, 9999999}};
-    QString digits = timeText;
-    digits.remove(QLatin1Char('.'));
-    const std::optional<int64_t> T = wholeNumber(digits);
+    if (!hasTime) return std::vector<ManualRow>{{*N, laptime::NoTime}};
+    const std::optional<int64_t> T = wholeNumber(laptime::digits(timeText));
     if (!T) return std::nullopt;
     if (!F || *F == *N) return std::vector<ManualRow>{{*N, *T}};
-    if (*F < *N) return std::vector<ManualRow>{{*F, *T}, {*N, 9999999}};
+    if (*F < *N) return std::vector<ManualRow>{{*F, *T}, {*N, laptime::NoTime}};
     return std::nullopt;  // a fastest lap after the last one
 }
 

@@ -5,6 +5,7 @@
 // rows that make the lane show N laps and, with T, the best lap T. Without
 // widgets: the window frmModMan hands the typed cells.
 #include "ErrorInfo.h"
+#include "NoTime.h"
 
 #include <QString>
 #include <cstdint>
@@ -33,12 +34,12 @@ struct ManualLane {
 
 struct ManualRow {
     int64_t Vuelta = 0;
-    int64_t Tiempo = 9999999;
+    int64_t Tiempo = laptime::NoTime;
     bool operator==(const ManualRow&) const = default;
 };
 
 // The rows of one lane, by the cases: N "0" none; T with F empty or F = N:
-// (N, T); T with F < N: (F, T) then (N, 9999999); no T: (N, 9999999). None
+// (N, T); T with F < N: (F, T) then (N, no time); no T: (N, no time). None
 // when the entries are not valid: N or F not a whole number (".", "..",
 // "1.5"), F above N with a time, or a time that reads no number.
 std::optional<std::vector<ManualRow>> manualRows(const ManualLane& entry);

@@ -28,7 +28,13 @@ DataControl::~DataControl()
 
 void DataControl::setDatabaseName(const QString& path) { databaseName_ = path; }
 
-void DataControl::setRecordSource(const QString& source) { recordSource_ = source; }
+void DataControl::setRecordSource(const QString& source) { setRecordSource(source, {}); }
+
+void DataControl::setRecordSource(const QString& source, const QVariantList& params)
+{
+    recordSource_ = source;
+    params_ = params;
+}
 
 Result<std::shared_ptr<Database>> DataControl::openDatabase()
 {
@@ -56,7 +62,7 @@ Status DataControl::Refresh()
     } else if (recordSource_.trimmed().isEmpty()) {
         recordset_->close();
     } else {
-        s = recordset_->open(*db, recordSource_);
+        s = recordset_->open(*db, recordSource_, params_);
     }
     Q_EMIT refreshed();
     return s;

@@ -33,6 +33,8 @@ public:
     // Refresh.
     QString RecordSource() const { return recordSource_; }
     void setRecordSource(const QString& source);
+    // A Jet SELECT with "?" placeholders and the values bound to them.
+    void setRecordSource(const QString& source, const QVariantList& params);
 
     // (Re)opens the database when its name changed and re-reads the record
     // source; the first record becomes current. On failure the recordset is
@@ -68,6 +70,7 @@ Q_SIGNALS:
 private:
     QString databaseName_;
     QString recordSource_;
+    QVariantList params_;
     std::shared_ptr<Database> database_;
     std::unique_ptr<Recordset> recordset_;
     DataTableModel* model_ = nullptr;

@@ -1,5 +1,7 @@
 #include "LapTime.h"
 
+#include "Table2D.h"
+
 namespace vk::laptime {
 
 QString applyMask(const QString& chars, const QString& mask)
@@ -69,6 +71,22 @@ std::optional<int64_t> value(const QString& text)
     }
     if (digits.isEmpty() || digits.size() > 18) return std::nullopt;
     return digits.toLongLong();
+}
+
+QString digits(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull()) return {};
+    if (cell.typeId() != QMetaType::QString) return QString::number(Table2D::toNumber(cell));
+    QString s = cell.toString().trimmed();
+    s.remove(QLatin1Char('.'));
+    return s;
+}
+
+int64_t cellValue(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull()) return 0;
+    if (cell.typeId() != QMetaType::QString) return Table2D::toNumber(cell);
+    return value(cell.toString().trimmed()).value_or(0);
 }
 
 std::optional<int64_t> fromParts(int hours, int minutes, int seconds, int thousandths)

@@ -4,6 +4,8 @@
 // two of minutes and the hours ([h][mm][ss][mmm]): 1 min 23.456 s is 123456.
 // Screens show them through the masks "&&.&&&", "&&.&&.&&&" and
 // "&&.&&.&&.&&&", chosen by the number of digits.
+#include "NoTime.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -11,8 +13,6 @@
 
 namespace vk::laptime {
 
-// A lap without a time (Historial.Tiempo and the race tables).
-constexpr int64_t NoTime = 9999999;
 // A timed-heat pilot without a time (MangaCrono.Temps1 / Temps2).
 constexpr int64_t NoTimeCrono = 999999;
 
@@ -50,6 +50,14 @@ std::optional<QString> formatAsCounted(const QVariant& stored);
 // removed ("01.23.456" -> 123456). None when the text holds anything but
 // digits and points, or no digit.
 std::optional<int64_t> value(const QString& text);
+// The digits of a time as a table cell holds it: a text without its points
+// and outer blanks ("05.183" -> "05183"), a number's decimal digits; empty
+// for a cell without a value.
+QString digits(const QVariant& cell);
+// The lap-time number of a table cell: a number as it is, a text as value()
+// reads it once trimmed; 0 for a cell without a value or a text that reads
+// no number.
+int64_t cellValue(const QVariant& cell);
 
 // The stored number of a time given in parts; none when a part is out of
 // range (minutes and seconds 0-59, thousandths 0-999, hours 0-99).

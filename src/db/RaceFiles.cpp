@@ -4,6 +4,7 @@
 #include "FileErrors.h"
 #include "Schema.h"
 #include "Texts.h"
+#include "WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,14 +162,14 @@ Result<QString> RaceFiles::raceDatabasePath(const QString& storedName) const
 {
     Status s = checkRaceName(storedName);
     if (!s.ok()) return s.error();
-    const QString data = QDir::cleanPath(QDir(dir_).absoluteFilePath(QStringLiteral("data")));
+    const QString data = dataFolder();
     const QString path = QDir::cleanPath(data + QLatin1Char('/') + storedName + QStringLiteral(".mdb"));
     if (QFileInfo(path).absolutePath() != data)
         return ErrorInfo{err::BadFileName, QStringLiteral("The race name '%1' leaves the data folder.").arg(storedName)};
     return path;
 }
 
-QString RaceFiles::dataFolder() const { return QDir::cleanPath(QDir(dir_).absoluteFilePath(QStringLiteral("data"))); }
+QString RaceFiles::dataFolder() const { return WorkFolder::dataPath(dir_); }
 
 namespace {
 

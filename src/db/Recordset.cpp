@@ -256,16 +256,23 @@ void Recordset::close()
     clearState();
     db_.reset();
     source_.clear();
+    params_.clear();
     Q_EMIT rowsReset();
     Q_EMIT currentChanged(-1);
 }
 
 Status Recordset::open(std::shared_ptr<Database> db, const QString& recordSource)
 {
+    return open(std::move(db), recordSource, QVariantList());
+}
+
+Status Recordset::open(std::shared_ptr<Database> db, const QString& recordSource, const QVariantList& params)
+{
     Q_EMIT aboutToReset();
     clearState();
     db_ = std::move(db);
     source_ = recordSource;
+    params_ = params;
     Status s = db_ ? resolveSource()
                    : Status::fail(err::DatabaseNotFound, QStringLiteral("No database is open for this recordset."));
     if (!s.ok()) {
@@ -401,7 +408,7 @@ Status Recordset::load(bool announce)
     insertSql_.clear();
     clearRows();
 
-    auto q = db_->query(selectSql_);
+    auto q = db_->query(selectSql_, params_);
     if (!q.ok()) {
         Q_EMIT rowsReset();
         Q_EMIT currentChanged(-1);
@@ -780,7 +787,7 @@ Result<QVector<bool>> Recordset::matches(const QString& condition, const QVarian
     }
     auto q = db_->query(QStringLiteral("SELECT * FROM (") + selectSql_ + QStringLiteral(") WHERE (") + condition +
                             QLatin1Char(')'),
-                        params);
+                        params_ + params);
     if (!q.ok()) return q.error();
     QSet<QString> keys;
     while (q->next()) {
@@ -902,6 +909,7 @@ std::unique_ptr<Recordset> Recordset::Clone(QObject* parent) const
     auto c = std::make_unique<Recordset>(parent);
     c->db_ = db_;
     c->source_ = source_;
+    c->params_ = params_;
     c->selectSql_ = selectSql_;
     c->columnsSql_ = columnsSql_;
     c->table_ = table_;

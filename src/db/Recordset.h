@@ -52,6 +52,9 @@ public:
     // Opens `recordSource` (a table or saved-query name, or a Jet SELECT) on
     // `db` and reads its rows; the first record becomes current.
     Status open(std::shared_ptr<Database> db, const QString& recordSource);
+    // The same for a Jet SELECT with "?" placeholders, bound to `params` in
+    // order at every read of the source.
+    Status open(std::shared_ptr<Database> db, const QString& recordSource, const QVariantList& params);
     // The same as a new object, owned by the returned pointer (give a parent
     // only when the parent outlives that pointer; nullptr is usual).
     static Result<std::unique_ptr<Recordset>> open(std::shared_ptr<Database> db, const QString& recordSource,
@@ -180,6 +183,7 @@ private:
     QHash<QString, QSqlQuery> statements_;
     int statementsGeneration_ = 0;  // the connection's generation they were prepared on
     QString source_;
+    QVariantList params_;  // the record source's parameters
     QString selectSql_;   // the query that reads the rows
     QString columnsSql_;  // the column list of an updatable source ("*", "General.*", "a, b")
     QString table_;

@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "NoTime.h"
+
 namespace vk::schema {
 
 namespace {
@@ -216,15 +218,17 @@ File makeEntrena()
     f.fileName = QStringLiteral("entrena.mdb");
     addRaceTables(f);
     // One row per pilot and lane, the rows of one pilot together: the laps
-    // (passes) on the lane and the best lap with a time.
+    // (passes) on the lane and the best lap with a time. A view takes no
+    // parameters: the no-time value is laid into its text.
     f.views << View{QStringLiteral("Agrupar_Tiempos"),
                     QStringLiteral("SELECT PilotsCursa.Codi AS Codi, PilotsCursa.Nom AS Nom, PilotsCursa.Cognoms AS cognoms, "
                                    "Historial.Carril AS Carril, count(Historial.Vuelta) AS cuentadevuelta, "
-                                   "min(CASE WHEN Historial.Tiempo > 0 AND Historial.Tiempo < 9999999 "
+                                   "min(CASE WHEN Historial.Tiempo > 0 AND Historial.Tiempo < %1 "
                                    "THEN Historial.Tiempo END) AS \"MínDeTiempo\" "
                                    "FROM Historial INNER JOIN PilotsCursa ON Historial.CodiPilot = PilotsCursa.Codi "
                                    "GROUP BY PilotsCursa.Codi, PilotsCursa.Nom, PilotsCursa.Cognoms, Historial.Carril "
-                                   "ORDER BY PilotsCursa.Codi, Historial.Carril")};
+                                   "ORDER BY PilotsCursa.Codi, Historial.Carril")
+                        .arg(laptime::NoTime)};
     return f;
 }
 

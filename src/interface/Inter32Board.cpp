@@ -1,5 +1,6 @@
 #include "Inter32Board.h"
 
+#include "Arvendo.h"
 #include "InterfaceTexts.h"
 #include "TrataError.h"
 
@@ -41,10 +42,7 @@ std::optional<int32_t> wholeNumber(const QString& text)
     return static_cast<int32_t>(r);
 }
 
-int inter32Seats(int numCarriles, int adicionalsManga)
-{
-    return std::clamp(numCarriles + adicionalsManga, 0, kPanelCount);
-}
+int inter32Seats(const RunState& run) { return std::clamp(run.heatSeats(), 0, kPanelCount); }
 
 bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
 
@@ -98,15 +96,41 @@ void Inter32Board::reportOnce(bool& reported, const Status& s)
     TrataError(app_, s);
 }
 
+InterfacePanel* Inter32Board::passPanel(int Activar)
+{
+    if (Activar < 0 || Activar >= kPanelCount || !panels_[static_cast<size_t>(Activar)]) {
+        reportOnce(activarReported_, Status::fail(9, QStringLiteral("Subscript out of range")));
+        return nullptr;
+    }
+    return panels_[static_cast<size_t>(Activar)];
+}
+
+void Inter32Board::endPass(InterfacePanel& p, int32_t tiempo, int32_t vueltasActual, bool fast)
+{
+    p.setVueltasPasada(vueltasActual);
+    if (fast) p.setFast(tiempo);
+    p.Add(p.Tiempo());
+    p.setActivado(true);
+}
+
+Status Inter32Board::showPass(const PanelPass& pass, int Activar)
+{
+    InterfacePanel* panel = passPanel(Activar);
+    if (!panel) return Status::fail(9, QStringLiteral("Subscript out of range"));
+    InterfacePanel& p = *panel;
+    p.setVueltas(pass.vueltas);
+    p.setTiempo(pass.tiempo);
+    p.setVueltas(pass.vueltas);
+    endPass(p, pass.tiempo, pass.vueltasActual, pass.record == pass.tiempo);
+    return {};
+}
+
 Status Inter32Board::TiempoInterface(QString tiempo, const QString& Vuelta, QString Record, int Activar,
                                      const QString& VueltasActual)
 {
-    if (Activar < 0 || Activar >= kPanelCount || !panels_[static_cast<size_t>(Activar)]) {
-        const Status s = Status::fail(9, QStringLiteral("Subscript out of range"));
-        reportOnce(activarReported_, s);
-        return s;
-    }
-    InterfacePanel& p = *panels_[static_cast<size_t>(Activar)];
+    InterfacePanel* panel = passPanel(Activar);
+    if (!panel) return Status::fail(9, QStringLiteral("Subscript out of range"));
+    InterfacePanel& p = *panel;
     const Status mismatch = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch"));
 
     if (tiempo.isEmpty()) tiempo = QStringLiteral("0");
@@ -129,10 +153,7 @@ Status Inter32Board::TiempoInterface(QString tiempo, const QString& Vuelta, QStr
         TrataError(app_, mismatch);
         return mismatch;
     }
-    p.setVueltasPasada(*actual);
-    if (Record == tiempo) p.setFast(*t);
-    p.Add(p.Tiempo());
-    p.setActivado(true);
+    endPass(p, *t, *actual, Record == tiempo);
     return {};
 }
 

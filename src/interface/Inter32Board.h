@@ -14,6 +14,7 @@
 
 namespace vk {
 class Arvendo;
+struct RunState;
 }
 
 namespace vk::iface {
@@ -73,8 +74,20 @@ int inter32Width(int seats, bool interfaceModel, int current);
 // Height (twips) that shows every row of panels the seats fill.
 int inter32Height(int seats, int current);
 
-// Seats of the heat being run: real lanes plus the heat's additional seats.
-int inter32Seats(int numCarriles, int adicionalsManga);
+// A pass as the 40-panel screen shows it: the lap's time and the seat's best
+// lap as lap-time numbers (0 without a time: the panel lays the points by
+// the count of digits), the pilot's laps and the laps of the running lane
+// segment.
+struct PanelPass {
+    int32_t tiempo = 0;
+    int32_t vueltas = 0;
+    int32_t record = 0;
+    int32_t vueltasActual = 0;
+};
+
+// Panels of the heat being run: its seats (RunState::heatSeats), at most
+// the screen's panels.
+int inter32Seats(const RunState& run);
 // "Cambio Piloto" shows only in a team race: race kind 2 or 8.
 bool pilotChangeShown(int raceKind);
 // The front panel (go!, the settings keys, Pause and the settings frame)
@@ -109,8 +122,13 @@ public:
     // not a number is reported (a bad index once per screen) and ends the pass.
     Status TiempoInterface(QString tiempo, const QString& Vuelta, QString Record, int Activar,
                            const QString& VueltasActual);
+    // The same pass as numbers, as the race's tables hold them: nothing to
+    // read back. Only a bad seat index is reported.
+    Status showPass(const PanelPass& pass, int Activar);
 
 private:
+    InterfacePanel* passPanel(int Activar);
+    static void endPass(InterfacePanel& p, int32_t tiempo, int32_t vueltasActual, bool fast);
     void reportOnce(bool& reported, const Status& s);
 
     Arvendo& app_;

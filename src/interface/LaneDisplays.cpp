@@ -1,5 +1,6 @@
 #include "LaneDisplays.h"
 
+#include "Frame.h"
 #include "TrataError.h"
 
 namespace vk::iface {
@@ -29,14 +30,14 @@ Status LaneDisplays::TiempoInterface(QString tiempo, const QString& Vuelta, cons
 
 void phaseLamps(FrontPanel& panel, uint8_t fase)
 {
-    switch (fase) {
-    case 0xA1: panel.Sh0 = true; break;
-    case 0xA3:
+    switch (static_cast<link::Phase>(fase)) {
+    case link::Phase::Fase1: panel.Sh0 = true; break;
+    case link::Phase::Fase3:
         panel.Sh0 = false;
         panel.Sh1 = true;
         break;
-    case 0xA4: panel.Sh0 = panel.Sh1 = false; break;
-    case 0xA6: panel.Sh0 = false; break;
+    case link::Phase::FaseFinCarrera: panel.Sh0 = panel.Sh1 = false; break;
+    case link::Phase::FaseFinPausa: panel.Sh0 = false; break;
     default: break;
     }
 }

@@ -6,14 +6,23 @@
 namespace vk::iface {
 
 LateBoundPanel::LateBoundPanel(Arvendo& app, const panels::PanelClass& cls, panels::LanePanel* panel)
-    : app_(app), cls_(cls), panel_(panel)
+    : app_(app), cls_(cls), panel_(panel), Carril_(resolve(QStringLiteral("Carril"))),
+      Nombre_(resolve(QStringLiteral("Nombre"))), Piloto_(resolve(QStringLiteral("Piloto"))),
+      Dorsal_(resolve(QStringLiteral("Dorsal"))), CodigoPiloto_(resolve(QStringLiteral("CodigoPiloto"))),
+      Posicion_(resolve(QStringLiteral("Posicion"))), Vueltas_(resolve(QStringLiteral("Vueltas"))),
+      Tiempo_(resolve(QStringLiteral("Tiempo"))), VueltasPasada_(resolve(QStringLiteral("VueltasPasada"))),
+      Fast_(resolve(QStringLiteral("Fast"))), Activado_(resolve(QStringLiteral("Activado"))),
+      ColorFondoPiloto_(resolve(QStringLiteral("ColorFondoPiloto"))), Clear_(resolve(QStringLiteral("Clear"))),
+      Add_(resolve(QStringLiteral("Add")))
 {
 }
 
-uint32_t LateBoundPanel::dispId(const QString& name) const
+LateBoundPanel::Member LateBoundPanel::resolve(const QString& name) const
 {
+    // A name the class lacks asks for dispatch identifier 0, as a late-bound
+    // call by that name would.
     const panels::PanelMember* m = cls_.member(name);
-    return m ? m->dispId : 0;
+    return cls_.member(m ? m->dispId : 0);
 }
 
 void LateBoundPanel::report(const Status& s) const
@@ -23,9 +32,9 @@ void LateBoundPanel::report(const Status& s) const
     TrataError(app_, s);
 }
 
-int32_t LateBoundPanel::readInt(const QString& name) const
+int32_t LateBoundPanel::readInt(Member m) const
 {
-    const Result<QVariant> v = cls_.read(*panel_, dispId(name));
+    const Result<QVariant> v = cls_.read(*panel_, m);
     if (!v.ok()) {
         report(v.status());
         return 0;
@@ -35,7 +44,7 @@ int32_t LateBoundPanel::readInt(const QString& name) const
 
 QString LateBoundPanel::Nombre() const
 {
-    const Result<QVariant> v = cls_.read(*panel_, dispId(QStringLiteral("Nombre")));
+    const Result<QVariant> v = cls_.read(*panel_, Nombre_);
     if (!v.ok()) {
         report(v.status());
         return {};
@@ -43,14 +52,11 @@ QString LateBoundPanel::Nombre() const
     return v.value().toString();
 }
 
-void LateBoundPanel::write(const QString& name, const QVariant& value)
-{
-    report(cls_.write(*panel_, dispId(name), value));
-}
+void LateBoundPanel::write(Member m, const QVariant& value) { report(cls_.write(*panel_, m, value)); }
 
-void LateBoundPanel::Clear() { report(cls_.call(*panel_, dispId(QStringLiteral("Clear")))); }
+void LateBoundPanel::Clear() { report(cls_.call(*panel_, Clear_)); }
 
-void LateBoundPanel::Add(int32_t e) { report(cls_.call(*panel_, dispId(QStringLiteral("Add")), &e)); }
+void LateBoundPanel::Add(int32_t e) { report(cls_.call(*panel_, Add_, &e)); }
 
 CreatedPanel VandrelPanels::createPanel(QWidget* parent)
 {

@@ -9,6 +9,7 @@
 
 namespace vk::panels {
 class PanelClass;
+struct PanelMember;
 class PanelLibraries;
 }  // namespace vk::panels
 
@@ -20,27 +21,27 @@ class LateBoundPanel : public InterfacePanel {
 public:
     LateBoundPanel(Arvendo& app, const panels::PanelClass& cls, panels::LanePanel* panel);
 
-    int32_t Carril() const override { return readInt(QStringLiteral("Carril")); }
-    void setCarril(int32_t v) override { write(QStringLiteral("Carril"), v); }
+    int32_t Carril() const override { return readInt(Carril_); }
+    void setCarril(int32_t v) override { write(Carril_, v); }
     QString Nombre() const override;
-    void setNombre(const QString& v) override { write(QStringLiteral("Nombre"), v); }
-    void setPiloto(const QString& v) override { write(QStringLiteral("Piloto"), v); }
-    int32_t Dorsal() const override { return readInt(QStringLiteral("Dorsal")); }
-    void setDorsal(int32_t v) override { write(QStringLiteral("Dorsal"), v); }
-    int32_t CodigoPiloto() const override { return readInt(QStringLiteral("CodigoPiloto")); }
-    void setCodigoPiloto(int32_t v) override { write(QStringLiteral("CodigoPiloto"), v); }
-    void setPosicion(int32_t v) override { write(QStringLiteral("Posicion"), v); }
+    void setNombre(const QString& v) override { write(Nombre_, v); }
+    void setPiloto(const QString& v) override { write(Piloto_, v); }
+    int32_t Dorsal() const override { return readInt(Dorsal_); }
+    void setDorsal(int32_t v) override { write(Dorsal_, v); }
+    int32_t CodigoPiloto() const override { return readInt(CodigoPiloto_); }
+    void setCodigoPiloto(int32_t v) override { write(CodigoPiloto_, v); }
+    void setPosicion(int32_t v) override { write(Posicion_, v); }
     void Clear() override;
-    int32_t Vueltas() const override { return readInt(QStringLiteral("Vueltas")); }
-    void setVueltas(int32_t v) override { write(QStringLiteral("Vueltas"), v); }
-    int32_t Tiempo() const override { return readInt(QStringLiteral("Tiempo")); }
-    void setTiempo(int32_t v) override { write(QStringLiteral("Tiempo"), v); }
-    void setVueltasPasada(int32_t v) override { write(QStringLiteral("VueltasPasada"), v); }
-    void setFast(int32_t v) override { write(QStringLiteral("Fast"), v); }
+    int32_t Vueltas() const override { return readInt(Vueltas_); }
+    void setVueltas(int32_t v) override { write(Vueltas_, v); }
+    int32_t Tiempo() const override { return readInt(Tiempo_); }
+    void setTiempo(int32_t v) override { write(Tiempo_, v); }
+    void setVueltasPasada(int32_t v) override { write(VueltasPasada_, v); }
+    void setFast(int32_t v) override { write(Fast_, v); }
     void Add(int32_t e) override;
-    void setActivado(bool on) override { write(QStringLiteral("Activado"), on); }
-    int32_t Posicion() const override { return readInt(QStringLiteral("Posicion")); }
-    void setColorFondoPiloto(uint32_t c) override { write(QStringLiteral("ColorFondoPiloto"), static_cast<int32_t>(c)); }
+    void setActivado(bool on) override { write(Activado_, on); }
+    int32_t Posicion() const override { return readInt(Posicion_); }
+    void setColorFondoPiloto(uint32_t c) override { write(ColorFondoPiloto_, static_cast<int32_t>(c)); }
     // The screen places and shows the panel's widget itself.
     void moveTo(int, int) override {}
     void setVisible(bool) override {}
@@ -48,15 +49,20 @@ public:
     panels::LanePanel* widget() const { return panel_; }
 
 private:
-    uint32_t dispId(const QString& name) const;
-    int32_t readInt(const QString& name) const;
-    void write(const QString& name, const QVariant& value);
+    using Member = const panels::PanelMember*;
+    // The class's member of `name` by its dispatch identifier, resolved once
+    // for the panel's life.
+    Member resolve(const QString& name) const;
+    int32_t readInt(Member m) const;
+    void write(Member m, const QVariant& value);
     void report(const Status& s) const;
 
     Arvendo& app_;
     const panels::PanelClass& cls_;
     panels::LanePanel* panel_;
     mutable bool reported_ = false;
+    const Member Carril_, Nombre_, Piloto_, Dorsal_, CodigoPiloto_, Posicion_, Vueltas_, Tiempo_, VueltasPasada_,
+        Fast_, Activado_, ColorFondoPiloto_, Clear_, Add_;
 };
 
 // Panels of the class ZelqiInterface from the libraries' folder. A missing

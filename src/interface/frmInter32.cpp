@@ -240,7 +240,7 @@ frmInter32::~frmInter32()
     canvas_ = nullptr;
 }
 
-int frmInter32::seats() const { return inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga); }
+int frmInter32::seats() const { return inter32Seats(app_.run); }
 
 InterfacePanel* frmInter32::ZelqiInterface1(int i) const
 {
@@ -346,6 +346,11 @@ void frmInter32::TiempoInterface(const QString& tiempo, const QString& Vuelta, c
                                  const QString& VueltasActual)
 {
     if (board_) board_->TiempoInterface(tiempo, Vuelta, Record, Activar, VueltasActual);
+}
+
+void frmInter32::showPass(const PanelPass& pass, int Activar)
+{
+    if (board_) board_->showPass(pass, Activar);
 }
 
 void frmInter32::CanviColorPilot()

@@ -79,6 +79,8 @@ public:
     // A pass from the link for the seat's panel Activar.
     void TiempoInterface(const QString& tiempo, const QString& Vuelta, const QString& Record, int Activar,
                          const QString& VueltasActual);
+    // The same pass as numbers (the race's laps).
+    void showPass(const PanelPass& pass, int Activar);
     void CanviColorPilot();
     // The race screen's clock text as the caption (lap-counter models other
     // than the interface, whose clock is the screen's own).

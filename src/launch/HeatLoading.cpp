@@ -231,8 +231,8 @@ QString heatLapsQuery(int manga)
     // The best lap and the time sum leave out the rows without a time
     // (first passes and hand corrections).
     return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Max(Historial.Vuelta) AS CuentaDeVuelta, "
-                          "Min(IIf(Historial.Tiempo < 9999999, Historial.Tiempo, Null)) AS MínDeTiempo, "
-                          "Sum(IIf(Historial.Tiempo < 9999999, Historial.Tiempo, 0)) AS SumaDeTiempo  FROM Historial "
+                          "Min(IIf(Historial.Tiempo < ?, Historial.Tiempo, Null)) AS MínDeTiempo, "
+                          "Sum(IIf(Historial.Tiempo < ?, Historial.Tiempo, 0)) AS SumaDeTiempo  FROM Historial "
                           "WHERE (((Historial.Tiempo)>0)) and historial.manga = ") +
            QString::number(manga) + kGroupBy;
 }
@@ -259,7 +259,7 @@ QString heatLastPassQuery(int manga)
     // last one of a pilot on a lane is the lane's last lap.
     return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Historial.Tiempo FROM Historial WHERE "
                           "Historial.tiempototal IS NOT NULL and Historial.Vuelta > 0 and Historial.Tiempo > 0 and "
-                          "Historial.Tiempo < 9999999 and historial.manga = ") +
+                          "Historial.Tiempo < ? and historial.manga = ") +
            QString::number(manga) + QStringLiteral(" ORDER BY Historial.tiempototal, Historial.Vuelta");
 }
 
@@ -272,14 +272,16 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
 {
     DataControl& carrera = *session_.Carrera;
     carrera.setDatabaseName(path);
-    auto run = [&](const QString& sql) -> Result<std::unique_ptr<Recordset>> {
-        carrera.setRecordSource(sql);
+    // The queries' parameters: the no-time value, once for each placeholder.
+    const QVariant noTime = QVariant::fromValue<qint64>(laptime::NoTime);
+    auto run = [&](const QString& sql, const QVariantList& params) -> Result<std::unique_ptr<Recordset>> {
+        carrera.setRecordSource(sql, params);
         if (Status s = carrera.Refresh(); !s.ok())
             return s.error();
         return carrera.recordset()->Clone();
     };
     HeatRecords out;
-    auto laps = run(heatLapsQuery(manga));
+    auto laps = run(heatLapsQuery(manga), {noTime, noTime});
     if (!laps.ok())
         return laps.error();
     for (Recordset& rs = *laps.value(); !rs.eof(); rs.MoveNext()) {
@@ -294,7 +296,7 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
         out.lanes.push_back(rec);
     }
     {
-        auto last = run(heatLastPassQuery(manga));
+        auto last = run(heatLastPassQuery(manga), {noTime});
         if (!last.ok())
             return last.error();
         QHash<QPair<qint64, int>, qint64> times;
@@ -308,7 +310,7 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
         }
     }
     for (auto [sql, into] : {std::pair{heatAddedQuery(manga), &out.added}, std::pair{heatRemovedQuery(manga), &out.removed}}) {
-        auto rs = run(sql);
+        auto rs = run(sql, {});
         if (!rs.ok())
             return rs.error();
         for (Recordset& r = *rs.value(); !r.eof(); r.MoveNext())
@@ -376,11 +378,12 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 
     // What the heat has already recorded.
     const int seats = n + a;
-    const int perHeat = quick ? n : n + additional;
-    const int start = heatFirstPlanRow(Manga, perHeat, plan.rowCount(), quick);
+    const int perHeat = seatsPerHeat(n, additional, quick);
     QStringList codes;
-    for (int k = 0; k < seats; ++k)
-        codes << (start + k < plan.rowCount() ? plan.text(start + k, mangas::seat::Codi) : QString());
+    for (int k = 0; k < seats; ++k) {
+        const int r = heatPlanRow(Manga, k, perHeat, plan.rowCount(), quick);
+        codes << (r >= 0 ? plan.text(r, mangas::seat::Codi) : QString());
+    }
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run.MangaEnCurso) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {

@@ -89,12 +89,14 @@ int storedActualSegment(RaceSession& session);
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
                            const std::function<void(int)>& restore);
 
-// The three grouped queries over Historial for heat `manga`.
+// The three grouped queries over Historial for heat `manga`; the laps' query
+// takes the no-time value twice as its parameters.
 QString heatLapsQuery(int manga);
 QString heatAddedQuery(int manga);
 QString heatRemovedQuery(int manga);
 // The lap counter's timed laps of heat `manga` in the order they came (the
-// last of a pilot on a lane is the lane's last lap).
+// last of a pilot on a lane is the lane's last lap); it takes the no-time
+// value as its parameter.
 QString heatLastPassQuery(int manga);
 
 class HeatLoader {

@@ -8,6 +8,7 @@
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TeamSummary.h"
+#include "RaceFiles.h"
 #include "TrataError.h"
 
 namespace vk {
@@ -164,7 +165,10 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     session_.runDef = fixed;
     w_.startLink();
     // The timed heat writes its times through Carrera, on the race file.
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + fixed.raceName + QStringLiteral(".mdb")));
+    // A name that makes no race file binds no file: nothing is written elsewhere.
+    const Result<QString> raceFile = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName);
+    if (!raceFile.ok()) report(raceFile.status());
+    session_.Carrera->setDatabaseName(raceFile.ok() ? raceFile.value() : QString());
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     report(w_.showTimedHeatScreen(lanes));

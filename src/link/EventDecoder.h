@@ -33,7 +33,7 @@ struct LapEvent {
     QString vueltasAltaText() const { return hexText(frame[VueltasAlta]); }
     QString vueltasBajaText() const { return hexText(frame[VueltasBaja]); }
     // The time: the text is empty unless the time is valid; the value is the
-    // lap time number, kNoTime when the frame carries no readable time. The
+    // lap time number, laptime::NoTime when the frame carries no readable time. The
     // value is what a lap stores and compares.
     LapTime time() const { return lapTime(frame); }
     bool hasTime() const { return time().valid(); }

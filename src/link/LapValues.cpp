@@ -150,11 +150,11 @@ LapTime lapTime(const FrameBytes& f)
     int32_t value = 0;
     for (int i = first; i < 4; ++i) {
         const int v = bcdValue(f[static_cast<size_t>(Horas + i)]);
-        if (v < 0) return {LapTime::Unreadable, kNoTime};
+        if (v < 0) return {LapTime::Unreadable, laptime::NoTime};
         value += v * kScale[i];
     }
     const int m = f[Milesimas] >> 4;
-    if (m > 9) return {LapTime::Unreadable, kNoTime};
+    if (m > 9) return {LapTime::Unreadable, laptime::NoTime};
     return {LapTime::Valid, value + m};
 }
 
@@ -190,11 +190,11 @@ int32_t lapTimeDigitsValue(const FrameBytes& f)
         const bool blank = (i == 1 && b == kBlankMinutes) || (i == 2 && b == kBlankSeconds) || (i == 3 && b == kBlankHundredths);
         if (blank) continue;
         const int v = bcdValue(b);
-        if (v < 0) return kNoTime;
+        if (v < 0) return laptime::NoTime;
         value += v * kScale[i];
     }
     const int m = f[Milesimas] >> 4;
-    if (m > 9) return kNoTime;
+    if (m > 9) return laptime::NoTime;
     return value + m;
 }
 

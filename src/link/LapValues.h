@@ -2,6 +2,7 @@
 // What a frame says about the lap-counter model, the lane, the lap number
 // and the lap time. Pure functions over the frame bytes.
 #include "Frame.h"
+#include "NoTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,14 +51,11 @@ int lapNumber(const FrameBytes& f);
 // "0105" for lap 105, "02" for lap 2.
 QString lapNumberText(const FrameBytes& f);
 
-// Lap time number meaning "no time".
-constexpr int32_t kNoTime = 9999999;
-
 // The lap time of a frame.
 struct LapTime {
     enum Kind : uint8_t { None, Valid, Unreadable };
     Kind kind = None;
-    int32_t value = kNoTime;  // the number of the time text; kNoTime unless Valid
+    int32_t value = laptime::NoTime;  // the number of the time text; laptime::NoTime unless Valid
     bool valid() const { return kind == Valid; }
 };
 // None when no time field is in use; Unreadable when a field in use holds a
@@ -70,7 +68,7 @@ QString lapTimeText(const FrameBytes& f);
 // The nine characters of all five time fields (hhmmssccm), for traces.
 QString lapTimeDigits(const FrameBytes& f);
 // The number the lap time digits read, a blank field (0xAA, 0xAB) read as
-// zeros, so that it equals the value of the time text; kNoTime when a field
+// zeros, so that it equals the value of the time text; laptime::NoTime when a field
 // holds a digit that is not decimal. What a lap row stores as its time.
 int32_t lapTimeDigitsValue(const FrameBytes& f);
 

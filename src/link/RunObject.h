@@ -25,7 +25,7 @@ public:
 
     // A lap on lane e.lane (0 for lane 1) that passed the lane count
     // filter. e.timeValue() is the lap time number to store and compare
-    // (kNoTime when the frame carries no readable time). A failed step is
+    // (laptime::NoTime when the frame carries no readable time). A failed step is
     // returned: the link reports it (once per run and step) and goes on with
     // the next frame; the run object goes on with its next steps itself.
     virtual Status onLap(const LapEvent& e) = 0;

@@ -13,16 +13,12 @@ namespace vk {
 Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seatsPerHeat, int lanes, bool quick,
                  const StoredComa& stored)
 {
-    Q_UNUSED(quick);
     const int seats = int(std::lround(entre.rowCount() / double(entre::race::RowsPerSeat)));
     Table2D out(seats, coma::Columns);
     const int planRows = plan.rowCount();
-    int64_t first = int64_t(manga - 1) * seatsPerHeat;
-    if (first < 0) first = 0;
-    if (planRows > 0) first %= planRows;
     for (int k = 0; k < seats && k < seatsPerHeat; ++k) {
-        const int64_t i = first + k;
-        if (i >= planRows || plan.isEmptyCell(int(i), mangas::seat::Codi) ||
+        const int i = heatPlanRow(manga, k, seatsPerHeat, planRows, quick);
+        if (i < 0 || plan.isEmptyCell(int(i), mangas::seat::Codi) ||
             plan.text(int(i), mangas::seat::Codi).isEmpty())
             continue;
         const QString code = plan.text(int(i), mangas::seat::Codi);
@@ -166,7 +162,7 @@ bool ComaEntry::Command6_Click()
     if (session_.Estado) report(session_.Estado->Refresh());
 
     const bool quick = run.CarreraRapida == 1;
-    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + session_.fixedRun().additionalSeats;
+    const int perHeat = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, quick);
     StoredComa stored = [&d](const QString& code, int m) -> std::optional<QString> {
         auto q = d.query(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = ? AND Pasada = ?"), {code.toLongLong(), m});
         if (!q.ok() || !q->next()) return std::nullopt;

@@ -32,7 +32,7 @@ LaneRotationIndex::Step LaneRotationIndex::retreat(int index, int limit)
 
 int LaneRotationIndex::limitOf(const RaceSession& session, const RunState& run)
 {
-    return limitFor(session.fixedRun().groupings, run.PosicionesGrupo, run.NumCarriles + run.AdicionalsManga);
+    return limitFor(session.fixedRun().groupings, run.PosicionesGrupo, run.heatSeats());
 }
 
 void applyPaint(LaneGrid& g, const PaintPlan& plan)
@@ -134,7 +134,7 @@ bool LaneChangeFlow::Command4_Click()
     in.manga = run.MangaEnCurso;
     in.lanes = run.NumCarriles;
     in.quick = run.CarreraRapida == 1;
-    in.perHeat = in.quick ? run.NumCarriles : run.NumCarriles + session_.fixedRun().additionalSeats;
+    in.perHeat = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, in.quick);
     in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
     Status st;
     if (!session_.Carrera) {
@@ -162,7 +162,7 @@ bool LaneChangeFlow::change(bool forward)
         return false;
     }
     RunState& run = app_.run;
-    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
     const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit)
                                                  : LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit);

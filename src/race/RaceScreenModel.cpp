@@ -8,16 +8,6 @@
 
 namespace vk {
 
-int heatFirstPlanRow(int manga, int seatsPerHeat, int planRows, bool quick)
-{
-    long long start = (long long)(manga - 1) * seatsPerHeat;
-    if (start < 0)
-        start = 0;
-    if (!quick && planRows > 0)
-        start %= planRows;
-    return int(start);
-}
-
 QString seatNameText(const QString& code, const QString& name, const QString& surname, const QString& separator)
 {
     const QString tail = name + QStringLiteral(" (") + code + QLatin1Char(')');
@@ -138,12 +128,12 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
     const Table2D& plan = session_.ArrayMangas;
     const int c = plan.rowCount();
     const bool quick = app_.run.CarreraRapida == 1;
-    const int start = heatFirstPlanRow(Manga, quick ? n : n + def.additionalSeats, c, quick);
+    const int perHeat = seatsPerHeat(n, def.additionalSeats, quick);
     if (!panels_)
         note(Status::fail(err::InvalidProcedure, QStringLiteral("the lane panels of the interface screen are not connected")));
     for (int k = 0; k < seats; ++k) {
-        const int r = start + k;
-        const QString code = r < c ? plan.text(r, mangas::seat::Codi).trimmed() : QString();
+        const int r = heatPlanRow(Manga, k, perHeat, c, quick);
+        const QString code = r >= 0 ? plan.text(r, mangas::seat::Codi).trimmed() : QString();
         QString name;
         if (!code.isEmpty()) {
             name = seatNameText(code, plan.text(r, mangas::seat::Nom), plan.text(r, mangas::seat::Cognoms),

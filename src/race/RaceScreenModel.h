@@ -19,11 +19,6 @@ namespace vk {
 class Arvendo;
 class RaceSession;
 
-// The first heat-plan row of heat `manga`: (manga - 1) x seatsPerHeat,
-// folded back onto a plan of `planRows` rows (repeated passes); a quick race
-// is not folded. An empty plan gives 0.
-int heatFirstPlanRow(int manga, int seatsPerHeat, int planRows, bool quick);
-
 // The seat's name text: "surname, name (code)"; without a surname (teams)
 // "name (code)". `separator` is ", " on the race screen, "," in the general
 // classification.

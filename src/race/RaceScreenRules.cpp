@@ -4,6 +4,7 @@
 
 #include "Arvendo.h"
 #include "Database.h"
+#include "Frame.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -42,40 +43,40 @@ RacePhaseEffect racePhase(uint8_t fase, StartLights& lights, const QStringList& 
         e.setStatus = true;
         e.status = s;
     };
-    e.known = fase >= 0xA1 && fase <= 0xA7;
-    switch (fase) {
-    case 0xA1:
+    e.known = link::isActivePhase(fase);
+    switch (static_cast<link::Phase>(fase)) {
+    case link::Phase::Fase1:
         status(QStringLiteral("Start en 2"));
         lights[0].lit = true;
         e.desactiva = true;
         break;
-    case 0xA2:
+    case link::Phase::Fase2:
         lights[1].lit = true;
         status(QStringLiteral("Start en 1"));
         e.clockOn = true;
         break;
-    case 0xA3:
+    case link::Phase::Fase3:
         lights[2].lit = true;
         lights[0].colour = kGreen;
         lights[1].colour = kGreen;
         status(mensajes.value(26));
         break;
-    case 0xA4:
+    case link::Phase::FaseFinCarrera:
         abortLights(lights);
         status(mensajes.value(29));
         e.clockOff = true;
         e.laneChangeTimer = true;
         break;
-    case 0xA5:
+    case link::Phase::FaseInicioPausa:
         status(mensajes.value(32));
         e.clockOff = true;
         lights[1].colour = kRed;
         break;
-    case 0xA6:
+    case link::Phase::FaseFinPausa:
         status(mensajes.value(33));
         lights[1].colour = kGreen;
         break;
-    case 0xA7:
+    case link::Phase::FaseAbortada:
         abortLights(lights);
         status(mensajes.value(34));
         e.clockOff = true;
@@ -209,17 +210,6 @@ QString raceTableHtml(const QString& title, const QStringList& captions, const T
         h += QStringLiteral("</tr>");
     }
     return h + QStringLiteral("</table></body></html>");
-}
-
-std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick)
-{
-    std::vector<int> rows;
-    if (seatsPerHeat <= 0 || manga < 1) return rows;
-    int64_t first = int64_t(manga - 1) * seatsPerHeat;
-    if (!quick && planRows > 0) first %= planRows;
-    for (int i = 0; i < seatsPerHeat; ++i)
-        rows.push_back(int(first) + i);
-    return rows;
 }
 
 Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)

@@ -33,7 +33,7 @@ StartLights initialLights();
 // screen's column of the phase table): the lights, the status text, and
 // the clock and follow-up timers it switches.
 struct RacePhaseEffect {
-    bool known = false;           // 0xA1 to 0xA7
+    bool known = false;           // a phase with steps (link::isActivePhase)
     bool setStatus = false;
     QString status;               // lblPan
     bool clockOn = false;         // Timer1 on
@@ -101,10 +101,6 @@ CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, i
 // The race table as an HTML table for printing, with those styles; the
 // first row holds the column captions.
 QString raceTableHtml(const QString& title, const QStringList& captions, const Table2D& entre, const Table2D& clas);
-
-// The heat-plan rows of heat `manga`'s seats: a race folds heats of later
-// passes back onto the plan, a quick race does not.
-std::vector<int> heatPlanRows(int manga, int seatsPerHeat, int planRows, bool quick);
 
 // "Repetir manga": deletes the heat's laps of Historial, its General rows
 // of the seats' codes and sets its EstadoCarrera row to "Empezada", in one

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "LapTime.h"
+#include "RaceSession.h"
 #include "RaceTables.h"
 
 #include <QSqlQuery>
@@ -34,18 +35,14 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
     Table2D& entre = t.ArrayEntre();
     Table2D& clas = t.ArrayClas();
     LaneGrid& g = t.GEntre;
-    const int planRows = plan.rowCount();
-    int64_t from = int64_t(in.manga - 1) * in.perHeat;
-    if (from < 0) from = 0;
-    if (planRows > 0) from %= planRows;
     for (int s = 0; s < in.perHeat; ++s) {
-        const int64_t r = from + s;
+        const int r = heatPlanRow(in.manga, s, in.perHeat, plan.rowCount(), in.quick);
         const int k = RaceTables::seatRow(s);
         const int lapsRow = k + entre::race::LapsRow;
         const int bestRow = k + entre::race::BestRow;
         const int lastRow = k + entre::race::LastRow;
         if (lastRow >= entre.rowCount()) continue;  // trailing seats the heat does not show
-        const QString code = r < planRows ? plan.text(int(r), mangas::seat::Codi).trimmed() : QString();
+        const QString code = r >= 0 ? plan.text(r, mangas::seat::Codi).trimmed() : QString();
         const int lane = int(entre.number(lastRow, entre::race::CurrentLane));
         const int c = RaceTables::laneColumn(lane);
         if (code.isEmpty()) {
@@ -105,8 +102,8 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
         t.showSeatBest(s);
         // The seat's lap-time sum: its real times of this heat.
         auto sum = db.scalar(QStringLiteral("SELECT Sum(Tiempo) FROM Historial WHERE CodiPilot = ? AND Manga = ? "
-                                            "AND Tiempo > 0 AND Tiempo < 9999999"),
-                             {pilot, in.manga});
+                                            "AND Tiempo > 0 AND Tiempo < ?"),
+                             {pilot, in.manga, QVariant::fromValue<qint64>(laptime::NoTime)});
         if (!sum.ok()) {
             note(sum.status());
         } else {

@@ -9,6 +9,7 @@
 #include "LiveClassification.h"
 #include "RaceScreenHost.h"
 #include "RaceScreenTexts.h"
+#include "Frame.h"
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
@@ -522,7 +523,7 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
 void frmCarreraVPT::lapCame()
 {
     if (phase_ != HeatPhase::Loaded) return;
-    phase(0xA3);  // the lights and the status of a race under way
+    phase(uint8_t(link::Phase::Fase3));  // the lights and the status of a race under way
     setHeatPhase(HeatPhase::Running);
 }
 
@@ -632,11 +633,12 @@ void frmCarreraVPT::Command1_Click()
     const RunDefinition fixed = session_.fixedRun();
     const bool quick = fixed.quick();
     // The heat's seats in the plan.
-    const int perHeat = quick ? run.NumCarriles : run.NumCarriles + fixed.additionalSeats;
+    const int perHeat = seatsPerHeat(run.NumCarriles, fixed.additionalSeats, quick);
     const Table2D& plan = session_.ArrayMangas;
     QStringList codes;
-    for (int r : heatPlanRows(manga, perHeat, plan.rowCount(), quick))
-        if (r < plan.rowCount()) codes << plan.text(r, mangas::seat::Codi);
+    for (int k = 0; manga >= 1 && k < perHeat; ++k)
+        if (const int r = heatPlanRow(manga, k, perHeat, plan.rowCount(), quick); r >= 0)
+            codes << plan.text(r, mangas::seat::Codi);
     // Every record of the heat goes in one transaction, or none does; a
     // failed delete restarts nothing.
     Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName);

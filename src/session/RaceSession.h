@@ -20,6 +20,22 @@ namespace vk {
 class DataControl;
 class Database;
 
+// The seats of a heat in the plan, the stride of its rows: the lanes and the
+// plan's additional seats ("0" entries of the list); a quick race has none.
+inline int seatsPerHeat(int lanes, int additionalSeats, bool quick) { return quick ? lanes : lanes + additionalSeats; }
+
+// The heat plan's row of seat `seat` (from 0) of heat `heat` (heat 0 reads
+// as heat 1): a heat's rows follow the heat before it by `seatsPerHeat`; a
+// race's heats of later passes reuse the plan from its first row, a quick
+// race's plan has one pass. -1 for a seat past the plan's `planRows` rows.
+inline int heatPlanRow(int heat, int seat, int seatsPerHeat, int planRows, bool quick)
+{
+    int64_t first = int64_t(heat > 1 ? heat - 1 : 0) * seatsPerHeat;
+    if (!quick && planRows > 0) first %= planRows;
+    const int64_t row = first + seat;
+    return seat >= 0 && row < planRows ? int(row) : -1;
+}
+
 // The race's values as the race panel stores them.
 struct RaceDefinition {
     QString name;                 // race name (txtCursa(0)); the file is data/<name>.mdb
@@ -44,7 +60,7 @@ struct RaceDefinition {
                                   // -1 = a text that reads as no number
     bool quickRace = false;       // a quick race ("#" name, its own tab)
 
-    int seatsPerHeat() const { return lanes + additionalSeats; }
+    int seatsPerHeat() const { return vk::seatsPerHeat(lanes, additionalSeats, false); }
 };
 
 // What a run (a race, a quick race, a timed heat or a practice) fixed when it
@@ -67,7 +83,7 @@ struct RunDefinition {
     bool quick() const { return kind == Kind::QuickRace; }
     bool teams() const { return raceKind == 2 || raceKind == 8; }
     // The seats of a heat in the plan: a quick race has no additional seats.
-    int seatsPerHeat() const { return quick() ? lanes : lanes + additionalSeats; }
+    int seatsPerHeat() const { return vk::seatsPerHeat(lanes, additionalSeats, quick()); }
 };
 
 class RaceSession : public QObject {

@@ -47,6 +47,9 @@ struct RunState {
     // of the current pause.
     int32_t SegundosPausa = 0;
     QDateTime HoraPausa;
+
+    // The seats of the running heat: its lanes and its additional seats.
+    int heatSeats() const { return NumCarriles + AdicionalsManga; }
 };
 
 class Arvendo {

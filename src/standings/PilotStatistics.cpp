@@ -10,7 +10,7 @@ const QString kPilotStatisticsQuery = QStringLiteral(
     "SELECT Historial.Pilot, max(Historial.Vuelta) AS MáxDeVuelta, Historial.CambioCarril, Historial.Carril, "
     "Min(Historial.Tiempo) AS MínDeTiempo, Avg(Historial.Tiempo) AS PromedioDeTiempo, PilotsCursa.Nom, "
     "PilotsCursa.Cognoms, PilotsCursa.NomEquip, Historial.Manga FROM Historial INNER JOIN PilotsCursa ON "
-    "Historial.Pilot = PilotsCursa.Codi WHERE (((Historial.Tiempo)<9999999)) GROUP BY Historial.Pilot, "
+    "Historial.Pilot = PilotsCursa.Codi WHERE (((Historial.Tiempo)<?)) GROUP BY Historial.Pilot, "
     "Historial.CambioCarril, Historial.Carril, PilotsCursa.Nom, PilotsCursa.Cognoms, PilotsCursa.NomEquip, "
     "Historial.Manga ORDER BY PilotsCursa.NomEquip,Historial.Manga,Historial.Carril,max(Historial.Vuelta)");
 

@@ -14,7 +14,8 @@ class SheetExport;
 
 namespace standings {
 
-// The statistics query over the race file.
+// The statistics query over the race file; its parameter is the no-time
+// value.
 extern const QString kPilotStatisticsQuery;
 
 // ArrayEsPilots from every record of the query: team, first name, surname,

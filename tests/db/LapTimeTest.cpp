@@ -92,3 +92,31 @@ TEST(LapTime, TextsPartsAndMilliseconds)
     for (int64_t ms : {0LL, 999LL, 59999LL, 60000LL, 3599999LL, 3600000LL, 86399999LL})
         EXPECT_EQ(laptime::toMilliseconds(laptime::fromMilliseconds(ms)), ms) << ms;
 }
+
+// What a race table's time cell reads as: the lap road compares, stores and
+// shows these, whether the cell holds the text the screen shows or a number.
+TEST(LapTime, TableCellsReadAsDigitsAndNumbers)
+{
+    const struct {
+        QVariant cell;
+        const char* digits;
+        int64_t value;
+    } cases[] = {
+        {QVariant(QStringLiteral("05.183")), "05183", 5183},
+        {QVariant(QStringLiteral("01.03.022")), "0103022", 103022},
+        {QVariant(QStringLiteral(" 4.512 ")), "4512", 4512},
+        {QVariant(QStringLiteral("022")), "022", 22},
+        {QVariant(QStringLiteral("99.99.999")), "9999999", laptime::NoTime},
+        {QVariant(QStringLiteral("")), "", 0},
+        {QVariant(QStringLiteral("Total 5")), "Total 5", 0},
+        {QVariant(QStringLiteral("5.1x")), "51x", 0},
+        {QVariant(qlonglong(5183)), "5183", 5183},
+        {QVariant(7042), "7042", 7042},
+        {QVariant(2000.0), "2000", 2000},
+        {QVariant(), "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(laptime::digits(c.cell), QString::fromLatin1(c.digits)) << c.cell.toString().toStdString();
+        EXPECT_EQ(laptime::cellValue(c.cell), c.value) << c.cell.toString().toStdString();
+    }
+}

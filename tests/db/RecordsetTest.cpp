@@ -376,3 +376,37 @@ TEST(Recordset, AddedRecordMatchesTheStoredRow)
         ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM PilotsCursa")).ok());
     }
 }
+
+// A record source with placeholders reads its values at every read: the
+// open, a requery, a search (its own values after the source's) and a copy.
+TEST(Recordset, SourceParametersAreBoundAtEveryRead)
+{
+    Fixture f;
+    {
+        auto pilots = f.open(QStringLiteral("Pilots"));
+        for (int c : {10, 20, 30, 40}) ASSERT_TRUE(f.addPilot(*pilots, c, QStringLiteral("P%1").arg(c)).ok());
+    }
+    Recordset rs;
+    ASSERT_TRUE(rs.open(f.db, QStringLiteral("SELECT Codi, Nom FROM Pilots WHERE Codi < ? ORDER BY Codi"), {35}).ok());
+    auto codes = [](Recordset& r) {
+        QList<int> out;
+        for (Status s = r.MoveFirst(); !r.eof(); r.MoveNext()) out << r.value(QStringLiteral("Codi")).toInt();
+        return out;
+    };
+    EXPECT_EQ(codes(rs), (QList<int>{10, 20, 30}));
+    ASSERT_TRUE(rs.Requery().ok());
+    EXPECT_EQ(codes(rs), (QList<int>{10, 20, 30}));
+    auto found = rs.FindFirst(QStringLiteral("Codi > ?"), {15});
+    ASSERT_TRUE(found.ok()) << str(found.status());
+    EXPECT_TRUE(*found);
+    EXPECT_EQ(rs.value(QStringLiteral("Codi")).toInt(), 20);
+    const std::unique_ptr<Recordset> copy = rs.Clone();
+    ASSERT_TRUE(copy->Requery().ok());
+    EXPECT_EQ(codes(*copy), (QList<int>{10, 20, 30}));
+    // A grouped source, as the heat's lap queries are.
+    Recordset grouped;
+    ASSERT_TRUE(grouped.open(f.db, QStringLiteral("SELECT Count(Codi) AS n FROM Pilots WHERE Codi <> ? GROUP BY Nom IS NULL"),
+                             {QVariant::fromValue<qint64>(20)})
+                    .ok());
+    EXPECT_EQ(grouped.value(QStringLiteral("n")).toInt(), 3);
+}

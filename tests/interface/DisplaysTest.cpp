@@ -1,4 +1,5 @@
 // The 8-lane screen's lane displays and the 40-panel board.
+#include "Arvendo.h"
 #include "Inter32Board.h"
 #include "InterfaceTexts.h"
 #include "InterfaceTestKit.h"
@@ -149,6 +150,31 @@ TEST(Inter32Board, PassesReachTheirPanel)
     EXPECT_TRUE(b.t.dialogs->shown().isEmpty());
 }
 
+// A race lap reaches its panel as numbers: the same panel as the texts give.
+TEST(Inter32Board, PassesAsNumbersReachTheirPanelAsTheirTextsDo)
+{
+    Board b;
+    FakePanel& p = b.panels[4];
+    ASSERT_TRUE(b.board->showPass({4321, 12, 4321, 3}, 4).ok());
+    EXPECT_EQ(p.vueltas, 12);
+    EXPECT_EQ(p.tiempo, 4321);
+    EXPECT_EQ(p.pasada, 3);
+    EXPECT_EQ(p.fast, 4321) << "a time equal to the best sets the best lap";
+    EXPECT_EQ(p.added, std::vector<int32_t>{4321});
+    EXPECT_TRUE(p.activado);
+
+    p.fast = 0;
+    ASSERT_TRUE(b.board->showPass({103022, 13, 4321, 4}, 4).ok());
+    EXPECT_EQ(p.tiempo, 103022);
+    EXPECT_EQ(p.fast, 0) << "a slower lap leaves the best alone";
+    EXPECT_EQ(p.added, (std::vector<int32_t>{4321, 103022}));
+
+    b.t.dialogs->answer(mb::OK);
+    EXPECT_FALSE(b.board->showPass({1, 1, 0, 1}, 40).ok());
+    EXPECT_FALSE(b.board->showPass({1, 1, 0, 1}, -1).ok());
+    EXPECT_EQ(b.t.dialogs->shown().size(), 1) << "a bad seat index once, not per pass";
+}
+
 TEST(Inter32Board, BadPassesAreReported)
 {
     Board b;
@@ -195,8 +221,13 @@ TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
     EXPECT_TRUE(frontPanelShown(2, 9));
     EXPECT_FALSE(frontPanelShown(2, 8));
     EXPECT_FALSE(frontPanelShown(1, 12));
-    EXPECT_EQ(inter32Seats(12, 2), 14);
-    EXPECT_EQ(inter32Seats(40, 3), 40);
+    RunState run;
+    run.NumCarriles = 12;
+    run.AdicionalsManga = 2;
+    EXPECT_EQ(inter32Seats(run), 14);
+    run.NumCarriles = 40;
+    run.AdicionalsManga = 3;
+    EXPECT_EQ(inter32Seats(run), 40);
 
     const QStringList mensajes = inter32Texts().mensajes(2, 3);
     const auto add = lapCorrectionFor(QLatin1Char('+'), mensajes);

@@ -120,7 +120,7 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
     for (const auto& it : items) {
         if (!it.isLap) continue;
         const link::LapTime t = link::lapTime(it.frame);
-        expectedTime[{it.lane, it.lap}] = it.lap == 1 ? link::kNoTime : t.value;
+        expectedTime[{it.lane, it.lap}] = it.lap == 1 ? laptime::NoTime : t.value;
         if (it.lap >= 2 && (!bestOfLane.count(it.lane) || t.value < bestOfLane[it.lane])) {
             bestOfLane[it.lane] = t.value;
             bestText[it.lane] = link::lapTimeText(it.frame);

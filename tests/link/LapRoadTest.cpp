@@ -151,7 +151,7 @@ TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
         EXPECT_EQ(rows[i].vuelta, lap);
         EXPECT_EQ(rows[i].carril, lane);
         // The lane's first pass carries no last lap yet: no time.
-        EXPECT_EQ(rows[i].tiempo, lap == 1 ? kNoTime : sim::scriptedLapMs(o, lane, lap));
+        EXPECT_EQ(rows[i].tiempo, lap == 1 ? laptime::NoTime : sim::scriptedLapMs(o, lane, lap));
         EXPECT_EQ(rows[i].tiempototal, l.tick);
         EXPECT_EQ(rows[i].manga, 1);
         EXPECT_EQ(rows[i].cambioCarril, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace vk;
 using namespace vk::link;
 
 TEST(ModelCodes, IdentificationTable)
@@ -126,17 +127,17 @@ TEST(LapTimeText, EveryCase)
         {0x00, 0x00, 0x05, 0x12, 0x30, "05.123", LapTime::Valid, 5123, "000005123", 5123},
         {0x00, 0x01, 0x02, 0x03, 0x40, "01.02.034", LapTime::Valid, 102034, "000102034", 102034},
         {0x00, 0xAA, 0xAB, 0x45, 0x60, "456", LapTime::Valid, 456, "00AAAB456", 456},
-        {0x00, 0x00, 0x00, 0x00, 0x70, "", LapTime::None, kNoTime, "000000007", 7},
-        {0x00, 0xAA, 0xAB, 0xAA, 0x00, "", LapTime::None, kNoTime, "00AAABAA0", 0},
+        {0x00, 0x00, 0x00, 0x00, 0x70, "", LapTime::None, laptime::NoTime, "000000007", 7},
+        {0x00, 0xAA, 0xAB, 0xAA, 0x00, "", LapTime::None, laptime::NoTime, "00AAABAA0", 0},
         {0x01, 0x02, 0x03, 0x45, 0x60, "01.02.03.456", LapTime::Valid, 10203456, "010203456", 10203456},
         {0x00, 0x00, 0x00, 0x05, 0x10, "051", LapTime::Valid, 51, "000000051", 51},
-        {0x00, 0x00, 0x00, 0x00, 0x00, "", LapTime::None, kNoTime, "000000000", 0},
+        {0x00, 0x00, 0x00, 0x00, 0x00, "", LapTime::None, laptime::NoTime, "000000000", 0},
         {0x00, 0x00, 0x05, 0x12, 0x3F, "05.123", LapTime::Valid, 5123, "000005123", 5123},  // low nibble ignored
         // Fields in use that do not read as numbers: no time, never a zero.
-        {0x01, 0xAA, 0x03, 0x45, 0x60, "01.AA.03.456", LapTime::Unreadable, kNoTime, "01AA03456", 10003456},
-        {0x00, 0x00, 0x5A, 0x12, 0x30, "5A.123", LapTime::Unreadable, kNoTime, "00005A123", kNoTime},
-        {0x00, 0x00, 0x05, 0x12, 0xA0, "05.12A", LapTime::Unreadable, kNoTime, "00000512A", kNoTime},
-        {0x00, 0x00, 0xAB, 0x1F, 0x30, "1F3", LapTime::Unreadable, kNoTime, "0000AB1F3", kNoTime},
+        {0x01, 0xAA, 0x03, 0x45, 0x60, "01.AA.03.456", LapTime::Unreadable, laptime::NoTime, "01AA03456", 10003456},
+        {0x00, 0x00, 0x5A, 0x12, 0x30, "5A.123", LapTime::Unreadable, laptime::NoTime, "00005A123", laptime::NoTime},
+        {0x00, 0x00, 0x05, 0x12, 0xA0, "05.12A", LapTime::Unreadable, laptime::NoTime, "00000512A", laptime::NoTime},
+        {0x00, 0x00, 0xAB, 0x1F, 0x30, "1F3", LapTime::Unreadable, laptime::NoTime, "0000AB1F3", laptime::NoTime},
     };
     for (const Row& r : rows) {
         FrameBytes f{};
@@ -166,7 +167,7 @@ TEST(LapTimeText, LapEventGivesTextOnlyForReadableTimes)
     e.frame[Centesimas] = 0x12;
     EXPECT_FALSE(e.hasTime());
     EXPECT_TRUE(e.timeText().isEmpty());
-    EXPECT_EQ(e.timeValue(), kNoTime);
+    EXPECT_EQ(e.timeValue(), laptime::NoTime);
     e.frame[Segundos] = 0x05;
     EXPECT_EQ(e.timeText(), QStringLiteral("05.120"));
     EXPECT_EQ(e.timeValue(), 5120);

@@ -466,9 +466,9 @@ TEST_F(LinkTest, BlankOrUnreadableTimeIsNoTimeNeverZero)
     decode(frame(blank) + frame(bad) + frame(partial));
     ASSERT_EQ(race.laps.size(), 3u);
     EXPECT_FALSE(race.laps[0].hasTime());
-    EXPECT_EQ(race.laps[0].timeValue(), kNoTime);
+    EXPECT_EQ(race.laps[0].timeValue(), laptime::NoTime);
     EXPECT_FALSE(race.laps[1].hasTime());
-    EXPECT_EQ(race.laps[1].timeValue(), kNoTime);
+    EXPECT_EQ(race.laps[1].timeValue(), laptime::NoTime);
     EXPECT_EQ(race.laps[2].timeText(), QStringLiteral("456"));
     EXPECT_EQ(race.laps[2].timeValue(), 456) << "blank leading fields are absent, not a failure";
 }

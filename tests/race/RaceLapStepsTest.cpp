@@ -122,7 +122,7 @@ TEST_F(Laps, TheFirstPassStoresNoTimeAndTheFirstTimedLapIsTheBest)
               QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "2");
     const auto r = rows();
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, kNoTime, 1}));
+    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, laptime::NoTime, 1}));
     EXPECT_EQ(r[1], (std::array<qlonglong, 5>{1, 2, 1, lapTime(lap(1, 2, 4200).frame).value, 1}));
     // The team summary follows the pilot.
     const ResumRow* row = summary.row(1);
@@ -189,7 +189,7 @@ TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[2][1], 3);
-    EXPECT_EQ(r[2][3], kNoTime) << "no 0 and no earlier lap's time";
+    EXPECT_EQ(r[2][3], laptime::NoTime) << "no 0 and no earlier lap's time";
 }
 
 TEST_F(Laps, HandCorrectionsCountOnTheLaneButNotInTheRow)
@@ -262,8 +262,8 @@ TEST_F(Laps, HeldLapsOfAnErasedHeatAreLetGoAndTheOthersKeepTheirOrder)
     EXPECT_EQ(writer.lost(), 0u) << "let go, not lost";
     const auto r = rows();
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, kNoTime, 1}));
-    EXPECT_EQ(r[1], (std::array<qlonglong, 5>{2, 1, 2, kNoTime, 1}));
+    EXPECT_EQ(r[0], (std::array<qlonglong, 5>{1, 1, 1, laptime::NoTime, 1}));
+    EXPECT_EQ(r[1], (std::array<qlonglong, 5>{2, 1, 2, laptime::NoTime, 1}));
     EXPECT_EQ(r[2], (std::array<qlonglong, 5>{1, 2, 1, lapTime(lap(1, 2, 4500).frame).value, 1}));
 }
 

@@ -123,10 +123,19 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
 
 TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
 {
-    EXPECT_EQ(heatFirstPlanRow(6, 6, 24, false), 6);
-    EXPECT_EQ(heatFirstPlanRow(2, 6, 24, false), 6);
-    EXPECT_EQ(heatFirstPlanRow(5, 4, 8, true), 16);
-    EXPECT_EQ(heatFirstPlanRow(3, 4, 0, false), 8);
+    // heat, seat, seats per heat, plan rows, quick -> row
+    const struct {
+        int heat, seat, perHeat, planRows;
+        bool quick;
+        int row;
+    } rows[] = {
+        {6, 0, 6, 24, false, 6},  {2, 0, 6, 24, false, 6}, {6, 5, 6, 24, false, 11}, {0, 2, 6, 24, false, 2},
+        {5, 0, 4, 8, true, -1},   {2, 3, 4, 8, true, 7},   {3, 0, 4, 0, false, -1},  {2, 3, 4, 10, false, 7},
+        {3, 3, 4, 10, false, -1}, {3, 1, 4, 10, false, 9}, {1, -1, 4, 10, false, -1},
+    };
+    for (const auto& c : rows)
+        EXPECT_EQ(heatPlanRow(c.heat, c.seat, c.perHeat, c.planRows, c.quick), c.row)
+            << c.heat << " " << c.seat << " " << c.perHeat << " " << c.planRows << " " << c.quick;
 
     Screen s;
     s.t.app.run.OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes

@@ -104,6 +104,7 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
     ctx.summary = quick ? nullptr : summary_.get();
     ctx.numCarriles = app_.run.NumCarriles;
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
+    ctx.quick = session_.fixedRun().quick();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.totalWord = totalWord;
@@ -138,6 +139,7 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
+    ctx.quick = session_.fixedRun().quick();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.segments = LaneRotationIndex::limitOf(session_, app_.run);
@@ -171,7 +173,7 @@ void RaceRunWindows::restoreSegment(int segment)
     if (!raceScreen_) return;
     RaceScreenModel& m = raceScreen_->model();
     RunState& run = app_.run;
-    const int seats = run.NumCarriles + run.AdicionalsManga;
+    const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitOf(session_, run);
     // The seats move as the lane changes would move them, without their
     // other effects (no link reset, no stints closed, no message).
@@ -222,7 +224,7 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
 {
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
-        const int seats = iface::inter32Seats(app_.run.NumCarriles, app_.run.AdicionalsManga);
+        const int seats = iface::inter32Seats(app_.run);
         for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
     }
     // The laps recorded so far are in the file before they change driver.

@@ -7,6 +7,7 @@
 #include "LapCounterLink.h"
 #include "RaceSession.h"
 #include "TabRaces.h"
+#include "RaceFiles.h"
 #include "TrataError.h"
 
 namespace vk {
@@ -31,7 +32,10 @@ void RaceRunWindows::btnGO_Click()
     app_.run.CarreraRapida = 0;
     // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
     startLink();
-    session_.Carrera->setDatabaseName(app_.path(QStringLiteral("data\\") + fixed.raceName + QStringLiteral(".mdb")));
+    // A name that makes no race file binds no file: nothing is written elsewhere.
+    const Result<QString> raceFile = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName);
+    if (!raceFile.ok()) report(raceFile.status());
+    session_.Carrera->setDatabaseName(raceFile.ok() ? raceFile.value() : QString());
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     if (!ok || lanes < 0 || lanes > 255)

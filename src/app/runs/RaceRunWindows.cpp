@@ -472,7 +472,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     // 15. The 40-panel screen, whenever it is loaded.
     if (app_.run.Inter32Abierto && inter32_) {
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
-        inter32_->TiempoInterface(p.tiempo, p.vuelta, p.record, lap.seat, p.vueltasActual);
+        inter32_->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
     if (raceScreen_) {
         raceScreen_->lapCame();
@@ -486,7 +486,7 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
     const uint8_t fase = static_cast<uint8_t>(e.phase);
     // (B) The standings back to the current lane change, before the screen
     // enters heat-running mode.
-    if (fase == 0xA1) {
+    if (e.phase == link::Phase::Fase1) {
         frmCarreraGen* s = loadStandings();
         if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
     }
@@ -498,7 +498,7 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
         }
     if (raceScreen_) raceScreen_->phase(fase);
     // (D) The end of the heat darkens the pilots' names of the 40 panels.
-    if (fase == 0xA4) loadInter32()->CanviColorPilot();
+    if (e.phase == link::Phase::FaseFinCarrera) loadInter32()->CanviColorPilot();
     showHeldLaps();
 }
 

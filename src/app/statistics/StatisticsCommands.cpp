@@ -6,6 +6,7 @@
 #include "RaceSession.h"
 #include "TabRaces.h"
 #include "TimedHeat.h"
+#include "RaceFiles.h"
 #include "TrataError.h"
 #include "frmConfig.h"
 #include "frmCronoR.h"
@@ -62,7 +63,12 @@ void StatisticsCommands::Command7_Click()
 
 void StatisticsCommands::mnuCrono_Click()
 {
-    const QString file = QDir(app_.path(QStringLiteral("data"))).filePath(session_.definition.name + QStringLiteral(".mdb"));
+    const Result<QString> path = RaceFiles(app_.DirInicial).raceDatabasePath(session_.definition.name);
+    if (!path.ok()) {
+        TrataError(app_, path.status());
+        return;
+    }
+    const QString file = path.value();
     const bool fresh = crono_.isNull();
     frmCronoR* w = fresh ? new frmCronoR(app_, session_) : crono_.data();
     if (fresh && prepareWindow) prepareWindow(w);

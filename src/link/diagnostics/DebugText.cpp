@@ -1,5 +1,7 @@
 #include "DebugText.h"
 
+#include "Frame.h"
+
 namespace vk::link::diag {
 
 std::optional<ByteRange> parseRange(const QString& desde, const QString& hasta)
@@ -35,15 +37,15 @@ namespace {
 
 QString phaseLabel(uint8_t b)
 {
-    switch (b) {
-    case 0xA1: return QStringLiteral("1ª Fase de Carrera  ");
-    case 0xA2: return QStringLiteral("2ª Fase de Carrera  ");
-    case 0xA3: return QStringLiteral("3ª Fase de Carrera  ");
-    case 0xA4: return QStringLiteral("Fin de Carrera  ");
-    case 0xA5: return QStringLiteral("Inicio Pausa  ");
-    case 0xA6: return QStringLiteral("Fin Pausa  ");
-    case 0xA7: return QStringLiteral("Carrera Abortada ");
-    case 0xA8: return QStringLiteral("Va Lider  ");
+    switch (static_cast<Phase>(b)) {
+    case Phase::Fase1: return QStringLiteral("1ª Fase de Carrera  ");
+    case Phase::Fase2: return QStringLiteral("2ª Fase de Carrera  ");
+    case Phase::Fase3: return QStringLiteral("3ª Fase de Carrera  ");
+    case Phase::FaseFinCarrera: return QStringLiteral("Fin de Carrera  ");
+    case Phase::FaseInicioPausa: return QStringLiteral("Inicio Pausa  ");
+    case Phase::FaseFinPausa: return QStringLiteral("Fin Pausa  ");
+    case Phase::FaseAbortada: return QStringLiteral("Carrera Abortada ");
+    case Phase::FaseLider: return QStringLiteral("Va Lider  ");
     default: return {};
     }
 }

@@ -80,23 +80,32 @@ namespace {
 Status unknownMember() { return Status::fail(perr::NotSupported, QStringLiteral("Object doesn't support this property or method")); }
 }  // namespace
 
-Result<QVariant> PanelClass::read(const LanePanel& panel, uint32_t dispId) const
-{
-    const PanelMember* m = member(dispId);
-    if (!m || m->method) return unknownMember().error();
-    return panel.read(m->name);
-}
+Result<QVariant> PanelClass::read(const LanePanel& panel, uint32_t dispId) const { return read(panel, member(dispId)); }
 
 Status PanelClass::write(LanePanel& panel, uint32_t dispId, const QVariant& value) const
 {
-    const PanelMember* m = member(dispId);
-    if (!m || m->method) return unknownMember();
-    return panel.write(m->name, value);
+    return write(panel, member(dispId), value);
 }
 
 Status PanelClass::call(LanePanel& panel, uint32_t dispId, int32_t* Elemento) const
 {
-    const PanelMember* m = member(dispId);
+    return call(panel, member(dispId), Elemento);
+}
+
+Result<QVariant> PanelClass::read(const LanePanel& panel, const PanelMember* m) const
+{
+    if (!m || m->method) return unknownMember().error();
+    return panel.read(m->name);
+}
+
+Status PanelClass::write(LanePanel& panel, const PanelMember* m, const QVariant& value) const
+{
+    if (!m || m->method) return unknownMember();
+    return panel.write(m->name, value);
+}
+
+Status PanelClass::call(LanePanel& panel, const PanelMember* m, int32_t* Elemento) const
+{
     if (!m || !m->method) return unknownMember();
     if (m->name == QLatin1String("Add")) {
         if (!Elemento) return Status::fail(perr::NotSupported, QStringLiteral("Argument not optional"));

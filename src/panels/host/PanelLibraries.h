@@ -75,6 +75,11 @@ public:
     Status write(LanePanel& panel, uint32_t dispId, const QVariant& value) const;
     // Calls a method without arguments (Clear) or with Elemento (Add).
     Status call(LanePanel& panel, uint32_t dispId, int32_t* Elemento = nullptr) const;
+    // The same through a member this class resolved before (member(dispId)),
+    // for callers that resolve their members once; null is no member.
+    Result<QVariant> read(const LanePanel& panel, const PanelMember* m) const;
+    Status write(LanePanel& panel, const PanelMember* m, const QVariant& value) const;
+    Status call(LanePanel& panel, const PanelMember* m, int32_t* Elemento = nullptr) const;
 
 private:
     QString fileName_;

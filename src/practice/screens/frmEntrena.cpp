@@ -1,6 +1,7 @@
 #include "frmEntrena.h"
 
 #include "Arvendo.h"
+#include "LapTime.h"
 #include "OpenWindows.h"
 #include "PanelLibraries.h"
 #include "PracticeLanes.h"
@@ -413,7 +414,7 @@ void frmEntrena::Timer2_Timer()
             // Without panels the grid's best lap stands in for the panel's.
             b.carril = QString::number(i + 1);
             const QString best = session_.ArrayEntre.text(i, entre::practice::Rapida);
-            if (best != kNoTimeText) b.fast = Table2D::toNumber(QString(best).remove(QLatin1Char('.')));
+            if (best != kNoTimeText) b.fast = laptime::cellValue(best);
         }
         lanes.push_back(b);
     }

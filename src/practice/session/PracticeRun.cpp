@@ -111,7 +111,7 @@ Status PracticeRun::apply(const link::LapEvent& e, PracticeLap& lap)
     row.Tiempo = laptime::NoTime;
     if (carriesTime) {
         const int32_t v = link::lapTimeDigitsValue(e.frame);
-        if (v != link::kNoTime) {
+        if (v != laptime::NoTime) {
             row.Tiempo = v;
             lap.panelTime = v;
         }

@@ -8,7 +8,7 @@
 // A lap on lane L: the lap count text; from the second lap on, the frame's
 // time and the lane's best (the smaller, "no time" never below a real time);
 // the first pass and lap 0 show "99.99.999". When a pilot drives the lane:
-// the Historial row (9999999 without a real timed lap), the pilot's turn
+// the Historial row (laptime::NoTime without a real timed lap), the pilot's turn
 // counted once in vecesentre at his lap 2, and the panel's lap count; the
 // panel's time only for a timed lap that carries a time. Last
 // ClasificacionCambiada.

@@ -47,7 +47,7 @@ struct LaneBest {
 namespace tiempos {
 constexpr int Carril = 0;
 constexpr int Texto = 1;
-constexpr int Valor = 2;  // 9999999 for none
+constexpr int Valor = 2;  // laptime::NoTime for none
 }  // namespace tiempos
 // Fills ArrayTiempos (one row per lane) and sorts it by best lap, then by
 // lane number; lanes without a best lap last, with a blank time.

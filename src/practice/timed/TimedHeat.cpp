@@ -298,7 +298,7 @@ void buildRanking(const Table2D& queue, Table2D& ranking)
         ranking.set(k, 1, queue.value(r, entre::timed::Piloto));
         const QString best = queue.text(r, entre::timed::Rapida);
         if (!best.isEmpty() && best != QLatin1String("0") && laptime::value(best).value_or(0) != 0) {
-            ranking.set(k, 3, QString(best).remove(QLatin1Char('.')));
+            ranking.set(k, 3, laptime::digits(best));
             ranking.set(k, 2, best);
         } else {
             ranking.set(k, 2, QString());

@@ -32,7 +32,7 @@ inline const QString kRankingOrder = QStringLiteral("ORDER BY MangaCrono.Temps1,
 inline const QString kRankingQuery = QStringLiteral("SELECT MangaCrono.* From MangaCrono ") + kRankingOrder;
 
 // The value of a time cell for comparing and storing: the digits of its
-// text; an empty cell, 0 or "99.99.999" is no time (9999999), so that a
+// text; an empty cell, 0 or "99.99.999" is no time (laptime::NoTime), so that a
 // pilot whose early passes were lost never ranks on a 0.
 int64_t cellTime(const QVariant& cell);
 bool isNoTime(const QVariant& cell);
@@ -138,7 +138,7 @@ Status storeTimedList(Recordset& mangaCrono, const Table2D& list);
 
 // The ranking (ArrayClasCrono: position, pilot, fastest lap text, sort key)
 // of the queue's pilots by their fastest lap; pilots without one (empty,
-// 0) share the key 9999999 and keep the list order, as do equal times.
+// 0) share the key laptime::NoTime and keep the list order, as do equal times.
 void buildRanking(const Table2D& queue, Table2D& ranking);
 
 // The screen's clock: two digits up to 60 s, mm:ss up to 3600 s, hh:mm:ss

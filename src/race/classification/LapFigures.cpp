@@ -1,6 +1,7 @@
 #include "LapFigures.h"
 
 #include "Database.h"
+#include "NoTime.h"
 #include "Schema.h"
 
 #include <QSqlError>
@@ -42,7 +43,7 @@ const QString& sql(int which)
         q << lookUp("SELECT Vuelta", {p, m, k, v, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
         q << lookUp("SELECT Tiempo", {p, m, k, t},
-                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND Tiempo <> 9999999 "
+                    "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND Tiempo <> ? "
                     "ORDER BY Tiempo LIMIT 1");
         q << lookUp("SELECT tiempototal", {p, m, k, tt, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND CambioCarril = ? AND Tiempo > 0 AND tiempototal IS NOT NULL "
@@ -51,7 +52,7 @@ const QString& sql(int which)
         q << lookUp("SELECT Vuelta", {p, m, l, v, t},
                     "WHERE CodiPilot = ? AND Manga = ? AND Carril = ? AND Tiempo > 0 ORDER BY Vuelta DESC LIMIT 1");
         q << lookUp("SELECT Tiempo", {p, t},
-                    "WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo <> 9999999 ORDER BY Tiempo LIMIT 1");
+                    "WHERE CodiPilot = ? AND Tiempo > 0 AND Tiempo <> ? ORDER BY Tiempo LIMIT 1");
         q << lookUp("SELECT CodiPilot, CambioCarril, Vuelta", {v}, "WHERE Vuelta <= 0 AND Tiempo > 0");
         return q;
     }();
@@ -148,7 +149,7 @@ Result<CompetitorLaps> LapFigures::competitor(int64_t code, int lastSegment, boo
             SegmentHeat s;
             s.manga = m;
             s.maxLap = std::max<int64_t>(0, top->toLongLong());
-            auto best = first(SegmentBest, key);
+            auto best = first(SegmentBest, key + QVariantList{QVariant::fromValue<qint64>(laptime::NoTime)});
             if (!best.ok()) return best.error();
             if (!best->isNull()) s.bestTime = best->toLongLong();
             auto latest = first(SegmentLatest, key);
@@ -170,7 +171,7 @@ Result<CompetitorLaps> LapFigures::competitor(int64_t code, int lastSegment, boo
                 if (!top->isNull()) c.raceLaps += std::max<int64_t>(0, top->toLongLong());
             }
         }
-        auto best = first(RaceBest, {pilot});
+        auto best = first(RaceBest, {pilot, QVariant::fromValue<qint64>(laptime::NoTime)});
         if (!best.ok()) return best.error();
         if (!best->isNull()) c.raceBest = best->toLongLong();
         c.raceAdded = hand.addedTotal;

@@ -74,7 +74,7 @@ bool LiveClassification::quickRace() const { return app_.run.CarreraRapida == 1;
 
 int LiveClassification::seatsOfHeat() const
 {
-    return std::clamp(app_.run.NumCarriles + app_.run.AdicionalsManga, 0, 40);
+    return std::clamp(app_.run.heatSeats(), 0, 40);
 }
 
 bool LiveClassification::seatHoldsEntrant(int seat) const
@@ -83,10 +83,9 @@ bool LiveClassification::seatHoldsEntrant(int seat) const
     const RunState& run = app_.run;
     const Table2D& plan = session_.ArrayMangas;
     const bool quick = quickRace();
-    const int stride = quick ? run.NumCarriles : run.NumCarriles + session_.definition.additionalSeats;
-    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * stride + seat;
-    if (!quick && plan.rowCount() > 0) row %= plan.rowCount();
-    return row >= 0 && row < plan.rowCount() && !plan.text(int(row), mangas::seat::Codi).trimmed().isEmpty();
+    const int stride = seatsPerHeat(run.NumCarriles, session_.definition.additionalSeats, quick);
+    const int row = heatPlanRow(run.MangaEnCurso, seat, stride, plan.rowCount(), quick);
+    return row >= 0 && !plan.text(row, mangas::seat::Codi).trimmed().isEmpty();
 }
 
 void LiveClassification::CarregaGen(int CambioCarril)
@@ -116,8 +115,7 @@ Status LiveClassification::recompute(int CambioCarril)
     // rows before it are all the plan has: rows counted by the plan's stride,
     // every heat's lanes and additional seats, whatever seats the running
     // heat leaves empty at its end.
-    const int planSeats =
-        run.CarreraRapida == 0 ? run.NumCarriles + session_.definition.additionalSeats : run.NumCarriles;
+    const int planSeats = seatsPerHeat(run.NumCarriles, session_.definition.additionalSeats, run.CarreraRapida != 0);
     const bool repeated =
         run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
 

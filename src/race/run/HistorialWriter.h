@@ -15,6 +15,7 @@
 // write fails and the row is not kept. When the file's thread failed to put
 // written rows on the disk, the next write says so (once), its row written.
 #include "ErrorInfo.h"
+#include "NoTime.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,7 +32,7 @@ struct HistorialRow {
     int64_t CodiPilot = 0;    // pilot code; a team code in a team race
     int64_t Vuelta = 0;       // the device lap number
     int Carril = 0;           // the seat's current lane
-    int64_t Tiempo = 9999999; // lap time number; 9999999 no time
+    int64_t Tiempo = laptime::NoTime; // lap time number
     int64_t tiempototal = 0;  // tick count of the pass
     int Manga = 0;
     int CambioCarril = 0;

@@ -14,20 +14,6 @@ namespace {
 
 constexpr int kSubscriptOutOfRange = 9;
 
-// The value of a lap time cell: the number its digits read once the points
-// are removed; a cell without a value, or a text that reads no number,
-// counts 0.
-int64_t timeCellValue(const QVariant& v)
-{
-    if (!v.isValid()) return 0;
-    if (v.typeId() != QMetaType::QString) return Table2D::toNumber(v);
-    QString digits = v.toString();
-    digits.remove(QLatin1Char('.'));
-    bool ok = false;
-    const qlonglong n = digits.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 // A hand-correction cell that holds an empty text holds no value.
 void clearEmptyText(Table2D& t, int r, int c)
 {
@@ -41,30 +27,18 @@ Inter32Pass inter32Pass(const RaceLap& lap, const Table2D& entre, const Table2D&
 {
     const int r0 = RaceTables::seatRow(lap.seat);
     const int c = lap.laneColumn;
-    auto digits = [](const QVariant& v) -> QString {
-        if (!v.isValid()) return {};
-        if (v.typeId() != QMetaType::QString) return QString::number(Table2D::toNumber(v));
-        QString s = v.toString().trimmed();
-        s.remove(QLatin1Char('.'));
-        return s;
-    };
     Inter32Pass p;
-    p.tiempo = digits(entre.value(r0 + entre::race::LastRow, c));
+    p.tiempo = int32_t(laptime::cellValue(entre.value(r0 + entre::race::LastRow, c)));
     // The seat's best: the fastest of its lanes' bests.
     int64_t best = 0;
-    QVariant bestCell;
     for (int n = 1; n <= lanes; ++n) {
-        const QVariant v = entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n));
-        const int64_t t = timeCellValue(v);
-        if (t > 0 && (best == 0 || t < best)) {
-            best = t;
-            bestCell = v;
-        }
+        const int64_t t = laptime::cellValue(entre.value(r0 + entre::race::BestRow, RaceTables::laneColumn(n)));
+        if (t > 0 && (best == 0 || t < best)) best = t;
     }
-    p.record = digits(bestCell);
+    p.record = int32_t(best);
     const int r = lap.generalRow;
-    p.vuelta = r >= 0 ? general.text(r, gen::RaceLaps) : entre.text(r0 + entre::race::LapsRow, c);
-    p.vueltasActual = r >= 0 ? general.text(r, gen::SegmentLaps) : entre.text(r0 + entre::race::LapsRow, c);
+    p.vuelta = int32_t(r >= 0 ? general.number(r, gen::RaceLaps) : entre.number(r0 + entre::race::LapsRow, c));
+    p.vueltasActual = int32_t(r >= 0 ? general.number(r, gen::SegmentLaps) : entre.number(r0 + entre::race::LapsRow, c));
     return p;
 }
 
@@ -152,11 +126,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // classification. Heats of later passes reuse the plan.
     const bool quick = run.CarreraRapida == 1;
     const RunDefinition fixed = session_.fixedRun();
-    const int seatsPerHeat = quick ? run.NumCarriles : run.NumCarriles + fixed.additionalSeats;
-    const int planRows = plan.rowCount();
-    int64_t row = int64_t(std::max(run.MangaEnCurso - 1, 0)) * seatsPerHeat + k;
-    if (!quick && planRows > 0) row %= planRows;
-    lap.planRow = row < planRows ? int(row) : -1;
+    const int perHeat = seatsPerHeat(run.NumCarriles, fixed.additionalSeats, quick);
+    lap.planRow = heatPlanRow(run.MangaEnCurso, k, perHeat, plan.rowCount(), quick);
     lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
     // A seat without an entrant is no competitor: a car on its lane counts
     // nowhere (not in the seat's block nor in the heat's ranking, as no row
@@ -200,7 +171,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
 
     // 9, 10. The last lap: from the lane's second lap on, when the frame
     // carries a time.
-    if (lap.laneLaps > 1 && e.hasTime()) tables_.setEntre(lastRow, c, e.timeText());
+    const bool wroteLast = lap.laneLaps > 1 && e.hasTime();
+    if (wroteLast) tables_.setEntre(lastRow, c, e.timeText());
     lap.lastLap = entre.text(lastRow, c);
     if (r >= 0) general.set(r, gen::LastLap, entre.value(lastRow, c));
 
@@ -208,16 +180,20 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // than the best. A faster best restored from the file stays the best,
     // whatever the device's lap number.
     lap.bestBefore = entre.text(bestRow, c);
-    const bool hasLast = !entre.isEmptyCell(lastRow, c) && timeCellValue(entre.value(lastRow, c)) > 0;
-    const bool hasBest = !entre.isEmptyCell(bestRow, c) && timeCellValue(entre.value(bestRow, c)) > 0;
-    lap.newBest = hasLast && (!hasBest || timeCellValue(entre.value(lastRow, c)) < timeCellValue(entre.value(bestRow, c)));
+    // The lap's time as a number: this lap's frame when it wrote the cell,
+    // the cell read once otherwise.
+    const int64_t lastTime = entre.isEmptyCell(lastRow, c) ? 0
+                             : wroteLast                   ? e.timeValue()
+                                                           : laptime::cellValue(entre.value(lastRow, c));
+    const int64_t bestTime = entre.isEmptyCell(bestRow, c) ? 0 : laptime::cellValue(entre.value(bestRow, c));
+    lap.newBest = lastTime > 0 && (bestTime <= 0 || lastTime < bestTime);
     if (lap.newBest) {
         tables_.setEntre(bestRow, c, entre.value(lastRow, c));
         // The seat's best of the heat: "(03) 05.123", the lane in two digits.
         const int seatBestRow = RaceTables::gridRow(lastRow);
         const QString best = entre.text(bestRow, c);
         const QString shown = tables_.GEntre.text(seatBestRow, entre::race::SeatBest);
-        if (shown.isEmpty() || timeCellValue(shown.mid(5)) > timeCellValue(entre.value(bestRow, c)))
+        if (shown.isEmpty() || laptime::cellValue(shown.mid(5)) > lastTime)
             tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
                                    QStringLiteral("(%1) ").arg(L + 1, 2, 10, QLatin1Char('0')) + best);
     }
@@ -248,7 +224,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.Carril = int(entre.number(lastRow, entre::race::CurrentLane));
     // The time of this lap's frame; a frame without a readable time (blank
     // fields) stores no time, never 0 nor an earlier lap's time.
-    row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? link::kNoTime : e.timeValue();
+    row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? laptime::NoTime : e.timeValue();
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso;
     row16.CambioCarril = run.CambioCarrilEnCurso;

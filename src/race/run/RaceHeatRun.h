@@ -47,15 +47,15 @@ struct RaceLap {
     Status written;           // the row's write (ok when none was due)
 };
 
-// What a race lap hands the 40-panel screen's TiempoInterface: the pass
-// time and the seat's best lap as digit texts ("05183" for 05.183, the
-// panel puts the points back by the count of digits; "" without a time),
-// the pilot's laps and the laps of the running lane segment.
+// What a race lap hands the 40-panel screen: the pass time and the seat's
+// best lap as lap-time numbers (5183 for 05.183, the panel puts the points
+// back by the count of digits; 0 without a time), the pilot's laps and the
+// laps of the running lane segment.
 struct Inter32Pass {
-    QString tiempo;
-    QString vuelta;
-    QString record;
-    QString vueltasActual;
+    int32_t tiempo = 0;
+    int32_t vuelta = 0;
+    int32_t record = 0;
+    int32_t vueltasActual = 0;
 };
 // `entre` and `general` are the session's ArrayEntre and ArrayGeneral after
 // the lap; `lanes` the race's real lanes.

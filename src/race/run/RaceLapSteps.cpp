@@ -1,23 +1,12 @@
 #include "RaceLapSteps.h"
 
 #include "Arvendo.h"
+#include "LapTime.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "TeamSummary.h"
 
 namespace vk {
-
-namespace {
-// The number a lap time text reads once its points are removed; 0 for none.
-int64_t timeValue(const QString& text)
-{
-    QString digits = text;
-    digits.remove(QLatin1Char('.'));
-    bool ok = false;
-    const qlonglong v = digits.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
-}
-}  // namespace
 
 RaceLapSummary::RaceLapSummary(Arvendo& app, RaceSession& session, RaceTables& tables, TeamSummary& summary,
                                std::function<void(const ErrorInfo&)> failed)
@@ -34,7 +23,7 @@ void RaceLapSummary::raceLap(const RaceLap& lap)
     a.Codi = int32_t(g.number(r, gen::Code));
     a.VoltesParcials = int32_t(g.number(r, gen::SegmentLaps));
     a.VoltesTotals = int32_t(g.number(r, gen::RaceLaps));
-    a.TempsVolta = timeValue(g.text(r, gen::LastLap));
+    a.TempsVolta = laptime::cellValue(g.value(r, gen::LastLap));
     a.CarrilActual = int32_t(tables_.ArrayEntre().number(RaceTables::seatRow(lap.seat) + entre::race::LastRow,
                                                          entre::race::CurrentLane));
     a.TotalBonifi = g.number(r, gen::Added);

@@ -53,7 +53,7 @@ std::optional<int32_t> nextCode(int64_t largest);
 
 // The codes of tracks, clubs, teams, pilots and cars: what their boxes hold,
 // seven digits.
-inline constexpr int64_t kMaxCode = 9999999;
+inline constexpr int64_t kMaxCode = 10000000 - 1;  // the largest of seven digits
 
 // The code that "nuevo" proposes. `last` is the last code used; `unavailable`
 // holds the codes that a record has or that another table still names (any
