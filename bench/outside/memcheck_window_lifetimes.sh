@@ -15,6 +15,7 @@
 # not run by ./test.sh.
 #
 #   bench/outside/memcheck_window_lifetimes.sh [BUILD_DIR] [KEEP_DIR]
+#   ONLY=repeat-leave bench/outside/memcheck_window_lifetimes.sh ...  one scenario
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 KEEP=${2:-$(mktemp -d /tmp/velkor-memcheck.XXXXXX)}
@@ -40,7 +41,7 @@ run() {
   OUTSIDE_WRAP="valgrind --tool=memcheck --undef-value-errors=no --leak-check=no --error-limit=no \
 --num-callers=40 --log-file=$logs/memcheck.%p.log" \
     /usr/bin/python3 "$HERE/repeat_and_leave.py" --build "$BUILD" --attempts 1 --scenario "$name" "$@" \
-    2>&1 | grep -v '^dbus-daemon\|SpiRegistry' | tee "$logs/driver.txt"
+    2>&1 | grep --line-buffered -v '^dbus-daemon\|SpiRegistry' | tee "$logs/driver.txt"
   grep -q "crashes 0 failures 0" "$logs/driver.txt" || failed=1
   local freed bad
   freed=$(cat "$logs"/memcheck.*.log 2>/dev/null | grep -c "free'd$")
@@ -55,9 +56,10 @@ run() {
   bad_total=$((bad_total + bad))
 }
 
-run repeat-leave --lanes 10
-run windows --lanes 6 --model "Korvat INTERFACE"
-run practice --lanes 6 --practice
+want() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+want repeat-leave && run repeat-leave --lanes 10
+want windows && run windows --lanes 6 --model "Korvat INTERFACE"
+want practice && run practice --lanes 6 --practice
 
 echo "memcheck: accesses to freed blocks $freed_total, invalid writes or frees $bad_total (reports in $KEEP)"
 [ "$freed_total" -eq 0 ] && [ "$bad_total" -eq 0 ] && [ "$failed" -eq 0 ]

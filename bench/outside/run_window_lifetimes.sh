@@ -21,7 +21,7 @@ export GLIBC_TUNABLES=glibc.malloc.perturb=165
 run() {
   echo "== $*"
   /usr/bin/python3 "$HERE/repeat_and_leave.py" --build "$BUILD" --attempts "$ATTEMPTS" "$@" \
-    2>&1 | grep -v '^dbus-daemon\|SpiRegistry' || true
+    2>&1 | grep --line-buffered -v '^dbus-daemon\|SpiRegistry' || true
 }
 want() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 want repeat-leave && run --scenario repeat-leave --lanes 10

@@ -152,12 +152,23 @@ class Attempt:
         screen, as the operator does; an object that shows nowhere on the
         screen is pressed through its accessible action instead. Returns at
         once: a click that opens a modal box is not waited for."""
-        ext = a11y._safe(lambda: o.get_extents(Atspi.CoordType.SCREEN))
-        if ext is None or ext.width <= 0 or ext.height <= 0 or ext.x < 0 or ext.y < 0 \
-                or ext.x + ext.width > 1024 or ext.y + ext.height > 768:
+        def extents():
+            e = a11y._safe(lambda: o.get_extents(Atspi.CoordType.SCREEN))
+            return None if e is None else (e.x, e.y, e.width, e.height)
+        # A window just shown may still be moved into the screen's room:
+        # the place is taken once it holds still.
+        ext = extents()
+        for _ in range(20):
+            self.pump(0.15 * SLOW)
+            now = extents()
+            if now == ext:
+                break
+            ext = now
+        if ext is None or ext[2] <= 0 or ext[3] <= 0 or ext[0] < 0 or ext[1] < 0 \
+                or ext[0] + ext[2] > 1024 or ext[1] + ext[3] > 768:
             self.pressed += 1
             return self.press(o, returns=False)
-        x, y = ext.x + ext.width // 2, ext.y + ext.height // 2
+        x, y = ext[0] + ext[2] // 2, ext[1] + ext[3] // 2
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=False)
         self.clicks += 1
 
