@@ -152,6 +152,19 @@ class Attempt:
         screen, as the operator does; an object that shows nowhere on the
         screen is pressed through its accessible action instead. Returns at
         once: a click that opens a modal box is not waited for."""
+        # The operator brings the control's window to the front first (the
+        # virtual display has no window manager to do it on the first click):
+        # the 40-panel screen opens over the race screen.
+        top, parent = o, a11y._safe(o.get_parent)
+        while parent is not None and a11y._safe(parent.get_role_name, "") != "application":
+            top, parent = parent, a11y._safe(parent.get_parent)
+        title = a11y._safe(top.get_name, "")
+        if title:
+            import re
+            import xclose
+            for w in xclose.window_ids("^%s$" % re.escape(title)):
+                subprocess.run(["xdotool", "windowraise", str(w)], check=False)
+
         def extents():
             e = a11y._safe(lambda: o.get_extents(Atspi.CoordType.SCREEN))
             return None if e is None else (e.x, e.y, e.width, e.height)
@@ -195,6 +208,11 @@ class Attempt:
             t1 = time.monotonic()
             self.pump(0.2)
             self.read()
+            if os.environ.get("OUTSIDE_SHOTS"):
+                # A picture of the screen after each step.
+                shot = os.path.join(os.environ["OUTSIDE_SHOTS"], "%s.png" % name.replace(" ", "_").replace("!", ""))
+                subprocess.run(["import", "-window", "root", shot], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=False)
             if os.environ.get("OUTSIDE_TIMES"):
                 print("  %s: step %.1f s, read %.1f s, events %d" % (name, t1 - t0, time.monotonic() - t1,
                                                                    self.listener.count), file=sys.stderr)
@@ -312,8 +330,17 @@ def repeat_heat(a):
 def leave_race(a):
     a.click(a.wait("Opciones", "push button", window=in_race_screen))
     a.pump(0.4)
-    # The options menu opens where the mouse is: its entry "Salir carrera".
-    a.click(a.wait("Salir carrera", "menu item"))
+    # The options menu opens where the mouse is: its entry "Salir carrera",
+    # clicked where the bridge shows it; a bridge that does not list the
+    # menu leaves the keyboard (the menu has it: its last entry).
+    try:
+        item = a.wait("Salir carrera", "menu item", timeout=5)
+    except Failed:
+        item = None
+    if item is not None:
+        a.click(item)
+    else:
+        a.key("Up", "Return")
     a.click(a.wait("Sí", "push button", window=in_alert))
     answer_follow_ups(a, lambda: not window_named(a, "Carrera"))
 
