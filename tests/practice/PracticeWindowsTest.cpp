@@ -845,6 +845,7 @@ TEST(PracticeRunDefinition, EveryLaneCountsWhateverTheWorkspaceShowsMeanwhile)
 TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLaneScreen)
 {
     Practice p;
+    p.t.dialogs->setDefaultAnswer(mb::No);  // the missing port's question while the loop runs
     p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
     p.w->Link().setConfiguredModelIndex(2);
     p.open();
@@ -879,7 +880,8 @@ TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLane
     EXPECT_EQ(p.screens.screen(), screen.data());
     EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
 
-    p.t.dialogs->setDefaultAnswer(mb::Yes);  // the 8-lane screen asks before the race goes
+    p.w->Link().stopTimers();
+    p.t.dialogs->answer(mb::Yes);  // the 8-lane screen asks before the race goes
     fromTheLoop([&] {
         screen->close();
         stood = !screen.isNull();

@@ -41,6 +41,8 @@ using iface::frmInterface;
 
 namespace {
 const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+// A run window's property: its owner deletes it once it has closed.
+const char* const kDeletedOnClose = "vkDeletedOnClose";
 
 }  // namespace
 
@@ -120,7 +122,9 @@ void RaceRunWindows::own(QWidget* w)
     owned_.removeAll(nullptr);
     owned_ << w;
     // Deleted here only: once it has accepted a close (later, by the event
-    // loop), or at the end of the workspace.
+    // loop) when it was made to go at its close, or at the teardown or the
+    // end of the workspace (a box kept to be shown again).
+    w->setProperty(kDeletedOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->installEventFilter(this);
 }
@@ -132,11 +136,10 @@ bool RaceRunWindows::eventFilter(QObject* watched, QEvent* e)
     if (!w || !owned_.contains(w)) return false;
     // The window's own close rule decides; a close it accepts hands it back to
     // its owner, which has it deleted once the handler that closed it (the
-    // window's own, perhaps) has returned. A box is kept until the teardown:
-    // it is shown again, and its exec() may still be on the stack.
+    // window's own, perhaps) has returned.
     const QPointer<QWidget> p(w);
     static_cast<QObject*>(w)->event(e);
-    if (p && e->isAccepted() && !qobject_cast<QDialog*>(w)) w->deleteLater();
+    if (p && e->isAccepted() && w->property(kDeletedOnClose).toBool()) w->deleteLater();
     return true;
 }
 
@@ -189,7 +192,7 @@ void RaceRunWindows::CerrarCarrera()
         // Known before the close: Qt clears WA_DeleteOnClose as it closes.
         auto* w = qobject_cast<QWidget*>(o);
         const bool deletedOnClose =
-            w && (w->testAttribute(Qt::WA_DeleteOnClose) || (owned_.contains(w) && !qobject_cast<QDialog*>(w)));
+            w && (w->testAttribute(Qt::WA_DeleteOnClose) || (owned_.contains(w) && w->property(kDeletedOnClose).toBool()));
         closing_.insert(o);
         const bool closed = registry.close(o);
         closing_.remove(o);
@@ -412,6 +415,7 @@ void RaceRunWindows::showDiagnostics()
 {
     if (!debug_) {
         debug_ = new link::frmDebug(app_, w_.Link(), session_, parentForWindow());
+        debug_->setAttribute(Qt::WA_DeleteOnClose);
         own(debug_);
     }
     debug_->show();
@@ -455,6 +459,7 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
 {
     if (!general_) {
         general_ = new frmGeneral(app_, session_, parentForWindow());
+        general_->setAttribute(Qt::WA_DeleteOnClose);
         own(general_);
     }
     general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
