@@ -90,16 +90,18 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     statistics_ = new StatisticsCommands(app_, session_, *w);
     // The race panel's and the practice panel's starts, the heat loading,
     // the run windows and the interface screens.
-    runs_ = new RaceRunWindows(*w, *vandrel_);
+    runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_);
     runs_->setCommandPort(port_.get());
     // The practice screen (shown by the practice start) and the practice
     // statistics.
     practice_ = new PracticeScreens(*w, *libraries_);
-    RaceRunWindows* runs = runs_;
+    RaceRunWindows* runs = runs_.get();
     PracticeScreens* practice = practice_;
     runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
     practice->showDebug = [runs] { runs->showDiagnostics(); };
-    practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
+    // The practice's 8-lane screens are the run windows' too: they go, with
+    // the command port they write to, no later than the run windows.
+    practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };
     statistics_->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
     w->tabCurses->racePanel->showAddPilot = [this] { showAddPilot(); };
     return w;
@@ -131,8 +133,7 @@ void Program::releaseWorkspace()
     practice_ = nullptr;
     delete statistics_;
     statistics_ = nullptr;
-    delete runs_;
-    runs_ = nullptr;
+    runs_.reset();
     port_.reset();
     workspace_ = nullptr;
 }

@@ -60,7 +60,7 @@ public:
 
     // The pieces, while the workspace stands (null otherwise).
     frmConfig* workspace() const { return workspace_; }
-    RaceRunWindows* runWindows() const { return runs_; }
+    RaceRunWindows* runWindows() const { return runs_.get(); }
     PracticeScreens* practice() const { return practice_; }
     StatisticsCommands* statistics() const { return statistics_; }
     panels::PanelLibraries& panelLibraries() { return *libraries_; }
@@ -82,7 +82,8 @@ private:
     std::unique_ptr<iface::MSCommPort> port_;
     // Made with the workspace and let go before it (releaseWorkspace).
     frmConfig* workspace_ = nullptr;
-    RaceRunWindows* runs_ = nullptr;
+    // The run windows' owner (and through it, every run window's).
+    std::unique_ptr<RaceRunWindows> runs_;
     PracticeScreens* practice_ = nullptr;
     StatisticsCommands* statistics_ = nullptr;
     std::unique_ptr<frmPrincipal> principal_;

@@ -85,12 +85,6 @@ struct FrontPanel {
     }
     // Told every time a timer is switched (the window's QTimers follow).
     std::function<void(int, bool)> timerSwitch;
-    // Lets pending screen events run where the keys' procedures do so.
-    std::function<void()> letEventsRun;
-    void eventsRun() const
-    {
-        if (letEventsRun) letEventsRun();
-    }
 
 private:
     std::array<bool, TimerCount> timers_{};

@@ -90,7 +90,6 @@ void InterfaceClock::go()
     }
     setEditorKeys(false);
     panel_.CmdPause.enabled = true;
-    panel_.eventsRun();
     panel_.CmdGo.tag = QStringLiteral("0");
 
     Status s = Pt();
@@ -135,7 +134,6 @@ bool InterfaceClock::stop()
         return false;
     }
     if (!panel_.eightLane()) {
-        panel_.eventsRun();
         enviosFin_ = 0;
         panel_.setTimer(FinRepeat, true);
     }
@@ -144,7 +142,6 @@ bool InterfaceClock::stop()
     panel_.CmdGo.color = colour::Yellow;
     panel_.CmdGo.caption = QStringLiteral("go!");
     panel_.setTimer(ClockTimer, false);
-    panel_.eventsRun();
     return true;
 }
 
@@ -160,7 +157,6 @@ void InterfaceClock::CmdPause_Click()
             return;
         }
         if (!panel_.eightLane()) {
-            panel_.eventsRun();
             enviosPausa_ = 0;
             panel_.setTimer(PauseRepeat, true);
         }
@@ -231,7 +227,6 @@ void InterfaceClock::PauseRepeat_Timer()
         return;
     }
     panel_.Label4 = QStringLiteral("Envio Pausa") + QString::number(enviosPausa_);
-    panel_.eventsRun();
     if (enviosPausa_ >= 2) {
         enviosPausa_ = 0;
         panel_.setTimer(PauseRepeat, false);
@@ -249,7 +244,6 @@ void InterfaceClock::FinRepeat_Timer()
         report(s);
         return;
     }
-    panel_.eventsRun();
     panel_.Label5 = QStringLiteral("Envio Fin") + QString::number(enviosFin_);
     if (enviosFin_ >= 12) {
         enviosFin_ = 0;

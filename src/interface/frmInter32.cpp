@@ -216,7 +216,6 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     timers_->define(ClockTimer, InterfaceClock::kClockMs, [this] { Timer3_Timer(); });
     timers_->define(FinRepeat, InterfaceClock::kRepeatMs, [this] { Timer4_Timer(); });
     timers_->define(StartDelay, clock_.startDelayMs(), [this] { Timer5_Timer(); });
-    panel_.letEventsRun = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
     Mensajes = QStringList{QString(), QString(), QString()};
     resize(px(kDesignWidth), px(kDesignHeight));
@@ -226,7 +225,8 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
 frmInter32::~frmInter32()
 {
     panel_.timerSwitch = nullptr;
-    app_.run.Inter32Abierto = false;
+    // Inter32Abierto is left as it is: its close cleared it, and a screen
+    // deleted after another was loaded must not say the new one is gone.
     // The panels go while the screen is still whole. Deleting a widget sends
     // events (focus, hide, accessibility) that can reach the classification
     // or a seat's panel through the screen; from here on it has no panels to

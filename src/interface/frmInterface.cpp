@@ -145,7 +145,6 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
     timers_->define(ClockTimer, InterfaceClock::kClockMs, [this] { Timer3_Timer(); });
     timers_->define(StartDelay, clock_.startDelayMs(), [this] { Timer6_Timer(); });
     for (int k = 0; k < 8; ++k) timers_->define(LaneSwitch + k, kLaneSwitchMs, [this, k] { Timer2_Timer(k); });
-    panel_.letEventsRun = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
     Mensajes = QStringList(QString());
     sync();

@@ -133,8 +133,9 @@ bool QuickRaceLaunch::Command17_Click()
     w_.cargaManga(run.MangaEnCurso);
     report(resumeStoredSegment(app_, session_, run.MangaEnCurso, actualSegment,
                                [this](int segment) { w_.restoreLaneSegment(segment); }));
+    // (No events run in between: the screen is shown as soon as the heat is
+    // on it, and nothing of the start is re-entered meanwhile.)
     run.PantallaActiva = kRaceScreen;
-    w_.letEventsRun();
     w_.showRaceScreen();
 
     // 16. to 18.

@@ -58,8 +58,6 @@ public:
     virtual Status cargaManga(int manga) = 0;
     // The seats moved to lane segment `segment` of the loaded heat.
     virtual void restoreLaneSegment(int segment) = 0;
-    // One pass of the waiting events.
-    virtual void letEventsRun() = 0;
     virtual void showRaceScreen() = 0;
     // Tab 1 ("Carreras") of SSTab1 disabled.
     virtual void disableRacesTab() = 0;

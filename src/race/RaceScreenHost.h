@@ -60,7 +60,9 @@ public:
 
     // ---- heat sequencing -------------------------------------------------
     // A repeated heat starts again: btnGOC_Click for a race, lblMangaAct = manga
-    // and Command17_Click for a quick race. Runs after the screen is gone.
+    // and Command17_Click for a quick race. Asked from inside the screen's
+    // own click: the host queues it, so it runs once that click has returned
+    // and leaves the old screen's deletion to the event loop.
     virtual void restartHeat(bool quickRace, int manga) = 0;
     // The heat operations of the lane rotation and the coma (Command2 to
     // Command6 and Command17), by the button's name.

@@ -28,9 +28,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -621,7 +622,10 @@ void frmCarreraVPT::Command1_Click()
 {
     RunState& run = app_.run;
     const int manga = run.MangaEnCurso;
+    const QPointer<frmCarreraVPT> self(this);
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
+    // The box runs the event loop: a screen unloaded meanwhile restarts nothing.
+    if (!self || unloading_) return;
     // Laps of other heats that the race file has not taken yet: the operator
     // may stay until they are in.
     if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) {
@@ -654,9 +658,10 @@ void frmCarreraVPT::Command1_Click()
     for (DataControl* dc : {session_.Carrera, session_.Estado, session_.General})
         if (dc && !dc->DatabaseName().isEmpty()) (void)dc->Refresh();
     // The heat starts again on a new screen, which loads its classification.
+    // This screen unloads now; the host starts the heat once this click has
+    // returned, and the event loop deletes the screen after that.
     heldLapsLeft_ = true;
     close();
-    QCoreApplication::processEvents();
     h->restartHeat(quick, manga);
 }
 
@@ -792,11 +797,19 @@ void frmCarreraVPT::Timer2_Timer()
         laneTickDeferred_ = true;
         return;
     }
-    const QScopedValueRollback<bool> running(laneTickRunning_, true);
+    // A box below runs the event loop: nothing here touches the screen once
+    // it has unloaded (or gone) meanwhile.
+    const QPointer<frmCarreraVPT> self(this);
+    laneTickRunning_ = true;
+    const auto running = qScopeGuard([self] {
+        if (self) self->laneTickRunning_ = false;
+    });
     Activa();
-    if (Timer2->interval() == 1)
+    if (Timer2->interval() == 1) {
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                               mb::OKOnly | mb::Information);
+        if (!self || unloading_) return;
+    }
     runHeatCommand(QStringLiteral("Command3"));
 }
 
@@ -808,9 +821,15 @@ void frmCarreraVPT::Timer3_Timer()
         abortTickDeferred_ = true;
         return;
     }
-    const QScopedValueRollback<bool> running(abortTickRunning_, true);
+    const QPointer<frmCarreraVPT> self(this);
+    abortTickRunning_ = true;
+    const auto running = qScopeGuard([self] {
+        if (self) self->abortTickRunning_ = false;
+    });
     Activa();
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
+    // The box runs the event loop: a screen unloaded meanwhile moves no lane.
+    if (!self || unloading_) return;
     runHeatCommand(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"));
 }
 

@@ -144,7 +144,9 @@ void frmPrincipal::Form_Load(int splashMs)
 {
     applyLanguage();
     CentraForm(this, 0);
-    QCoreApplication::processEvents();
+    // Once, before any other window: it lets the window show centred. No
+    // operator input runs in it, and nothing here can be closed or deleted.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Fill the screen even where no window manager honours "maximized".
     if (QScreen* sc = screen()) setGeometry(sc->availableGeometry());
     showMaximized();
@@ -160,7 +162,10 @@ void frmPrincipal::afterSplash()
 {
     if (splash_) splash_->close();
     showWorkspace();
-    QCoreApplication::processEvents();
+    // The workspace loads (its queued load) before the hourglass goes. Reached
+    // from a queued call, not from a window's handler; no operator input runs
+    // in it, and the main window is never deleted on close.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
     Q_EMIT workspaceShown();
 }

@@ -265,9 +265,9 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     r.screen()->Activa();
     r.t.dialogs->setDefaultAnswer(mb::No);  // a missing port's question at the new start
     r.t.dialogs->answer(mb::Yes);  // erase every record of this heat
+    const QPointer<frmCarreraVPT> old = r.screen();
     r.tool("repmanga");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(r.screen());
+    ASSERT_TRUE(r.waitForRestart(old));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.run->historial().held(), 0u);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0);

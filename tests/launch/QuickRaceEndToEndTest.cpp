@@ -124,11 +124,10 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     // heat steps do: pilots 4 to 6.
     QPointer<frmCarreraVPT> first = screen;
     r.run->restartHeat(true, 2);
-    screen = r.run->raceScreen();
-    ASSERT_TRUE(screen);
-    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
     // The first heat's screen goes: the new one keeps its run object.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first && r.run->raceScreen(); }, 30000));
+    screen = r.run->raceScreen();
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
     ASSERT_TRUE(r.run->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
     ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));

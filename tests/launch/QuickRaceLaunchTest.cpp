@@ -52,12 +52,11 @@ struct RecordingWindows : QuickLaunchWindows {
         calls << QStringLiteral("cargaManga %1").arg(manga);
         return {};
     }
-    void letEventsRun() override
+    void showRaceScreen() override
     {
-        calls << "letEventsRun";
+        calls << "showRaceScreen";
         activeAtEvents = app.run.PantallaActiva;
     }
-    void showRaceScreen() override { calls << "showRaceScreen"; }
     void disableRacesTab() override { calls << "disableRacesTab"; }
     void showInterface() override { calls << "showInterface"; }
 };
@@ -97,7 +96,7 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
     ASSERT_TRUE(s.launch.Command17_Click());
     // The screen loads before the link starts: an earlier screen's unload stops the link.
     EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
-                                      "letEventsRun", "showRaceScreen", "disableRacesTab"}));
+                                      "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const RunState& run = s.t.app.run;
     EXPECT_EQ(run.CarreraRapida, 1);

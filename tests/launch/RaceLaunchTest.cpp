@@ -334,10 +334,9 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
         loop.quit();
     });
     loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
-    EXPECT_TRUE(first.isNull());
-    ASSERT_TRUE(r.screen());
+    r.t.dialogs->setDefaultAnswer(mb::No);  // the missing port's question, once the new start runs
+    ASSERT_TRUE(r.waitForRestart(first));
+    EXPECT_EQ(r.shown().value(0), QStringLiteral("Seguro que quiere eliminar todos los datos de esta manga?"));
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 0);

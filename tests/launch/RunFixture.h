@@ -18,7 +18,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 
 #include <vector>
 
@@ -140,6 +142,13 @@ struct RaceRun : Workspace {
     }
     link::LapCounterLink& link() { return w->Link(); }
     frmCarreraVPT* screen() const { return run->raceScreen(); }
+    // After "Repetir Manga": the start runs once the tool's click has
+    // returned, and the event loop deletes the old screen. True once `old`
+    // is gone and a screen holds the heat.
+    bool waitForRestart(const QPointer<frmCarreraVPT>& old, int ms = 30000)
+    {
+        return QTest::qWaitFor([&] { return !old && screen() && !screen()->unloading(); }, ms);
+    }
     // A tool of the race screen's toolbar, clicked as the operator does:
     // it must be there and enabled.
     void tool(const char* name)

@@ -54,9 +54,10 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
 
         // "Repetir Manga", Sí: the heat starts again on a new screen.
         answerAfterAWhile(r, mb::Yes, 5 + round % 5 * 10);
+        const QPointer<frmCarreraVPT> old = r.screen();
         r.tool("repmanga");
         QTest::qWait(round % 2 * 10);
-        ASSERT_TRUE(r.screen());
+        ASSERT_TRUE(r.waitForRestart(old));
         EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
         // The old screens are gone; the new 40-panel screen takes the laps.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,8 +89,9 @@ TEST(RunWindowsLifetime, ARepeatedHeatChosenByHandRunsAgain)
     ASSERT_EQ(r.t.app.run.MangaEnCurso, 3);
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
+    const QPointer<frmCarreraVPT> old = r.screen();
     r.tool("repmanga");
-    ASSERT_TRUE(r.screen());
+    ASSERT_TRUE(r.waitForRestart(old));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
     EXPECT_TRUE(r.tab.txtMangaAct->text().isEmpty());
     // Heat 1's laps are untouched.

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""The program as shipped, driven from outside the way an operator with an
-assistive tool drives it, a new process each attempt, in a working folder
-that prepare_race.py makes. Scenarios:
+"""The program as shipped, driven from outside the way an operator drives it,
+with the mouse: each control is clicked (xdotool) in the middle of where the
+accessibility bridge says it shows on the screen, while an assistive tool
+reads every window; a new process each attempt, in a working folder that
+prepare_race.py makes. Only a control that shows nowhere on the screen is
+pressed through its accessible action. Scenarios:
 - repeat-leave: a race that has run its heats is opened with "PANTALLA
   CARRERA", GO!! (above 8 lanes the 40-panel screen opens), "Repetir Manga" /
   "Sí", then "Opciones" / "Salir carrera" / "Sí";
@@ -60,6 +63,8 @@ class Attempt:
         self.events = 0
         self.lapsim = None
         self.proc = None
+        self.clicks = 0
+        self.pressed = 0
 
     # -- the processes
     def start(self):
@@ -142,6 +147,44 @@ class Attempt:
         finally:
             Atspi.set_timeout(int(25000 * SLOW), 30000)
 
+    def click(self, o):
+        """Clicks o with the mouse, in the middle of its extents on the
+        screen, as the operator does; an object that shows nowhere on the
+        screen is pressed through its accessible action instead. Returns at
+        once: a click that opens a modal box is not waited for."""
+        # The operator brings the control's window to the front first (the
+        # virtual display has no window manager to do it on the first click):
+        # the 40-panel screen opens over the race screen.
+        top, parent = o, a11y._safe(o.get_parent)
+        while parent is not None and a11y._safe(parent.get_role_name, "") != "application":
+            top, parent = parent, a11y._safe(parent.get_parent)
+        title = a11y._safe(top.get_name, "")
+        if title:
+            import re
+            import xclose
+            for w in xclose.window_ids("^%s$" % re.escape(title)):
+                subprocess.run(["xdotool", "windowraise", str(w)], check=False)
+
+        def extents():
+            e = a11y._safe(lambda: o.get_extents(Atspi.CoordType.SCREEN))
+            return None if e is None else (e.x, e.y, e.width, e.height)
+        # A window just shown may still be moved into the screen's room:
+        # the place is taken once it holds still.
+        ext = extents()
+        for _ in range(20):
+            self.pump(0.15 * SLOW)
+            now = extents()
+            if now == ext:
+                break
+            ext = now
+        if ext is None or ext[2] <= 0 or ext[3] <= 0 or ext[0] < 0 or ext[1] < 0 \
+                or ext[0] + ext[2] > 1024 or ext[1] + ext[3] > 768:
+            self.pressed += 1
+            return self.press(o, returns=False)
+        x, y = ext[0] + ext[2] // 2, ext[1] + ext[3] // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=False)
+        self.clicks += 1
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
 
@@ -165,6 +208,11 @@ class Attempt:
             t1 = time.monotonic()
             self.pump(0.2)
             self.read()
+            if os.environ.get("OUTSIDE_SHOTS"):
+                # A picture of the screen after each step.
+                shot = os.path.join(os.environ["OUTSIDE_SHOTS"], "%s.png" % name.replace(" ", "_").replace("!", ""))
+                subprocess.run(["import", "-window", "root", shot], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=False)
             if os.environ.get("OUTSIDE_TIMES"):
                 print("  %s: step %.1f s, read %.1f s, events %d" % (name, t1 - t0, time.monotonic() - t1,
                                                                    self.listener.count), file=sys.stderr)
@@ -174,9 +222,9 @@ class Attempt:
         """Closes the program as the operator does: Salir, Sí."""
         self.step = "Salir"
         salir = self.wait("Salir", "push button", window=in_main)
-        self.press(salir, returns=False)
+        self.click(salir)
         si = self.wait("Sí", "push button", window=in_alert)
-        self.press(si, returns=False)
+        self.click(si)
         try:
             return self.proc.wait(60 * SLOW)
         except subprocess.TimeoutExpired:
@@ -229,7 +277,7 @@ def answer_follow_ups(a, done, timeout=60, quiet=1.0):
             if any(t.startswith(f) for t in texts for f in FOLLOW_UPS):
                 si = a11y.find(w, "Sí", "push button")
                 if si is not None:
-                    a.press(si, returns=False)
+                    a.click(si)
         if not boxes and done():
             settled = settled or time.monotonic()
             if time.monotonic() - settled >= quiet * SLOW:
@@ -259,56 +307,65 @@ def in_main(name, role):
 def open_race(a):
     # The first control after the start: a sanitized build on a loaded
     # machine may still be filling the bridge's tree.
-    a.press(a.wait("Carreras", "page tab", timeout=120))
+    a.click(a.wait("Carreras", "page tab", timeout=120))
     a.pump(0.3)
-    a.press(a.wait("PANTALLA CARRERA", "push button"))
+    a.click(a.wait("PANTALLA CARRERA", "push button"))
     a.wait("GO!!", "push button", window=in_main)
 
 
 def go(a):
-    a.press(a.wait("GO!!", "push button", window=in_main), returns=False)
+    a.click(a.wait("GO!!", "push button", window=in_main))
     a.wait("Repetir Manga", "push button", window=in_race_screen)
     a.pump(1.0)
 
 
 def repeat_heat(a):
-    a.press(a.wait("Repetir Manga", "push button", window=in_race_screen), returns=False)
-    a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
+    a.click(a.wait("Repetir Manga", "push button", window=in_race_screen))
+    a.click(a.wait("Sí", "push button", window=in_alert))
     answer_follow_ups(a, lambda: True)
     a.wait("Repetir Manga", "push button", window=in_race_screen)
     a.pump(0.5)
 
 
 def leave_race(a):
-    a.press(a.wait("Opciones", "push button", window=in_race_screen), returns=False)
+    a.click(a.wait("Opciones", "push button", window=in_race_screen))
     a.pump(0.4)
-    # The options menu has the keyboard: its last entry is "Salir carrera".
-    a.key("Up", "Return")
-    a.press(a.wait("Sí", "push button", window=in_alert), returns=False)
+    # The options menu opens where the mouse is: its entry "Salir carrera",
+    # clicked where the bridge shows it; a bridge that does not list the
+    # menu leaves the keyboard (the menu has it: its last entry).
+    try:
+        item = a.wait("Salir carrera", "menu item", timeout=5)
+    except Failed:
+        item = None
+    if item is not None:
+        a.click(item)
+    else:
+        a.key("Up", "Return")
+    a.click(a.wait("Sí", "push button", window=in_alert))
     answer_follow_ups(a, lambda: not window_named(a, "Carrera"))
 
 
 def open_windows(a):
     """The standings ("Resumida") and the classification (the first
     "Imprimir" of the second row) beside the race screen."""
-    a.press(a.wait("Resumida", "push button", window=in_race_screen))
+    a.click(a.wait("Resumida", "push button", window=in_race_screen))
     a.pump(0.5)
-    a.press(a.wait("Imprimir", "push button", window=in_race_screen))
+    a.click(a.wait("Imprimir", "push button", window=in_race_screen))
     a.pump(1.0)
 
 
 def practice_go(a):
     """The practice panel's plan ("Automático") and its GO!!: the practice
     screen opens with a lane panel a lane."""
-    a.press(a.wait("Automático", "radio button", window=in_main))
+    a.click(a.wait("Automático", "radio button", window=in_main))
     a.pump(0.5)
-    a.press(a.wait("GO!!", "push button", window=in_main), returns=False)
+    a.click(a.wait("GO!!", "push button", window=in_main))
     a.wait("Entrenamientos", None, window=lambda n, r: n == "Entrenamientos")
     a.pump(1.0)
 
 
 def practice_stats(a):
-    a.press(a.wait("Estadística general", "push button", window=in_main))
+    a.click(a.wait("Estadística general", "push button", window=in_main))
     a.pump(1.0)
 
 

@@ -40,9 +40,12 @@
 #include <QFile>
 #include <QDir>
 #include <QPixmap>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -684,7 +687,6 @@ TEST(PracticeEndToEnd, TwoTurnsThroughTheSerialPort)
 TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
 {
     Practice p;
-    p.screens.interfaceScreen = [&](int port) { return p.runs.interfaceScreens().PantallasInterface(port); };
     p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
     p.w->Link().setConfiguredModelIndex(2);
     p.open();
@@ -834,4 +836,57 @@ TEST(PracticeRunDefinition, EveryLaneCountsWhateverTheWorkspaceShowsMeanwhile)
     p.t.dialogs->answer(mb::OK);
     p.tab.cmdCursaTot->click();
     EXPECT_EQ(p.shown(), QStringList{"La carrera 'Tarde' está en curso: ciérrela antes de abrir o cambiar otra."});
+}
+
+// "Siguiente turno" clicked with the mouse, from the event loop as the
+// operator's click comes: the practice screen takes the next turn and stays
+// whole through the click; its close then lets every run window go, the
+// 8-lane screen it fed included, which is the run windows' own.
+TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLaneScreen)
+{
+    Practice p;
+    p.t.dialogs->setDefaultAnswer(mb::No);  // the missing port's question while the loop runs
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    p.w->Link().setConfiguredModelIndex(2);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    link::sim::HeatOptions o;
+    o.model = 4;
+    o.lanes = 2;
+    o.laps = 3;
+    o.pause = false;
+    p.feed(link::sim::buildHeat(o));
+    QPointer<frmEntrena> screen = &p.screen();
+    QPointer<iface::frmInterface> eight = p.runs.interfaceScreens().loaded(0);
+    ASSERT_TRUE(eight);
+    ASSERT_TRUE(screen->Command1->isEnabled());
+    const auto fromTheLoop = [](const std::function<void()>& f) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            f();
+            loop.quit();
+        });
+        loop.exec();
+    };
+    bool stood = false;
+    fromTheLoop([&] {
+        QTest::mouseClick(screen->Command1, Qt::LeftButton);
+        stood = !screen.isNull();
+    });
+    EXPECT_TRUE(stood);
+    QTest::qWait(20);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(p.screens.screen(), screen.data());
+    EXPECT_EQ(show(p.session.ArrayMangas), QStringLiteral("F1 A2 B3 C4 D E"));
+
+    p.w->Link().stopTimers();
+    p.t.dialogs->answer(mb::Yes);  // the 8-lane screen asks before the race goes
+    fromTheLoop([&] {
+        screen->close();
+        stood = !screen.isNull();
+    });
+    EXPECT_TRUE(stood);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen && !eight; }, 10000));
+    EXPECT_EQ(p.runs.interfaceScreens().loaded(0), nullptr);
 }

@@ -60,7 +60,7 @@ void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& cap
     }
     if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
         masMenos_ = new frmMasMenos(app_, parentForWindow());
-        track(masMenos_);
+        own(masMenos_);
         frmMasMenos* box = masMenos_;
         box->correct = [this, box](const QString& lane, const QString& count, bool add) {
             return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
@@ -120,7 +120,7 @@ void RaceRunWindows::showManualEntry()
     // The running race's lanes, as its start fixed them.
     const int lanes = session_.fixedRun().lanes;
     auto* window = new frmModMan(app_, lanes, parentForWindow());
-    track(window);
+    own(window);
     modMan_ = window;
     window->apply = [this](const std::vector<corrections::ManualLane>& entries) { return applyManualEntry(entries); };
     execCorrection(window);
@@ -212,7 +212,7 @@ void RaceRunWindows::showPilotChange()
         const int kind = session_.fixedRun().raceKind;
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
         pilotsEquips_ = new frmPilotsEquips(app_, file, kind, session_.fixedRun().quick(), parentForWindow());
-        track(pilotsEquips_);
+        own(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);
         };

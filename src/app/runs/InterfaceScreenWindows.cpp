@@ -21,13 +21,18 @@ void RaceRunWindows::setCommandPort(iface::CommandPort* port)
     if (inter32_) inter32_->setPort(port);
 }
 
-iface::frmInter32* RaceRunWindows::loadInter32()
+bool RaceRunWindows::inter32Loaded() const
 {
     // A screen unloaded by a teardown and not yet deleted is no longer there.
-    if (inter32_ && app_.windows().contains(inter32_.data())) return inter32_;
+    return inter32_ && app_.windows().contains(inter32_.data());
+}
+
+iface::frmInter32* RaceRunWindows::loadInter32()
+{
+    if (inter32Loaded()) return inter32_;
     auto* screen = new iface::frmInter32(app_, panelSource_, parentForWindow());
     inter32_ = screen;
-    track(screen);
+    own(screen);
     screen->setPort(commandPort_);
     screen->setRaceScreen(this);
     screen->setCorrections(this);
@@ -47,12 +52,16 @@ void RaceRunWindows::showInter32()
     s->raise();
 }
 
-void RaceRunWindows::setInter32Caption(const QString& text) { loadInter32()->setClockCaption(text); }
+void RaceRunWindows::setInter32Caption(const QString& text)
+{
+    // The clock's tick writes to the screen the race screen loaded; it never
+    // loads one (a tick of a screen on its way out would).
+    if (inter32Loaded()) inter32_->setClockCaption(text);
+}
 
 void RaceRunWindows::showInterface()
 {
-    if (iface::frmInterface* s = interfaces_->PantallasInterface(0)) {
-        track(s);
+    if (iface::frmInterface* s = interfaceScreen(0)) {
         s->show();
         s->raise();
     }

@@ -6,7 +6,6 @@
 #include "TabRaces.h"
 #include "frmConfig.h"
 
-#include <QApplication>
 
 namespace vk {
 
@@ -31,8 +30,6 @@ bool RaceRunWindows::validaCambioCarrilR() { return w_.tabRapida->ValidaCambioCa
 QString RaceRunWindows::quickLaneChangeList() const { return w_.tabRapida->laneChangeList(); }
 
 void RaceRunWindows::quickToolbarOff() { w_.applyEstado(frmConfig::TRapida, estado::Off); }
-
-void RaceRunWindows::letEventsRun() { QApplication::processEvents(); }
 
 void RaceRunWindows::disableRacesTab() { w_.setTabEnabled(frmConfig::TCurses, false); }
 

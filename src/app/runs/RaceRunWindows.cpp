@@ -31,17 +31,23 @@
 #include "LaneDisplays.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPushButton>
 
 namespace vk {
 
+using iface::frmInterface;
+
 namespace {
 const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+// A run window's property: its owner deletes it once it has closed.
+const char* const kDeletedOnClose = "vkDeletedOnClose";
 
 }  // namespace
 
 RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
-    : QObject(&workspace),
+    : QObject(nullptr),
       w_(workspace),
       app_(workspace.app()),
       session_(workspace.session()),
@@ -81,7 +87,10 @@ RaceRunWindows::~RaceRunWindows()
     if (&services.runWindows() == static_cast<vk::RunWindows*>(this)) services.setRunWindows(nullptr);
     // The windows go before the tables and the classification they show.
     dropHeatRun();
-    for (const QPointer<QWidget>& p : tracked_)
+    // The run windows still standing go with their owner.
+    const QList<QPointer<QWidget>> owned = owned_;
+    owned_.clear();
+    for (const QPointer<QWidget>& p : owned)
         delete p.data();
     loader_.reset();
 }
@@ -111,10 +120,38 @@ void RaceRunWindows::missing(const QString& what)
 
 QWidget* RaceRunWindows::parentForWindow() const { return windowParent_ ? windowParent_() : nullptr; }
 
-void RaceRunWindows::track(QWidget* w)
+void RaceRunWindows::own(QWidget* w)
 {
-    tracked_.removeAll(nullptr);
-    tracked_ << w;
+    if (!w || owned_.contains(w)) return;
+    owned_.removeAll(nullptr);
+    owned_ << w;
+    // Deleted here only: once it has accepted a close (later, by the event
+    // loop) when it was made to go at its close, or at the teardown or the
+    // end of the workspace (a box kept to be shown again).
+    w->setProperty(kDeletedOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->installEventFilter(this);
+}
+
+bool RaceRunWindows::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::Close) return QObject::eventFilter(watched, e);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !owned_.contains(w)) return false;
+    // The window's own close rule decides; a close it accepts hands it back to
+    // its owner, which has it deleted once the handler that closed it (the
+    // window's own, perhaps) has returned.
+    const QPointer<QWidget> p(w);
+    static_cast<QObject*>(w)->event(e);
+    if (p && e->isAccepted() && w->property(kDeletedOnClose).toBool()) w->deleteLater();
+    return true;
+}
+
+frmInterface* RaceRunWindows::interfaceScreen(int port)
+{
+    frmInterface* s = interfaces_->PantallasInterface(port);
+    own(s);
+    return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -138,8 +175,10 @@ Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 
 void RaceRunWindows::CerrarCarrera()
 {
-    // Pending events and link ticks run first.
-    QCoreApplication::processEvents();
+    // No event runs in here: this is called from inside a window's close
+    // (the race screen's, an 8-lane screen's), and whatever closes is deleted
+    // by the event loop once that close has returned. The link's reader and
+    // decoder are off already (raceScreenUnloaded).
     // Every window open now is visited once, whatever closing them does to
     // the list; a window already closing (the caller, or one whose close
     // started this teardown) is left to finish. A window that accepts its
@@ -154,11 +193,14 @@ void RaceRunWindows::CerrarCarrera()
         const QString name = o->objectName();
         if (name == QLatin1String("frmConfig") || name == QLatin1String("frmPrincipal") || o == &w_) continue;
         if (auto* race = qobject_cast<frmCarreraVPT*>(o); race && race->unloading()) continue;
+        // Known before the close: Qt clears WA_DeleteOnClose as it closes.
+        auto* w = qobject_cast<QWidget*>(o);
+        const bool deletedOnClose =
+            w && (w->testAttribute(Qt::WA_DeleteOnClose) || (owned_.contains(w) && w->property(kDeletedOnClose).toBool()));
         closing_.insert(o);
         const bool closed = registry.close(o);
         closing_.remove(o);
-        auto* w = qobject_cast<QWidget*>(p.data());
-        if (closed && w && !w->testAttribute(Qt::WA_DeleteOnClose)) w->deleteLater();
+        if (closed && p && w && !deletedOnClose) w->deleteLater();
     }
     endRun();
 }
@@ -265,10 +307,13 @@ Status RaceRunWindows::loadRaceScreen()
         app_.run.CerrandoCarrera = true;
         raceScreen_->close();
     }
+    // A screen that closed and waits for its deletion keeps nothing of the
+    // new heat's: its model lets the 40-panel seats go before they are replaced.
+    if (raceScreen_) raceScreen_->model().setLanePanels(nullptr);
     auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
     raceScreen_ = screen;
     liveScreen_ = screen;
-    track(screen);
+    own(screen);
     screen->setHost(this);
     screen->setHeatServices(heatLink_.get());
     screen->setClassification(classification_.get());
@@ -375,7 +420,7 @@ void RaceRunWindows::showDiagnostics()
     if (!debug_) {
         debug_ = new link::frmDebug(app_, w_.Link(), session_, parentForWindow());
         debug_->setAttribute(Qt::WA_DeleteOnClose);
-        track(debug_);
+        own(debug_);
     }
     debug_->show();
     debug_->raise();
@@ -385,7 +430,7 @@ frmCarreraGen* RaceRunWindows::loadStandings()
 {
     if (!standings_ || !app_.windows().contains(standings_.data())) {
         standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
-        track(standings_);
+        own(standings_);
         // Its "+" and "-" open the lap correction box.
         standings_->openLapCorrection = [this](const QString& prompt, const QString& caption) {
             showLapCorrection(prompt, caption, QStringLiteral("  "));
@@ -419,7 +464,7 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
     if (!general_) {
         general_ = new frmGeneral(app_, session_, parentForWindow());
         general_->setAttribute(Qt::WA_DeleteOnClose);
-        track(general_);
+        own(general_);
     }
     general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
     general_->show();
@@ -427,6 +472,14 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
 }
 
 void RaceRunWindows::restartHeat(bool quickRace, int manga)
+{
+    // Asked from inside the race screen's own click ("Repetir manga"): the
+    // start runs once that click has returned, and the event loop deletes
+    // the screen that asked.
+    QTimer::singleShot(0, this, [this, quickRace, manga] { startHeatAgain(quickRace, manga); });
+}
+
+void RaceRunWindows::startHeatAgain(bool quickRace, int manga)
 {
     // The run starts again: what it fixed is fixed anew by its start.
     endRun();
@@ -460,8 +513,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     // 13. The 8-lane screen of the frame's port, for the four-port models.
     const uint8_t model = lap.event.model;
     if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
-        if (iface::frmInterface* s = interfaces_->PantallasInterface(lap.event.port)) {
-            track(s);
+        if (iface::frmInterface* s = interfaceScreen(lap.event.port)) {
             // A pilot's first pass on the lane has no time yet.
             const int lastRow = r0 + entre::race::LastRow;
             const QString tiempo = entre.isEmptyCell(lastRow, c) ? iface::kNoPassTime : entre.text(lastRow, c);
@@ -470,7 +522,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
         }
     }
     // 15. The 40-panel screen, whenever it is loaded.
-    if (app_.run.Inter32Abierto && inter32_) {
+    if (app_.run.Inter32Abierto && inter32Loaded()) {
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
         inter32_->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
@@ -492,13 +544,12 @@ void RaceRunWindows::racePhase(const link::PhaseEvent& e)
     }
     // The lamps of the 8-lane screen of the tick's port.
     if (e.lamps())
-        if (iface::frmInterface* s = interfaces_->PantallasInterface(e.port)) {
-            track(s);
+        if (iface::frmInterface* s = interfaceScreen(e.port)) {
             s->phaseLamps(fase);
         }
     if (raceScreen_) raceScreen_->phase(fase);
     // (D) The end of the heat darkens the pilots' names of the 40 panels.
-    if (e.phase == link::Phase::FaseFinCarrera) loadInter32()->CanviColorPilot();
+    if (e.phase == link::Phase::FaseFinCarrera && inter32Loaded()) inter32_->CanviColorPilot();
     showHeldLaps();
 }
 

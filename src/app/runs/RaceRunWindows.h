@@ -30,6 +30,7 @@ class CommandPort;
 class InterfacePanelSource;
 class InterfaceScreens;
 class frmInter32;
+class frmInterface;
 }  // namespace vk::iface
 namespace vk::link {
 class frmDebug;
@@ -109,6 +110,10 @@ public:
     frmCarreraVPT* raceScreen() const;
     iface::frmInter32* inter32() const;
     iface::InterfaceScreens& interfaceScreens() { return *interfaces_; }
+    // The 8-lane screen of port `port` (0 to 3), loaded when missing and
+    // owned from then on by these run windows, whoever asked for it (the
+    // race, the timed heat, the practice).
+    iface::frmInterface* interfaceScreen(int port);
     frmCarreraGen* standings() const;
     TeamSummary& summary() { return *summary_; }
     LiveClassification& classification() { return *classification_; }
@@ -144,7 +149,6 @@ public:
     bool validaCambioCarrilR() override;
     QString quickLaneChangeList() const override;
     void quickToolbarOff() override;
-    void letEventsRun() override;
     void disableRacesTab() override;
     QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
 
@@ -172,7 +176,11 @@ public:
     void execCorrection(QDialog* dialog);
     void showGeneral(const GeneralPrintArgs& args) override;
     void setInter32Caption(const QString& text) override;
+    // Queued: see startHeatAgain.
     void restartHeat(bool quickRace, int manga) override;
+    // The heat `manga` started again by the race panel's (the quick race's)
+    // start, the old screens closed.
+    void startHeatAgain(bool quickRace, int manga);
     void heatCommand(const QString& button) override;
     size_t writeHeldLaps(int erasedHeat) override;
     void heatErased(int manga) override;
@@ -223,12 +231,23 @@ private:
     bool closingWithWorkspace_ = false;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
+    // The 40-panel screen, loaded when it is not; only the race screen's
+    // load and the "Inter" tool load it.
     iface::frmInter32* loadInter32();
+    // The 40-panel screen this run loaded is still open (not closed by a
+    // teardown and waiting for its deletion).
+    bool inter32Loaded() const;
     frmCarreraGen* loadStandings();
     // The standings shown beside the race screen's tools, clock and coma
     // panel, covering none of them.
     void placeStandings();
-    void track(QWidget* w);
+    // The one owner of every run window made here: the window closes by its
+    // own rules; once it has accepted its close it is deleted later, by the
+    // event loop (a box at the teardown), and what stands at the end of the
+    // workspace goes with this object. Qt's delete-on-close is off for it, and
+    // a parent the window may have only places it.
+    void own(QWidget* w);
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void missing(const QString& what);
 
     frmConfig& w_;
@@ -261,7 +280,7 @@ private:
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
     QPointer<frmModMan> modMan_;
-    QList<QPointer<QWidget>> tracked_;
+    QList<QPointer<QWidget>> owned_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
     iface::CommandPort* commandPort_ = nullptr;

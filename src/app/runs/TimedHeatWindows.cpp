@@ -49,11 +49,10 @@ Status RaceRunWindows::openCronoScreen(int lanes)
     if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_, [this] { endRun(); });
     auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
     crono_ = screen;
-    track(screen);
+    own(screen);
     screen->laps().interfaceTime = [this](int port, const QString& tiempo, const QString& vuelta, const QString& record,
                                           int activar) {
-        if (iface::frmInterface* s = interfaces_->PantallasInterface(port)) {
-            track(s);
+        if (iface::frmInterface* s = interfaceScreen(port)) {
             s->TiempoInterface(tiempo, vuelta, record, activar);
         }
     };

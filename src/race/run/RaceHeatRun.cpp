@@ -200,8 +200,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // The pilot's fast lap of the race: a lap below his fastest so far, on
     // whatever lane and heat it came.
     // The time is the one the lap's row stores (16).
-    const int64_t stored = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? int64_t(link::kNoTime) : e.timeValue();
-    if (r >= 0 && stored > 0 && stored != link::kNoTime) {
+    const int64_t stored = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? int64_t(laptime::NoTime) : e.timeValue();
+    if (r >= 0 && stored > 0 && stored != laptime::NoTime) {
         const int64_t raceBest = general.number(r, gen::RaceBest);
         if (raceBest <= 0 || stored < raceBest)
             if (auto text = laptime::formatAsCounted(qlonglong(stored))) {
