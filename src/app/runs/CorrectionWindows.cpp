@@ -139,7 +139,6 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
-    ctx.quick = session_.fixedRun().quick();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.segments = LaneRotationIndex::limitOf(session_, app_.run);
