@@ -4,6 +4,7 @@
 // windows, and the windows its tools open. Wired by whoever opens the
 // screen (the launch's windows); the screen reports a missing host.
 #include "ErrorInfo.h"
+#include "HeatStage.h"
 #include "RaceScreenRules.h"
 
 #include <QString>
@@ -62,9 +63,9 @@ public:
     // A repeated heat starts again: btnGOC_Click for a race, lblMangaAct = manga
     // and Command17_Click for a quick race. Runs after the screen is gone.
     virtual void restartHeat(bool quickRace, int manga) = 0;
-    // The heat operations of the lane rotation and the coma (Command2 to
-    // Command6 and Command17), by the button's name.
-    virtual void heatCommand(const QString& button) = 0;
+    // The heat operations of the lane rotation, the heat moves and the coma
+    // (every heat command but "Repetir manga").
+    virtual void heatCommand(HeatCommand command) = 0;
 };
 
 }  // namespace vk

@@ -58,7 +58,7 @@ struct RecordingHost : RaceScreenHost {
     GeneralPrintArgs general;
     void setInter32Caption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
     void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
-    void heatCommand(const QString& b) override { calls << b; }
+    void heatCommand(HeatCommand c) override { calls << heatCommandButton(c); }
     // Laps the race file has not taken yet: `held` are still held after each
     // try; the tries (the heat whose laps go with it) and the erased heats.
     size_t held = 0;

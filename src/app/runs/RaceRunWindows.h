@@ -99,8 +99,8 @@ public:
     // corrections; until then their tools report them missing.
     std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
     std::function<void()> manualEntry;
-    // The heat operations of the lane rotation and the coma, by button name.
-    std::function<void(frmCarreraVPT& screen, const QString& button)> heatOperation;
+    // The heat operations of the lane rotation, the heat moves and the coma.
+    std::function<void(frmCarreraVPT& screen, HeatCommand command)> heatOperation;
     // What those operations ask of the link, the heat loader and the
     // 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
@@ -173,7 +173,7 @@ public:
     void showGeneral(const GeneralPrintArgs& args) override;
     void setInter32Caption(const QString& text) override;
     void restartHeat(bool quickRace, int manga) override;
-    void heatCommand(const QString& button) override;
+    void heatCommand(HeatCommand command) override;
     size_t writeHeldLaps(int erasedHeat) override;
     void heatErased(int manga) override;
 
