@@ -132,7 +132,8 @@ bool QuickRaceLaunch::Command17_Click()
     const int actualSegment = storedActualSegment(session_);
     w_.cargaManga(run.MangaEnCurso);
     report(resumeStoredSegment(app_, session_, run.MangaEnCurso, actualSegment,
-                               [this](int segment) { w_.restoreLaneSegment(segment); }));
+                               [this](int segment) { w_.restoreLaneSegment(segment); },
+                               [this] { w_.laneChangeDue(); }));
     run.PantallaActiva = kRaceScreen;
     w_.letEventsRun();
     w_.showRaceScreen();

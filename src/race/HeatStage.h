@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace vk {
 
@@ -64,20 +65,57 @@ public:
     // coma panel, a command run).
     void set(HeatPhase phase) { phase_ = phase; }
 
-    // The lap counter's phases.
-    // The start phase of a segment: the segment runs.
-    void segmentStarted() { phase_ = HeatPhase::Running; }
-    // The end of a segment: the lane change follows.
-    void segmentEnded() { phase_ = HeatPhase::SegmentEnded; }
-    // An abort, from the lap counter or the menu: the question follows.
-    // Over the coma panel the heat stays as it is.
+    // The lap counter's phases. A segment starts when the counter starts
+    // it, whatever timer or box the follow-up of the last one waits for.
+    struct Start {
+        bool laneChangeFirst = false;    // the pending lane change is made now, before any lap
+        bool questionWithdrawn = false;  // the segment is run again: the seats stay
+    };
+    // The start phase of a segment: the segment runs; what was pending of
+    // the segment before is settled.
+    Start segmentStarted()
+    {
+        const Start s{laneChangePending_, questionPending_};
+        laneChangePending_ = questionPending_ = false;
+        phase_ = HeatPhase::Running;
+        return s;
+    }
+    // The end of a segment: the lane change follows (at its time, or at the
+    // next start if that comes first).
+    void segmentEnded()
+    {
+        if (phase_ == HeatPhase::ComaOpen) return;
+        phase_ = HeatPhase::SegmentEnded;
+        laneChangePending_ = true;
+    }
+    // An abort, from the lap counter or the menu: a pending lane change is
+    // withdrawn, the question follows. Over the coma panel the heat stays
+    // as it is.
     void aborted()
     {
-        if (phase_ != HeatPhase::ComaOpen) phase_ = HeatPhase::Aborted;
+        if (phase_ == HeatPhase::ComaOpen) return;
+        phase_ = HeatPhase::Aborted;
+        laneChangePending_ = false;
+        questionPending_ = true;
     }
+    // A heat left between two segments and resumed on the ended one: its
+    // lane change is still to come.
+    void laneChangeDue() { laneChangePending_ = true; }
+
+    bool laneChangePending() const { return laneChangePending_; }
+    bool questionPending() const { return questionPending_; }
+    // The lane change's time has come: true when it is still pending (then
+    // it is no longer).
+    bool takeLaneChange() { return std::exchange(laneChangePending_, false); }
+    // The same for the question after an abort.
+    bool takeQuestion() { return std::exchange(questionPending_, false); }
+    // A heat command was run: whatever was pending is settled by it.
+    void commandRun() { laneChangePending_ = questionPending_ = false; }
 
 private:
     HeatPhase phase_ = HeatPhase::Loaded;
+    bool laneChangePending_ = false;
+    bool questionPending_ = false;
 };
 
 }  // namespace vk

@@ -527,6 +527,8 @@ void frmCarreraVPT::showHeatPhase()
 void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
     if (!stage_.allows(command)) return;
+    // The operator's command settles what the last segment left pending.
+    stage_.commandRun();
     if (command == HeatCommand::RepeatHeat) {
         Command1_Click();
         return;
@@ -670,13 +672,8 @@ void frmCarreraVPT::mnuAbort_Click()
     app_.run.CarreraAbortada = true;
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
-    stage_.aborted();
-    showHeatPhase();
     Timer1->stop();
-    // A lane change still pending from the segment's end is withdrawn: the
-    // question that follows decides the lane, so the pilots never move twice.
-    Timer2->stop();
-    Timer3->start();
+    aborted();
     refresh();
 }
 
@@ -712,17 +709,51 @@ void frmCarreraVPT::phase(uint8_t fase)
         Timer1->start();
         Timer1_Timer();
     }
-    if (e.laneChangeTimer) Timer2->start();
-    if (e.abortTimer) Timer3->start();
-    if (e.desactiva) {
-        stage_.segmentStarted();
+    if (e.desactiva) segmentStarted();
+    if (e.laneChangeTimer) {
+        // The lane change follows at its time, or at the next start.
+        stage_.segmentEnded();
+        if (stage_.laneChangePending()) Timer2->start();
         showHeatPhase();
     }
-    // The end of a segment leads to the lane change, an abort to the
-    // question; the tools stay as the heat left them until then.
-    if (e.laneChangeTimer) stage_.segmentEnded();
-    if (e.abortTimer) stage_.aborted();
+    if (e.abortTimer) aborted();
     refresh();
+}
+
+void frmCarreraVPT::segmentStarted()
+{
+    // The lap counter starts the segment: the lane change still pending
+    // (its time not come, or held by an open box) is made now, so that
+    // every lap of the segment is stored under its index and its seats;
+    // a question still pending after an abort is withdrawn, since the
+    // segment is run again on the same seats. Frames before the start are
+    // decoded already: nothing is drained or discarded here.
+    const HeatStage::Start start = stage_.segmentStarted();
+    Timer2->stop();
+    Timer3->stop();
+    laneTickDeferred_ = false;
+    abortTickDeferred_ = false;
+    if (start.laneChangeFirst) {
+        changeLanesAtStart();
+        refresh();
+    }
+    showHeatPhase();
+}
+
+void frmCarreraVPT::aborted()
+{
+    // A lane change still pending from the segment's end is withdrawn: the
+    // question that follows decides the lane, so the pilots never move twice.
+    stage_.aborted();
+    Timer2->stop();
+    laneTickDeferred_ = false;
+    if (stage_.questionPending()) Timer3->start();
+    showHeatPhase();
+}
+
+void frmCarreraVPT::laneChangeDue()
+{
+    stage_.laneChangeDue();
 }
 
 void frmCarreraVPT::setClockText(const QString& text)
@@ -763,31 +794,37 @@ void frmCarreraVPT::holdLaneChanges(bool hold)
 void frmCarreraVPT::Timer2_Timer()
 {
     Timer2->stop();
-    // A finished heat's lanes stay as they were over its coma panel.
-    if (laneTickRunning_ || stage_.phase() == HeatPhase::ComaOpen) return;
+    // A finished heat's lanes stay as they were over its coma panel; a lane
+    // change the counter's start has made already is not made again.
+    if (laneTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.laneChangePending()) return;
     if (laneHolds_ > 0) {
         laneTickDeferred_ = true;
         return;
     }
     const QScopedValueRollback<bool> running(laneTickRunning_, true);
-    Activa();
     if (Timer2->interval() == 1)
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                               mb::OKOnly | mb::Information);
+    // The counter may have started the next segment meanwhile.
+    if (!stage_.takeLaneChange()) return;
+    Activa();
     runHeatCommand(HeatCommand::LaneChange);
 }
 
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
-    if (abortTickRunning_ || stage_.phase() == HeatPhase::ComaOpen) return;
+    if (abortTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.questionPending()) return;
     if (laneHolds_ > 0) {
         abortTickDeferred_ = true;
         return;
     }
     const QScopedValueRollback<bool> running(abortTickRunning_, true);
-    Activa();
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
+    // A start of the counter while the question was open runs the segment
+    // again on the same seats: the answer comes too late to move them.
+    if (!stage_.takeQuestion()) return;
+    Activa();
     runHeatCommand(app_.Respuesta == mb::Yes ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
 }
 

@@ -157,6 +157,9 @@ public:
     // once the box has closed, so a correction always lands on the segment
     // it was typed for.
     void holdLaneChanges(bool hold);
+    // A heat resumed on a segment that had ended before its lane change:
+    // the next start of the lap counter makes that lane change first.
+    void laneChangeDue();
     // The race clock text, also written by the interface screen's clock.
     void setClockText(const QString& text);
 
@@ -193,6 +196,11 @@ private:
     bool comaVisible() const { return stage_.phase() == HeatPhase::ComaOpen; }
     // The tools and the hidden heat buttons as the phase has them.
     void showHeatPhase();
+    // The counter's start of a segment and an abort (the counter's or the
+    // menu's), with what they settle of the segment before.
+    void segmentStarted();
+    void aborted();
+    void changeLanesAtStart();
     RaceScreenHost* host();
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.

@@ -315,6 +315,8 @@ void frmCarreraVPT::Command3_Click()
     refresh();
 }
 
+void frmCarreraVPT::changeLanesAtStart() { heat().lane.changeAtStart(); }
+
 void frmCarreraVPT::Command17_Click()
 {
     heat().lane.Command17_Click();

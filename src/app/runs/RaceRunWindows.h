@@ -16,6 +16,7 @@
 #include "frmConfig.h"
 #include "frmMasMenos.h"
 #include "frmModMan.h"
+#include "Table2D.h"
 #include "frmPilotsEquips.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vk::iface {
 class CommandPort;
@@ -130,6 +132,7 @@ public:
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
+    void laneChangeDue() override;
     void showRaceScreen() override;
     Status showTimedHeatScreen(int lanes) override;
     void showInter32() override;
@@ -261,6 +264,17 @@ private:
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
     QPointer<frmModMan> modMan_;
+    // The lane segment and the seats on its lanes (ArrayClas in lane order)
+    // as the open correction box was opened: its correction lands there,
+    // also after a lane change the lap counter's start made meanwhile.
+    struct TypedSegment {
+        int segment = 0;
+        Table2D clas;
+    };
+    std::optional<TypedSegment> typedFor_;
+    // The reload of the heat from the race file after rows were written for
+    // an earlier segment than the running one, back at the running one.
+    Status reloadHeatAtSegment();
     QList<QPointer<QWidget>> tracked_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;
