@@ -393,6 +393,20 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
     model_.lblPan = lblPan_->text();
 }
 
+void frmCarreraVPT::followLanguage(uint8_t idioma)
+{
+    const QString status = lblPan_->text();
+    const QString waiting = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
+    const bool wasWaiting = status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::Castellano) ||
+                            status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::English);
+    applyLanguage(idioma);
+    model_.lblPan = wasWaiting ? waiting : status;
+    LaneGrid& g = model_.tables.GEntre;
+    for (int n = 1; n <= app_.run.NumCarriles; ++n)
+        if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
+    refresh();
+}
+
 void frmCarreraVPT::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
 void frmCarreraVPT::IdiomaEng() { applyLanguage(Arvendo::English); }
 

@@ -160,6 +160,10 @@ public:
     // A heat resumed on a segment that had ended before its lane change:
     // the next start of the lap counter makes that lane change first.
     void laneChangeDue();
+    // The language switched while the screen is open: the tools, their
+    // tips, the messages and the lane headings follow; the status of the
+    // heat stays as the lap counter last set it until its next phase.
+    void followLanguage(uint8_t idioma);
     // The race clock text, also written by the interface screen's clock.
     void setClockText(const QString& text);
 

@@ -1,19 +1,52 @@
 #include "Dialogs.h"
 
+#include "AskingWindow.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 
 namespace vk {
 
+namespace {
+
+// The property that marks a notice: it goes by itself, so nothing is
+// opened over it.
+constexpr char kNotice[] = "velkorNotice";
+
+}  // namespace
+
+void giveBackTo(QWidget* owner)
+{
+    if (!owner || !owner->isVisible()) return;
+    owner->raise();
+    owner->activateWindow();
+}
+
+QWidget* askingWindow(QWidget* fallback)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return fallback;
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) w = QApplication::activeWindow();
+    while (w && w->property(kNotice).toBool()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (w && w->isVisible()) return w;
+    return fallback;
+}
+
 int QtDialogs::msgBox(const MessageBoxRequest& r)
 {
-    QMessageBox box(parent_);
+    // The box lives on the heap: the window it belongs to may go while it
+    // is open, and takes the box with it.
+    const QPointer<QWidget> owner = askingWindow(parent_);
+    const QPointer<QMessageBox> held = new QMessageBox(owner);
+    QMessageBox& box = *held;
     box.setWindowTitle(r.shownTitle());
     QString text = r.text;
     text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));  // the reporter's LF CR line breaks
@@ -41,7 +74,12 @@ int QtDialogs::msgBox(const MessageBoxRequest& r)
         default: break;
         }
     }
-    switch (box.exec()) {
+    const int answer = box.exec();
+    // A box gone with its window was not answered: the safe answer.
+    if (!held) return ScriptedDialogs::refusal(r);
+    delete held.data();
+    giveBackTo(owner);
+    switch (answer) {
     case QMessageBox::Yes: return mb::Yes;
     case QMessageBox::No: return mb::No;
     case QMessageBox::Cancel: return mb::Cancel;
@@ -80,7 +118,10 @@ int ScriptedDialogs::msgBox(const MessageBoxRequest& r)
 
 QString QtDialogs::openFileName(const FileRequest& r)
 {
-    return QFileDialog::getOpenFileName(parent_, r.title, r.folder, r.filter);
+    const QPointer<QWidget> owner = askingWindow(parent_);
+    const QString file = QFileDialog::getOpenFileName(owner, r.title, r.folder, r.filter);
+    giveBackTo(owner);
+    return file;
 }
 
 namespace {
@@ -114,19 +155,26 @@ bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title)
         // dialog's file box offers the name.
         if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(file);
     }
-    QPrintDialog dialog(&printer, parent_);
+    const QPointer<QWidget> owner = askingWindow(parent_);
+    const QPointer<QPrintDialog> held = new QPrintDialog(&printer, owner);
+    QPrintDialog& dialog = *held;
     if (!title.isEmpty()) dialog.setWindowTitle(title);
     if (!file.isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
-        QTimer::singleShot(0, &dialog, [&dialog, file] {
-            if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) box->setText(file);
+        QTimer::singleShot(0, held.data(), [held, file] {
+            if (auto* box = held->findChild<QLineEdit*>(QStringLiteral("filename"))) box->setText(file);
         });
-    return dialog.exec() == QDialog::Accepted;
+    // A dialog gone with its window is a cancelled choice.
+    const bool chosen = dialog.exec() == QDialog::Accepted && held;
+    delete held.data();
+    giveBackTo(owner);
+    return chosen;
 }
 
 void QtDialogs::notice(const QString& text, const QString& title)
 {
     auto* box = new QMessageBox(QMessageBox::Information, title.isEmpty() ? kAppTitle : title, text, QMessageBox::Ok,
-                                parent_);
+                                askingWindow(parent_));
+    box->setProperty(kNotice, true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

@@ -14,6 +14,9 @@
 #include "LinkTestKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
+#include "AskingWindow.h"
+#include "SheetExport.h"
+#include "frmGeneral.h"
 #include "frmInter32.h"
 #include "Inter32Board.h"
 
@@ -747,4 +750,175 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 3) << "carried laps";
     EXPECT_EQ(r.session.ArrayEntre.text(entre::race::bestRowOf(0), entre::race::TotalText),
               QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + "13");
+}
+
+namespace {
+
+// A window brought in front as the operator's click brings it.
+void bringToFront(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+frmGeneral* openClassification()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = dynamic_cast<frmGeneral*>(w); g && g->isVisible()) return g;
+    return nullptr;
+}
+
+}  // namespace
+
+// Every box and dialog a run window opens is that window's: the race
+// screen's questions ("Repetir Carril", "Repetir Manga", "Salir carrera"),
+// "Mod. Man.", the standings' lap correction and the classification
+// window's export box. None is the workspace's, which would come in front
+// of the window that asked once the box closes.
+TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        HeatRun r(idioma);
+        r.link().stopTimers();
+        frmCarreraVPT* screen = r.screen();
+        ASSERT_NO_FATAL_FAILURE(bringToFront(screen));
+        // Each question is answered "No", and the window it belongs to is
+        // taken while it is open.
+        QList<QWidget*> owners;
+        auto ask = [&](const std::function<void()>& operatorDoes) {
+            r.t.dialogs->answer(mb::No);
+            r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { owners << askingWindow(); });
+            operatorDoes();
+        };
+        ask([&] { r.tool("repecarril"); });
+        ask([&] { r.tool("repmanga"); });
+        ask([&] { screen->mnuSalir->trigger(); });
+        EXPECT_EQ(owners, (QList<QWidget*>{screen, screen, screen})) << r.shown().join('|').toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), screen);
+
+        QDialog* shownModal = nullptr;
+        r.run->showModal = [&](QDialog* d) { shownModal = d; };
+        r.tool("ModMan");
+        ASSERT_TRUE(shownModal);
+        EXPECT_EQ(shownModal->parentWidget(), screen);
+        EXPECT_EQ(QApplication::activeWindow(), screen);
+
+        r.tool("carreragen");
+        frmCarreraGen* standings = r.run->standings();
+        ASSERT_TRUE(standings);
+        ASSERT_NO_FATAL_FAILURE(bringToFront(standings));
+        shownModal = nullptr;
+        QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+        QApplication::sendEvent(standings, &minus);
+        ASSERT_TRUE(shownModal);
+        EXPECT_EQ(shownModal, r.run->masMenos());
+        EXPECT_EQ(shownModal->parentWidget(), standings);
+        EXPECT_EQ(QApplication::activeWindow(), standings);
+
+        ASSERT_NO_FATAL_FAILURE(bringToFront(screen));
+        // The heats' results as "Guardar valores" prepares them.
+        r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+        r.tool("general");
+        frmGeneral* classification = openClassification();
+        ASSERT_TRUE(classification);
+        ASSERT_NO_FATAL_FAILURE(bringToFront(classification));
+        classification->openExport = [](const QString&, const ExportOpened& done) { done(false); };
+        r.t.dialogs->clear();
+        owners.clear();
+        r.t.dialogs->answer(mb::OK);
+        r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { owners << askingWindow(); });
+        classification->Command5->click();
+        ASSERT_EQ(r.shown().size(), 1);
+        EXPECT_EQ(owners, QList<QWidget*>{classification});
+        EXPECT_EQ(QApplication::activeWindow(), classification);
+        classification->close();
+    }
+}
+
+// "+" and "-" between segments and heats open no lap correction: it would
+// land on the lane and segment the seats are on now (the segment after the
+// lane change, the heat "Siguiente Manga" loaded) or after the heat's
+// stored result (the coma's accept), not on the segment just run. From a
+// segment's end until its lane change they still open it.
+TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    QDialog* shownModal = nullptr;
+    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    auto keys = [&](const char* when) {
+        for (const QString key : {QStringLiteral("+"), QStringLiteral("-")}) {
+            QKeyEvent e(QEvent::KeyPress, key == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier, key);
+            QApplication::sendEvent(r.screen(), &e);
+            EXPECT_EQ(shownModal, nullptr) << when << " " << key.toStdString();
+        }
+    };
+    // A segment run and ended by the lap counter, then its automatic lane change.
+    r.screen()->Timer2->setInterval(1);
+    r.screen()->phase(0xA1);
+    r.screen()->phase(0xA4);
+    // Until the lane change the seats are on the segment's lanes: the
+    // correction lands on the segment just ended.
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+    QApplication::sendEvent(r.screen(), &plus);
+    EXPECT_EQ(shownModal, r.run->masMenos()) << "at the segment's end";
+    shownModal = nullptr;
+    r.t.dialogs->answer(mb::OK);
+    r.screen()->Timer2_Timer();
+    ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    keys("after the lane change");
+    if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    r.tool("finmanga");
+    auto* accept = r.screen()->PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"));
+    ASSERT_TRUE(accept);
+    accept->click();
+    keys("after the coma");
+    r.tool("sigmanga");
+    ASSERT_EQ(r.t.app.run.MangaEnCurso, 2);
+    keys("on the heat Siguiente Manga loaded");
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta <= 0")).toInt(), 0);
+}
+
+// The language switched on the workspace while the race screen is open:
+// its tools, their tips, its messages and its lane headings follow; the
+// heat's status stays as the lap counter set it.
+TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
+{
+    HeatRun r;
+    r.link().stopTimers();
+    frmCarreraVPT* screen = r.screen();
+    r.tool("cambiocarril");
+    auto caption = [&](const char* tool) { return screen->tool(QString::fromLatin1(tool))->text(); };
+    ASSERT_EQ(caption("repecarril"), "Repetir Carril");
+    QTableWidget* g = screen->GEntre();
+    const int lane1 = entre::race::laneColumn(1);
+    struct Case {
+        int comboIndex;
+        const char *exit, *repeatLane, *next, *addTip, *prompt, *lane, *waiting;
+    };
+    const Case cases[] = {
+        {0, "Options", "Repeat Lane", "Next Heat", "Add lap", "Enter lane to add lap.", "Lane 1", "Waiting race start"},
+        {1, "Opciones", "Repetir Carril", "Siguiente Manga", "Sumar vuelta", "Entre el carril en el que sumar una vuelta.",
+         "Carril 1", "Esperando principio de carrera"},
+    };
+    for (const Case& c : cases) {
+        // No phase yet: the waiting status follows the language.
+        r.w->tabGeneral->Combo1->setCurrentIndex(c.comboIndex);
+        EXPECT_EQ(screen->lblPan()->text(), c.waiting);
+        EXPECT_EQ(caption("exit"), c.exit);
+        EXPECT_EQ(caption("repecarril"), c.repeatLane);
+        EXPECT_EQ(caption("sigmanga"), c.next);
+        EXPECT_EQ(screen->tool(QStringLiteral("mas"))->toolTip(), c.addTip);
+        EXPECT_EQ(screen->model().mensaje(18), c.prompt);
+        EXPECT_EQ(g->item(0, lane1)->text(), c.lane);
+    }
+    // A status the lap counter set stays until its next phase.
+    screen->phase(0xA1);
+    const QString status = screen->lblPan()->text();
+    r.w->tabGeneral->Combo1->setCurrentIndex(0);
+    EXPECT_EQ(screen->lblPan()->text(), status);
+    EXPECT_EQ(caption("repecarril"), "Repeat Lane");
 }

@@ -6,6 +6,7 @@
 #include "Arvendo.h"
 #include "Clock.h"
 #include "DataControl.h"
+#include "AskingWindow.h"
 #include "Database.h"
 #include "DriverChange.h"
 #include "HistorialWriter.h"
@@ -38,6 +39,10 @@ void RaceRunWindows::execCorrection(QDialog* dialog)
     // The heat's segment stays while the box is open: a lane change that
     // comes due meanwhile waits for it.
     QPointer<frmCarreraVPT> screen = raceScreen_;
+    // The box belongs to the window that opened it (the race screen, the
+    // interface screen), which is in front again once it closes.
+    const QPointer<QWidget> owner = askingWindow(screen);
+    if (owner && owner != dialog && dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
     if (screen) screen->holdLaneChanges(true);
     // What the box is typed for, unless an outer box holds it already.
     const bool outer = !typedFor_;
@@ -48,6 +53,7 @@ void RaceRunWindows::execCorrection(QDialog* dialog)
         dialog->exec();
     if (outer) typedFor_.reset();
     if (screen) screen->holdLaneChanges(false);
+    giveBackTo(owner);
 }
 
 void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)

@@ -66,6 +66,10 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
     heldLapsTimer_->setInterval(kHeldLapsRetryMs);
     connect(heldLapsTimer_, &QTimer::timeout, this, &RaceRunWindows::retryHeldLaps);
+    // The language switched on the workspace during a run reaches the race screen.
+    connect(&w_, &frmConfig::languageApplied, this, [this] {
+        if (raceScreen_) raceScreen_->followLanguage(app_.Idioma);
+    });
 }
 
 RaceRunWindows::~RaceRunWindows()
