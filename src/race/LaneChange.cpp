@@ -112,7 +112,6 @@ QString LaneChangeFlow::noLaneChangeText()
 
 bool LaneChangeFlow::Command3_Click() { return change(true); }
 bool LaneChangeFlow::Command17_Click() { return change(false); }
-bool LaneChangeFlow::changeAtStart() { return change(true, true); }
 
 bool LaneChangeFlow::Command4_Click()
 {
@@ -152,17 +151,16 @@ bool LaneChangeFlow::Command4_Click()
     return true;
 }
 
-bool LaneChangeFlow::change(bool forward, bool atStart)
+bool LaneChangeFlow::change(bool forward)
 {
     if (running_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
     const RunDefinition def = session_.fixedRun();
     if (def.raceKind == 7) {
-        if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
+        app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
-    const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     RunState& run = app_.run;
     const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
@@ -171,7 +169,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     const bool teams = def.teams();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
-        if (drain) drain(false);
+        if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(false);
         run.CambioCarrilEnCurso = step.index;
         if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
         return false;
@@ -179,7 +177,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     if (hooks.busy) hooks.busy(true);
     // Every complete frame received so far is recorded under the old
     // segment before the buffer is emptied.
-    if (drain) drain(true);
+    if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
     run.CambioCarrilEnCurso = step.index;
 
     const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
