@@ -585,7 +585,9 @@ TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)
     EXPECT_FALSE(cfg->next());
     QStringList general{"CodiPilot", "TotalVueltas", "Coma"};
     for (int k = 1; k <= 4; ++k) general << RaceFiles::tVueltas(k) << RaceFiles::carril(k) << RaceFiles::tiempo(k);
-    EXPECT_EQ(db->fieldNames("General").value(), general);  // 12 per-lane columns, no Pasada
+    // 12 per-lane columns, and the pass a heat's repeat and its coma use.
+    general << "Pasada";
+    EXPECT_EQ(db->fieldNames("General").value(), general);
 
     // The race of the same name and its file are untouched.
     EXPECT_EQ(valueIn(dataFile(ws, "Final"), "SELECT nummangas FROM Config").toInt(), 9);
