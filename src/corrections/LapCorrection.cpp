@@ -50,7 +50,7 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     Table2D& entre = t.ArrayEntre();
     Table2D& clas = t.ArrayClas();
     const int L = *lane;
-    const int b = int(clas.number(L - 1, clas::Seat));
+    const int b = int((ctx.typedClas ? *ctx.typedClas : clas).number(L - 1, clas::Seat));
     const int k = RaceTables::seatRow(b);
     const int lapsRow = k + entre::race::LapsRow;
     const int bestRow = k + entre::race::BestRow;
@@ -106,6 +106,10 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     if (!written.ok()) {
         res.outcome = LapCorrectionOutcome::Failed;
         res.status = written;
+        return res;
+    }
+    if (ctx.typedClas) {
+        res.laps = n;
         return res;
     }
 

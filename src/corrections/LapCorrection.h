@@ -31,6 +31,11 @@ struct LapCorrectionContext {
     int heat = 0;                     // MangaEnCurso
     int segment = 0;                  // CambioCarrilEnCurso
     QString totalWord;                // "Total vueltas:" / "Total laps:"
+    // Set when the seats have moved since the correction was typed:
+    // ArrayClas (in lane order) as it was then. The rows are written for the
+    // seat on the typed lane then, under `segment`, and the working tables
+    // are left for a reload from the race file.
+    const Table2D* typedClas = nullptr;
 };
 
 enum class LapCorrectionOutcome {

@@ -194,7 +194,7 @@ int storedActualSegment(RaceSession& session)
 }
 
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
-                           const std::function<void(int)>& restore)
+                           const std::function<void(int)>& restore, const std::function<void()>& laneChangeDue)
 {
     // A heat left during a lane segment (the program stopped, or the race
     // was left and started again) goes on in that segment: its laps carry
@@ -216,7 +216,10 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
                                  .arg(manga)
                                  .arg(resume.segment + 1)
                                  .arg(*resume.next + 1);
-        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) resume.segment = *resume.next;
+        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes)
+            resume.segment = *resume.next;
+        else if (laneChangeDue)
+            laneChangeDue();
     }
     if (resume.segment != 0) restore(resume.segment);
     return {};

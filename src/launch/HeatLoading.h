@@ -85,9 +85,13 @@ int storedActualSegment(RaceSession& session);
 // Puts heat `manga`, when it has stored laps, back in the lane segment it
 // was left in (heatResume, with `actual` from storedActualSegment), asking
 // the operator when it was left between two segments and has no result
-// yet; `restore` moves the seats to a segment other than the first.
+// yet; `restore` moves the seats to a segment other than the first. When
+// the operator keeps the pilots on the ended segment's lanes, its lane
+// change is still to come: `laneChangeDue` makes the next start of the lap
+// counter make it.
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
-                           const std::function<void(int)>& restore);
+                           const std::function<void(int)>& restore,
+                           const std::function<void()>& laneChangeDue = {});
 
 // The three grouped queries over Historial for heat `manga`; the laps' query
 // takes the no-time value twice as its parameters.

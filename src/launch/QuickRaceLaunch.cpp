@@ -132,7 +132,8 @@ bool QuickRaceLaunch::Command17_Click()
     const int actualSegment = storedActualSegment(session_);
     w_.cargaManga(run.MangaEnCurso);
     report(resumeStoredSegment(app_, session_, run.MangaEnCurso, actualSegment,
-                               [this](int segment) { w_.restoreLaneSegment(segment); }));
+                               [this](int segment) { w_.restoreLaneSegment(segment); },
+                               [this] { w_.laneChangeDue(); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
     run.PantallaActiva = kRaceScreen;

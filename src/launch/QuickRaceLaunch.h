@@ -58,6 +58,9 @@ public:
     virtual Status cargaManga(int manga) = 0;
     // The seats moved to lane segment `segment` of the loaded heat.
     virtual void restoreLaneSegment(int segment) = 0;
+    // The loaded heat stays on an ended segment's lanes: the next start of
+    // the lap counter makes its lane change first.
+    virtual void laneChangeDue() {}
     virtual void showRaceScreen() = 0;
     // Tab 1 ("Carreras") of SSTab1 disabled.
     virtual void disableRacesTab() = 0;

@@ -91,7 +91,8 @@ std::optional<QString> RaceLaunch::timedHeatState()
 
 void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
 {
-    report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); }));
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); },
+                               [this] { w_.laneChangeDue(); }));
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)

@@ -62,6 +62,9 @@ public:
     // the rotation's end), as that many lane changes would move them, and
     // the classification recomputed.
     virtual void restoreLaneSegment(int segment) = 0;
+    // The loaded heat stays on an ended segment's lanes: the next start of
+    // the lap counter makes its lane change first.
+    virtual void laneChangeDue() {}
     virtual void showRaceScreen() = 0;
     // The timed-heat screen shown and prepared for `lanes` lanes.
     virtual Status showTimedHeatScreen(int lanes) = 0;

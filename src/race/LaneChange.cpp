@@ -112,6 +112,7 @@ QString LaneChangeFlow::noLaneChangeText()
 
 bool LaneChangeFlow::Command3_Click() { return change(true); }
 bool LaneChangeFlow::Command17_Click() { return change(false); }
+bool LaneChangeFlow::changeAtStart() { return change(true, true); }
 
 bool LaneChangeFlow::Command4_Click()
 {
@@ -151,16 +152,17 @@ bool LaneChangeFlow::Command4_Click()
     return true;
 }
 
-bool LaneChangeFlow::change(bool forward)
+bool LaneChangeFlow::change(bool forward, bool atStart)
 {
     if (running_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
     const RunDefinition def = session_.fixedRun();
     if (def.raceKind == 7) {
-        app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
+        if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
+    const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     RunState& run = app_.run;
     const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
@@ -169,7 +171,7 @@ bool LaneChangeFlow::change(bool forward)
     const bool teams = def.teams();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
-        if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(false);
+        if (drain) drain(false);
         run.CambioCarrilEnCurso = step.index;
         if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
         return false;
@@ -177,7 +179,7 @@ bool LaneChangeFlow::change(bool forward)
     if (hooks.busy) hooks.busy(true);
     // Every complete frame received so far is recorded under the old
     // segment before the buffer is emptied.
-    if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
+    if (drain) drain(true);
     run.CambioCarrilEnCurso = step.index;
 
     const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();

@@ -103,6 +103,11 @@ public:
 
     // True when the seats moved.
     bool Command3_Click();
+    // The lane change made at the lap counter's start of the next segment,
+    // from within the decoding of that start: the frames before it are
+    // decoded already and those after it belong to the new segment, so
+    // nothing is drained or discarded, and nothing is asked.
+    bool changeAtStart();
     bool Command17_Click();
     // Command4_Click (repeat lane), after its question: true when the lane
     // was erased. Failed steps go to `report`.
@@ -111,7 +116,7 @@ public:
     bool running() const { return running_; }
 
 private:
-    bool change(bool forward);
+    bool change(bool forward, bool atStart = false);
 
     Arvendo& app_;
     RaceSession& session_;

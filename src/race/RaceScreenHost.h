@@ -4,6 +4,7 @@
 // windows, and the windows its tools open. Wired by whoever opens the
 // screen (the launch's windows); the screen reports a missing host.
 #include "ErrorInfo.h"
+#include "HeatStage.h"
 #include "RaceScreenRules.h"
 
 #include <QString>
@@ -64,9 +65,9 @@ public:
     // own click: the host queues it, so it runs once that click has returned
     // and leaves the old screen's deletion to the event loop.
     virtual void restartHeat(bool quickRace, int manga) = 0;
-    // The heat operations of the lane rotation and the coma (Command2 to
-    // Command6 and Command17), by the button's name.
-    virtual void heatCommand(const QString& button) = 0;
+    // The heat operations of the lane rotation, the heat moves and the coma
+    // (every heat command but "Repetir manga").
+    virtual void heatCommand(HeatCommand command) = 0;
 };
 
 }  // namespace vk

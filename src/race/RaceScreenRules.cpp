@@ -131,15 +131,6 @@ bool toolEnabled(const QString& tool, HeatPhase phase)
     return false;
 }
 
-bool heatCommandAllowed(const QString& button, HeatPhase phase)
-{
-    static const QStringList kCommands{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
-                                       QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
-                                       QStringLiteral("Command17")};
-    if (!kCommands.contains(button)) return false;
-    return betweenSegments(phase);
-}
-
 int laneChangeInterval(const QString& text)
 {
     const QString t = text.trimmed();

@@ -76,11 +76,6 @@ bool toolEnabledBetween(const QString& tool);
 // the standings and interface windows.
 bool toolEnabled(const QString& tool, HeatPhase phase);
 
-// The heat commands, by the hidden buttons that name them ("Command1" ...
-// "Command6", "Command17"), and whether a phase allows them: all of them
-// between segments and heats only, none while the coma panel shows.
-bool heatCommandAllowed(const QString& button, HeatPhase phase);
-
 // Timer2's interval from the workspace's lane-change time: 1 ms (ask the
 // operator first) for "" or 0, the seconds x 1000 for 1 to 60, and the
 // default 6 s for a text that is no number or out of 0 to 60.

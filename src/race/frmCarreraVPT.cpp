@@ -89,8 +89,6 @@ const char* const kButtons[][2] = {
     {"Command7", ""},               {"Command10", "Imp General"},    {"Command16", "Modificar manga manual"},
     {"Command17", "Cambio de carril anterior"},
 };
-// The six heat-sequencing buttons the modes switch.
-const char* const kHeatButtons[] = {"Command2", "Command1", "Command3", "Command4", "Command5", "Command6"};
 
 // A host that is not wired: every call is reported, none is silent.
 ErrorInfo unwired(const QString& what)
@@ -208,13 +206,13 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
         button->hide();
         buttons_.insert(button->objectName(), button);
     }
-    connect(buttons_.value(QStringLiteral("Command1")), &QPushButton::clicked, this, &frmCarreraVPT::Command1_Click);
     connect(buttons_.value(QStringLiteral("Command7")), &QPushButton::clicked, this, &frmCarreraVPT::Command7_Click);
     connect(buttons_.value(QStringLiteral("Command10")), &QPushButton::clicked, this, &frmCarreraVPT::Command10_Click);
     connect(buttons_.value(QStringLiteral("Command16")), &QPushButton::clicked, this, &frmCarreraVPT::Command16_Click);
-    for (const char* name : {"Command2", "Command3", "Command4", "Command5", "Command6", "Command17"}) {
-        const QString n = QString::fromLatin1(name);
-        connect(buttons_.value(n), &QPushButton::clicked, this, [this, n] { runHeatCommand(n); });
+    for (const HeatCommandControls& c : kHeatCommands) {
+        const HeatCommand command = c.command;
+        connect(buttons_.value(QString::fromLatin1(c.button)), &QPushButton::clicked, this,
+                [this, command] { runHeatCommand(command); });
     }
 
     // The options menu, shown by the tool "exit"; its captions stay Castilian.
@@ -523,50 +521,45 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
 
 void frmCarreraVPT::lapCame()
 {
-    if (phase_ != HeatPhase::Loaded) return;
+    if (stage_.phase() != HeatPhase::Loaded) return;
     phase(uint8_t(link::Phase::Fase3));  // the lights and the status of a race under way
     setHeatPhase(HeatPhase::Running);
 }
 
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
-    phase_ = phase;
-    for (QAction* a : bandTools_)
-        a->setEnabled(toolEnabled(a->objectName(), phase));
-    for (const char* name : kHeatButtons) {
-        const QString n = QString::fromLatin1(name);
-        buttons_.value(n)->setEnabled(heatCommandAllowed(n, phase));
-    }
+    stage_.set(phase);
+    showHeatPhase();
 }
 
-void frmCarreraVPT::runHeatCommand(const QString& name)
+void frmCarreraVPT::showHeatPhase()
 {
-    if (!heatCommandAllowed(name, phase_)) return;
-    if (name == QLatin1String("Command1")) {
+    for (QAction* a : bandTools_)
+        a->setEnabled(stage_.toolEnabled(a->objectName()));
+    for (const HeatCommandControls& c : kHeatCommands)
+        buttons_.value(QString::fromLatin1(c.button))->setEnabled(stage_.allows(c.command));
+}
+
+void frmCarreraVPT::runHeatCommand(HeatCommand command)
+{
+    if (!stage_.allows(command)) return;
+    // The operator's command settles what the last segment left pending.
+    stage_.commandRun();
+    if (command == HeatCommand::RepeatHeat) {
         Command1_Click();
         return;
     }
-    if (RaceScreenHost* h = host()) h->heatCommand(name);
+    if (RaceScreenHost* h = host()) h->heatCommand(command);
 }
 
 void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
 {
     // A tool the phase has off runs nothing, however it is reached.
-    if (!toolEnabled(name, phase_)) return;
-    if (name == QLatin1String("repmanga")) {
-        runHeatCommand(QStringLiteral("Command1"));
-    } else if (name == QLatin1String("antemanga")) {
-        runHeatCommand(QStringLiteral("Command5"));
-    } else if (name == QLatin1String("repecarril")) {
-        runHeatCommand(QStringLiteral("Command4"));
-    } else if (name == QLatin1String("cambiocarril")) {
-        runHeatCommand(QStringLiteral("Command3"));
-    } else if (name == QLatin1String("sigmanga")) {
-        runHeatCommand(QStringLiteral("Command2"));
+    if (!stage_.toolEnabled(name)) return;
+    if (const std::optional<HeatCommand> command = heatCommandOfTool(name)) {
+        runHeatCommand(*command);
     } else if (name == QLatin1String("print")) {
         Command7_Click();
-    } else if (name == QLatin1String("finmanga")) {
-        runHeatCommand(QStringLiteral("Command6"));
     } else if (name == QLatin1String("exit")) {
         mnuOpciones_->popup(QCursor::pos());
     } else if (name == QLatin1String("general")) {
@@ -580,8 +573,6 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
                                  QStringLiteral("  "));
     } else if (name == QLatin1String("Inter")) {
         if (RaceScreenHost* h = host()) h->showInter32();
-    } else if (name == QLatin1String("cambioant")) {
-        runHeatCommand(QStringLiteral("Command17"));
     } else if (name == QLatin1String("ModMan")) {
         Command16_Click();
     }
@@ -702,12 +693,8 @@ void frmCarreraVPT::mnuAbort_Click()
     app_.run.CarreraAbortada = true;
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
-    if (phase_ != HeatPhase::ComaOpen) setHeatPhase(HeatPhase::Aborted);
     Timer1->stop();
-    // A lane change still pending from the segment's end is withdrawn: the
-    // question that follows decides the lane, so the pilots never move twice.
-    Timer2->stop();
-    Timer3->start();
+    aborted();
     refresh();
 }
 
@@ -743,14 +730,51 @@ void frmCarreraVPT::phase(uint8_t fase)
         Timer1->start();
         Timer1_Timer();
     }
-    if (e.laneChangeTimer) Timer2->start();
-    if (e.abortTimer) Timer3->start();
-    if (e.desactiva) setHeatPhase(HeatPhase::Running);
-    // The end of a segment leads to the lane change, an abort to the
-    // question; the tools stay as the heat left them until then.
-    if (e.laneChangeTimer) phase_ = HeatPhase::SegmentEnded;
-    if (e.abortTimer) phase_ = HeatPhase::Aborted;
+    if (e.desactiva) segmentStarted();
+    if (e.laneChangeTimer) {
+        // The lane change follows at its time, or at the next start.
+        stage_.segmentEnded();
+        if (stage_.laneChangePending()) Timer2->start();
+        showHeatPhase();
+    }
+    if (e.abortTimer) aborted();
     refresh();
+}
+
+void frmCarreraVPT::segmentStarted()
+{
+    // The lap counter starts the segment: the lane change still pending
+    // (its time not come, or held by an open box) is made now, so that
+    // every lap of the segment is stored under its index and its seats;
+    // a question still pending after an abort is withdrawn, since the
+    // segment is run again on the same seats. Frames before the start are
+    // decoded already: nothing is drained or discarded here.
+    const HeatStage::Start start = stage_.segmentStarted();
+    Timer2->stop();
+    Timer3->stop();
+    laneTickDeferred_ = false;
+    abortTickDeferred_ = false;
+    if (start.laneChangeFirst) {
+        changeLanesAtStart();
+        refresh();
+    }
+    showHeatPhase();
+}
+
+void frmCarreraVPT::aborted()
+{
+    // A lane change still pending from the segment's end is withdrawn: the
+    // question that follows decides the lane, so the pilots never move twice.
+    stage_.aborted();
+    Timer2->stop();
+    laneTickDeferred_ = false;
+    if (stage_.questionPending()) Timer3->start();
+    showHeatPhase();
+}
+
+void frmCarreraVPT::laneChangeDue()
+{
+    stage_.laneChangeDue();
 }
 
 void frmCarreraVPT::setClockText(const QString& text)
@@ -791,8 +815,9 @@ void frmCarreraVPT::holdLaneChanges(bool hold)
 void frmCarreraVPT::Timer2_Timer()
 {
     Timer2->stop();
-    // A finished heat's lanes stay as they were over its coma panel.
-    if (laneTickRunning_ || phase_ == HeatPhase::ComaOpen) return;
+    // A finished heat's lanes stay as they were over its coma panel; a lane
+    // change the counter's start has made already is not made again.
+    if (laneTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.laneChangePending()) return;
     if (laneHolds_ > 0) {
         laneTickDeferred_ = true;
         return;
@@ -804,19 +829,21 @@ void frmCarreraVPT::Timer2_Timer()
     const auto running = qScopeGuard([self] {
         if (self) self->laneTickRunning_ = false;
     });
-    Activa();
     if (Timer2->interval() == 1) {
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                               mb::OKOnly | mb::Information);
         if (!self || unloading_) return;
     }
-    runHeatCommand(QStringLiteral("Command3"));
+    // The counter may have started the next segment meanwhile.
+    if (!stage_.takeLaneChange()) return;
+    Activa();
+    runHeatCommand(HeatCommand::LaneChange);
 }
 
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
-    if (abortTickRunning_ || phase_ == HeatPhase::ComaOpen) return;
+    if (abortTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.questionPending()) return;
     if (laneHolds_ > 0) {
         abortTickDeferred_ = true;
         return;
@@ -826,11 +853,14 @@ void frmCarreraVPT::Timer3_Timer()
     const auto running = qScopeGuard([self] {
         if (self) self->abortTickRunning_ = false;
     });
-    Activa();
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
     // The box runs the event loop: a screen unloaded meanwhile moves no lane.
     if (!self || unloading_) return;
-    runHeatCommand(app_.Respuesta == mb::Yes ? QStringLiteral("Command4") : QStringLiteral("Command3"));
+    // A start of the counter while the question was open runs the segment
+    // again on the same seats: the answer comes too late to move them.
+    if (!stage_.takeQuestion()) return;
+    Activa();
+    runHeatCommand(app_.Respuesta == mb::Yes ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
 }
 
 // ---------------------------------------------------------------------------
@@ -871,7 +901,7 @@ void frmCarreraVPT::changeEvent(QEvent* e)
 
 bool frmCarreraVPT::Form_QueryUnload() const
 {
-    return app_.run.CerrandoCarrera || betweenSegments(phase_) || phase_ == HeatPhase::ComaOpen;
+    return stage_.mayClose(app_.run.CerrandoCarrera);
 }
 
 void frmCarreraVPT::closeEvent(QCloseEvent* e)

@@ -12,6 +12,7 @@
 // close hands the race panel back to the workspace and ends with
 // CerrarCarrera. The window deletes itself when it closes.
 #include "RaceScreenModel.h"
+#include "HeatStage.h"
 #include "RaceScreenRules.h"
 
 #include <QHash>
@@ -51,9 +52,9 @@ public:
 
     // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
     void setHeatServices(RaceHeatServices* services) { heatServices_ = services; }
-    // Runs the operation of the hidden button `name` ("Command2", "Command3",
-    // "Command4", "Command5", "Command6", "Command17"); others do nothing.
-    void heatCommand(const QString& name);
+    // Runs the operation of a heat command other than "Repetir manga"
+    // (which runs on the screen itself) when the phase allows it.
+    void heatCommand(HeatCommand command);
     void Command2_Click();   // next heat
     void Command3_Click();   // lane change
     void Command4_Click();   // repeat lane
@@ -113,16 +114,16 @@ public:
 
     // ---- modes and toolbar ---------------------------------------------
     // The heat's phase: the tools and the heat commands follow it.
-    HeatPhase heatPhase() const { return phase_; }
+    HeatPhase heatPhase() const { return stage_.phase(); }
+    const HeatStage& heatStage() const { return stage_; }
     void setHeatPhase(HeatPhase phase);
     // Heat running: only "exit", "Inter", "carreragen", "mas", "menos"; the
     // heat buttons off.
     void Desactiva() { setHeatPhase(HeatPhase::Running); }
     // Between heats: every tool but "mas" and "menos"; the heat buttons on.
     void Activa() { setHeatPhase(HeatPhase::Waiting); }
-    // Runs the heat command of the hidden button `name` ("Command1" ...
-    // "Command6", "Command17") when the phase allows it; nothing otherwise.
-    void runHeatCommand(const QString& name);
+    // Runs a heat command when the phase allows it; nothing otherwise.
+    void runHeatCommand(HeatCommand command);
     // Runs the command of the tool named `name`; an unknown name does nothing.
     void ActiveBar1_ToolClick(const QString& name);
 
@@ -156,6 +157,9 @@ public:
     // once the box has closed, so a correction always lands on the segment
     // it was typed for.
     void holdLaneChanges(bool hold);
+    // A heat resumed on a segment that had ended before its lane change:
+    // the next start of the lap counter makes that lane change first.
+    void laneChangeDue();
     // The language switched while the screen is open: the tools, their
     // tips, the messages and the lane headings follow; the status of the
     // heat stays as the lap counter last set it until its next phase.
@@ -193,7 +197,14 @@ private:
     void drawCell(int r, int c);
     void buildToolbar();
     void Form_Unload();
-    bool comaVisible() const { return phase_ == HeatPhase::ComaOpen; }
+    bool comaVisible() const { return stage_.phase() == HeatPhase::ComaOpen; }
+    // The tools and the hidden heat buttons as the phase has them.
+    void showHeatPhase();
+    // The counter's start of a segment and an abort (the counter's or the
+    // menu's), with what they settle of the segment before.
+    void segmentStarted();
+    void aborted();
+    void changeLanesAtStart();
     RaceScreenHost* host();
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.
@@ -236,7 +247,7 @@ private:
     bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
-    HeatPhase phase_ = HeatPhase::Loaded;
+    HeatStage stage_;
 
     // The heat operations' flows and the coma panel's binding.
     class HeatOps;

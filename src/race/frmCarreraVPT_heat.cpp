@@ -282,21 +282,18 @@ QTableWidget* frmCarreraVPT::TDBComa() const { return PanComa_->findChild<QTable
 
 ComaEntry& frmCarreraVPT::comaEntry() { return heat().coma; }
 
-void frmCarreraVPT::heatCommand(const QString& name)
+void frmCarreraVPT::heatCommand(HeatCommand command)
 {
-    if (!heatCommandAllowed(name, phase_)) return;
-    if (name == QLatin1String("Command2"))
-        Command2_Click();
-    else if (name == QLatin1String("Command3"))
-        Command3_Click();
-    else if (name == QLatin1String("Command4"))
-        Command4_Click();
-    else if (name == QLatin1String("Command5"))
-        Command5_Click();
-    else if (name == QLatin1String("Command6"))
-        Command6_Click();
-    else if (name == QLatin1String("Command17"))
-        Command17_Click();
+    if (!stage_.allows(command)) return;
+    switch (command) {
+    case HeatCommand::NextHeat: Command2_Click(); break;
+    case HeatCommand::LaneChange: Command3_Click(); break;
+    case HeatCommand::RepeatLane: Command4_Click(); break;
+    case HeatCommand::PreviousHeat: Command5_Click(); break;
+    case HeatCommand::FinishHeat: Command6_Click(); break;
+    case HeatCommand::PreviousLaneChange: Command17_Click(); break;
+    case HeatCommand::RepeatHeat: break;  // runs on the screen itself
+    }
 }
 
 void frmCarreraVPT::Command2_Click()
@@ -317,6 +314,8 @@ void frmCarreraVPT::Command3_Click()
     heat().lane.Command3_Click();
     refresh();
 }
+
+void frmCarreraVPT::changeLanesAtStart() { heat().lane.changeAtStart(); }
 
 void frmCarreraVPT::Command17_Click()
 {

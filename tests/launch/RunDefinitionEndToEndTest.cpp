@@ -171,7 +171,7 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
         EXPECT_FALSE(screen.tool(QString::fromLatin1(t))->isEnabled()) << t;
     // Neither a click that reaches the commands nor the due lane change moves anything.
     screen.ActiveBar1_ToolClick(QStringLiteral("sigmanga"));
-    screen.runHeatCommand(QStringLiteral("Command3"));
+    screen.runHeatCommand(HeatCommand::LaneChange);
     screen.Timer2_Timer();
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);

@@ -58,7 +58,7 @@ struct RecordingHost : RaceScreenHost {
     GeneralPrintArgs general;
     void setInter32Caption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
     void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
-    void heatCommand(const QString& b) override { calls << b; }
+    void heatCommand(HeatCommand c) override { calls << heatCommandButton(c); }
     // Laps the race file has not taken yet: `held` are still held after each
     // try; the tries (the heat whose laps go with it) and the erased heats.
     size_t held = 0;
@@ -524,4 +524,74 @@ TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
     EXPECT_TRUE(s.host.erasedHeats.empty());
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     EXPECT_TRUE(s.w->isVisible());
+}
+
+TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
+{
+    // On a just-opened screen the counter ends or aborts a segment: the heat
+    // tools go off with the phase, and the lane change or the question is
+    // what turns them on again.
+    for (uint8_t end : {uint8_t(0xA4), uint8_t(0xA7)}) {
+        Screen s;
+        s.w->show();
+        ASSERT_TRUE(s.enabled("sigmanga"));
+        s.w->phase(end);
+        for (const char* tool : {"sigmanga", "antemanga", "repmanga", "finmanga", "cambiocarril", "cambioant", "repecarril"})
+            EXPECT_FALSE(s.enabled(tool)) << tool << ' ' << int(end);
+        for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command17"})
+            EXPECT_FALSE(s.button(b)) << b;
+        s.w->tool("sigmanga")->trigger();
+        EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+        // A close request waits for the follow-up.
+        EXPECT_FALSE(s.w->close());
+        // The follow-up comes: the tools are on and run their commands.
+        s.t.dialogs->answer(mb::No);
+        if (end == 0xA4)
+            s.w->Timer2_Timer();
+        else
+            s.w->Timer3_Timer();
+        EXPECT_EQ(s.host.calls, QStringList{"Command3"});
+        EXPECT_TRUE(s.enabled("sigmanga"));
+        s.w->tool("sigmanga")->trigger();
+        EXPECT_EQ(s.host.calls, (QStringList{"Command3", "Command2"}));
+        // A second tick of the same timer finds nothing pending.
+        s.host.calls.clear();
+        s.w->Timer2_Timer();
+        s.w->Timer3_Timer();
+        EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    }
+}
+
+TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
+{
+    // The end, then the counter's start before the lane-change time: the
+    // lane change is made at the start (the screen's own flow, not a
+    // command), the timer is off, the tools are those of a running heat.
+    Screen s;
+    s.w->phase(0xA4);
+    EXPECT_TRUE(s.w->Timer2->isActive());
+    s.w->phase(0xA1);
+    EXPECT_FALSE(s.w->Timer2->isActive());
+    EXPECT_EQ(s.w->heatPhase(), HeatPhase::Running);
+    EXPECT_FALSE(s.w->heatStage().laneChangePending());
+    s.w->Timer2_Timer();
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    // An abort, then a start: the question is withdrawn, nothing moves.
+    s.w->phase(0xA7);
+    EXPECT_TRUE(s.w->Timer3->isActive());
+    s.w->phase(0xA1);
+    EXPECT_FALSE(s.w->Timer3->isActive());
+    s.w->Timer3_Timer();
+    EXPECT_TRUE(s.t.dialogs->texts().isEmpty()) << s.t.dialogs->texts().join('|').toStdString();
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    // The end, then an abort: the lane change is withdrawn, the question
+    // alone decides.
+    s.w->phase(0xA4);
+    s.w->phase(0xA7);
+    EXPECT_FALSE(s.w->Timer2->isActive());
+    s.w->Timer2_Timer();
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    s.t.dialogs->answer(mb::No);
+    s.w->Timer3_Timer();
+    EXPECT_EQ(s.host.calls, QStringList{"Command3"});
 }

@@ -269,6 +269,10 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("heats"), QStringLiteral(
                      "Send this many heats (default 1), each of --segments lane segments."),
                  QStringLiteral("N")});
+    p.addOption({QStringLiteral("next-after-ms"), QStringLiteral(
+                     "Following the program: start each further segment of a heat MS after the last one ended, "
+                     "without waiting for the program's lane change (a club that starts the next segment early)."),
+                 QStringLiteral("MS")});
     p.addOption({QStringLiteral("abort-segment"), QStringLiteral("Segment K (from 1) ends with the abort A7."),
                  QStringLiteral("K")});
     p.addOption({QStringLiteral("counter"), QStringLiteral("First frame counter (default 1)."), QStringLiteral("N")});
@@ -305,7 +309,7 @@ int main(int argc, char** argv)
 
     sim::HeatOptions heat;
     int model = heat.model, lanes = heat.lanes, laps = heat.laps, lapMs = heat.lapMs, spread = heat.spreadMs;
-    int segments = 1, heats = 1, abortSegment = 0;
+    int segments = 1, heats = 1, abortSegment = 0, nextAfterMs = -1;
     int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
     double speed = 1.0;
     if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 40) ||
@@ -318,7 +322,8 @@ int main(int argc, char** argv)
         !parseInt(p, QStringLiteral("hold-ms"), hold, 0, 3600000) ||
         !parseInt(p, QStringLiteral("segments"), segments, 1, 100000) ||
         !parseInt(p, QStringLiteral("heats"), heats, 1, 1000) ||
-        !parseInt(p, QStringLiteral("abort-segment"), abortSegment, 0, 100000))
+        !parseInt(p, QStringLiteral("abort-segment"), abortSegment, 0, 100000) ||
+        !parseInt(p, QStringLiteral("next-after-ms"), nextAfterMs, 0, 3600000))
         return 2;
     if (p.isSet(QStringLiteral("speed"))) {
         bool ok = false;
@@ -479,6 +484,11 @@ int main(int argc, char** argv)
                     inputOpen = false;
                     break;
                 }
+            } else if (nextAfterMs >= 0) {
+                out() << "segment " << segment + 1 << ": starting in " << nextAfterMs << " ms" << Qt::endl;
+                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(nextAfterMs);
+                const Waited w = waitFor([&] { return std::chrono::steady_clock::now() >= due; }, inputOpen);
+                if (w == Waited::EndOfInput) inputOpen = false;
             } else {
                 out() << "segment " << segment + 1 << ": waiting for the lane change" << Qt::endl;
                 const Waited w = waitFor([&] { return far.look() && far.takeFlush(); }, inputOpen);

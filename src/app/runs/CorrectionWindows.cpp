@@ -44,10 +44,14 @@ void RaceRunWindows::execCorrection(QDialog* dialog)
     const QPointer<QWidget> owner = askingWindow(screen);
     if (owner && owner != dialog && dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
     if (screen) screen->holdLaneChanges(true);
+    // What the box is typed for, unless an outer box holds it already.
+    const bool outer = !typedFor_;
+    if (outer && screen) typedFor_ = TypedSegment{app_.run.CambioCarrilEnCurso, screen->model().tables.ArrayClas()};
     if (showModal)
         showModal(dialog);
     else
         dialog->exec();
+    if (outer) typedFor_.reset();
     if (screen) screen->holdLaneChanges(false);
     giveBackTo(owner);
 }
@@ -108,6 +112,19 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.totalWord = totalWord;
+    // The lap counter started the next segment while the box was open: the
+    // laps go to the pilot who drove the typed lane in the segment the box
+    // was opened for, and the screen is read again from the race file.
+    if (typedFor_ && typedFor_->segment != app_.run.CambioCarrilEnCurso) {
+        ctx.segment = typedFor_->segment;
+        ctx.typedClas = &typedFor_->clas;
+        corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
+        if (r.outcome == corrections::LapCorrectionOutcome::Done) {
+            if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
+            r.seat = -1;
+        }
+        return r;
+    }
     return corrections::applyLapCorrection(lane, count, add, ctx);
 }
 
@@ -142,29 +159,43 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
     ctx.segments = LaneRotationIndex::limitOf(session_, app_.run);
+    // The lanes typed are those of the segment the box was opened for.
+    if (typedFor_) {
+        ctx.segment = typedFor_->segment;
+        ctx.arrayClas = &typedFor_->clas;
+    }
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
+    if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
+    return r;
+}
+
+Status RaceRunWindows::reloadHeatAtSegment()
+{
     // The heat again from the file, back at the same lane segment.
     const int segment = app_.run.CambioCarrilEnCurso;
-    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) {
-        r.status = st;
-        return r;
-    }
+    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) return st;
     restoreSegment(segment);
     // The classification as the lanes stand: after the rotation's last lane
     // change (index -1) the lanes still show the last segment, and the
     // standings count every segment of the heat, as they did before.
+    const int segments = LaneRotationIndex::limitOf(session_, app_.run);
     const int index = app_.run.CambioCarrilEnCurso;
-    classification_->CarregaGen(index < 0 ? std::max(ctx.segments - 1, 0) : index);
+    classification_->CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
     // The heat's positions and the standings' marks as the laps left them.
     app_.run.ClasificacionCambiada = true;
-    return r;
+    return {};
 }
 
 void RaceRunWindows::restoreLaneSegment(int segment)
 {
     restoreSegment(segment);
     classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+}
+
+void RaceRunWindows::laneChangeDue()
+{
+    if (raceScreen_) raceScreen_->laneChangeDue();
 }
 
 void RaceRunWindows::restoreSegment(int segment)
@@ -233,7 +264,8 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
     if (!db.ok()) return db.status();
     ctx.db = db->get();
     ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
+    // The laps re-attributed are those of the segment the roster was opened for.
+    ctx.segment = typedFor_ ? typedFor_->segment : app_.run.CambioCarrilEnCurso;
     ctx.now = app_.clock().now();
     if (app_.run.CarreraRapida != 1)
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };

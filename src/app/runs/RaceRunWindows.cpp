@@ -67,7 +67,7 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     services.setRunWindows(this);
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this);
-    heatOperation = [](frmCarreraVPT& screen, const QString& button) { screen.heatCommand(button); };
+    heatOperation = [](frmCarreraVPT& screen, HeatCommand command) { screen.heatCommand(command); };
     heldLapsTimer_ = new QTimer(this);
     heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
     heldLapsTimer_->setInterval(kHeldLapsRetryMs);
@@ -495,12 +495,12 @@ void RaceRunWindows::startHeatAgain(bool quickRace, int manga)
     }
 }
 
-void RaceRunWindows::heatCommand(const QString& button)
+void RaceRunWindows::heatCommand(HeatCommand command)
 {
     if (heatOperation && raceScreen_)
-        heatOperation(*raceScreen_, button);
+        heatOperation(*raceScreen_, command);
     else
-        missing(button + QStringLiteral("_Click"));
+        missing(heatCommandButton(command) + QStringLiteral("_Click"));
 }
 
 void RaceRunWindows::raceLap(const RaceLap& lap)

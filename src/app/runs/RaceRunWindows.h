@@ -16,6 +16,7 @@
 #include "frmConfig.h"
 #include "frmMasMenos.h"
 #include "frmModMan.h"
+#include "Table2D.h"
 #include "frmPilotsEquips.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vk::iface {
 class CommandPort;
@@ -100,8 +102,8 @@ public:
     // corrections; until then their tools report them missing.
     std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
     std::function<void()> manualEntry;
-    // The heat operations of the lane rotation and the coma, by button name.
-    std::function<void(frmCarreraVPT& screen, const QString& button)> heatOperation;
+    // The heat operations of the lane rotation, the heat moves and the coma.
+    std::function<void(frmCarreraVPT& screen, HeatCommand command)> heatOperation;
     // What those operations ask of the link, the heat loader and the
     // 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
@@ -135,6 +137,7 @@ public:
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
+    void laneChangeDue() override;
     void showRaceScreen() override;
     Status showTimedHeatScreen(int lanes) override;
     void showInter32() override;
@@ -181,7 +184,7 @@ public:
     // The heat `manga` started again by the race panel's (the quick race's)
     // start, the old screens closed.
     void startHeatAgain(bool quickRace, int manga);
-    void heatCommand(const QString& button) override;
+    void heatCommand(HeatCommand command) override;
     size_t writeHeldLaps(int erasedHeat) override;
     void heatErased(int manga) override;
 
@@ -280,6 +283,17 @@ private:
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
     QPointer<frmModMan> modMan_;
+    // The lane segment and the seats on its lanes (ArrayClas in lane order)
+    // as the open correction box was opened: its correction lands there,
+    // also after a lane change the lap counter's start made meanwhile.
+    struct TypedSegment {
+        int segment = 0;
+        Table2D clas;
+    };
+    std::optional<TypedSegment> typedFor_;
+    // The reload of the heat from the race file after rows were written for
+    // an earlier segment than the running one, back at the running one.
+    Status reloadHeatAtSegment();
     QList<QPointer<QWidget>> owned_;
     QSet<QObject*> closing_;
     std::function<QWidget*()> windowParent_;

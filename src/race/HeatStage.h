@@ -1,0 +1,121 @@
+#pragma once
+// The heat commands of the race screen as a type, the one list of the
+// controls that carry them, and the heat's phase with its rules: which
+// command and which tool a phase allows, and how the lap counter's phases
+// and the operator's abort move it. No widgets: the race screen keeps one
+// HeatStage and binds its tools and hidden buttons to it.
+#include "RaceScreenRules.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace vk {
+
+// The operations of a heat the screen runs from its tools and timers.
+enum class HeatCommand {
+    RepeatHeat,          // "Repetir manga"
+    NextHeat,            // "Siguiente manga"
+    LaneChange,          // "Cambio de carril"
+    RepeatLane,          // "Repetir carril"
+    PreviousHeat,        // "Manga anterior"
+    FinishHeat,          // "Terminar manga": the coma panel
+    PreviousLaneChange,  // "Cambio de carril anterior"
+};
+
+// A heat command with the hidden button and the toolbar tool that carry it.
+struct HeatCommandControls {
+    HeatCommand command;
+    const char* button;
+    const char* tool;
+};
+// Every heat command, once.
+inline constexpr std::array<HeatCommandControls, 7> kHeatCommands{{
+    {HeatCommand::RepeatHeat, "Command1", "repmanga"},
+    {HeatCommand::NextHeat, "Command2", "sigmanga"},
+    {HeatCommand::LaneChange, "Command3", "cambiocarril"},
+    {HeatCommand::RepeatLane, "Command4", "repecarril"},
+    {HeatCommand::PreviousHeat, "Command5", "antemanga"},
+    {HeatCommand::FinishHeat, "Command6", "finmanga"},
+    {HeatCommand::PreviousLaneChange, "Command17", "cambioant"},
+}};
+// The hidden button's name of a command.
+QString heatCommandButton(HeatCommand command);
+// The command of the tool named `tool` (exact name), if it carries one.
+std::optional<HeatCommand> heatCommandOfTool(const QString& tool);
+
+// Whether `phase` allows `command`: every command between segments and
+// heats only, none while a segment runs, ends or is aborted, none over the
+// coma panel.
+bool heatCommandAllowed(HeatCommand command, HeatPhase phase);
+
+// The heat's phase on the race screen. Only this class changes it.
+class HeatStage {
+public:
+    HeatPhase phase() const { return phase_; }
+    bool allows(HeatCommand command) const { return heatCommandAllowed(command, phase_); }
+    bool toolEnabled(const QString& tool) const { return vk::toolEnabled(tool, phase_); }
+    // A close request is taken between segments and heats and over the coma
+    // panel; while a segment runs or waits for its follow-up, only when the
+    // race is being closed (`closing`).
+    bool mayClose(bool closing) const { return closing || betweenSegments(phase_) || phase_ == HeatPhase::ComaOpen; }
+
+    // The phase the operator's or the heat's flow sets (a heat loaded, the
+    // coma panel, a command run).
+    void set(HeatPhase phase) { phase_ = phase; }
+
+    // The lap counter's phases. A segment starts when the counter starts
+    // it, whatever timer or box the follow-up of the last one waits for.
+    struct Start {
+        bool laneChangeFirst = false;    // the pending lane change is made now, before any lap
+        bool questionWithdrawn = false;  // the segment is run again: the seats stay
+    };
+    // The start phase of a segment: the segment runs; what was pending of
+    // the segment before is settled.
+    Start segmentStarted()
+    {
+        const Start s{laneChangePending_, questionPending_};
+        laneChangePending_ = questionPending_ = false;
+        phase_ = HeatPhase::Running;
+        return s;
+    }
+    // The end of a segment: the lane change follows (at its time, or at the
+    // next start if that comes first).
+    void segmentEnded()
+    {
+        if (phase_ == HeatPhase::ComaOpen) return;
+        phase_ = HeatPhase::SegmentEnded;
+        laneChangePending_ = true;
+    }
+    // An abort, from the lap counter or the menu: a pending lane change is
+    // withdrawn, the question follows. Over the coma panel the heat stays
+    // as it is.
+    void aborted()
+    {
+        if (phase_ == HeatPhase::ComaOpen) return;
+        phase_ = HeatPhase::Aborted;
+        laneChangePending_ = false;
+        questionPending_ = true;
+    }
+    // A heat left between two segments and resumed on the ended one: its
+    // lane change is still to come.
+    void laneChangeDue() { laneChangePending_ = true; }
+
+    bool laneChangePending() const { return laneChangePending_; }
+    bool questionPending() const { return questionPending_; }
+    // The lane change's time has come: true when it is still pending (then
+    // it is no longer).
+    bool takeLaneChange() { return std::exchange(laneChangePending_, false); }
+    // The same for the question after an abort.
+    bool takeQuestion() { return std::exchange(questionPending_, false); }
+    // A heat command was run: whatever was pending is settled by it.
+    void commandRun() { laneChangePending_ = questionPending_ = false; }
+
+private:
+    HeatPhase phase_ = HeatPhase::Loaded;
+    bool laneChangePending_ = false;
+    bool questionPending_ = false;
+};
+
+}  // namespace vk

@@ -1,0 +1,83 @@
+// The heat's phase and its rules: which heat command a phase allows, the
+// controls that carry each command, and how the lap counter moves the phase.
+#include "HeatStage.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vk;
+
+namespace {
+constexpr HeatPhase kPhases[] = {HeatPhase::Loaded,       HeatPhase::Waiting, HeatPhase::Running,
+                                 HeatPhase::SegmentEnded, HeatPhase::Aborted, HeatPhase::ComaOpen,
+                                 HeatPhase::Finished};
+}  // namespace
+
+TEST(HeatStage, CommandsAllowedPerPhase)
+{
+    // Every command moves the heat, its lanes or its laps: all of them
+    // between segments and heats, none while a segment runs or waits for
+    // its lane change or question, none over the coma panel.
+    const struct {
+        HeatPhase phase;
+        bool allowed;
+    } table[] = {{HeatPhase::Loaded, true},        {HeatPhase::Waiting, true}, {HeatPhase::Running, false},
+                 {HeatPhase::SegmentEnded, false}, {HeatPhase::Aborted, false}, {HeatPhase::ComaOpen, false},
+                 {HeatPhase::Finished, true}};
+    for (const auto& row : table)
+        for (const HeatCommandControls& c : kHeatCommands) {
+            EXPECT_EQ(heatCommandAllowed(c.command, row.phase), row.allowed) << int(row.phase) << ' ' << c.button;
+            HeatStage stage;
+            stage.set(row.phase);
+            EXPECT_EQ(stage.allows(c.command), row.allowed);
+        }
+}
+
+TEST(HeatStage, EachCommandHasOneButtonAndOneTool)
+{
+    std::set<QString> buttons, tools;
+    std::set<int> commands;
+    for (const HeatCommandControls& c : kHeatCommands) {
+        buttons.insert(QString::fromLatin1(c.button));
+        tools.insert(QString::fromLatin1(c.tool));
+        commands.insert(int(c.command));
+        EXPECT_EQ(heatCommandOfTool(QString::fromLatin1(c.tool)), c.command);
+        EXPECT_EQ(heatCommandButton(c.command), QString::fromLatin1(c.button));
+    }
+    EXPECT_EQ(buttons.size(), kHeatCommands.size());
+    EXPECT_EQ(tools.size(), kHeatCommands.size());
+    EXPECT_EQ(commands.size(), kHeatCommands.size());
+    EXPECT_EQ(heatCommandOfTool(QStringLiteral("cambioant")), HeatCommand::PreviousLaneChange);
+    EXPECT_EQ(heatCommandOfTool(QStringLiteral("repmanga")), HeatCommand::RepeatHeat);
+    // Tools of no heat command, and names that differ in case.
+    for (const char* t : {"print", "exit", "general", "carreragen", "mas", "menos", "Inter", "ModMan", "txtcambio",
+                          "contcarrera", "Sigmanga", "", "Command2"})
+        EXPECT_FALSE(heatCommandOfTool(QString::fromLatin1(t))) << t;
+}
+
+TEST(HeatStage, CloseRequestsFollowThePhase)
+{
+    for (HeatPhase p : kPhases) {
+        HeatStage stage;
+        stage.set(p);
+        const bool between = p == HeatPhase::Loaded || p == HeatPhase::Waiting || p == HeatPhase::Finished;
+        EXPECT_EQ(stage.mayClose(false), between || p == HeatPhase::ComaOpen) << int(p);
+        EXPECT_TRUE(stage.mayClose(true)) << int(p);
+    }
+}
+
+TEST(HeatStage, TheLapCounterAndTheAbortMoveThePhase)
+{
+    HeatStage stage;
+    stage.segmentStarted();
+    EXPECT_EQ(stage.phase(), HeatPhase::Running);
+    stage.segmentEnded();
+    EXPECT_EQ(stage.phase(), HeatPhase::SegmentEnded);
+    stage.aborted();
+    EXPECT_EQ(stage.phase(), HeatPhase::Aborted);
+    // Over the coma panel an abort leaves the heat as it is.
+    stage.set(HeatPhase::ComaOpen);
+    stage.aborted();
+    EXPECT_EQ(stage.phase(), HeatPhase::ComaOpen);
+}
