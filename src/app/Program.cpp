@@ -95,6 +95,7 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     PracticeScreens* practice = practice_;
     runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
     practice->showDebug = [runs] { runs->showDiagnostics(); };
+    practice->nextTurn = [runs] { runs->practiceNextTurn(); };
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreens().PantallasInterface(port); };
     statistics_->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
     w->tabCurses->racePanel->showAddPilot = [this] { showAddPilot(); };

@@ -400,13 +400,13 @@ TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace
 {
     Screen s;
     s.t.app.run.MangaEnCurso = 3;
-    s.session.definition.kind = 2;
-    s.session.definition.lanes = 8;
+    s.session.definition.kind = s.session.runDef.raceKind = 2;
+    s.session.definition.lanes = s.session.runDef.lanes = 8;
     s.w->tool("general")->trigger();
     ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
     EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
-    s.session.definition.kind = 0;
+    s.session.definition.kind = s.session.runDef.raceKind = 0;
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
     EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");

@@ -327,6 +327,7 @@ void frmCrono::PreparaTrue(int /*Numcarrils*/)
 
 void frmCrono::setButtons(bool on)
 {
+    if (laps_) laps_->setPilotRunning(!on);
     Command1->setEnabled(on);
     Command2->setEnabled(on);
     Command3->setEnabled(on);
@@ -385,7 +386,7 @@ void frmCrono::Command2_Click()
     // The state, the missing times and the new heat plan in one
     // transaction: a failure leaves the timed heat pending and the window
     // open, so the operator can finish again.
-    const Status st = timed::finishTimedHeat(**db, session_.definition.seatsPerHeat());
+    const Status st = timed::finishTimedHeat(**db, session_.fixedRun().seatsPerHeat());
     if (!st.ok()) {
         report(st);
         return;
@@ -430,7 +431,7 @@ void frmCrono::Timer3_Timer()
 void frmCrono::closeEvent(QCloseEvent* e)
 {
     // A pilot's run is in progress: the window stays.
-    if (!Command1->isEnabled()) {
+    if (laps_ && laps_->pilotRunning()) {
         e->ignore();
         return;
     }
