@@ -282,7 +282,7 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
 TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 {
     session.definition.kind = session.runDef.raceKind = 2;
-    run.driverOfTeam = [](int64_t team) { return int64_t(500 + team); };
+    run.driverOfTeam = [](int64_t team) { return team == 12 ? int64_t(501) : int64_t(0); };  // team 12 on lane 2
     feed({frame(lapFields(2, 1, 5000, 1))});
     auto rows = historial();
     ASSERT_EQ(rows.size(), 1u);
