@@ -386,7 +386,7 @@ void frmCrono::Command2_Click()
     // The state, the missing times and the new heat plan in one
     // transaction: a failure leaves the timed heat pending and the window
     // open, so the operator can finish again.
-    const Status st = timed::finishTimedHeat(**db, session_.fixedRun().seatsPerHeat());
+    const Status st = timed::finishTimedHeat(**db, session_.definition.seatsPerHeat());
     if (!st.ok()) {
         report(st);
         return;
