@@ -99,6 +99,7 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     PracticeScreens* practice = practice_;
     runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
     practice->showDebug = [runs] { runs->showDiagnostics(); };
+    practice->nextTurn = [runs] { runs->practiceNextTurn(); };
     // The practice's 8-lane screens are the run windows' too: they go, with
     // the command port they write to, no later than the run windows.
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };

@@ -3,6 +3,8 @@
 #include "Inter32Board.h"
 #include "TeamStints.h"
 
+#include <algorithm>
+
 namespace vk::corrections {
 
 Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute, const DriverChangeContext& ctx)
@@ -16,8 +18,13 @@ Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute,
             panel = p;
             break;
         }
-    const DriverChange change{driver->codiEquip, driver->codi, panel != nullptr, ctx.heat, ctx.segment, reattribute};
+    const bool onTrack = ctx.teamsOnTrack.empty()
+                             ? panel != nullptr
+                             : std::find(ctx.teamsOnTrack.begin(), ctx.teamsOnTrack.end(), driver->codiEquip) !=
+                                   ctx.teamsOnTrack.end();
+    const DriverChange change{driver->codiEquip, driver->codi, onTrack, ctx.heat, ctx.segment, reattribute};
     if (Status st = recordDriverChange(*ctx.db, change, ctx.now); !st.ok()) return st;
+    if (onTrack && ctx.driverChanged) ctx.driverChanged(driver->codiEquip, driver->codi);
     const QString name = driver->nom + QLatin1Char(' ') + driver->cognoms;
     if (panel) {
         panel->setPiloto(name);

@@ -37,6 +37,11 @@ struct DriverChangeContext {
     int heat = 0;            // MangaEnCurso
     int segment = 0;         // CambioCarrilEnCurso
     QDateTime now;
+    // The teams of the running heat's seats, as the run holds them: a team
+    // among them is on the track. Empty: the teams on the panels.
+    std::vector<int64_t> teamsOnTrack;
+    // The run takes the team's new driver (a team on the track only).
+    std::function<void(int64_t team, int64_t driver)> driverChanged;
     // ResumAfegirPilot of the team summary; unset while a quick race runs.
     std::function<Status(int32_t codi, const QString& nom)> resumAfegirPilot;
 };

@@ -66,4 +66,19 @@ Status closeOpenStints(Database& db, const std::vector<int64_t>& teams, const QD
     });
 }
 
+Result<std::map<int64_t, int64_t>> openStintDrivers(Database& db)
+{
+    std::map<int64_t, int64_t> drivers;
+    auto tables = db.tableNames();
+    if (!tables.ok()) return tables.status();
+    if (!tables->contains(QStringLiteral("HistorialEquips"), Qt::CaseInsensitive)) return drivers;
+    auto open = db.query(QStringLiteral("SELECT h.CodiEquip, h.codipilots FROM HistorialEquips h WHERE h.horasortida IS NULL "
+                                        "AND h.Conta = (SELECT MAX(l.Conta) FROM HistorialEquips l WHERE l.CodiEquip = h.CodiEquip)"));
+    if (!open.ok()) return open.status();
+    QSqlQuery& q = *open;
+    while (q.next())
+        if (!q.value(0).isNull()) drivers[q.value(0).toLongLong()] = q.value(1).toLongLong();
+    return drivers;
+}
+
 }  // namespace vk::corrections

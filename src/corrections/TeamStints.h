@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vk {
@@ -37,6 +38,10 @@ Status recordDriverChange(Database& db, const DriverChange& change, const QDateT
 // if still open, is closed at `now`. A closed stint keeps its times and its
 // successor; no lap changes driver. Codes below 1 are passed over.
 Status closeOpenStints(Database& db, const std::vector<int64_t>& teams, const QDateTime& now);
+
+// The drivers of the open stints: team -> the pilot of its last stint when
+// that stint has no end yet. A file without a stint log has none.
+Result<std::map<int64_t, int64_t>> openStintDrivers(Database& db);
 
 }  // namespace corrections
 }  // namespace vk

@@ -74,33 +74,57 @@ bool QuickRaceLaunch::Command17_Click()
     if (p.name.isEmpty()) return false;
     if (!w_.validaCambioCarrilR()) return false;
 
+    // What the run reads while it runs, and what its repeat starts from.
+    RunDefinition fixed;
+    fixed.kind = RunDefinition::Kind::QuickRace;
+    fixed.raceName = p.name;
+    fixed.lanes = wholeNumber(p.lanesText);
+    fixed.laneChangeList = w_.quickLaneChangeList();
+    fixed.modelIndex = p.modelIndex;
+    fixed.laneChangeSeconds = session_.definition.laneChangeSeconds;
+    fixed.heats = wholeNumber(p.heatsText);
+    // 10. and 11. The heat shown on the tab.
+    bool whole = false;
+    const int heat = p.lblMangaAct.trimmed().toInt(&whole);
+    return runQuickRace(fixed, whole && heat > 0 ? heat : 0);
+}
+
+bool QuickRaceLaunch::relaunch(const RunDefinition& fixed, int manga)
+{
+    if (fixed.kind != RunDefinition::Kind::QuickRace || fixed.raceName.isEmpty()) return false;
+    return runQuickRace(fixed, manga);
+}
+
+bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
+{
     // The quick race's own file, before anything starts.
-    if (Status s = bindQuickRaceFile(p.name); !s.ok()) {
+    if (Status s = bindQuickRaceFile(fixed.raceName); !s.ok()) {
         report(s);
         return false;
     }
 
     // 9. The race screen, hidden. It is loaded before the link starts: a
     // screen still open from the run before goes first, and its unload
-    // stops the link, which must run for the new heat.
-    // The screens it loads hidden (the 40 panels) take this race's lanes.
+    // stops the link, which must run for the new heat. The run is fixed
+    // before: the screens it loads hidden (the 40 panels) read its lanes.
     RunState& run = app_.run;
-    const int lanes = wholeNumber(p.lanesText);
+    const int lanes = fixed.lanes;
     run.NumCarriles = lanes;
+    session_.beginRun(fixed);
     report(w_.loadRaceScreen());
 
     // 4. to 7. The run state.
     run.CarreraRapida = 1;
     w_.quickToolbarOff();
-    run.OrdenCambioCarril = w_.quickLaneChangeList();
+    run.OrdenCambioCarril = fixed.laneChangeList;
     run.PosicionesGrupo = 0;
     run.ModeloInterface = 0;
     RaceDefinition& def = session_.definition;
-    def.name = p.name;
+    def.name = fixed.raceName;
     def.lanes = lanes;
     def.laneChangeList = run.OrdenCambioCarril;
     def.heatLaneChangeList = run.OrdenCambioCarril;
-    def.heats = wholeNumber(p.heatsText);
+    def.heats = fixed.heats;
     def.quickRace = true;
     def.additionalSeats = 0;
     def.additionalPositions.clear();
@@ -112,21 +136,12 @@ bool QuickRaceLaunch::Command17_Click()
     def.repeatPasses = false;
     session_.definitionChanged();
 
-    // What the run reads while it runs, fixed now.
-    RunDefinition fixed;
-    fixed.kind = RunDefinition::Kind::QuickRace;
-    fixed.raceName = p.name;
-    fixed.lanes = lanes;
-    session_.runDef = fixed;
-
     // 8. The link.
     w_.startLink();
 
     // 10. and 11.
     run.NumRepeticiones = 1;
-    bool whole = false;
-    const int heat = p.lblMangaAct.trimmed().toInt(&whole);
-    if (whole && heat > 0) run.MangaEnCurso = heat;
+    if (heat > 0) run.MangaEnCurso = heat;
 
     // 12. to 15. The heat, then the screen named active before any event runs.
     const int actualSegment = storedActualSegment(session_);
@@ -143,7 +158,7 @@ bool QuickRaceLaunch::Command17_Click()
     if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
     w_.disableRacesTab();
-    if (p.modelIndex == kModelInterface) w_.showInterface();
+    if (fixed.modelIndex == kModelInterface) w_.showInterface();
     return true;
 }
 

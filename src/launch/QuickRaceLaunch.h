@@ -24,6 +24,7 @@ namespace vk {
 
 class Arvendo;
 class RaceSession;
+struct RunDefinition;
 
 // The quick race tab and the workspace as the start reads them.
 struct QuickLaunchPanel {
@@ -74,8 +75,14 @@ public:
 
     // Command17_Click: true when the quick race was started.
     bool Command17_Click();
+    // The quick race run `fixed` started again on heat `manga` (its
+    // "Repetir Manga"): from what the run fixed at its start, whatever the
+    // quick race tab shows now.
+    bool relaunch(const RunDefinition& fixed, int manga);
 
 private:
+    // The quick race `fixed`, on heat `heat` (0: the heat of the run state).
+    bool runQuickRace(const RunDefinition& fixed, int heat);
     void report(const Status& s);
     Status bindQuickRaceFile(const QString& name);
 

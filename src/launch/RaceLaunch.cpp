@@ -7,6 +7,9 @@
 #include "LaneListTexts.h"
 #include "RaceSession.h"
 #include "Recordset.h"
+#include "Database.h"
+#include "RaceFiles.h"
+#include "TeamStints.h"
 #include "TeamSummary.h"
 #include "RaceFiles.h"
 #include "TrataError.h"
@@ -47,6 +50,17 @@ int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass)
 bool planFitsSeats(int planRows, int seatsPerHeat) { return planRows > 0 && seatsPerHeat > 0 && planRows % seatsPerHeat == 0; }
 
 int totalHeats(int lastHeat, bool repeatPasses, int passes) { return repeatPasses ? lastHeat * passes : lastHeat; }
+
+Status loadTeamDrivers(RaceSession& session, const QString& raceFile)
+{
+    session.teamDrivers.clear();
+    auto db = Database::open(raceFile);
+    if (!db.ok()) return db.status();
+    auto drivers = corrections::openStintDrivers(**db);
+    if (!drivers.ok()) return drivers.status();
+    for (const auto& [team, driver] : *drivers) session.teamDrivers.set(team, driver);
+    return {};
+}
 
 InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex)
 {
@@ -159,11 +173,10 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     }
     w_.setHeatGridRowStyle();
     // The run's race, lanes and timed lane, fixed for as long as it runs.
-    RunDefinition fixed = session_.fixedRun();
-    fixed.kind = RunDefinition::Kind::TimedHeat;
-    fixed.raceName = session_.definition.name;
+    RunDefinition fixed = RunDefinition::of(session_.definition, RunDefinition::Kind::TimedHeat);
     fixed.lanes = lanes;
-    session_.runDef = fixed;
+    fixed.modelIndex = p.modelIndex;
+    session_.beginRun(fixed);
     w_.startLink();
     // The timed heat writes its times through Carrera, on the race file.
     // A name that makes no race file binds no file: nothing is written elsewhere.
@@ -215,11 +228,13 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         refuse(w_.mensaje(7), mb::Information);
         return Started::Nothing;
     }
+    QString groupingsText = p.txtAgrup;
     if (p.chkAgrup) {
         std::optional<int> groups = shortOf(p.txtAgrup);
         if (!groups || *groups == 0) {
             if (!groups) report(Status(notANumber(QStringLiteral("txtAgrup"), p.txtAgrup)));
             w_.setGroupingsText(QStringLiteral("2"));
+            groupingsText = QStringLiteral("2");
             groups = 2;
         }
         const Groupings g = makeGroupings(def.laneChangeList, lanes, def.additionalSeats, *groups);
@@ -229,15 +244,9 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         }
     }
 
-    // 4. The race screen, hidden, before the link starts: a screen left
-    // from an earlier run is closed by the load, and its unload switches
-    // the link off. The screens it loads hidden (the 40 panels) take this
-    // race's lanes.
-    app_.run.NumCarriles = lanes;
-    report(w_.loadRaceScreen());
-
-    // What the run reads while it runs, fixed now: the race and its file,
-    // the lanes, the seats per heat, the kind and the groupings.
+    // What the run reads while it runs, and what its repeat starts from
+    // again, fixed now: the race and its file, the lanes, the seats per
+    // heat, the kind, the list, the groupings, the passes, the model.
     RunDefinition fixed;
     fixed.kind = RunDefinition::Kind::Race;
     fixed.raceName = def.name;
@@ -246,41 +255,90 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
     fixed.raceKind = def.kind;
     fixed.byTeams = def.byTeams;
     fixed.groupings = p.chkAgrup;
-    fixed.groupingsText = p.chkAgrup ? w_.panel().txtAgrup : QString();
+    fixed.groupingsText = p.chkAgrup ? groupingsText : QString();
     fixed.timedLane = def.timedLane;
-    session_.runDef = fixed;
+    fixed.laneChangeList = def.laneChangeList;
+    fixed.repeatPasses = p.repeatPasses;
+    fixed.passes = 1;
+    if (p.repeatPasses && session_.ArrayMangas.rowCount() > 0) {
+        if (std::optional<int> rep = shortOf(p.txtRep))
+            fixed.passes = *rep;
+        else
+            report(Status(notANumber(QStringLiteral("txtRep"), p.txtRep)));
+    }
+    fixed.modelIndex = p.modelIndex;
+    fixed.laneChangeSeconds = def.laneChangeSeconds;
+
+    // 7. The heat chosen by hand, if any.
+    int chosen = 0;
+    if (!p.txtMangaAct.isEmpty()) {
+        const std::optional<int> heat = shortOf(p.txtMangaAct);
+        if (!heat)
+            report(Status(notANumber(QStringLiteral("txtMangaAct"), p.txtMangaAct)));
+        else if (*heat > 0)
+            chosen = *heat;
+    }
+    return runRace(fixed, p.txtMangaAct.isEmpty() ? 0 : chosen, p.txtMangaAct.isEmpty(), true);
+}
+
+RaceLaunch::Started RaceLaunch::relaunch(const RunDefinition& fixed, int manga)
+{
+    refusal_.clear();
+    if (fixed.kind != RunDefinition::Kind::Race) {
+        refusal_ = QStringLiteral("no race to start again");
+        return Started::Nothing;
+    }
+    // The plan the run started with is still the session's: the race panel
+    // changes nothing of it while the run is on.
+    if (!planFitsSeats(session_.ArrayMangas.rowCount(), fixed.seatsPerHeat())) {
+        refuse(w_.mensaje(7), mb::Information);
+        return Started::Nothing;
+    }
+    app_.run.CarreraRapida = 0;
+    w_.setBusy(true);
+    const Started started = runRace(fixed, manga, false, false);
+    w_.setBusy(false);
+    return started;
+}
+
+RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHeat, bool storedHeat, bool fromPanel)
+{
+    const int lanes = fixed.lanes;
+
+    // 4. The run fixed, then the race screen, hidden, before the link
+    // starts: a screen left from an earlier run is closed by the load, and
+    // its unload switches the link off. The screens it loads hidden (the 40
+    // panels) read this run's lanes and kind.
+    RunState& run = app_.run;
+    run.NumCarriles = lanes;
+    session_.beginRun(fixed);
+    report(w_.loadRaceScreen());
 
     // 1. and 2.
     w_.startLink();
-    RunState& run = app_.run;
     run.CarreraRapida = 0;
-    run.OrdenCambioCarril = def.laneChangeList;
-    if (p.chkAgrup)
-        w_.generateGroupings();
-    else
+    run.OrdenCambioCarril = fixed.laneChangeList;
+    if (fixed.groupings) {
+        if (fromPanel) {
+            w_.generateGroupings();
+        } else {
+            const std::optional<int> groups = shortOf(fixed.groupingsText);
+            run.PosicionesGrupo =
+                makeGroupings(fixed.laneChangeList, lanes, fixed.additionalSeats, groups ? *groups : 2).positionsPerGroup;
+        }
+    } else {
         run.PosicionesGrupo = 0;
+    }
 
     // 5. totalmangas.
     const Table2D& plan = session_.ArrayMangas;
-    if (plan.rowCount() > 0) {
-        int passes = 1;
-        if (p.repeatPasses) {
-            if (std::optional<int> rep = shortOf(p.txtRep))
-                passes = *rep;
-            else
-                report(Status(notANumber(QStringLiteral("txtRep"), p.txtRep)));
-        }
+    if (plan.rowCount() > 0)
         report(writeConfig(QStringLiteral("totalmangas"),
-                           totalHeats(int(plan.number(plan.lastRow(), mangas::race::Heat)), p.repeatPasses, passes)));
-    }
+                           totalHeats(int(plan.number(plan.lastRow(), mangas::race::Heat)), fixed.repeatPasses, fixed.passes)));
 
     // 7. The heat to run.
-    if (!p.txtMangaAct.isEmpty()) {
-        const std::optional<int> chosen = shortOf(p.txtMangaAct);
-        if (!chosen)
-            report(Status(notANumber(QStringLiteral("txtMangaAct"), p.txtMangaAct)));
-        else if (*chosen > 0)
-            run.MangaEnCurso = *chosen;
+    if (!storedHeat) {
+        if (chosenHeat > 0) run.MangaEnCurso = chosenHeat;
     } else {
         Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
         int stored = 0;
@@ -294,7 +352,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         }
         if (!read)
             report(Status::fail(err::NoCurrentRecord, QStringLiteral("Config.mangaactual")));
-        const int fitted = fitStoredHeat(stored, lanes + def.additionalSeats, plan.rowCount(), run.NumRepeticiones == 1);
+        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run.NumRepeticiones == 1);
         if (read && fitted != stored)
             report(writeConfig(QStringLiteral("mangaactual"), fitted));
         run.MangaEnCurso = fitted;
@@ -306,6 +364,14 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
 
     // 6. The team summary, for the heat that runs.
     report(summary_.ResumInicia());
+    // The teams' drivers as the stint log leaves them: a run started again
+    // goes on with the drivers of the open stints.
+    if (fixed.teams()) {
+        if (auto file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName); file.ok())
+            report(loadTeamDrivers(session_, *file));
+        else
+            report(file.status());
+    }
 
     // 8. and 9.
     w_.cargaManga(run.MangaEnCurso);
@@ -318,7 +384,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
     // 10. to 12.
     w_.lockRacePanel();
     w_.showRaceScreen();
-    switch (raceInterfaceScreen(lanes, p.modelIndex)) {
+    switch (raceInterfaceScreen(lanes, fixed.modelIndex)) {
     case InterfaceScreen::Inter32:
         w_.showInter32();
         break;

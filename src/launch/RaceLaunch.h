@@ -19,6 +19,7 @@ namespace vk {
 class Arvendo;
 class RaceSession;
 class TeamSummary;
+struct RunDefinition;
 
 // The race panel's values as the launch reads them when it starts.
 struct LaunchPanel {
@@ -73,7 +74,8 @@ public:
     virtual void showInterface() = 0;
     // The heat grid's row styles on (timed heat).
     virtual void setHeatGridRowStyle() = 0;
-    // Command11, frmMangas, btnGOC, TDBCursaP, TDBCursaM disabled.
+    // Command11, frmMangas, btnGOC, TDBCursaP, TDBCursaM disabled, and the
+    // controls that change the race's plan or values, until the run ends.
     virtual void lockRacePanel() = 0;
     // txtMangaAct emptied, tab 8 of SSTab1 disabled.
     virtual void commonEnd() = 0;
@@ -91,6 +93,10 @@ bool planFitsSeats(int planRows, int seatsPerHeat);
 // when "Repetir Pasadas" is checked.
 int totalHeats(int lastHeat, bool repeatPasses, int passes);
 
+// The drivers of the teams as the race file's stint log leaves them (the
+// open stints' pilots) become the run's.
+Status loadTeamDrivers(RaceSession& session, const QString& raceFile);
+
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };
 InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex);
@@ -105,6 +111,10 @@ public:
     // btnGOC_Click. Failures of single steps are reported through TrataError
     // and the launch goes on; a refusal starts nothing.
     Started btnGOC_Click();
+    // The race run `fixed` started again on heat `manga` ("Repetir Manga"):
+    // from the definition the run fixed at its start, whatever the race
+    // panel shows now.
+    Started relaunch(const RunDefinition& fixed, int manga);
 
     // The last refusal's text ("" when the launch went through); for tests
     // and traces.
@@ -118,6 +128,9 @@ private:
     std::optional<QString> timedHeatState();
     Started launchTimedHeat(const LaunchPanel& p, int lanes);
     Started launchRace(const LaunchPanel& p, int lanes);
+    // The race run `fixed`: heat `chosenHeat` (or, with `storedHeat`, the
+    // file's current heat); `fromPanel` when the race panel started it.
+    Started runRace(const RunDefinition& fixed, int chosenHeat, bool storedHeat, bool fromPanel);
     Status writeConfig(const QString& field, int value);
     void restoreStoredSegment(int manga, int actualSegment);
 

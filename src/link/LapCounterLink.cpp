@@ -57,7 +57,7 @@ public:
 
     bool modelIdentified() const override { return run_.ModeloIdentificado; }
     void setModelIdentified(bool identified) override { run_.ModeloIdentificado = identified; }
-    QString configuredModel() const override { return link_.configuredModel_; }
+    QString configuredModel() const override { return link_.configuredModel(); }
     void modelMismatch(uint8_t) override { link_.mismatchPending_ = true; }
 
     bool abortGateClosed() const override
@@ -193,16 +193,22 @@ QString LapCounterLink::captureFilePath() const
     return link::captureFilePath(app_.DirInicial, fixedLanes_ ? fixedRaceName_ : raceName_);
 }
 
-void LapCounterLink::fixRun(int lanes, const QString& raceName)
+void LapCounterLink::fixRun(int lanes, const QString& raceName, int modelIndex)
 {
     fixedLanes_ = lanes;
     fixedRaceName_ = raceName;
+    fixedModel_.reset();
+    if (modelIndex >= 0) {
+        const QStringList items = configuredModelItems();
+        fixedModel_ = modelIndex < items.size() ? items[modelIndex] : QString();
+    }
 }
 
 void LapCounterLink::releaseRun()
 {
     fixedLanes_.reset();
     fixedRaceName_.clear();
+    fixedModel_.reset();
 }
 
 void LapCounterLink::storeBytes(const QByteArray& bytes)

@@ -47,7 +47,7 @@ public:
     // 2 "Korvat INTERFACE"; any other index selects no text.
     void setConfiguredModelIndex(int index);
     void setConfiguredModelText(const QString& text) { configuredModel_ = text; }
-    QString configuredModel() const { return configuredModel_; }
+    QString configuredModel() const { return fixedModel_ ? *fixedModel_ : configuredModel_; }
     // Text of the race-name box txtCursa(0): names the capture file.
     void setRaceName(const QString& name) { raceName_ = name; }
     QString raceName() const { return raceName_; }
@@ -58,7 +58,9 @@ public:
     // A run fixes, when it starts, its lane count (a lap on a lane above it
     // is dropped) and the race whose capture file takes the bytes: nothing
     // the workspace shows afterwards changes them, until the run is over.
-    void fixRun(int lanes, const QString& raceName);
+    // The lap counter's model the run started with (an index as for
+    // setConfiguredModelIndex) is fixed with it; -1 keeps the box's.
+    void fixRun(int lanes, const QString& raceName, int modelIndex = -1);
     void releaseRun();
     bool runFixed() const { return fixedLanes_.has_value(); }
     // Run objects by the name PantallaActiva gives them ("frmCarreraVPT",
@@ -189,6 +191,7 @@ private:
     LinkPort* port_;
     RaceStore* store_ = nullptr;
     QString configuredModel_;
+    std::optional<QString> fixedModel_;  // the run's model while a run is fixed
     QString raceName_;
     LaneCountText raceLanes_;
     LaneCountText quickLanes_;

@@ -868,7 +868,7 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    Timer2->setInterval(laneChangeInterval(session_.definition.laneChangeSeconds));
+    Timer2->setInterval(laneChangeInterval(session_.fixedRun().laneChangeSeconds));
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

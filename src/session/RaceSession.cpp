@@ -37,22 +37,6 @@ RaceSession::RaceSession(QObject* parent) : QObject(parent)
 
 RaceSession::~RaceSession() = default;
 
-RunDefinition RaceSession::fixedRun() const
-{
-    if (runDef.active()) return runDef;
-    RunDefinition d;
-    d.kind = definition.quickRace ? RunDefinition::Kind::QuickRace : RunDefinition::Kind::Race;
-    d.raceName = definition.name;
-    d.lanes = definition.lanes;
-    d.additionalSeats = definition.quickRace ? 0 : definition.additionalSeats;
-    d.raceKind = definition.kind;
-    d.byTeams = definition.byTeams;
-    d.groupings = definition.groupings;
-    d.groupingsText = definition.groupingsText;
-    d.timedLane = definition.timedLane;
-    return d;
-}
-
 Status RaceSession::bindRaceFile(const QString& path)
 {
     for (const ControlSpec& s : kControls) {

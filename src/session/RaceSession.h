@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,9 @@ struct RaceDefinition {
 
 // What a run (a race, a quick race, a timed heat or a practice) fixed when it
 // started, read by the link, the run screens and the corrections while it
-// runs. The workspace's boxes and lists may show another race meanwhile:
-// nothing done there changes where the run's laps go.
+// runs, and what a repeat of its heat starts from again. The workspace's
+// boxes and lists may show another race meanwhile: nothing done there
+// changes where the run's laps go.
 struct RunDefinition {
     enum class Kind { None, Race, QuickRace, TimedHeat, Practice };
     Kind kind = Kind::None;
@@ -78,12 +80,66 @@ struct RunDefinition {
     bool groupings = false;
     QString groupingsText;        // the number of groupings as saved
     int timedLane = 0;            // the timed heat's lane
+    // What a repeat or a heat move of the run starts from again, as the
+    // start checked it: the lane-change list (normalised), the passes, the
+    // lap counter's model and the lane-change time.
+    QString laneChangeList;
+    bool repeatPasses = false;
+    int passes = 1;
+    int modelIndex = -1;          // cmbContaV(0): 2 is the interface model
+    int laneChangeSeconds = 6;    // 0 = on acknowledgement, -1 = no number
+    int heats = 0;                // a quick race's heats (txtMangasR)
+
+    // What a start of kind `kind` fixes of the race `def` as the workspace
+    // holds it (a quick race has no additional seats).
+    static RunDefinition of(const RaceDefinition& def, Kind kind)
+    {
+        RunDefinition d;
+        d.kind = kind;
+        d.raceName = def.name;
+        d.lanes = def.lanes;
+        d.additionalSeats = kind == Kind::QuickRace ? 0 : def.additionalSeats;
+        d.raceKind = def.kind;
+        d.byTeams = def.byTeams;
+        d.groupings = def.groupings;
+        d.groupingsText = def.groupingsText;
+        d.timedLane = def.timedLane;
+        d.laneChangeList = def.laneChangeList;
+        d.repeatPasses = def.repeatPasses;
+        d.passes = def.passes;
+        d.laneChangeSeconds = def.laneChangeSeconds;
+        d.heats = def.heats;
+        return d;
+    }
 
     bool active() const { return kind != Kind::None; }
     bool quick() const { return kind == Kind::QuickRace; }
     bool teams() const { return raceKind == 2 || raceKind == 8; }
     // The seats of a heat in the plan: a quick race has no additional seats.
     int seatsPerHeat() const { return vk::seatsPerHeat(lanes, additionalSeats, quick()); }
+};
+
+// The drivers of the teams on the track, a live fact of a team race's run:
+// team code -> the pilot who drives its car now (the open stint's pilot of
+// HistorialEquips). Filled from the stint log when the run starts and on
+// every driver change; the lap rows take their driver from here, the lane
+// panels only show it.
+class TeamDrivers {
+public:
+    int64_t driverOf(int64_t team) const
+    {
+        const auto it = drivers_.find(team);
+        return it == drivers_.end() ? 0 : it->second;
+    }
+    void set(int64_t team, int64_t driver)
+    {
+        if (team != 0) drivers_[team] = driver;
+    }
+    void clear() { drivers_.clear(); }
+    bool empty() const { return drivers_.empty(); }
+
+private:
+    std::map<int64_t, int64_t> drivers_;
 };
 
 class RaceSession : public QObject {
@@ -98,14 +154,28 @@ public:
     void definitionChanged() { Q_EMIT raceChanged(); }
 
     // ---- the run in progress ---------------------------------------------
-    // Set by each start before anything of the run begins, cleared when the
-    // run's screens close.
+    // Set by each start before anything of the run begins (its screens
+    // included), cleared when the run's screens close.
     RunDefinition runDef;
     bool runActive() const { return runDef.active(); }
-    // What a run reads: the definition fixed at its start while one is on;
-    // otherwise (a heat prepared outside a run) the race the workspace
-    // holds now.
-    RunDefinition fixedRun() const;
+    // What a run reads: the definition fixed at its start. With no run
+    // there is nothing fixed: an empty definition (no kind, no lanes).
+    const RunDefinition& fixedRun() const { return runDef; }
+    // The live facts of the run that outlive its windows' widgets: the
+    // drivers of the teams (cleared with the run).
+    TeamDrivers teamDrivers;
+    // The run starts with `fixed`; its live facts start empty.
+    void beginRun(const RunDefinition& fixed)
+    {
+        runDef = fixed;
+        teamDrivers.clear();
+    }
+    // The run is over.
+    void endRun()
+    {
+        runDef = RunDefinition{};
+        teamDrivers.clear();
+    }
 
     // ---- the race file ---------------------------------------------------
     // Path of the open race file ("" when none).

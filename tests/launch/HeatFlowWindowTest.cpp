@@ -365,7 +365,8 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
 {
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
-    r.link().setConfiguredModelIndex(1);
+    // The run decodes with the model it started with: this one.
+    r.link().fixRun(r.session.fixedRun().lanes, r.session.fixedRun().raceName, 1);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
     using namespace link::test;
     // A lap received before the finish, not yet decoded.

@@ -248,7 +248,7 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
 {
     RaceFixture f;
     twoHeatRace(f);
-    f.session.definition.groupings = true;
+    f.session.definition.groupings = f.session.runDef.groupings = true;
     f.session.definition.groupingsText = QStringLiteral("0");
     f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
@@ -257,8 +257,8 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
     EXPECT_TRUE(f.classified.empty());
 
     f.t.dialogs->clear();
-    f.session.definition.groupings = false;
-    f.session.definition.name = QStringLiteral("Nowhere");
+    f.session.definition.groupings = f.session.runDef.groupings = false;
+    f.session.definition.name = f.session.runDef.raceName = QStringLiteral("Nowhere");
     f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();

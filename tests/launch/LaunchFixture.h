@@ -38,7 +38,7 @@ struct RaceFixture {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(name, kind);
         EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
         path = made.ok() ? made->path : QString();
-        session.definition.name = name;
+        session.definition.name = session.runDef.raceName = name;
         screen.setLanguage(t.app.Idioma);
         screen.setLanePanels(&panels);
         loader.setClassification([this](int segment) { classified.push_back(segment); });
@@ -74,9 +74,9 @@ struct RaceFixture {
         t.app.run.NumCarriles = lanes;
         t.app.run.OrdenCambioCarril = list;
         t.app.run.CarreraRapida = 0;
-        session.definition.lanes = lanes;
+        session.definition.lanes = session.runDef.lanes = lanes;
         session.definition.laneChangeList = list;
-        session.definition.additionalSeats = additional;
+        session.definition.additionalSeats = session.runDef.additionalSeats = additional;
     }
     void seat(int heat, const QString& code, const QString& name = {}, const QString& surname = {})
     {

@@ -76,10 +76,10 @@ struct QuickStart {
         run.ModeloInterface = 7;
         run.MangaEnCurso = 5;
         run.NumRepeticiones = 3;
-        session.definition.name = QStringLiteral("Copa");
-        session.definition.additionalSeats = 2;
+        session.definition.name = session.runDef.raceName = QStringLiteral("Copa");
+        session.definition.additionalSeats = session.runDef.additionalSeats = 2;
         session.definition.additionalPositions = {5, 6};
-        session.definition.groupings = true;
+        session.definition.groupings = session.runDef.groupings = true;
     }
     test::TestApp t;
     RaceSession session;

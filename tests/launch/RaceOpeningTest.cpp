@@ -28,7 +28,7 @@ TEST(RaceOpening, HeatPlanIsCutIntoHeatsOfTheSeatCount)
     RaceFixture f;
     mangaRows(f, 10);
     setConfig(f, QStringLiteral("MangaAuto = true, CambioCarril = '1,2,3,0,4,'"));
-    f.session.definition.additionalSeats = 1;
+    f.session.definition.additionalSeats = f.session.runDef.additionalSeats = 1;
     auto opened = openRaceFile(f.t.app, f.session, false);
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(f.session.Mangas->RecordSource(), "Select * from manga order by ordre");
@@ -132,7 +132,7 @@ TEST(RaceOpening, OlderRaceFileIsRefusedWithOneMessage)
 
     // A file that is not there at all: told by its whole path.
     RaceFixture none;
-    none.session.definition.name = QStringLiteral("Missing");
+    none.session.definition.name = none.session.runDef.raceName = QStringLiteral("Missing");
     none.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(none.t.app, none.session, false).ok());
     const QString missing = RaceFiles(none.t.app.DirInicial).raceDatabasePath(QStringLiteral("Missing")).value();

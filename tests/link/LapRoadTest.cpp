@@ -50,7 +50,7 @@ protected:
         t.app.run.CambioCarrilEnCurso = 0;
         t.app.run.CarreraRapida = 0;
         t.app.run.PantallaActiva = kRaceScreen;
-        session.definition.lanes = 4;
+        session.definition.lanes = session.runDef.lanes = 4;
         tables.reset(4, 0);
         tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(4));
         session.ArrayMangas.resize(4, mangas::race::Columns);
@@ -281,8 +281,8 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
 
 TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 {
-    session.definition.kind = 2;
-    run.driverOfSeat = [](int seat) { return int64_t(500 + seat); };
+    session.definition.kind = session.runDef.raceKind = 2;
+    run.driverOfTeam = [](int64_t team) { return team == 12 ? int64_t(501) : int64_t(0); };  // team 12 on lane 2
     feed({frame(lapFields(2, 1, 5000, 1))});
     auto rows = historial();
     ASSERT_EQ(rows.size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 
     // Without the drivers connected the row is still written, and the lap
     // reports the missing seam.
-    run.driverOfSeat = nullptr;
+    run.driverOfTeam = nullptr;
     feed({frame(lapFields(2, 2, 5000, 2))});
     EXPECT_EQ(historial().size(), 2u);
     ASSERT_EQ(reported.size(), 1u);
@@ -318,7 +318,7 @@ TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
     TimedHeatRun timedRun(laps);
     link.registerRun(kCronoScreen, &timedRun);
     t.app.run.PantallaActiva = kCronoScreen;
-    session.definition.timedLane = 2;
+    session.definition.timedLane = session.runDef.timedLane = 2;
     session.ArrayEntre.resize(3, entre::timed::Columns);
     feed({frame(phaseFields(Phase::Fase1, 1)), frame(lapFields(2, 1, 5000, 2)), frame(lapFields(2, 2, 5120, 3)),
           frame(lapFields(3, 2, 4000, 4))});

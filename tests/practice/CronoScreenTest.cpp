@@ -203,9 +203,9 @@ protected:
         session.MangaCrono->setRecordSource(QStringLiteral("Select * from mangacrono order by ordre"));
         ASSERT_TRUE(session.MangaCrono->Refresh().ok());
         ASSERT_TRUE(session.Estado->recordset()->MoveFirst().ok());
-        session.definition.name = QStringLiteral("Crono");
-        session.definition.lanes = 2;
-        session.definition.timedLane = 3;
+        session.definition.name = session.runDef.raceName = QStringLiteral("Crono");
+        session.definition.lanes = session.runDef.lanes = 2;
+        session.definition.timedLane = session.runDef.timedLane = 3;
         session.ArrayMangas = rebuildTimedList(*session.MangaCrono->recordset(), QStringLiteral("3"));
     }
     frmCrono* open(link::LapCounterLink* link = nullptr)
@@ -431,7 +431,7 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera WHERE Manga = 0"), QStringList{"Empezada"});
 
     // No seats per heat: refused, the timed heat stays open and pending.
-    session.definition.lanes = 0;
+    session.definition.lanes = session.runDef.lanes = 0;
     t.dialogs->answer(mb::Yes);
     t.dialogs->answer(mb::OK);
     w->Command2->click();
@@ -441,7 +441,7 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
     EXPECT_TRUE(rows("SELECT * FROM Manga").isEmpty());
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera WHERE Manga = 0"), QStringList{"Empezada"});
 
-    session.definition.lanes = 2;
+    session.definition.lanes = session.runDef.lanes = 2;
     t.dialogs->answer(mb::Yes);
     w->Command2->click();
     EXPECT_EQ(t.dialogs->shown().size(), 4);

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(session.bindRaceFile(path).ok());
         session.MangaCrono->setRecordSource(QStringLiteral("Select * from mangacrono order by ordre"));
         ASSERT_TRUE(session.MangaCrono->Refresh().ok());
-        session.definition.timedLane = 3;
+        session.definition.timedLane = session.runDef.timedLane = 3;
         session.ArrayEntre.resize(4, entre::timed::Columns);
         session.ArrayMangas.resize(2, mangas::timed::Columns);
         session.ArrayMangas.set(mangas::timed::OnLaneRow, mangas::timed::Codi, 7);
@@ -119,7 +119,7 @@ TEST_F(TimedLaps, FourPortCountersShowOnTheirPortsScreen)
     laps.lap(lapEvent(3, 2, 4321, 4, 0));
     EXPECT_EQ(shown, (QStringList{"0 99.99.999 01 99.99.999 2", "0 04.321 02 04.321 2"}));
     // A timed lane beyond the eighth goes to its place on its port's screen.
-    session.definition.timedLane = 11;
+    session.definition.timedLane = session.runDef.timedLane = 11;
     laps.lap(lapEvent(11, 2, 4000, 4, 1));
     EXPECT_EQ(shown.last(), QStringLiteral("1 04.000 02 04.000 2"));
 }
@@ -254,7 +254,7 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
         "(1, 11, 'Ana', 'Ruiz', 12345, 23456, 9), (2, 12, 'Luis', 'Gil', 5100, 0, 3), "
         "(3, 13, 'Pau', NULL, NULL, NULL, NULL), (4, 14, 'Eva', 'Sol', 5100, 5000, 8)");
     RaceSession session;
-    session.definition.name = QStringLiteral("Crono");
+    session.definition.name = session.runDef.raceName = QStringLiteral("Crono");
     QStringList opened;
     frmCronoR w(t.app, session);
     w.exportFolder = t.path(QStringLiteral("export"));
@@ -332,7 +332,7 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 
     // A team endurance race hides the surname column.
-    session.definition.kind = 2;
+    session.definition.kind = session.runDef.raceKind = 2;
     t.app.Idioma = Arvendo::English;
     frmCronoR team(t.app, session);
     EXPECT_TRUE(team.TDBEntre->isColumnHidden(3));

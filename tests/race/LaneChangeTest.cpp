@@ -46,9 +46,9 @@ struct Heat {
             plan.set(r, mangas::race::Nom, QStringLiteral("P%1").arg(r));
             plan.set(r, mangas::race::Cognoms, QStringLiteral("S%1").arg(r));
         }
-        session.definition.lanes = lanes;
-        session.definition.additionalSeats = additional;
-        session.definition.kind = 0;
+        session.definition.lanes = session.runDef.lanes = lanes;
+        session.definition.additionalSeats = session.runDef.additionalSeats = additional;
+        session.definition.kind = session.runDef.raceKind = 0;
         t.app.run.NumCarriles = lanes;
         t.app.run.AdicionalsManga = additional;
         t.app.run.OrdenCambioCarril = list;
@@ -205,7 +205,7 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
 TEST(LaneChange, GroupingsEndTheRotationAtTheGroupSize)
 {
     Heat h(8, 0, kEight);
-    h.session.definition.groupings = true;
+    h.session.definition.groupings = h.session.runDef.groupings = true;
     h.t.app.run.PosicionesGrupo = 4;
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_FALSE(h.flow.Command3_Click());
@@ -266,7 +266,7 @@ TEST(LaneChange, PaintPlanOfASeat)
 TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
-    h.session.definition.kind = 7;
+    h.session.definition.kind = h.session.runDef.raceKind = 7;
     h.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(h.flow.Command3_Click());
     h.t.dialogs->answer(mb::OK);
@@ -276,7 +276,7 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
     ASSERT_EQ(h.t.dialogs->shown().size(), 2);
     EXPECT_EQ(h.t.dialogs->shown()[0].text, "En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
 
-    h.session.definition.kind = 2;
+    h.session.definition.kind = h.session.runDef.raceKind = 2;
     for (int n = 0; n < 3; ++n) h.flow.Command3_Click();
     EXPECT_EQ(h.stints, 0);
     h.flow.Command3_Click();

@@ -59,8 +59,8 @@ struct RaceFile {
     // ArrayGeneral: one row per occupied seat in name order.
     void plan(const std::vector<Seat>& seats, int lanes, int additional = 0)
     {
-        s.definition.lanes = lanes;
-        s.definition.additionalSeats = additional;
+        s.definition.lanes = s.runDef.lanes = lanes;
+        s.definition.additionalSeats = s.runDef.additionalSeats = additional;
         t.app.run.NumCarriles = lanes;
         t.app.run.AdicionalsManga = additional;
         s.ArrayMangas.resize(int(seats.size()), mangas::race::Columns);

@@ -42,7 +42,7 @@ struct Laps : ::testing::Test {
         t.app.run.NumCarriles = 2;
         t.app.run.MangaEnCurso = 1;
         t.app.run.CarreraRapida = 0;
-        session.definition.lanes = 2;
+        session.definition.lanes = session.runDef.lanes = 2;
         session.ArrayMangas.resize(4, mangas::race::Columns);
         for (int r = 0; r < 4; ++r) {
             session.ArrayMangas.set(r, mangas::race::Heat, r / 2 + 1);

@@ -222,7 +222,7 @@ TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
                  {"61", 61, 6000}, {"-1", -1, 6000}, {"x", -1, 6000}};
     Screen s;
     for (const Case& c : cases) {
-        s.session.definition.laneChangeSeconds = c.seconds;
+        s.session.definition.laneChangeSeconds = s.session.runDef.laneChangeSeconds = c.seconds;
         s.w->Form_Activate();
         EXPECT_EQ(s.w->Timer2->interval(), c.ms) << c.text;
         EXPECT_EQ(laneChangeInterval(QString::fromLatin1(c.text)), c.ms);
@@ -400,13 +400,14 @@ TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace
 {
     Screen s;
     s.t.app.run.MangaEnCurso = 3;
-    s.session.definition.kind = 2;
-    s.session.definition.lanes = 8;
+    s.session.runDef.kind = RunDefinition::Kind::Race;
+    s.session.definition.kind = s.session.runDef.raceKind = 2;
+    s.session.definition.lanes = s.session.runDef.lanes = 8;
     s.w->tool("general")->trigger();
     ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
     EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
-    s.session.definition.kind = 0;
+    s.session.definition.kind = s.session.runDef.raceKind = 0;
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
     EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");

@@ -79,7 +79,7 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     addSeat(plan, 2, "7", "Ana", "Zubiri");  // the same pilot again: one general row
     addSeat(plan, 2, "x9", "Team", "");     // no surname, a code that is no number
     addSeat(plan, 2, "5", "Carla", "Mas");
-    s.session.definition.additionalSeats = 1;
+    s.session.definition.additionalSeats = s.session.runDef.additionalSeats = 1;
     s.t.app.run.OrdenCambioCarril = QStringLiteral("1,0,2,");
     s.model.txtCambioCarril = QStringLiteral("1,3,2,");
     s.t.app.run.AdicionalsManga = 1;

@@ -129,7 +129,7 @@ protected:
             "(4, 40, 0.3, 2, 20, 1, 5000, 20, 2, 4900, NULL, 3, NULL)",
         };
         for (const QString& s : sql) ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
-        session.definition.name = QStringLiteral("Copa");
+        session.definition.name = session.runDef.raceName = QStringLiteral("Copa");
         session.definition.date = QStringLiteral("12/12/2026");
         w = new frmGeneral(t.app, session);
         w->exportFolder = t.path(QStringLiteral("export"));

@@ -55,11 +55,7 @@ Status PracticeScreens::showPracticeScreen(int lanes)
         screen_->workspaceMensaje = [&app](int n) {
             return workspaceTexts().text(QStringLiteral("Mensajes:%1").arg(n), app.Idioma);
         };
-        TabRaces& t = *w_.tabCurses;
-        screen_->nextTurn = [&t] {
-            t.SSCommand1->click();
-            t.btnGO->click();
-        };
+        screen_->nextTurn = nextTurn;
         screen_->unloaded = [this] { screenUnloaded(); };
         screen_->showDebug = [this] {
             if (showDebug) showDebug();

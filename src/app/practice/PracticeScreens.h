@@ -50,6 +50,9 @@ public:
     std::function<iface::frmInterface*(int port)> interfaceScreen;
     // The link diagnostics window (the screen's Ctrl+Alt+D); unset: none.
     std::function<void()> showDebug;
+    // "Siguiente turno" of the practice screen: the running practice's next
+    // turn (the run windows').
+    std::function<void()> nextTurn;
     // Where new windows go (the main window's area); unset: top-level.
     std::function<QWidget*()> windowParent;
     // Called on each window made (tests size and place them).

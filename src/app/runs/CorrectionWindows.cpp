@@ -16,6 +16,7 @@
 #include "ManualEntry.h"
 #include "RaceHeatLink.h"
 #include "RaceScreenModel.h"
+#include "RaceScreenRules.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "TeamSummary.h"
@@ -250,6 +251,20 @@ void RaceRunWindows::showPilotChange()
     execCorrection(pilotsEquips_);
 }
 
+std::vector<int64_t> RaceRunWindows::teamsOnTrack() const
+{
+    // The running heat's seats in the plan the run started with.
+    std::vector<int64_t> teams;
+    const RunDefinition& fixed = session_.fixedRun();
+    const Table2D& plan = session_.ArrayMangas;
+    for (int r : heatPlanRows(app_.run.MangaEnCurso, fixed.seatsPerHeat(), plan.rowCount(), fixed.quick())) {
+        bool numeric = false;
+        const qlonglong team = r < plan.rowCount() ? plan.text(r, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
+        if (numeric && team > 0) teams.push_back(team);
+    }
+    return teams;
+}
+
 Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
 {
     corrections::DriverChangeContext ctx;
@@ -267,6 +282,8 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
     // The laps re-attributed are those of the segment the roster was opened for.
     ctx.segment = typedFor_ ? typedFor_->segment : app_.run.CambioCarrilEnCurso;
     ctx.now = app_.clock().now();
+    ctx.teamsOnTrack = teamsOnTrack();
+    ctx.driverChanged = [this](int64_t team, int64_t pilot) { session_.teamDrivers.set(team, pilot); };
     if (app_.run.CarreraRapida != 1)
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
     return corrections::changeDriver(driver, reattribute, ctx);

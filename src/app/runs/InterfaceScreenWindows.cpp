@@ -36,7 +36,7 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     screen->setPort(commandPort_);
     screen->setRaceScreen(this);
     screen->setCorrections(this);
-    screen->setContext(iface::Inter32Context{w_.modelIndex(), session_.fixedRun().raceKind});
+    screen->setContext(iface::Inter32Context{session_.fixedRun().modelIndex, session_.fixedRun().raceKind});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
     classification_->setLanePanels(lanePanels_.get());

@@ -6,6 +6,7 @@
 #include "DataControl.h"
 #include "LapCounterLink.h"
 #include "RaceSession.h"
+#include "PracticePanel.h"
 #include "TabRaces.h"
 #include "RaceFiles.h"
 #include "TrataError.h"
@@ -28,8 +29,25 @@ void RaceRunWindows::btnGO_Click()
     fixed.lanes = ok ? lanes : 0;
     fixed.raceKind = session_.definition.kind;
     fixed.byTeams = session_.definition.byTeams;
-    session_.runDef = fixed;
+    fixed.modelIndex = w_.modelIndex();
+    startPractice(fixed, ok, t.lanesText());
+}
+
+void RaceRunWindows::practiceNextTurn()
+{
+    // The turn after this one, of the practice that runs: its own lanes and
+    // participants, whatever the race panel shows now.
+    const RunDefinition fixed = session_.fixedRun();
+    if (fixed.kind != RunDefinition::Kind::Practice) return;
+    if (!w_.tabCurses->practice->rotateTurn(fixed.lanes, fixed.byTeams)) return;
+    startPractice(fixed, true, QString::number(fixed.lanes));
+}
+
+void RaceRunWindows::startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText)
+{
+    session_.beginRun(fixed);
     app_.run.CarreraRapida = 0;
+    const int lanes = fixed.lanes;
     // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
     startLink();
     // A name that makes no race file binds no file: nothing is written elsewhere.
@@ -38,14 +56,14 @@ void RaceRunWindows::btnGO_Click()
     session_.Carrera->setDatabaseName(raceFile.ok() ? raceFile.value() : QString());
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
-    if (!ok || lanes < 0 || lanes > 255)
-        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + t.lanesText() + QLatin1Char('\'')));
+    if (!lanesRead || lanes < 0 || lanes > 255)
+        report(Status::fail(err::TypeMismatch, QStringLiteral("txtCursa(1): '") + lanesText + QLatin1Char('\'')));
     else if (showPracticeScreen)
         report(showPracticeScreen(lanes));
     else
         missing(QStringLiteral("frmEntrena"));
     // 6. The 8-lane interface screen for the interface model, whatever the lanes.
-    if (w_.modelIndex() == 2) {
+    if (fixed.modelIndex == 2) {
         showInterface();
         app_.run.ModeloInterface = 0;
     }

@@ -58,13 +58,8 @@ void RaceHeatLink::closeTeamStints()
         gravaOK();
         return;
     }
-    // The teams of the heat are the team codes of the seats' lane panels.
-    std::vector<int64_t> teams;
-    if (iface::frmInter32* s = windows_.inter32()) {
-        const int seats = iface::inter32Seats(w_.app().run);
-        for (int i = 0; i < seats && i < 40; ++i)
-            if (iface::InterfacePanel* p = s->ZelqiInterface1(i)) teams.push_back(p->Dorsal());
-    }
+    // The teams of the heat are the running heat's seats.
+    const std::vector<int64_t> teams = windows_.teamsOnTrack();
     if (teams.empty()) return;
     DataControl* carrera = w_.session().Carrera;
     if (!carrera) return;

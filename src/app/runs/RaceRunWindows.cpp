@@ -207,8 +207,10 @@ void RaceRunWindows::CerrarCarrera()
 
 void RaceRunWindows::endRun()
 {
-    // The run is over: the workspace's race is the session's again.
-    session_.runDef = RunDefinition{};
+    // The run is over: what it fixed is kept for a repeat of its heat,
+    // which starts it again from there.
+    if (session_.runActive()) endedRun_ = session_.runDef;
+    session_.endRun();
     w_.Link().releaseRun();
 }
 
@@ -296,16 +298,19 @@ void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGrou
 void RaceRunWindows::startLink()
 {
     // The link counts the lanes and captures for the race the run fixed.
-    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName);
+    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName, session_.runDef.modelIndex);
     w_.Link().startRun();
 }
 
 Status RaceRunWindows::loadRaceScreen()
 {
     if (raceScreen_ && !raceScreen_->unloading()) {
-        // A screen left from an earlier run goes first.
+        // A screen left from an earlier run goes first. Its unload ends the
+        // run it showed; the run now starting was fixed before and stays.
+        const RunDefinition starting = session_.runDef;
         app_.run.CerrandoCarrera = true;
         raceScreen_->close();
+        if (starting.active() && !session_.runActive()) session_.beginRun(starting);
     }
     // A screen that closed and waits for its deletion keeps nothing of the
     // new heat's: its model lets the 40-panel seats go before they are replaced.
@@ -317,7 +322,7 @@ Status RaceRunWindows::loadRaceScreen()
     screen->setHost(this);
     screen->setHeatServices(heatLink_.get());
     screen->setClassification(classification_.get());
-    screen->setInterfaceModel(w_.modelIndex() == 2);
+    screen->setInterfaceModel(session_.fixedRun().modelIndex == 2);
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();
@@ -331,12 +336,11 @@ Status RaceRunWindows::loadRaceScreen()
     dropHeatRun();
     RaceTables& tables = screen->model().tables;
     heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
-    heatRun_->driverOfSeat = [this](int seat) -> int64_t {
-        // The team's driver is the one the pilot change put on the seat's
-        // lane panel; until a change is made the panel has none (0).
-        iface::frmInter32* s = inter32();
-        iface::InterfacePanel* p = s ? s->ZelqiInterface1(seat) : nullptr;
-        return p ? p->CodigoPiloto() : 0;
+    heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
+        // The team's driver as the run holds it: the open stint's pilot
+        // when the run started, then each driver change's; 0 until one is
+        // known.
+        return session_.teamDrivers.driverOf(team);
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
@@ -481,17 +485,18 @@ void RaceRunWindows::restartHeat(bool quickRace, int manga)
 
 void RaceRunWindows::startHeatAgain(bool quickRace, int manga)
 {
-    // The run starts again: what it fixed is fixed anew by its start.
+    // The run starts again from what it fixed at its start, whatever the
+    // workspace shows now.
     endRun();
-    // The same starts the race panel's and the quick race's buttons run.
+    const RunDefinition fixed = endedRun_;
     if (quickRace) {
+        // The quick race's tab shows the heat that runs again.
         w_.tabRapida->showStartHeat(manga);
-        startQuickRace();
+        quickLaunch_->relaunch(fixed, manga);
     } else {
         // The heat just cleared runs again, also one chosen by hand that the
         // file's current heat does not name.
-        w_.tabCurses->chooseHeat(manga);
-        startRace();
+        launch_->relaunch(fixed, manga);
     }
 }
 

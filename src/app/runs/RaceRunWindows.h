@@ -11,6 +11,7 @@
 #include "QuickRaceLaunch.h"
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
+#include "RaceSession.h"
 #include "RaceSeams.h"
 #include "RaceServices.h"
 #include "frmConfig.h"
@@ -88,6 +89,9 @@ public:
     void btnGOC_Click();
     // The practice panel's start.
     void btnGO_Click();
+    // "Siguiente turno" of the practice screen: the practice that runs moves
+    // its pilots one lane on and starts again, from what it fixed.
+    void practiceNextTurn();
     // The practice screen: shown and laid out for `lanes` lanes. Built with
     // the practice screens; until then a practice start reports it missing.
     std::function<Status(int lanes)> showPracticeScreen;
@@ -107,6 +111,9 @@ public:
     // What those operations ask of the link, the heat loader and the
     // 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
+    // The teams of the running heat's seats (their codes in the plan the
+    // run started with): the teams on the track.
+    std::vector<int64_t> teamsOnTrack() const;
 
     // ---- the windows ------------------------------------------------------
     frmCarreraVPT* raceScreen() const;
@@ -270,8 +277,14 @@ private:
     std::unique_ptr<RaceLapSummary> lapSummary_;
     std::unique_ptr<RaceTrace> trace_;
     void dropHeatRun();
+    // The practice `fixed` starts (its lanes read from `lanesText` when
+    // `lanesRead`).
+    void startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText);
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
+    // The definition of the run that ended last, which a repeat of its heat
+    // starts from again.
+    RunDefinition endedRun_;
     QPointer<frmCarreraVPT> raceScreen_;
     const QObject* liveScreen_ = nullptr;  // the screen the run object serves
     QPointer<frmCrono> crono_;

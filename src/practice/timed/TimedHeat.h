@@ -76,6 +76,10 @@ public:
     bool nextPilotDue() const { return nextPilotDue_; }
     // Whether the pilot on the lane has begun a run since he came to it.
     bool runBegun() const { return runBegun_; }
+    // Whether a pilot's run is on (from its start to its end, as the phases
+    // tell): the screen's tools are off and the screen stays meanwhile.
+    bool pilotRunning() const { return pilotRunning_; }
+    void setPilotRunning(bool on) { pilotRunning_ = on; }
     // A lap frame that passed the lane count filter.
     void lap(const link::LapEvent& e);
 
@@ -98,6 +102,7 @@ private:
     bool reported_ = false;
     bool runBegun_ = false;
     bool nextPilotDue_ = false;
+    bool pilotRunning_ = false;
 };
 
 // ---- the timed heat screen's tables ---------------------------------------

@@ -327,6 +327,7 @@ void frmCrono::PreparaTrue(int /*Numcarrils*/)
 
 void frmCrono::setButtons(bool on)
 {
+    if (laps_) laps_->setPilotRunning(!on);
     Command1->setEnabled(on);
     Command2->setEnabled(on);
     Command3->setEnabled(on);
@@ -430,7 +431,7 @@ void frmCrono::Timer3_Timer()
 void frmCrono::closeEvent(QCloseEvent* e)
 {
     // A pilot's run is in progress: the window stays.
-    if (!Command1->isEnabled()) {
+    if (laps_ && laps_->pilotRunning()) {
         e->ignore();
         return;
     }

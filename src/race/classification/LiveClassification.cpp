@@ -77,16 +77,18 @@ int LiveClassification::seatsOfHeat() const
     return std::clamp(app_.run.heatSeats(), 0, 40);
 }
 
-bool LiveClassification::seatHoldsEntrant(int seat) const
+QString LiveClassification::seatCode(int seat) const
 {
     // The seat's row of the plan, as the lap decoder finds it.
     const RunState& run = app_.run;
     const Table2D& plan = session_.ArrayMangas;
     const bool quick = quickRace();
-    const int stride = seatsPerHeat(run.NumCarriles, session_.definition.additionalSeats, quick);
+    const int stride = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, quick);
     const int row = heatPlanRow(run.MangaEnCurso, seat, stride, plan.rowCount(), quick);
-    return row >= 0 && !plan.text(row, mangas::seat::Codi).trimmed().isEmpty();
+    return row >= 0 ? plan.text(row, mangas::seat::Codi).trimmed() : QString();
 }
+
+bool LiveClassification::seatHoldsEntrant(int seat) const { return !seatCode(seat).isEmpty(); }
 
 void LiveClassification::CarregaGen(int CambioCarril)
 {
@@ -115,7 +117,7 @@ Status LiveClassification::recompute(int CambioCarril)
     // rows before it are all the plan has: rows counted by the plan's stride,
     // every heat's lanes and additional seats, whatever seats the running
     // heat leaves empty at its end.
-    const int planSeats = seatsPerHeat(run.NumCarriles, session_.definition.additionalSeats, run.CarreraRapida != 0);
+    const int planSeats = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, run.CarreraRapida != 0);
     const bool repeated =
         run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
 
@@ -239,6 +241,14 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
     Table2D& t = session_.ArrayTotal;
     const int seats = seatsOfHeat();
     if (!panels_) keep(first, Status(panelsMissing()));
+    // The seats of the running heat and who holds them, as the run has them:
+    // the panels only show the positions.
+    std::vector<int64_t> seatCodes(size_t(std::max(seats, 0)), 0);
+    for (int p = 0; p < seats; ++p) {
+        bool numeric = false;
+        const int64_t code = seatCode(p).toLongLong(&numeric);
+        seatCodes[size_t(p)] = numeric ? code : 0;
+    }
     int counter = 0;
     for (int i = 0; i < t.rowCount(); ++i) {
         t.set(i, tot::Pos, i + 1);
@@ -246,7 +256,7 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
         const int64_t code = t.number(i, tot::Code);
         if (panels_ && code > 0) {
             for (int p = 0; p < seats; ++p) {
-                if (panels_->Dorsal(p) != code) continue;
+                if (seatCodes[size_t(p)] != code) continue;
                 if (fromRecompute) {
                     const int64_t laps = t.number(i, tot::RaceLaps);
                     panels_->setVueltas(p, laps);
@@ -254,7 +264,7 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
                         panels_->setPosicion(p, ++counter);
                         inHeat = counter;
                     }
-                } else if (panels_->isPanelVisible(p)) {
+                } else {
                     panels_->setPosicion(p, ++counter);
                     inHeat = counter;
                 }

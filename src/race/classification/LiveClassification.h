@@ -87,7 +87,9 @@ private:
     Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
     void inHeatPositions(bool fromRecompute, Status& first);
     int seatsOfHeat() const;
-    // Whether seat `seat` of the running heat holds an entrant of the plan.
+    // The code in the plan of seat `seat` of the running heat ("" for none),
+    // and whether the seat holds an entrant.
+    QString seatCode(int seat) const;
     bool seatHoldsEntrant(int seat) const;
     bool quickRace() const;
 

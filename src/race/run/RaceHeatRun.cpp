@@ -230,8 +230,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.CambioCarril = run.CambioCarrilEnCurso;
     Status driver;
     if (fixed.raceKind == 2 && !quick) {
-        if (driverOfSeat)
-            row16.Pilot = driverOfSeat(k);
+        if (driverOfTeam)
+            row16.Pilot = driverOfTeam(row16.CodiPilot);
         else
             driver = Status::fail(err::InvalidProcedure, QStringLiteral("The drivers of the teams are not connected"));
     }

@@ -89,11 +89,11 @@ public:
     // ArrayClas with its lane grid; `writer` writes the lap rows.
     RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer);
 
-    // The driver of seat k's team (CodigoPiloto of lane panel k of the
-    // 40-panel interface screen; 0 when the panel has none), for the
-    // Historial rows of a team endurance race. Unset in such a race, the
-    // rows are written without a driver and the lap reports the failure.
-    std::function<int64_t(int seat)> driverOfSeat;
+    // The driver of a team (its code, the seat's code in the plan) as the
+    // run holds it, for the Historial rows of a team endurance race; 0 when
+    // none is known. Unset in such a race, the rows are written without a
+    // driver and the lap reports the failure.
+    std::function<int64_t(int64_t team)> driverOfTeam;
     // Message 93 of the workspace ("Total vueltas:" / "Total laps:"), the
     // word of the seat's total-laps text.
     QString totalVueltas = QStringLiteral("Total vueltas:");

@@ -266,6 +266,8 @@ void HeatPlanPanel::showStoredAutomaticPlan()
 
 void HeatPlanPanel::optMangaC_Click(int index)
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     if (index != 0 && index != 1) return;
     const PlanShape s = shape();
     if (dc::isEmpty(session.Estado) || s.lanes <= 0 || s.seats() <= 0) {
@@ -326,6 +328,8 @@ void HeatPlanPanel::optMangaC_Click(int index)
 
 void HeatPlanPanel::cmdTodosPilotos_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     const auto unplaced = participants(session.PilotsCursa1);
     if (unplaced.empty()) return;
     if (!fillEmptySeats(session.ArrayMangas, unplaced).empty()) t.cmdSaveMangas->setEnabled(true);
@@ -334,6 +338,8 @@ void HeatPlanPanel::cmdTodosPilotos_Click()
 
 void HeatPlanPanel::Command15_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     if (timedListShown()) {
         app.dialogs().msgBox(f.aviso(QStringLiteral("Aviso:SoloMangasCarrera")), mb::Information);
         return;
@@ -349,6 +355,8 @@ void HeatPlanPanel::Command15_Click()
 
 void HeatPlanPanel::Command20_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     if (timedListShown()) {
         app.dialogs().msgBox(f.aviso(QStringLiteral("Aviso:SoloMangasCarrera")), mb::Information);
         return;
@@ -368,6 +376,8 @@ void HeatPlanPanel::Command20_Click()
 
 void HeatPlanPanel::cmdSaveMangas_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     PlanSaveInput in;
     in.mode = t.optMangaC[0]->isChecked() ? PlanMode::Automatic
               : t.optMangaC[1]->isChecked() ? PlanMode::Hand
@@ -447,6 +457,8 @@ QVariant HeatPlanPanel::planBackground(int row, int column)
 
 void HeatPlanPanel::TDBCursaM_KeyDown(int keyCode)
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     if (keyCode != kKeyDelete) return;
     const int row = t.TDBCursaM->currentRow();
     if (row < 0 || row >= session.ArrayMangas.rowCount()) return;
@@ -483,6 +495,8 @@ bool HeatPlanPanel::TDBCursaM_DragOver(const QString& source, int row) const
 
 void HeatPlanPanel::TDBCursaM_DragDrop(const QString& source, int row)
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     Table2D& plan = session.ArrayMangas;
     Drop d;
     const bool timed = timedListShown();

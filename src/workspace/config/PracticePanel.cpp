@@ -200,17 +200,20 @@ void PracticePanel::optManga_Click(int index)
     if (assignAutomatic(session.ArrayMangas, list, lanes(), teams())) Rebind();
 }
 
-void PracticePanel::SSCommand1_Click()
+void PracticePanel::SSCommand1_Click() { (void)rotateTurn(lanes(), teams()); }
+
+bool PracticePanel::rotateTurn(int lanes, bool teams)
 {
-    switch (rotate(session.ArrayMangas, lanes(), teams())) {
+    switch (rotate(session.ArrayMangas, lanes, teams)) {
     case Rotation::Empty:
         app.dialogs().msgBox(f.mensaje(18), mb::Information);
-        return;
+        return false;
     case Rotation::Unchanged:
     case Rotation::Rotated:
         Rebind();
-        return;
+        return true;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -37,7 +37,13 @@ public:
     Status CargaEntrenos();
 
     void optManga_Click(int index);
+    // "Siguiente turno" of the panel: the lanes and the pilots or teams as
+    // the panel's boxes show them.
     void SSCommand1_Click();
+    // The next turn of a practice of `lanes` lanes (of teams with `teams`):
+    // the pilots move one lane on. False, the operator told, when the lane
+    // table is empty.
+    bool rotateTurn(int lanes, bool teams);
     // Drags: true when one began.
     bool TDBEntreP_StartDrag(int row, int column);
     bool TDBCursaA_StartDrag(int row, int column);

@@ -297,6 +297,13 @@ bool RacePanel::ValidaCambioCarril()
     return false;
 }
 
+void RacePanel::Command26_Click()
+{
+    // A run owns the race: its groupings stay as it started them.
+    if (t.runOwnsPanel()) return;
+    generateGroupings();
+}
+
 void RacePanel::generateGroupings()
 {
     // Groupings are cut from a list that passed its check only.
@@ -393,6 +400,8 @@ void RacePanel::syncDefinition()
 
 void RacePanel::cmdSaveCarrera_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     Dialogs& dialogs = app.dialogs();
     // A list of commas or blanks only is as empty as no list.
     if (normaliseLaneChangeList(t.txtCambioCarril->text()).trimmed().isEmpty())
@@ -625,6 +634,8 @@ void RacePanel::Command27_Click()
 
 void RacePanel::Command28_Click()
 {
+    // A run owns the race: its plan and values stay as it started them.
+    if (t.runOwnsPanel()) return;
     if (!showAddPilot) return reportMissing(QStringLiteral("frmPilots"));
     showAddPilot();
     TrataError(app, dc::refresh(session.PilotsCursa1));

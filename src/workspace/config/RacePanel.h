@@ -33,7 +33,7 @@ public:
     // records the additional seats. Shows at most one message.
     bool ValidaCambioCarril();
     // "Generar Agrupaciones".
-    void Command26_Click() { generateGroupings(); }
+    void Command26_Click();
     // The groupings cut from the checked list (PosicionesGrupo, txtAgrup's
     // list); the launch runs it as the button does.
     void generateGroupings();

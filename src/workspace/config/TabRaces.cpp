@@ -506,6 +506,24 @@ void TabRaces::enableRaceControls(bool on)
                        static_cast<QWidget*>(frmMangas), static_cast<QWidget*>(btnGOC),
                        static_cast<QWidget*>(Command11)})
         w->setEnabled(on);
+    // The controls that change the race's plan or its saved values are off
+    // while a run owns the race: the run goes on with the plan and the
+    // values it started with. They come back as the run found them.
+    const QWidget* const planControls[] = {cmdSaveCarrera, cmdSaveMangas, Command15, Command20, Command26,
+                                           Command28, cmdTodosPilotos, txtCambioCarril, chkCrono, ChkRepeticion,
+                                           chkAgrup, cmbAgrup, txtCarrilCrono, txtRep, txtAgrup, txtNumMangas};
+    if (!on) {
+        if (!runOwnsPanel_) {
+            heldEnabled_.clear();
+            for (const QWidget* w : planControls) heldEnabled_.push_back(!w->testAttribute(Qt::WA_ForceDisabled));
+            runOwnsPanel_ = true;
+        }
+        for (const QWidget* w : planControls) const_cast<QWidget*>(w)->setEnabled(false);
+    } else if (runOwnsPanel_) {
+        runOwnsPanel_ = false;
+        for (size_t i = 0; i < std::size(planControls) && i < heldEnabled_.size(); ++i)
+            const_cast<QWidget*>(planControls[i])->setEnabled(heldEnabled_[i]);
+    }
 }
 
 DataControl* TabRaces::dataControl() const { return f.Curses; }

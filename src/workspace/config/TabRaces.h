@@ -9,6 +9,7 @@
 #include "WorkspaceTab.h"
 
 #include <array>
+#include <vector>
 #include <functional>
 
 class QButtonGroup;
@@ -138,7 +139,10 @@ public:
 
     // The heat grids, the heats frame, the start button and the panel's close
     // button, disabled while a run owns them.
+    // The race's plan and values are locked too, and come back as they were.
     void enableRaceControls(bool on);
+    // A run owns the race panel: nothing there changes the race's plan.
+    bool runOwnsPanel() const { return runOwnsPanel_; }
 
     // What the race panel's start reads of the panel (`modelIndex`: the
     // lap-counter model chosen on the general parameters tab).
@@ -200,6 +204,8 @@ private:
                    const std::function<Status(sheets::SpreadsheetImport&, const QString&)>& importFile);
     void refreshAfterImport(bool teams);
     bool showing_ = false;
+    bool runOwnsPanel_ = false;
+    std::vector<bool> heldEnabled_;  // the plan controls' own states when a run took the panel
 };
 
 // Characters the race-name box accepts: letters A to Z, digits, blank,

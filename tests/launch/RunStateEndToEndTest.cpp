@@ -1,0 +1,385 @@
+// The run owns what it fixed at its start: the race panel and the other
+// workspace controls changed during a running heat leave its laps where the
+// run put them, and a team race started again goes on with the drivers of
+// the teams' open stints. Frames come from a pseudo-terminal linked as
+// COM1; the race file is checked.
+#include "HeatScript.h"
+#include "PtyKit.h"
+#include "RunFixture.h"
+#include "TabGeneral.h"
+#include "frmInter32.h"
+#include "frmPilotsEquips.h"
+#include "TabQuickRace.h"
+
+#include <QAbstractButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace vk;
+using vk::link::test::Pty;
+using vk::link::test::waitUntil;
+
+namespace {
+
+struct LiveRun : test::RaceRun {
+    Pty pty;
+    uint8_t counter = 1;
+
+    explicit LiveRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : RaceRun(race, idioma)
+    {
+        t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3, the device's
+        w->tabGeneral->Text2->setText(QStringLiteral("60"));  // the test moves the lanes
+        EXPECT_TRUE(pty.ok() && plugLapCounter(pty.slaveName()));
+    }
+    int laps() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
+    QStringList rows(const QString& q) { return test::queryRows(path, q); }
+    // One segment: the countdown, `laps` laps on each of 4 lanes, the end;
+    // waits until its laps are stored and its end armed the lane change.
+    bool drive(int laps)
+    {
+        link::sim::HeatOptions o;
+        o.model = 3;
+        o.lanes = 4;
+        o.laps = laps;
+        o.lapMs = 4000;
+        o.pause = false;
+        o.firstCounter = counter;
+        const auto items = link::sim::buildHeat(o);
+        counter = items.empty() ? counter : link::sim::nextCounter(items.back().frame[1]);
+        const int before = this->laps();
+        if (!pty.write(link::sim::heatStream(items, {}))) return false;
+        return waitUntil([&] { return this->laps() >= before + 4 * laps && screen()->Timer2->isActive(); }, 60000);
+    }
+    void laneChange()
+    {
+        screen()->Timer2->stop();
+        screen()->Timer2_Timer();
+    }
+    // "Opciones" > "Salir carrera" > "Sí".
+    void leave()
+    {
+        t.dialogs->answer(mb::Yes);
+        screen()->mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+test::RaceRun::SavedRace twoHeats()
+{
+    return test::RaceRun::SavedRace{QStringLiteral("Dos"), 4, {{101, 102, 103, 104}, {105, 106, 107, 108}},
+                                    {101, 102, 103, 104, 105, 106, 107, 108}, QStringLiteral("1,2,3,4,"), 1, QString(), {}};
+}
+
+}  // namespace
+
+// Every control of the race panel that would change the running race's plan
+// or values is off while the run owns the race, and nothing done there
+// reaches the run: the laps of both heats stay with the heat's pilots, the
+// screen and the file agree, the lane change's place in the file is kept.
+// The controls come back as they were when the run is left.
+TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
+{
+    LiveRun r(twoHeats());
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    const int planRows = r.session.ArrayMangas.rowCount();
+    ASSERT_EQ(planRows, 8);
+    const bool saveMangasBefore = r.tab.cmdSaveMangas->isEnabled();
+
+    // The operator tries them all during heat 1, twice.
+    const std::vector<QWidget*> locked{r.tab.Command20, r.tab.Command15, r.tab.Command26, r.tab.Command28, r.tab.cmdSaveCarrera,
+                                       r.tab.cmdSaveMangas, r.tab.cmdTodosPilotos, r.tab.txtCambioCarril, r.tab.chkAgrup,
+                                       r.tab.ChkRepeticion, r.tab.txtRep, r.tab.txtAgrup, r.tab.chkCrono};
+    for (QWidget* c : locked) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    for (int round = 0; round < 2; ++round)
+        for (QPushButton* b : {r.tab.Command20, r.tab.Command15, r.tab.Command26, r.tab.cmdSaveCarrera, r.tab.cmdSaveMangas})
+            b->click();
+    EXPECT_EQ(r.session.ArrayMangas.rowCount(), planRows);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    ASSERT_TRUE(r.drive(1));
+    r.laneChange();
+    ASSERT_TRUE(r.drive(1));
+    // "Generar Agrupaciones", then "Guardar valores": the lane change's
+    // place in the file stays the run's.
+    const QVariant segment = r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config"));
+    r.tab.Command26->click();
+    r.tab.cmdSaveCarrera->click();
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config")), segment);
+    for (int k = 0; k < 2; ++k) r.laneChange(), (void)r.drive(1);
+    r.laneChange();
+    r.tool("finmanga");
+    r.screen()->Command9_Click();  // the coma as the screen has it
+    r.t.dialogs->clear();
+    r.tool("sigmanga");
+    ASSERT_EQ(r.t.app.run.MangaEnCurso, 2);
+    for (int round = 0; round < 2; ++round)
+        for (QPushButton* b : {r.tab.Command20, r.tab.Command15, r.tab.Command26}) b->click();
+    ASSERT_TRUE(r.drive(2));
+
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CodiPilot, COUNT(*) FROM Historial GROUP BY Manga, CodiPilot ORDER BY Manga, CodiPilot")),
+              (QStringList{"1|101|4", "1|102|4", "1|103|4", "1|104|4", "2|105|2", "2|106|2", "2|107|2", "2|108|2"}));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot FROM General ORDER BY CodiPilot")),
+              (QStringList{"101", "102", "103", "104"}));
+    EXPECT_EQ(r.session.ArrayMangas.rowCount(), planRows);
+
+    // Left, the panel's controls are as the run found them.
+    r.leave();
+    ASSERT_EQ(r.screen(), nullptr);
+    for (QWidget* c : {static_cast<QWidget*>(r.tab.Command20), static_cast<QWidget*>(r.tab.Command15),
+                       static_cast<QWidget*>(r.tab.Command26), static_cast<QWidget*>(r.tab.txtCambioCarril)})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_EQ(r.tab.cmdSaveMangas->isEnabled(), saveMangasBefore);
+}
+
+// "Repetir Manga" starts the heat again from what the run fixed: the lap
+// counter's model and the lane-change time changed on the general tab
+// during the run, and the race's boxes changed behind the panel's back,
+// reach neither the heat that runs nor its repeat.
+TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
+{
+    LiveRun r(twoHeats());
+    // The results' pass, as the race values' first save gives the table.
+    if (r.value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")).toInt() == 0)
+        r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    ASSERT_TRUE(r.drive(1));
+    // The workspace changes under the run.
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(0);
+    r.w->tabGeneral->Text2->setText(QStringLiteral("3"));
+    r.tab.txtCambioCarril->setText(QStringLiteral("4,3,2,1,"));
+    r.tab.chooseHeat(2);
+    r.laneChange();
+    ASSERT_TRUE(r.drive(1)) << "the model the run started with still reads the frames";
+    r.laneChange();
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    r.tool("repmanga");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return r.screen() != nullptr && r.screen()->isVisible(); }, 10000));
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.t.app.run.OrdenCambioCarril, QStringLiteral("1,2,3,4,"));
+    EXPECT_EQ(r.screen()->Timer2->interval(), 60000);
+    EXPECT_EQ(r.laps(), 0) << "the repeated heat's laps were erased; shown " << r.shown().join('|').toStdString();
+    ASSERT_TRUE(r.drive(1));
+    r.laneChange();
+    ASSERT_TRUE(r.drive(1));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot FROM Historial ORDER BY CambioCarril, Carril")),
+              (QStringList{"1|0|1|101", "1|0|2|102", "1|0|3|103", "1|0|4|104", "1|1|1|104", "1|1|2|101", "1|1|3|102",
+                           "1|1|4|103"}));
+}
+
+namespace {
+
+// A race of teams: teams 1 to 4 of two pilots each (1x1 and 1x2 drive for
+// team 1, ...), one heat of the four teams on four lanes.
+struct TeamRace : LiveRun {
+    explicit TeamRace(uint8_t idioma)
+        : LiveRun(test::RaceRun::SavedRace{QStringLiteral("Equipos"), 4, {{1, 2, 3, 4}}, {}, QStringLiteral("1,2,3,4,"), 1,
+                                          QString(), {}},
+                  idioma)
+    {
+        sql(QStringLiteral("CREATE TABLE IF NOT EXISTS HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "CodiEquip INTEGER, codipilots INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)"));
+        for (int team = 1; team <= 4; ++team) {
+            sql(QStringLiteral("INSERT INTO EquipsCursa (Codi, Nom) VALUES (%1, 'Equipo%1')").arg(team));
+            for (int k = 1; k <= 2; ++k)
+                sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip, Enmanga) "
+                                   "VALUES (%1%2, 'P%1x%2', 'S', %1, 'Equipo%1', true)")
+                        .arg(team)
+                        .arg(k));
+        }
+    }
+    // The launch as the panel starts a race of teams.
+    void start()
+    {
+        session.definition.kind = 2;
+        tab.btnGOC->click();
+    }
+    // "Resumida" > "Cambio Piloto": team `team` gets its first pilot, "Aplicar".
+    void startingDriver(int team)
+    {
+        iface::frmInter32* s = run->inter32();
+        ASSERT_NE(s, nullptr);
+        frmPilotsEquips* shown = nullptr;
+        run->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
+        s->Command1->click();
+        ASSERT_NE(shown, nullptr);
+        for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
+            if (shown->TDBGrid1->item(row, 0) && shown->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo%1").arg(team))
+                shown->TDBGrid1->setCurrentCell(row, 0);
+        ASSERT_GT(shown->TDBPilots->rowCount(), 0);
+        shown->TDBPilots->setCurrentCell(0, 0);
+        shown->CmdOk->click();
+        run->showModal = nullptr;
+    }
+};
+
+}  // namespace
+
+// A team race left in its second lane segment and launched again: every lap
+// after the relaunch carries the team's driver, the open stint's pilot, as
+// every lap before it did; by driver, each has all his team's laps. In both
+// languages.
+TEST(RunState, TeamDriversGoOnAfterARelaunch)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        TeamRace r(idioma);
+        r.start();
+        ASSERT_TRUE(r.screen());
+        r.tool("Inter");
+        for (int team = 1; team <= 4; ++team) r.startingDriver(team);
+        const QStringList drivers =
+            r.rows(QStringLiteral("SELECT CodiEquip, codipilots FROM HistorialEquips WHERE horasortida IS NULL ORDER BY CodiEquip"));
+        ASSERT_EQ(drivers.size(), 4) << r.shown().join('|').toStdString();
+        ASSERT_TRUE(r.drive(2));
+        r.laneChange();
+        ASSERT_TRUE(r.drive(1));
+        r.leave();
+        ASSERT_EQ(r.screen(), nullptr);
+
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::No);  // the pilots stay in the second segment's lanes
+        r.start();
+        ASSERT_TRUE(r.screen());
+        ASSERT_TRUE(r.drive(2));
+        // Every lap carries its team's driver of the open stint.
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT DISTINCT CodiPilot, Pilot FROM Historial ORDER BY CodiPilot")), drivers);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT Pilot, COUNT(*) FROM Historial GROUP BY Pilot ORDER BY Pilot")).size(), 4);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
+        EXPECT_EQ(r.laps(), 20);
+    }
+}
+
+namespace {
+
+// Every box, list and option of the workspace the operator can reach during
+// a run gets another value, tab by tab: boxes typed into, lists moved on,
+// options and ticks clicked. The boxes this shows are answered No.
+void touchWorkspace(test::Workspace& ws)
+{
+    QTabWidget* tabs = ws.w->SSTab1;
+    const int keep = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabEnabled(i)) continue;
+        tabs->setCurrentIndex(i);
+        QWidget* page = tabs->widget(i);
+        auto reachable = [page](QWidget* c) { return c->isEnabled() && c->isVisibleTo(page) && c->isVisible(); };
+        for (QLineEdit* e : page->findChildren<QLineEdit*>())
+            if (reachable(e) && !e->isReadOnly()) QTest::keyClicks(e, QStringLiteral("9"));
+        for (QComboBox* c : page->findChildren<QComboBox*>())
+            if (reachable(c) && c->count() > 1) {
+                const int next = (c->currentIndex() + 1) % c->count();
+                c->setCurrentIndex(next);
+                Q_EMIT c->activated(next);
+            }
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            if (reachable(b) && b->isCheckable()) b->click();
+    }
+    tabs->setCurrentIndex(keep);
+}
+
+}  // namespace
+
+// A race heat: the workspace changed all over during its first segment and
+// its second; each lap stays with the pilot, lane, segment and heat the run
+// fixed, and the heat's result is stored under them.
+TEST(RunState, EveryWorkspaceBoxChangedDuringARaceHeat)
+{
+    LiveRun r(twoHeats());
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    ASSERT_TRUE(r.drive(1));
+    touchWorkspace(r);
+    r.laneChange();
+    touchWorkspace(r);
+    ASSERT_TRUE(r.drive(1));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot FROM Historial ORDER BY CambioCarril, Carril")),
+              (QStringList{"1|0|1|101", "1|0|2|102", "1|0|3|103", "1|0|4|104", "1|1|1|104", "1|1|2|101", "1|1|3|102",
+                           "1|1|4|103"}));
+    EXPECT_EQ(r.session.ArrayMangas.rowCount(), 8);
+}
+
+namespace {
+
+struct QuickLive : test::Workspace {
+    QuickLive() : test::Workspace(test::WholeProgram{}) {}
+    RaceRunWindows* run = program->runWindows();
+    Pty pty;
+    QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
+    int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
+};
+
+}  // namespace
+
+// A quick race heat, and its repeat: the workspace changed all over during
+// the heat, the lap counter's model and the quick race's boxes included;
+// the repeat runs the heat again on the quick race that ran.
+TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
+{
+    QuickLive r;
+    r.t.dialogs->setDefaultAnswer(mb::No);
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
+    ASSERT_TRUE(r.pty.ok() && r.plugLapCounter(r.pty.slaveName()));
+    TabQuickRace& tab = *r.w->tabRapida;
+    r.w->showTab(frmConfig::TRapida);
+    vk::test::fireTool(*r.w, "nuevo");
+    r.type(tab.txtNomCarreraR, QStringLiteral("Noche"));
+    r.type(tab.txtCarrilesR, QStringLiteral("3"));
+    r.type(tab.txtMangasR, QStringLiteral("2"));
+    r.type(tab.txtCambioCarrilR, QStringLiteral("1,2,3"));
+    QTest::mouseClick(tab.Command16, Qt::LeftButton);
+    QTest::mouseClick(tab.Command18, Qt::LeftButton);
+    r.t.dialogs->clear();
+    QTest::mouseClick(tab.Command17, Qt::LeftButton);
+    ASSERT_TRUE(r.run->raceScreen());
+
+    uint8_t counter = 1;
+    auto segment = [&] {
+        link::sim::HeatOptions heat;
+        heat.model = 3;
+        heat.lanes = 3;
+        heat.laps = 1;
+        heat.pause = false;
+        heat.firstCounter = counter;
+        const auto items = link::sim::buildHeat(heat);
+        counter = link::sim::nextCounter(items.back().frame[1]);
+        const int before = r.laps();
+        return r.pty.write(link::sim::heatStream(items, {})) &&
+               waitUntil([&] { return r.laps() >= before + 3 && r.run->raceScreen()->Timer2->isActive(); }, 60000);
+    };
+    ASSERT_TRUE(segment());
+    touchWorkspace(r);
+    r.type(tab.txtCambioCarrilR, QStringLiteral("3,2,1"));
+    r.run->raceScreen()->Timer2->stop();
+    r.run->raceScreen()->Timer2_Timer();
+    ASSERT_TRUE(segment());
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot FROM Historial ORDER BY CambioCarril, Carril")),
+              (QStringList{"1|0|1|1", "1|0|2|2", "1|0|3|3", "1|1|1|3", "1|1|2|1", "1|1|3|2"}));
+
+    // "Repetir Manga": the same quick race, the same heat, the same list.
+    r.run->raceScreen()->Timer2->stop();
+    r.run->raceScreen()->Timer2_Timer();
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    QAction* repeat = r.run->raceScreen()->tool(QStringLiteral("repmanga"));
+    ASSERT_TRUE(repeat && repeat->isEnabled());
+    repeat->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return r.run->raceScreen() != nullptr && r.run->raceScreen()->isVisible(); }, 10000));
+    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(r.session.fixedRun().raceName, QStringLiteral("Noche#"));
+    EXPECT_EQ(r.t.app.run.OrdenCambioCarril, QStringLiteral("1,2,3,")) << r.t.app.run.OrdenCambioCarril.toStdString();
+}
