@@ -817,7 +817,19 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         EXPECT_EQ(shownModal, r.run->masMenos());
         EXPECT_EQ(shownModal->parentWidget(), standings);
         EXPECT_EQ(QApplication::activeWindow(), standings);
+    }
+}
 
+// The classification window's export box is that window's too. (Apart from
+// the test above: the export writes a workbook, which the sanitizer build
+// leaves out.)
+TEST(HeatFlowWindow, TheClassificationsExportBoxBelongsToIt)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        HeatRun r(idioma);
+        r.link().stopTimers();
+        frmCarreraVPT* screen = r.screen();
+        QList<QWidget*> owners;
         ASSERT_NO_FATAL_FAILURE(bringToFront(screen));
         // The heats' results as "Guardar valores" prepares them.
         r.sql(QStringLiteral("ALTER TABLE General ADD COLUMN Pasada INTEGER"));
