@@ -257,9 +257,11 @@ std::vector<int64_t> RaceRunWindows::teamsOnTrack() const
     std::vector<int64_t> teams;
     const RunDefinition& fixed = session_.fixedRun();
     const Table2D& plan = session_.ArrayMangas;
-    for (int r : heatPlanRows(app_.run.MangaEnCurso, fixed.seatsPerHeat(), plan.rowCount(), fixed.quick())) {
+    const int seats = fixed.seatsPerHeat();
+    for (int seat = 0; seat < seats; ++seat) {
+        const int r = heatPlanRow(app_.run.MangaEnCurso, seat, seats, plan.rowCount(), fixed.quick());
         bool numeric = false;
-        const qlonglong team = r < plan.rowCount() ? plan.text(r, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
+        const qlonglong team = r >= 0 ? plan.text(r, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
         if (numeric && team > 0) teams.push_back(team);
     }
     return teams;
