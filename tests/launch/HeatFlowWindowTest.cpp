@@ -330,10 +330,13 @@ TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
 TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
 {
     HeatRun r;
-    r.screen()->Timer2->setInterval(1);
-    r.screen()->Timer2->start();
-    // Another end of segment arms the timer again and it ticks while the
-    // operator still has the acknowledgement open.
+    // A segment's end makes its lane change due.
+    r.screen()->phase(0xA1);
+    r.screen()->phase(0xA4);
+    ASSERT_TRUE(r.screen()->Timer2->isActive());
+    r.screen()->Timer2->setInterval(1);  // the change waits for the acknowledgement
+    // The timer is armed again and ticks while the operator still has the
+    // acknowledgement open: the change is made once.
     r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
         r.screen()->Timer2->start();
         r.screen()->Timer2_Timer();

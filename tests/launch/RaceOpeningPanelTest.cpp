@@ -325,6 +325,8 @@ struct RaceScreen {
         run.NumCarriles = o.session.definition.lanes;
         run.OrdenCambioCarril = o.session.definition.laneChangeList;
         run.CarreraRapida = 0;
+        // The heat loads for the race the run's start fixed.
+        o.session.beginRun(RunDefinition::of(o.session.definition, RunDefinition::Kind::Race));
     }
 };
 

@@ -347,16 +347,15 @@ TEST(RunDefinition, AHeatLeftByAKillGoesOnInItsLaneSegment)
 
     // Killed after the end of the second segment: the pilots may have moved
     // on to their third lanes or not, and the operator, asked, says which.
+    // Either way the third segment's laps go to the pilots on its lanes:
+    // answered "No", the lane change is still due, and the counter's next
+    // start makes it.
     const struct {
         int answer;
-        int segment;
-        QStringList next;
-    } answers[] = {
-        {mb::Yes, 2, {"2|1|3|2", "2|2|4|2", "2|3|1|2", "2|4|2|2"}},
-        {mb::No, 1, {"1|1|4|4", "1|2|1|4", "1|3|2|4", "1|4|3|4"}},
-    };
+        int segmentAsked;
+    } answers[] = {{mb::Yes, 2}, {mb::No, 1}};
     for (const auto& a : answers) {
-        SCOPED_TRACE(a.segment);
+        SCOPED_TRACE(a.segmentAsked);
         test::RaceRun::SavedRace race = test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4"));
         race.copyFrom = killedFile;
         LiveRun r(race);
@@ -366,11 +365,11 @@ TEST(RunDefinition, AHeatLeftByAKillGoesOnInItsLaneSegment)
         ASSERT_TRUE(r.screen());
         ASSERT_EQ(r.shown().size(), 1);
         EXPECT_TRUE(r.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << r.shown().front().toStdString();
-        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, a.segment);
+        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, a.segmentAsked);
         ASSERT_TRUE(r.drive(2));
-        QStringList seats{"0|1|1|2", "0|2|2|2", "0|3|3|2", "0|4|4|2"};
-        if (a.segment == 2) seats << "1|1|4|2" << "1|2|1|2" << "1|3|2|2" << "1|4|3|2";
-        EXPECT_EQ(r.seats(), seats + a.next);
+        EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 2);
+        EXPECT_EQ(r.seats(), (QStringList{"0|1|1|2", "0|2|2|2", "0|3|3|2", "0|4|4|2", "1|1|4|2", "1|2|1|2", "1|3|2|2",
+                                          "1|4|3|2", "2|1|3|2", "2|2|4|2", "2|3|1|2", "2|4|2|2"}));
     }
     QDir(QFileInfo(killedFile).absolutePath() + QStringLiteral("/..")).removeRecursively();
 }

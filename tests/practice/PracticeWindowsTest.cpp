@@ -92,7 +92,7 @@ struct Practice : test::Workspace {
         screens.prepareWindow = [this](QWidget* win) {
             if (auto* e = qobject_cast<frmEntrena*>(win)) e->screenWidth = [this] { return width; };
         };
-        w->Link().setConfiguredModelIndex(1);
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
         t.dialogs->clear();
     }
     void sql(const QString& s)
@@ -688,7 +688,6 @@ TEST(PracticeScreenTest, InterfaceCounterFeedsTheEightLaneScreen)
 {
     Practice p;
     p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
-    p.w->Link().setConfiguredModelIndex(2);
     p.open();
     p.tab.optManga[0]->click();
     p.tab.btnGO->click();
@@ -716,7 +715,6 @@ TEST(PracticeScreenTest, InterfacePhasesSwitchTheEightLaneScreensLamps)
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         Practice p(idioma);
         p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
-        p.w->Link().setConfiguredModelIndex(2);
         p.open();
         p.tab.optManga[0]->click();
         p.tab.btnGO->click();
@@ -761,6 +759,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     panels::PanelLibraries none(empty.path());
     PracticeScreens screens(*p.w, none);
     p.runs.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
+    screens.nextTurn = [&] { p.runs.practiceNextTurn(); };  // as the program wires its own
     p.open();
     p.tab.optManga[0]->click();
     p.t.dialogs->answer(mb::OK);
@@ -847,7 +846,6 @@ TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLane
     Practice p;
     p.t.dialogs->setDefaultAnswer(mb::No);  // the missing port's question while the loop runs
     p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
-    p.w->Link().setConfiguredModelIndex(2);
     p.open();
     p.tab.optManga[0]->click();
     p.tab.btnGO->click();

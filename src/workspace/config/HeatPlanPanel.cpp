@@ -90,7 +90,11 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
     connect(scrollTimer_, &QTimer::timeout, this, &HeatPlanPanel::scrollStep);
 
     for (int i = 0; i < 2; ++i)
-        connect(t.optMangaC[i], &QRadioButton::clicked, this, [this, i] { optMangaC_Click(i); });
+        connect(t.optMangaC[i], &QRadioButton::clicked, this, [this, i] {
+            // A run owns the race: its plan stays as it started it (the
+            // timed heat's end still shows the plan it stored).
+            if (!t.runOwnsPanel()) optMangaC_Click(i);
+        });
     // The heat choice reloads the saved plan right after: nobody is released then.
     t.racePanel->applyGenerationMode = [this](int index) {
         reloading_ = true;
@@ -266,8 +270,6 @@ void HeatPlanPanel::showStoredAutomaticPlan()
 
 void HeatPlanPanel::optMangaC_Click(int index)
 {
-    // A run owns the race: its plan and values stay as it started them.
-    if (t.runOwnsPanel()) return;
     if (index != 0 && index != 1) return;
     const PlanShape s = shape();
     if (dc::isEmpty(session.Estado) || s.lanes <= 0 || s.seats() <= 0) {
