@@ -262,6 +262,48 @@ TEST(RunState, TeamDriversGoOnAfterARelaunch)
     }
 }
 
+// The roster open for a driver change from the end of segment 1 until past
+// the counter's next start, which runs segment 2 meanwhile: the start makes
+// the lane change that waited for the roster, so segment 2's laps are
+// stored under the teams on its lanes, its lap numbers from 1, and the team
+// whose driver the roster then changes keeps every lap.
+TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
+{
+    TeamRace r(Arvendo::Castellano);
+    r.start();
+    ASSERT_TRUE(r.screen());
+    r.tool("Inter");
+    for (int team = 1; team <= 4; ++team) r.startingDriver(team);
+    ASSERT_TRUE(r.drive(2));  // segment 1; its lane change is due
+    iface::frmInter32* s = r.run->inter32();
+    ASSERT_NE(s, nullptr);
+    bool applied = false;
+    r.run->showModal = [&](QDialog* d) {
+        auto* roster = qobject_cast<frmPilotsEquips*>(d);
+        ASSERT_NE(roster, nullptr);
+        ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
+        // Team 1's second pilot takes the car: "Aplicar".
+        for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
+            if (roster->TDBGrid1->item(row, 0) && roster->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo1"))
+                roster->TDBGrid1->setCurrentCell(row, 0);
+        ASSERT_GT(roster->TDBPilots->rowCount(), 1);
+        roster->TDBPilots->setCurrentCell(1, 0);
+        roster->CmdOk->click();
+        applied = true;
+    };
+    s->Command1->click();
+    r.run->showModal = nullptr;
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
+                                    "WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
+              (QStringList{"0|1|1|2|1|2", "0|2|2|2|1|2", "0|3|3|2|1|2", "0|4|4|2|1|2", "1|1|4|2|1|2", "1|2|1|2|1|2",
+                           "1|3|2|2|1|2", "1|4|3|2|1|2"}));
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
+              QStringList{QStringLiteral("12")});
+}
+
 namespace {
 
 // Every box, list and option of the workspace the operator can reach during
