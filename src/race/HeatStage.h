@@ -70,13 +70,14 @@ public:
     struct Start {
         bool laneChangeFirst = false;    // the pending lane change is made now, before any lap
         bool questionWithdrawn = false;  // the segment is run again: the seats stay
+        bool abortedRunErased = false;   // and the laps of its aborted run go
     };
     // The start phase of a segment: the segment runs; what was pending of
     // the segment before is settled.
     Start segmentStarted()
     {
-        const Start s{laneChangePending_, questionPending_};
-        laneChangePending_ = questionPending_ = false;
+        const Start s{laneChangePending_, questionPending_, questionPending_ && abortedWhileRunning_};
+        laneChangePending_ = questionPending_ = abortedWhileRunning_ = false;
         phase_ = HeatPhase::Running;
         return s;
     }
@@ -94,6 +95,9 @@ public:
     void aborted()
     {
         if (phase_ == HeatPhase::ComaOpen) return;
+        // Only an abort of a running segment voids laps: one after the end
+        // of a segment leaves that segment's laps as they are.
+        abortedWhileRunning_ = phase_ == HeatPhase::Running || (phase_ == HeatPhase::Aborted && abortedWhileRunning_);
         phase_ = HeatPhase::Aborted;
         laneChangePending_ = false;
         questionPending_ = true;
@@ -110,12 +114,13 @@ public:
     // The same for the question after an abort.
     bool takeQuestion() { return std::exchange(questionPending_, false); }
     // A heat command was run: whatever was pending is settled by it.
-    void commandRun() { laneChangePending_ = questionPending_ = false; }
+    void commandRun() { laneChangePending_ = questionPending_ = abortedWhileRunning_ = false; }
 
 private:
     HeatPhase phase_ = HeatPhase::Loaded;
     bool laneChangePending_ = false;
     bool questionPending_ = false;
+    bool abortedWhileRunning_ = false;
 };
 
 }  // namespace vk

@@ -123,6 +123,20 @@ bool LaneChangeFlow::Command4_Click()
     // Laps already received are recorded before the lane is erased, so that
     // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
+    eraseLane();
+    return true;
+}
+
+bool LaneChangeFlow::repeatAtStart()
+{
+    if (running_) return false;
+    const QScopedValueRollback<bool> running(running_, true);
+    eraseLane();
+    return true;
+}
+
+void LaneChangeFlow::eraseLane()
+{
     RunState& run = app_.run;
     // After the rotation's last segment the index rests (-1) while the seats
     // stay on that segment's lanes: the segment repeated is that one, and its
@@ -149,7 +163,6 @@ bool LaneChangeFlow::Command4_Click()
     run.ClasificacionCambiada = true;
     screen_.notifyChanged();
     if (hooks.classification) hooks.classification(run.CambioCarrilEnCurso);
-    return true;
 }
 
 bool LaneChangeFlow::change(bool forward, bool atStart)

@@ -112,11 +112,18 @@ public:
     // Command4_Click (repeat lane), after its question: true when the lane
     // was erased. Failed steps go to `report`.
     bool Command4_Click();
+    // The lap counter runs an aborted segment again on the same seats: the
+    // laps of the aborted attempt are erased as a repeated lane's are, from
+    // within the decoding of that start (nothing drained, nothing asked).
+    bool repeatAtStart();
     std::function<void(const ErrorInfo&)> report;
     bool running() const { return running_; }
 
 private:
     bool change(bool forward, bool atStart = false);
+    // The running segment's laps of the seats on real lanes leave the file
+    // and the tables.
+    void eraseLane();
 
     Arvendo& app_;
     RaceSession& session_;

@@ -273,8 +273,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
     // The design size, widened for every tool of the band's two rows, within
     // the screen, centred.
-    const QMargins m = v->contentsMargins();
-    setMinimumWidth(std::max(ActiveBar1_->sizeHint().width(), ActiveBar1Row2_->sizeHint().width()) + m.left() + m.right());
+    fitToolBand();
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     app_.run.CambioCarrilEnCurso = 0;
     app_.run.CerrandoCarrera = false;
@@ -407,6 +406,17 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
     for (int n = 1; n <= app_.run.NumCarriles; ++n)
         if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
     refresh();
+    // Longer captions widen the band: the window follows, within the
+    // screen, so that no tool goes out of sight.
+    const int before = width();
+    fitToolBand();
+    if (width() != before) clampToRoom(this);
+}
+
+void frmCarreraVPT::fitToolBand()
+{
+    const QMargins m = layout()->contentsMargins();
+    setMinimumWidth(std::max(ActiveBar1_->sizeHint().width(), ActiveBar1Row2_->sizeHint().width()) + m.left() + m.right());
 }
 
 void frmCarreraVPT::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -756,6 +766,12 @@ void frmCarreraVPT::segmentStarted()
     abortTickDeferred_ = false;
     if (start.laneChangeFirst) {
         changeLanesAtStart();
+        refresh();
+    }
+    if (start.abortedRunErased) {
+        // The counter runs the aborted segment again from its first lap:
+        // the aborted run's laps are void, in the file as on the screen.
+        repeatLaneAtStart();
         refresh();
     }
     showHeatPhase();

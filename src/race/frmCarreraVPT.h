@@ -203,6 +203,9 @@ private:
     // The counter's start of a segment and an abort (the counter's or the
     // menu's), with what they settle of the segment before.
     void segmentStarted();
+    // The window's least width: every tool of the band's two rows in sight.
+    void fitToolBand();
+    void repeatLaneAtStart();
     void aborted();
     void changeLanesAtStart();
     RaceScreenHost* host();

@@ -317,6 +317,8 @@ void frmCarreraVPT::Command3_Click()
 
 void frmCarreraVPT::changeLanesAtStart() { heat().lane.changeAtStart(); }
 
+void frmCarreraVPT::repeatLaneAtStart() { heat().lane.repeatAtStart(); }
+
 void frmCarreraVPT::Command17_Click()
 {
     heat().lane.Command17_Click();

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -218,6 +219,25 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
         // The link's diagnostics (Ctrl+Alt+D on the race screen).
         r.run->showDiagnostics();
         expectFits(topLevel("frmDebug"), QStringLiteral("diagnostics-") + lang(idioma));
+    }
+}
+
+// A race screen opened in one language and switched to the other during
+// the run: the window follows the band's captions, so that every tool, the
+// clock and the status stay in sight (Castilian's captions are longer).
+TEST(RunWindowsFit, RaceScreenAfterTheLanguageSwitch)
+{
+    for (const uint8_t idioma : kLanguages) {
+        SCOPED_TRACE(lang(idioma).toStdString());
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        const uint8_t other = idioma == Arvendo::English ? Arvendo::Castellano : Arvendo::English;
+        r.w->tabGeneral->Combo1->setCurrentIndex(other == Arvendo::English ? 0 : 1);
+        ASSERT_EQ(r.t.app.Idioma, other);
+        QTest::qWait(50);  // the band lays its tools out again
+        expectFits(r.screen(), QStringLiteral("race-switched-to-") + lang(other), kRaceSights);
     }
 }
 

@@ -130,6 +130,8 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
 
     auto stored = [&] { return r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(); };
     int expected = 0;
+    // Laps of a segment the counter aborted: void once it runs it again.
+    int voided = 0;
     // A segment's frames are through once its laps are stored and its end
     // or abort has moved the phase.
     auto through = [&](HeatPhase end) {
@@ -143,16 +145,17 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
             case Step::AbortedSegment: {
                 const bool abort = s.kind == Step::AbortedSegment;
                 const auto items = device.segment(s.n, abort);
-                expected += kLanes * s.n;
+                expected += kLanes * s.n - std::exchange(voided, 0);
                 ASSERT_TRUE(device.send(items, 0, items.size()));
                 ASSERT_TRUE(through(abort ? HeatPhase::Aborted : HeatPhase::SegmentEnded)) << stored() << " of " << expected;
+                if (abort) voided = kLanes * s.n;
                 break;
             }
             case Step::SplitSegment: {
                 const auto items = device.segment(s.n, false);
                 const size_t half = 3 + size_t(kLanes * s.n / 2);
                 ASSERT_TRUE(device.send(items, 0, half));
-                expected += kLanes * s.n / 2;
+                expected += kLanes * s.n / 2 - std::exchange(voided, 0);
                 ASSERT_TRUE(waitUntil([&] { return stored() >= expected; }, 30000));
                 QTest::qWait(s.ms);
                 expected += kLanes * s.n - kLanes * s.n / 2;
@@ -240,10 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Step::Segment, 3}, {Step::Wait, 0, 12000}, {Step::Segment, 3}},
                  segmentLaps(0, 3) + segmentLaps(1, 3), {}, 1},
         // An abort, the segment run again 2 s later: the question is withdrawn,
-        // the seats stay, also past the 6 s the question waited for.
+        // the seats stay, also past the 6 s the question waited for, and the
+        // aborted run's laps are void: the segment holds the run's 2 laps.
         Scenario{"RestartAfterAnAbort", 10,
                  {{Step::AbortedSegment, 1}, {Step::Wait, 0, 2000}, {Step::SplitSegment, 2, 6000}},
-                 QStringList{"0|1|1|3|1|2", "0|2|2|3|1|2", "0|3|3|3|1|2", "0|4|4|3|1|2"}, {}, 0},
+                 segmentLaps(0, 2), {}, 0},
         // The end, the abort 1 s later, the question answered No: one lane change.
         Scenario{"AbortAfterTheEnd", 6,
                  {{Step::Segment, 3}, {Step::Wait, 0, 1000}, {Step::Abort}, {Step::Wait, 0, 7500}, {Step::Segment, 3}},

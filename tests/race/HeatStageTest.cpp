@@ -81,3 +81,40 @@ TEST(HeatStage, TheLapCounterAndTheAbortMoveThePhase)
     stage.aborted();
     EXPECT_EQ(stage.phase(), HeatPhase::ComaOpen);
 }
+
+// What the counter's start settles of the segment before it: the pending
+// lane change is made first; after an abort the seats stay, and the aborted
+// run's laps are void only when the abort cut a running segment short.
+TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
+{
+    // Steps before the start: S a start, E an end, A an abort, C a command.
+    struct Case {
+        const char* before;
+        bool laneChangeFirst, questionWithdrawn, abortedRunErased;
+    } cases[] = {
+        {"SE", true, false, false},    // the end's lane change
+        {"SA", false, true, true},     // an abort of the running segment
+        {"SAA", false, true, true},    // aborted twice
+        {"SEA", false, true, false},   // an abort after the end
+        {"A", false, true, false},     // an abort on a heat just loaded
+        {"SAC", false, false, false},  // the question answered by a command
+    };
+    for (const Case& c : cases) {
+        HeatStage stage;
+        for (const char* k = c.before; *k; ++k) {
+            switch (*k) {
+            case 'S': stage.segmentStarted(); break;
+            case 'E': stage.segmentEnded(); break;
+            case 'A': stage.aborted(); break;
+            case 'C': stage.commandRun(); break;
+            }
+        }
+        const HeatStage::Start s = stage.segmentStarted();
+        EXPECT_EQ(s.laneChangeFirst, c.laneChangeFirst) << c.before;
+        EXPECT_EQ(s.questionWithdrawn, c.questionWithdrawn) << c.before;
+        EXPECT_EQ(s.abortedRunErased, c.abortedRunErased) << c.before;
+        // Nothing is left pending for the start after.
+        const HeatStage::Start again = stage.segmentStarted();
+        EXPECT_FALSE(again.laneChangeFirst || again.questionWithdrawn || again.abortedRunErased) << c.before;
+    }
+}
