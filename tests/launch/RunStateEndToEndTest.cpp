@@ -7,11 +7,16 @@
 #include "PtyKit.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
+#include "frmCrono.h"
+#include "frmEntrena.h"
 #include "frmInter32.h"
 #include "frmPilotsEquips.h"
 #include "TabQuickRace.h"
+#include "PracticeScreens.h"
+#include "RaceFiles.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QTabWidget>
 #include <QTest>
 
@@ -20,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -307,8 +313,8 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
 namespace {
 
 // Every box, list and option of the workspace the operator can reach during
-// a run gets another value, tab by tab: boxes typed into, lists moved on,
-// options and ticks clicked. The boxes this shows are answered No.
+// a run gets another value, tab by tab: boxes typed into, lists moved on
+// (drop-down lists and grids alike), options and ticks clicked. The boxes this shows are answered No.
 void touchWorkspace(test::Workspace& ws)
 {
     QTabWidget* tabs = ws.w->SSTab1;
@@ -325,6 +331,11 @@ void touchWorkspace(test::Workspace& ws)
                 const int next = (c->currentIndex() + 1) % c->count();
                 c->setCurrentIndex(next);
                 Q_EMIT c->activated(next);
+            }
+        for (QAbstractItemView* v : page->findChildren<QAbstractItemView*>())
+            if (reachable(v) && v->window() == page->window() && v->model() && v->model()->rowCount() > 1) {
+                const int next = (std::max(v->currentIndex().row(), 0) + 1) % v->model()->rowCount();
+                v->setCurrentIndex(v->model()->index(next, std::max(v->currentIndex().column(), 0)));
             }
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
             if (reachable(b) && b->isCheckable()) b->click();
@@ -424,4 +435,198 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
     EXPECT_EQ(r.session.fixedRun().raceName, QStringLiteral("Noche#"));
     EXPECT_EQ(r.t.app.run.OrdenCambioCarril, QStringLiteral("1,2,3,")) << r.t.app.run.OrdenCambioCarril.toStdString();
+}
+
+namespace {
+
+// The frames of `items` in two parts: up to and with `splitAt`'s item, and
+// the rest.
+std::pair<QByteArray, QByteArray> split(const std::vector<link::sim::ScriptItem>& items, size_t splitAt)
+{
+    std::pair<QByteArray, QByteArray> parts;
+    const std::vector<QByteArray> pieces = link::sim::heatPieces(items, {});
+    for (size_t i = 0; i < pieces.size(); ++i) (i <= splitAt ? parts.first : parts.second) += pieces[i];
+    return parts;
+}
+
+// The item of lap `lap` on `lane`.
+size_t lapItem(const std::vector<link::sim::ScriptItem>& items, int lane, int lap)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].isLap && items[i].lane == lane && items[i].lap == lap) return i;
+    return items.size();
+}
+
+}  // namespace
+
+// A timed heat of six pilots on lane 2 of a race of four lanes: the
+// workspace changed all over during each pilot's run and after its end;
+// each pilot's passes on the timed lane stay his in MangaCrono, the other
+// lanes count nothing, and "Acabar cronometrada" builds the heats of four
+// seats the race started with from that ranking.
+TEST(RunState, EveryWorkspaceBoxChangedDuringATimedHeat)
+{
+    LiveRun r(test::RaceRun::numberedRace(4, 2, QStringLiteral("1,2,3,4")));
+    r.seedTimedList({"Ana", "Luis", "Pau", "Eva", "Joan", "Rosa"}, 2);
+    r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
+    r.tab.cmdCursaTot->click();  // opened again with its timed heat
+    ASSERT_TRUE(r.tab.chkCrono->isChecked());
+    ASSERT_EQ(r.session.ArrayMangas.rowCount(), 6);
+    r.t.dialogs->clear();
+    r.tab.btnGOC->click();
+    frmCrono* crono = r.run->cronoScreen();
+    ASSERT_TRUE(crono);
+    crono->Timer2->setInterval(3600000);  // the next pilot comes when the test says
+
+    const int base[] = {5300, 5100, 5500, 4900, 5200, 5000};
+    QStringList expected;
+    for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE(p + 1);
+        ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(p + 1));
+        link::sim::HeatOptions o;
+        o.model = 3;
+        o.lanes = 4;
+        o.laps = 4;
+        o.lapMs = base[p];
+        o.pause = false;
+        o.firstCounter = r.counter;
+        const auto items = link::sim::buildHeat(o);
+        r.counter = link::sim::nextCounter(items.back().frame[1]);
+        const auto [before, after] = split(items, lapItem(items, 2, 2));
+        ASSERT_TRUE(r.pty.write(before));
+        ASSERT_TRUE(waitUntil(
+            [&] { return r.session.ArrayEntre.number(entre::timed::OnLaneRow, entre::timed::Vueltas) == 2; }, 60000));
+        touchWorkspace(r);
+        ASSERT_TRUE(r.pty.write(after));
+        ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000));
+        touchWorkspace(r);
+        crono->Timer2_Timer();
+        QList<int> laps{link::sim::scriptedLapMs(o, 2, 2), link::sim::scriptedLapMs(o, 2, 3),
+                        link::sim::scriptedLapMs(o, 2, 4)};
+        std::sort(laps.begin(), laps.end());
+        expected << QStringLiteral("%1|4|%2|%3").arg(p + 1).arg(laps[0]).arg(laps[1]);
+    }
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Codi, NVoltes, Temps1, Temps2 FROM MangaCrono ORDER BY Codi")), expected);
+    EXPECT_EQ(r.laps(), 0) << "timed laps write no lap rows";
+
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);
+    crono->Command2->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(r.run->cronoScreen(), nullptr) << r.shown().join('|').toStdString();
+    // Eva, Rosa, Luis and Joan the fastest four in heat 2; Ana and Pau in
+    // heat 1 with its two empty seats.
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, Codi FROM Manga ORDER BY Ordre")),
+              (QStringList{"1|1", "1|3", "1|0", "1|0", "2|4", "2|6", "2|2", "2|5"}));
+}
+
+namespace {
+
+// A practice of four lanes and six pilots A to F (codes 1 to 6), opened in
+// the practice panel, the lap counter on a pseudo-terminal.
+struct PracticeLive : test::Workspace {
+    TabRaces& tab = *w->tabCurses;
+    PracticeScreens& screens = *program->practice();
+    QString path;
+    Pty pty;
+    uint8_t counter = 1;
+
+    PracticeLive() : test::Workspace(test::WholeProgram{})
+    {
+        t.dialogs->setDefaultAnswer(mb::No);
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
+        EXPECT_TRUE(made.ok());
+        path = made.ok() ? made->path : QString();
+        for (int i = 0; i < 6; ++i)
+            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre) VALUES (%1, '%2', 'S%2', 0)")
+                    .arg(i + 1)
+                    .arg(QChar('A' + i)));
+        tab.txtCursa[0]->setText(QStringLiteral("Tarde"));
+        tab.txtCursa[1]->setText(QStringLiteral("4"));
+        tab.optCursa[6]->setChecked(true);
+        tab.optEntre[0]->setChecked(true);
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3, the frames'
+        EXPECT_TRUE(pty.ok() && plugLapCounter(pty.slaveName()));
+        t.dialogs->clear();
+    }
+    void sql(const QString& s)
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
+    }
+    QStringList rows(const QString& q) { return test::queryRows(path, q); }
+    int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
+    // The pilots of the turn on the screen, lane by lane: "code|lane".
+    QStringList seats()
+    {
+        QStringList s;
+        for (int lane = 0; lane < session.ArrayEntre.rowCount(); ++lane)
+            s << session.ArrayEntre.text(lane, entre::practice::Codi) + QLatin1Char('|') + QString::number(lane + 1);
+        return s;
+    }
+    // One turn of four lanes, three laps each, the workspace changed all
+    // over after lap 2 of lane 2 and after the end.
+    bool turn()
+    {
+        link::sim::HeatOptions o;
+        o.model = 3;
+        o.lanes = 4;
+        o.laps = 3;
+        o.pause = false;
+        o.firstCounter = counter;
+        const auto items = link::sim::buildHeat(o);
+        counter = link::sim::nextCounter(items.back().frame[1]);
+        const size_t at = lapItem(items, 2, 2);
+        int lapsBefore = 0;
+        for (size_t i = 0; i <= at; ++i) lapsBefore += items[i].isLap ? 1 : 0;
+        const auto [before, after] = split(items, at);
+        const int stored = laps();
+        if (!pty.write(before) || !waitUntil([&] { return laps() >= stored + lapsBefore; }, 60000)) return false;
+        touchWorkspace(*this);
+        if (!pty.write(after) || !waitUntil([&] { return laps() >= stored + 12; }, 60000)) return false;
+        touchWorkspace(*this);
+        return true;
+    }
+};
+
+}  // namespace
+
+// A practice: the workspace changed all over during each turn and after it,
+// the practice panel's options, boxes and lists included; every lap of a
+// turn is stored under the pilot its lane had at the turn's start, on every
+// lane the practice started with. The panel's lane table is the next
+// turn's, as the operator sets it: "Automático" again, then "Siguiente
+// turno" runs the next turn on the four lanes the practice started with.
+TEST(RunState, EveryWorkspaceBoxChangedDuringAPractice)
+{
+    PracticeLive p;
+    p.w->showTab(frmConfig::TCurses);
+    p.tab.cmdCursaTot->click();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    frmEntrena* s = p.screens.screen();
+    ASSERT_EQ(p.seats(), (QStringList{"1|1", "2|2", "3|3", "4|4"}));
+    ASSERT_TRUE(p.turn());
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT CodiPilot, Carril, COUNT(*) FROM Historial GROUP BY CodiPilot, Carril ORDER BY Carril")),
+              (QStringList{"1|1|3", "2|2|3", "3|3|3", "4|4|3"}));
+
+    p.t.dialogs->clear();
+    p.tab.optManga[0]->click();
+    s->Command1->click();
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+    ASSERT_EQ(p.screens.screen(), s);
+    ASSERT_EQ(p.seats(), (QStringList{"6|1", "1|2", "2|3", "3|4"}));
+    ASSERT_TRUE(p.turn());
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT CodiPilot, Carril, COUNT(*) FROM Historial WHERE rowid > 12 "
+                                    "GROUP BY CodiPilot, Carril ORDER BY Carril")),
+              (QStringList{"6|1|3", "1|2|3", "2|3|3", "3|4|3"}));
+    EXPECT_EQ(p.laps(), 24);
+
+    // Closed, the practice's turns are counted in its own file.
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi")),
+              (QStringList{"1|2", "2|2", "3|2", "4|1", "5|0", "6|1"}));
 }
