@@ -204,8 +204,13 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
     while (!(d.diskSync()->checkpoints() > before && d.diskSync()->logFrames() == 0) && !limit.hasExpired())
         QThread::msleep(5);
     ASSERT_EQ(d.diskSync()->logFrames(), 0) << "the log was not wholly copied into the file in the pause";
-    // The next lap starts the log again and cuts its file back.
+    // The next lap starts the log again and cuts its file back (or one soon
+    // after it, should the thread be reading the file at that moment).
     ASSERT_TRUE(writeLap());
+    for (int more = 0; more < 20 && QFileInfo(log).size() > limitBytes; ++more) {
+        QThread::msleep(20);
+        ASSERT_TRUE(writeLap());
+    }
     EXPECT_LE(QFileInfo(log).size(), limitBytes);
     ASSERT_TRUE(d.waitSynced(60000));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Historial"))->toInt(), lap);

@@ -577,7 +577,10 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_FALSE(s.w->heatStage().laneChangePending());
     s.w->Timer2_Timer();
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
-    // An abort, then a start: the question is withdrawn, nothing moves.
+    // The end, an abort, then a start: the question is withdrawn, nothing
+    // moves, the ended segment's laps stay. (An abort that cuts a running
+    // segment short voids its laps at the start: the end-to-end tests'.)
+    s.w->phase(0xA4);
     s.w->phase(0xA7);
     EXPECT_TRUE(s.w->Timer3->isActive());
     s.w->phase(0xA1);
