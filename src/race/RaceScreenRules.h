@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +110,9 @@ struct GeneralPrintArgs {
     QString Mibase;
     QString Numcarrils;
     int Pasada = 0;
+    // The quick race the caption names, when the classification is not
+    // the workspace's race (the quick race tab's); unset: that race.
+    std::optional<QString> quickRaceName;
 };
 GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga);
 

@@ -262,7 +262,9 @@ void frmGeneral::fillFrom(int n)
         showEmpty();
         return;
     }
-    if (app_.run.CarreraRapida == 0)
+    if (quickRaceName)
+        caption->setText(windowCaption() + *quickRaceName);
+    else if (app_.run.CarreraRapida == 0)
         caption->setText(windowCaption() + session_.definition.name + QStringLiteral("    ") + session_.definition.date);
     else if (app_.run.CarreraRapida == 1)
         caption->setText(windowCaption() + session_.definition.name);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPrinter;
@@ -55,6 +56,10 @@ public:
     // The title of the print and the export, and the export's file name: a
     // heat's names the heat, the overall classification is the caption.
     QString documentTitle() const;
+
+    // The quick race the caption (and so the print and the export) names,
+    // when it is not the workspace's race; unset: that race.
+    std::optional<QString> quickRaceName;
 
     int16_t PasadaActual = 0;
     Table2D ArrayPasada;

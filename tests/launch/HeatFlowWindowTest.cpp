@@ -865,7 +865,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     QDialog* shownModal = nullptr;
     r.run->showModal = [&](QDialog* d) { shownModal = d; };
     auto keys = [&](const char* when) {
-        for (const QString key : {QStringLiteral("+"), QStringLiteral("-")}) {
+        for (const QString& key : {QStringLiteral("+"), QStringLiteral("-")}) {
             QKeyEvent e(QEvent::KeyPress, key == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier, key);
             QApplication::sendEvent(r.screen(), &e);
             EXPECT_EQ(shownModal, nullptr) << when << " " << key.toStdString();

@@ -3,6 +3,7 @@
 // the configured port with the simulator's frame builder, sends its heats.
 // Every lap lands once in the quick race's own file, on the seat's numbered
 // pilot, and no team summary work is done.
+#include "frmGeneral.h"
 #include "Database.h"
 #include "HeatScript.h"
 #include "LapCounterLink.h"
@@ -156,12 +157,19 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
     EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
 
-    // "Imp. General" opens the classification on the quick race's file.
+    // "Imp. General" opens the classification on the quick race's file,
+    // named after the quick race whatever race the races tab holds.
+    r.session.definition.name = QStringLiteral("VELOCIDAD");
+    r.rows(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada) VALUES (1, 4, 0, 1)"));
     QTest::mouseClick(r.tab.Command19, Qt::LeftButton);
     QObject* general = r.t.app.windows().find(QStringLiteral("frmGeneral"));
     ASSERT_TRUE(general);
     EXPECT_TRUE(r.t.app.windows().isVisible(general));
     EXPECT_TRUE(r.shown().size() == 1) << r.shown().join('|').toStdString();
+    auto* classification = qobject_cast<frmGeneral*>(general);
+    ASSERT_TRUE(classification);
+    EXPECT_TRUE(classification->caption->text().endsWith(r.tab.txtNomCarreraR->text())) << classification->caption->text().toStdString();
+    EXPECT_FALSE(classification->documentTitle().contains(QStringLiteral("VELOCIDAD")));
 }
 
 // While a quick race runs, choosing another quick race in its list changes

@@ -13,7 +13,7 @@ void RaceRunWindows::wireQuickRace()
 {
     quickLaunch_ = std::make_unique<QuickRaceLaunch>(app_, session_, *this);
     w_.tabRapida->openGeneral = [this](const TabQuickRace::GeneralArgs& a) {
-        showGeneral(GeneralPrintArgs{a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada});
+        showGeneral(GeneralPrintArgs{a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada, a.raceName});
     };
 }
 

@@ -470,6 +470,7 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
         general_->setAttribute(Qt::WA_DeleteOnClose);
         own(general_);
     }
+    general_->quickRaceName = a.quickRaceName;
     general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
     general_->show();
     general_->raise();

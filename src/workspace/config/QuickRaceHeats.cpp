@@ -199,6 +199,7 @@ void TabQuickRace::Command19_Click()
     a.Miorder = QStringLiteral(" ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
     a.Mibase = dc::databaseName(f.General);
     a.Numcarrils = txtCarrilesR->text();
+    a.raceName = txtNomCarreraR->text();
     // The pass column comes with the end of the first heat; until then the
     // classification is empty, not a query the file cannot answer.
     if (!a.Mibase.isEmpty()) {

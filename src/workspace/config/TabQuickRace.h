@@ -57,6 +57,7 @@ public:
     struct GeneralArgs {
         QString Mirec, Miorder, Mibase, Numcarrils;
         int Pasada = 1;
+        QString raceName;  // the quick race the caption names
     };
     std::function<void(const GeneralArgs& args)> openGeneral;
 
