@@ -66,11 +66,6 @@ QStringList segmentLaps(int segment, int laps)
     }
     return rows;
 }
-QStringList operator+(QStringList a, const QStringList& b)
-{
-    a.append(b);
-    return a;
-}
 
 class SegmentStart : public ::testing::TestWithParam<Scenario> {};
 

@@ -366,7 +366,9 @@ TEST_F(ResultWindow, AnExportNoProgramOpensNamesItsFile)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(t.dialogs->shown()[0].text, QString::fromUtf8(c.text).arg(path));
         EXPECT_EQ(t.dialogs->shown()[0].icon(), mb::Information);
-        if (c.hasOpener) EXPECT_EQ(tried, path);
+        if (c.hasOpener) {
+            EXPECT_EQ(tried, path);
+        }
     }
     t.dialogs->clear();
     w->openExport = [](const QString&, const ExportOpened& done) { done(true); };
