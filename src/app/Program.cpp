@@ -8,9 +8,15 @@
 #include "PanelLibraries.h"
 #include "PracticeScreens.h"
 #include "RacePanel.h"
+#include "HeldLaps.h"
+#include "HistorialWriter.h"
+#include "LapCounterLink.h"
+#include "LiveClassification.h"
+#include "RaceLapFanOut.h"
+#include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "RaceSession.h"
-#include "RunWindowsCloser.h"
+#include "TeamSummary.h"
 #include "StatisticsCommands.h"
 #include "TabRaces.h"
 #include "TrataError.h"
@@ -30,12 +36,8 @@ Program::Program(Arvendo& app, RaceSession& session, const QString& pluginFolder
       libraries_(pluginFolder.isEmpty() ? std::make_unique<panels::PanelLibraries>()
                                         : std::make_unique<panels::PanelLibraries>(pluginFolder)),
       // The lane panels of the 40-panel screen come from the library Vandrel.
-      vandrel_(std::make_unique<iface::VandrelPanels>(app, *libraries_)),
-      closer_(std::make_unique<RunWindowsCloser>(app.windows()))
+      vandrel_(std::make_unique<iface::VandrelPanels>(app, *libraries_))
 {
-    // Until a workspace's run windows take it over, the run windows close
-    // through the registry of open windows.
-    app_.services().setRunWindows(closer_.get());
 }
 
 Program::~Program()
@@ -44,8 +46,6 @@ Program::~Program()
     // libraries that made their panels are still loaded.
     principal_.reset();
     releaseWorkspace();
-    if (app_.services().hasRunWindows() && &app_.services().runWindows() == closer_.get())
-        app_.services().setRunWindows(nullptr);
 }
 
 bool Program::claimFolder()
@@ -88,18 +88,32 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     port_ = std::make_unique<iface::MSCommPort>(w->MSComm1());
 
     statistics_ = new StatisticsCommands(app_, session_, *w);
-    // The race panel's and the practice panel's starts, the heat loading,
-    // the run windows and the interface screens.
-    runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_);
+    // The run, in three parts: the run windows (and the interface screens),
+    // the lap's fan-out to them, and the run's life (the race panel's and the
+    // practice panel's starts, the heat loading, the repeat, the corrections,
+    // the end of the run), with the laps the race file has not taken yet.
+    summary_ = std::make_unique<TeamSummary>(session_);
+    classification_ = std::make_unique<LiveClassification>(app_, session_, *summary_);
+    writer_ = std::make_unique<HistorialWriter>(session_.Carrera);
+    runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_, *classification_);
+    held_ = std::make_unique<HeldLaps>(app_, session_, *writer_, *runs_);
+    fanOut_ = std::make_unique<RaceLapFanOut>(app_, session_, *summary_, *runs_, *held_, [w](const ErrorInfo& e) {
+        w->Link().fault(QStringLiteral("team summary"), e);
+    });
+    life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *summary_, *classification_, *writer_, *held_);
+    runs_->setRunEnding(life_.get());
+    runs_->setCorrections(life_.get());
     runs_->setCommandPort(port_.get());
+    w->setRunServices({life_.get(), life_.get(), runs_.get(), held_.get()});
     // The practice screen (shown by the practice start) and the practice
     // statistics.
-    practice_ = new PracticeScreens(*w, *libraries_);
+    practice_ = new PracticeScreens(*w, *libraries_, *runs_);
     RaceRunWindows* runs = runs_.get();
+    RaceRunLife* life = life_.get();
     PracticeScreens* practice = practice_;
-    runs->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
+    life->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
     practice->showDebug = [runs] { runs->showDiagnostics(); };
-    practice->nextTurn = [runs] { runs->practiceNextTurn(); };
+    practice->nextTurn = [life] { life->practiceNextTurn(); };
     // The practice's 8-lane screens are the run windows' too: they go, with
     // the command port they write to, no later than the run windows.
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };
@@ -134,7 +148,19 @@ void Program::releaseWorkspace()
     practice_ = nullptr;
     delete statistics_;
     statistics_ = nullptr;
+    // The workspace calls no run service any more.
+    workspace_->setRunServices({});
+    // The race heat's run object leaves the link; then the run windows go,
+    // while the run's life they call at their unload still stands; then
+    // what they showed.
+    life_->dropHeatRun();
     runs_.reset();
+    life_.reset();
+    fanOut_.reset();
+    held_.reset();
+    writer_.reset();
+    classification_.reset();
+    summary_.reset();
     port_.reset();
     workspace_ = nullptr;
 }

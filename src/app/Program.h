@@ -24,13 +24,18 @@ namespace vk {
 
 class Arvendo;
 class FolderLock;
+class HeldLaps;
+class HistorialWriter;
+class LiveClassification;
+class RaceLapFanOut;
+class RaceRunLife;
 class RaceSession;
-class RunWindowsCloser;
 class frmConfig;
 class frmPrincipal;
 class PracticeScreens;
 class RaceRunWindows;
 class StatisticsCommands;
+class TeamSummary;
 
 class Program : public QObject {
     Q_OBJECT
@@ -54,13 +59,17 @@ public:
     frmPrincipal& principal();
 
     // The workspace of the main window `principal` (null: a workspace on
-    // its own), with every window and service joined to it. One workspace
-    // at a time: while one stands, it is returned.
+    // its own), with every window and service joined to it: the run's life,
+    // the run windows and the lap's fan-out made here and handed, each
+    // through its narrow interface, to whoever calls it. One workspace at a
+    // time: while one stands, it is returned.
     frmConfig* makeWorkspace(frmPrincipal* principal);
 
     // The pieces, while the workspace stands (null otherwise).
     frmConfig* workspace() const { return workspace_; }
     RaceRunWindows* runWindows() const { return runs_.get(); }
+    RaceRunLife* runLife() const { return life_.get(); }
+    HeldLaps* heldLaps() const { return held_.get(); }
     PracticeScreens* practice() const { return practice_; }
     StatisticsCommands* statistics() const { return statistics_; }
     panels::PanelLibraries& panelLibraries() { return *libraries_; }
@@ -78,12 +87,21 @@ private:
     std::unique_ptr<FolderLock> folderLock_;
     std::unique_ptr<panels::PanelLibraries> libraries_;
     std::unique_ptr<iface::VandrelPanels> vandrel_;
-    std::unique_ptr<RunWindowsCloser> closer_;
     std::unique_ptr<iface::MSCommPort> port_;
     // Made with the workspace and let go before it (releaseWorkspace).
     frmConfig* workspace_ = nullptr;
+    // The run's pieces: what its screens show (the team summary, the live
+    // classification) and the race laps' writer, shared by the three parts.
+    std::unique_ptr<TeamSummary> summary_;
+    std::unique_ptr<LiveClassification> classification_;
+    std::unique_ptr<HistorialWriter> writer_;
     // The run windows' owner (and through it, every run window's).
     std::unique_ptr<RaceRunWindows> runs_;
+    std::unique_ptr<HeldLaps> held_;
+    // The lap's fan-out to the windows.
+    std::unique_ptr<RaceLapFanOut> fanOut_;
+    // The run's life.
+    std::unique_ptr<RaceRunLife> life_;
     PracticeScreens* practice_ = nullptr;
     StatisticsCommands* statistics_ = nullptr;
     std::unique_ptr<frmPrincipal> principal_;

@@ -6,6 +6,7 @@
 #include "PanelElements.h"
 #include "PanelWidgets.h"
 #include "WindowFit.h"
+#include "TrataError.h"
 #include "Zelq.h"
 
 #include <QCloseEvent>
@@ -243,7 +244,10 @@ void frmInterface::closeEvent(QCloseEvent* e)
     clock_.stopAll();
     for (int k = 0; k < 8; ++k) panel_.setTimer(LaneSwitch + k, false);
     e->accept();
-    (runWindows_ ? *runWindows_ : app_.services().runWindows()).CerrarCarrera();
+    if (runWindows_)
+        runWindows_->CerrarCarrera();
+    else
+        TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
 }
 
 frmInterface* InterfaceScreens::PantallasInterface(int p)

@@ -68,13 +68,13 @@ public:
         auto mensaje = [this](int i) { return w_.model_.mensaje(i); };
 
         lane.hooks.drainReceiveBuffer = [this](bool empty) {
-            if (RaceHeatServices* s = services()) s->drainLink(empty);
+            if (RaceHeatServices* s = heatServices()) s->drainLink(empty);
         };
         lane.hooks.closeTeamStints = [this] {
-            if (RaceHeatServices* s = services()) s->closeTeamStints();
+            if (RaceHeatServices* s = heatServices()) s->closeTeamStints();
         };
         lane.hooks.movePanels = [this](int seats, const std::vector<uint8_t>& table) {
-            if (RaceHeatServices* s = services()) s->moveLanePanels(seats, table);
+            if (RaceHeatServices* s = heatServices()) s->moveLanePanels(seats, table);
         };
         lane.hooks.classification = classification;
         // No pending events are processed inside the heat operations: a timer
@@ -92,11 +92,11 @@ public:
             return leave;
         };
         moves.hooks.loadHeat = [this](int manga) -> Status {
-            if (RaceHeatServices* s = services()) return s->loadHeat(manga);
+            if (RaceHeatServices* s = heatServices()) return s->loadHeat(manga);
             return Status::fail(err::InvalidProcedure, QStringLiteral("The heat loader is not connected."));
         };
         moves.hooks.ordena = [this] {
-            if (RaceHeatServices* s = services()) s->ordena();
+            if (RaceHeatServices* s = heatServices()) s->ordena();
         };
         moves.hooks.classification = classification;
         moves.hooks.processEvents = [this] { w_.GEntre_->repaint(); };
@@ -106,13 +106,13 @@ public:
 
         coma.mensaje = mensaje;
         coma.hooks.drainLink = [this] {
-            if (RaceHeatServices* s = services()) s->drainLink(false);
+            if (RaceHeatServices* s = heatServices()) s->drainLink(false);
         };
         coma.hooks.stopLink = [this] {
-            if (RaceHeatServices* s = services()) s->stopLink();
+            if (RaceHeatServices* s = heatServices()) s->stopLink();
         };
         coma.hooks.resumeLink = [this] {
-            if (RaceHeatServices* s = services()) s->resumeLink();
+            if (RaceHeatServices* s = heatServices()) s->resumeLink();
         };
         // The coma closed: the heat is over, the next may be loaded.
         coma.hooks.activa = [this] { w_.setHeatPhase(HeatPhase::Finished); };
@@ -123,7 +123,7 @@ public:
         bindComaPanel();
     }
 
-    RaceHeatServices* services()
+    RaceHeatServices* heatServices()
     {
         if (w_.heatServices_) return w_.heatServices_;
         if (!missingShown_) {

@@ -6,7 +6,6 @@
 #include "Dialogs.h"
 #include "ErrorInfo.h"
 #include "QtTranslations.h"
-#include "RaceServices.h"
 #include "WindowRegistry.h"
 #include "Zelq.h"
 
@@ -80,8 +79,6 @@ public:
     std::shared_ptr<Dialogs> dialogsPtr() const { return dialogs_; }
     // The windows that are open (MDI children included).
     WindowRegistry& windows() { return windows_; }
-    // The typed services between the subsystems, wired in main.
-    RaceServices& services() { return services_; }
 
     // Message box that stores its answer in Respuesta.
     int ask(const QString& text, int flags, const QString& title = {});
@@ -101,7 +98,6 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     std::shared_ptr<Clock> clock_;
     WindowRegistry windows_;
-    RaceServices services_{*this};
 };
 
 }  // namespace vk

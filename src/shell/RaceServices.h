@@ -1,18 +1,16 @@
 #pragma once
 // Typed services between the subsystems: what the workspace and the run
-// screens ask of the race launch and of each other. Plain interfaces with
-// typed arguments, wired in main (tests wire their own) on the application
-// context's RaceServices. A service nobody wired is never silent: its calls
-// are reported through TrataError (or return the failure, where the call
-// returns a Status) so that a missing piece shows at once.
+// screens ask of the race launch and of the run windows. Plain interfaces
+// with typed arguments; the composition root (Program) hands each caller the
+// ones it needs, in its constructor or through a setter. A caller that was
+// handed none never stays silent: it reports the call through TrataError
+// with unwiredService(procedure) (or returns that failure, where the call
+// returns a Status), so that a missing piece shows at once.
 #include "ErrorInfo.h"
 
 #include <QString>
-#include <memory>
 
 namespace vk {
-
-class Arvendo;
 
 // Starting runs from the workspace (race loading and launch).
 class RunLauncher {
@@ -38,49 +36,24 @@ class RunWindows {
 public:
     virtual ~RunWindows() = default;
     virtual void CerrarCarrera() = 0;
+};
+
+// The workspace's close and the laps a run still holds.
+class WorkspaceCloseGuard {
+public:
+    virtual ~WorkspaceCloseGuard() = default;
     // Before the workspace closes, and the program with it: laps counted in
     // a run that the race file has not taken yet are written again; when
     // some still are not, the operator is told how many and may stay
-    // (false). Run windows that never ran a heat hold none: true.
+    // (false). A run that never ran a heat holds none: true.
     virtual bool mayCloseWorkspace() = 0;
     // While on, the workspace's close has had the operator's answer to the
     // laps still held: the run screens it closes do not ask again.
-    virtual void setClosingWithWorkspace(bool) {}
+    virtual void setClosingWithWorkspace(bool on) = 0;
 };
 
-class RaceServices {
-public:
-    explicit RaceServices(Arvendo& app);
-    ~RaceServices();
-    RaceServices(const RaceServices&) = delete;
-    RaceServices& operator=(const RaceServices&) = delete;
-
-    // Wiring; null unwires. The services must outlive the context or be
-    // unwired first.
-    void setLauncher(RunLauncher* s) { launcher_ = s; }
-    void setHeatLoad(HeatLoad* s) { heatLoad_ = s; }
-    void setRunWindows(RunWindows* s) { runWindows_ = s; }
-
-    // The wired service, or a stand-in that reports every call as an
-    // invalid procedure naming the procedure that is missing.
-    RunLauncher& launcher();
-    HeatLoad& heatLoad();
-    RunWindows& runWindows();
-
-    bool hasLauncher() const { return launcher_ != nullptr; }
-    bool hasHeatLoad() const { return heatLoad_ != nullptr; }
-    bool hasRunWindows() const { return runWindows_ != nullptr; }
-
-    // The error of a call to an unwired service: err::InvalidProcedure with
-    // the procedure's name ("btnGOC_Click", "CargaManga", ...).
-    static ErrorInfo unwired(const QString& procedure);
-
-private:
-    class Unwired;
-    RunLauncher* launcher_ = nullptr;
-    HeatLoad* heatLoad_ = nullptr;
-    RunWindows* runWindows_ = nullptr;
-    std::unique_ptr<Unwired> unwired_;
-};
+// The error of a call to a service nobody was handed: err::InvalidProcedure
+// with the procedure's name ("btnGOC_Click", "CargaManga", ...).
+ErrorInfo unwiredService(const QString& procedure);
 
 }  // namespace vk

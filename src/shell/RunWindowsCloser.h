@@ -12,8 +12,6 @@ class RunWindowsCloser : public RunWindows {
 public:
     explicit RunWindowsCloser(WindowRegistry& registry) : registry_(registry) {}
     void CerrarCarrera() override;
-    // It runs no heat: it holds no laps.
-    bool mayCloseWorkspace() override { return true; }
 
 private:
     WindowRegistry& registry_;

@@ -121,38 +121,33 @@ TEST(WindowRegistry, CloseAllButTheKeptNamesSurvivesClosesThatCloseAgain)
     EXPECT_EQ(registry.windows(), (QList<QObject*>{&workspace.object, &crono.object}));
 }
 
-TEST(RaceServices, UnwiredServicesAreReportedWiredOnesCalled)
+TEST(RaceServices, AnUnwiredServiceIsReportedByNameAndTheCloserKeepsTheWorkspace)
 {
     Context c;
     c.app.Idioma = Arvendo::English;
-    RaceServices& s = c.app.services();
-    EXPECT_FALSE(s.hasLauncher());
-    s.launcher().startQuickRace();
-    s.runWindows().CerrarCarrera();
-    const Status heat = s.heatLoad().loadHeat("frmCarreraVPT", 1);
-    EXPECT_EQ(heat.error().number, err::InvalidProcedure);
-    EXPECT_EQ(heat.error().description, "CargaManga: not available (service not wired)");
-    EXPECT_EQ(c.dialogs->texts, (QStringList{"Command17_Click: not available (service not wired)",
-                                             "CerrarCarrera: not available (service not wired)"}));
+    TrataError(c.app, unwiredService("Command17_Click"));
+    const ErrorInfo heat = unwiredService("CargaManga");
+    EXPECT_EQ(heat.number, err::InvalidProcedure);
+    EXPECT_EQ(heat.description, "CargaManga: not available (service not wired)");
+    EXPECT_EQ(c.dialogs->texts, (QStringList{"Command17_Click: not available (service not wired)"}));
 
     c.app.Idioma = Arvendo::Castellano;
     c.dialogs->texts.clear();
-    s.launcher().startRace();
+    TrataError(c.app, unwiredService("btnGOC_Click"));
     ASSERT_EQ(c.dialogs->texts.size(), 1);
     EXPECT_TRUE(c.dialogs->texts[0].startsWith("Se ha llamado a un procedimiento no válido"));
 
     // CerrarCarrera over the registry keeps the workspace and the main window.
     RunWindowsCloser closer(c.app.windows());
-    s.setRunWindows(&closer);
+    RunWindows& s = closer;
     Window principal(c.app.windows(), "frmPrincipal");
     Window workspace(c.app.windows(), "frmConfig");
     Window practice(c.app.windows(), "frmEntrena");
     c.dialogs->texts.clear();
-    s.runWindows().CerrarCarrera();
+    s.CerrarCarrera();
     EXPECT_EQ(practice.closes, 1);
     EXPECT_EQ(workspace.closes + principal.closes, 0);
     EXPECT_TRUE(c.dialogs->texts.isEmpty());
-    s.setRunWindows(nullptr);
 }
 
 TEST(WidgetFree, TablesDataAndSessionWorkWithoutWidgets)

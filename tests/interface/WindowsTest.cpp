@@ -18,7 +18,6 @@ namespace {
 
 struct FakeRunWindows : RunWindows {
     void CerrarCarrera() override { ++calls; }
-    bool mayCloseWorkspace() override { return true; }
     int calls = 0;
 };
 

@@ -410,7 +410,7 @@ TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
                          "(99, 901, '2026-06-13 10:00:00', NULL, NULL)")).ok());
     db->reset();
     r.t.dialogs->clear();
-    r.run->heatLink().closeTeamStints();
+    r.life->heatLink().closeTeamStints();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
     EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 2")).isValid());
@@ -474,10 +474,10 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     QDialog* shownModal = nullptr;
-    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.life->showModal = [&](QDialog* d) { shownModal = d; };
     r.t.dialogs->clear();
     s->Command1_Click();
-    frmPilotsEquips* d = r.run->pilotsEquips();
+    frmPilotsEquips* d = r.life->pilotsEquips();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(shownModal, d);
     ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
@@ -515,9 +515,9 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     HeatRun r;
     r.link().stopTimers();
     QDialog* shownModal = nullptr;
-    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.life->showModal = [&](QDialog* d) { shownModal = d; };
     r.tool("mas");
-    frmMasMenos* box = r.run->masMenos();
+    frmMasMenos* box = r.life->masMenos();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(shownModal, box);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
@@ -618,9 +618,9 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
     QDialog* shownModal = nullptr;
-    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.life->showModal = [&](QDialog* d) { shownModal = d; };
     r.tool("ModMan");
-    frmModMan* m = r.run->modMan();
+    frmModMan* m = r.life->modMan();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(shownModal, m);
     ASSERT_EQ(m->GModMan->rowCount(), 4);
@@ -641,11 +641,11 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     EXPECT_EQ(r.screen()->model().tables.seatOnLane(2), seat);
     EXPECT_EQ(r.laneOf(seat), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(r.run->modMan(), nullptr);  // unloaded
+    EXPECT_EQ(r.life->modMan(), nullptr);  // unloaded
 
     // A fastest lap after the total: refused, nothing changes.
     r.tool("ModMan");
-    m = r.run->modMan();
+    m = r.life->modMan();
     ASSERT_NE(m, nullptr);
     m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
     m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
@@ -700,9 +700,9 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
             r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                  "VALUES (%1, 1, 1, -1, 0, 9999999)").arg(code));
 
-        r.run->showModal = [](QDialog*) {};
+        r.life->showModal = [](QDialog*) {};
         r.tool("ModMan");
-        frmModMan* m = r.run->modMan();
+        frmModMan* m = r.life->modMan();
         ASSERT_NE(m, nullptr);
         m->GModMan->item(0, 1)->setText(QStringLiteral("6"));
         r.t.dialogs->clear();
@@ -739,9 +739,9 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     ASSERT_EQ(r.laneOf(0), 2);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100)").arg(code));
-    r.run->showModal = [](QDialog*) {};
+    r.life->showModal = [](QDialog*) {};
     r.tool("ModMan");
-    frmModMan* m = r.run->modMan();
+    frmModMan* m = r.life->modMan();
     ASSERT_NE(m, nullptr);
     m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
     r.t.dialogs->clear();
@@ -803,7 +803,7 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         EXPECT_EQ(QApplication::activeWindow(), screen);
 
         QDialog* shownModal = nullptr;
-        r.run->showModal = [&](QDialog* d) { shownModal = d; };
+        r.life->showModal = [&](QDialog* d) { shownModal = d; };
         r.tool("ModMan");
         ASSERT_TRUE(shownModal);
         EXPECT_EQ(shownModal->parentWidget(), screen);
@@ -817,7 +817,7 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
         QApplication::sendEvent(standings, &minus);
         ASSERT_TRUE(shownModal);
-        EXPECT_EQ(shownModal, r.run->masMenos());
+        EXPECT_EQ(shownModal, r.life->masMenos());
         EXPECT_EQ(shownModal->parentWidget(), standings);
         EXPECT_EQ(QApplication::activeWindow(), standings);
     }
@@ -863,7 +863,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     HeatRun r;
     r.link().stopTimers();
     QDialog* shownModal = nullptr;
-    r.run->showModal = [&](QDialog* d) { shownModal = d; };
+    r.life->showModal = [&](QDialog* d) { shownModal = d; };
     auto keys = [&](const char* when) {
         for (const QString& key : {QStringLiteral("+"), QStringLiteral("-")}) {
             QKeyEvent e(QEvent::KeyPress, key == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier, key);
@@ -879,7 +879,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     // correction lands on the segment just ended.
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
     QApplication::sendEvent(r.screen(), &plus);
-    EXPECT_EQ(shownModal, r.run->masMenos()) << "at the segment's end";
+    EXPECT_EQ(shownModal, r.life->masMenos()) << "at the segment's end";
     shownModal = nullptr;
     r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();

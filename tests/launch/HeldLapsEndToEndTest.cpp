@@ -138,7 +138,7 @@ TEST(HeldLapsEndToEnd, AFullDiskMidHeatLosesNoLapOnceSpaceIsFreedAndTheRaceIsLef
     EXPECT_FALSE(r.screen());
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Seguro que quiere cerrar la carrera?")});
     EXPECT_EQ(r.stored(), r.fed) << "every lap counted, in the order it came";
-    EXPECT_EQ(r.run->historial().held(), 0u);
+    EXPECT_EQ(r.held->historial().held(), 0u);
 }
 
 // With the disk still full, leaving asks how many laps wait; "No" keeps the
@@ -156,7 +156,7 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
         r.laps(2, 3);
         r.end();
         r.checkReports();
-        const size_t held = r.run->historial().held();
+        const size_t held = r.held->historial().held();
         ASSERT_EQ(held, 8u);
         frmCarreraVPT& screen = *r.screen();
         // The race screen shows how many laps wait.
@@ -164,7 +164,7 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
         EXPECT_EQ(screen.lblPendientes()->text(), idioma == Arvendo::Castellano
                                                       ? QStringLiteral("Vueltas pendientes de grabar: 8")
                                                       : QStringLiteral("Laps waiting to be stored: 8"));
-        EXPECT_TRUE(r.run->heldLapsTimer()->isActive());
+        EXPECT_TRUE(r.held->heldLapsTimer()->isActive());
         if (const QByteArray dir = qgetenv("VELKOR_SHOTS"); !dir.isEmpty()) {
             screen.resize(1024, 700);
             QCoreApplication::processEvents();
@@ -172,8 +172,8 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
                                QStringLiteral("/race_held_%1.png").arg(idioma == Arvendo::Castellano ? "es" : "en"));
         }
         // A tick while the disk is still full: nothing written, nothing said.
-        r.run->retryHeldLaps();
-        EXPECT_EQ(r.run->historial().held(), 8u);
+        r.held->retryHeldLaps();
+        EXPECT_EQ(r.held->historial().held(), 8u);
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 
         // Leaving: "Salir carrera", Sí; the laps' question, No: the screen stays.
@@ -191,16 +191,16 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
                                                     : QStringLiteral("Counted laps that could not be stored in the race "
                                                                      "file: 8.")))
             << r.shown().last().toStdString();
-        EXPECT_EQ(r.run->historial().held(), 8u);
+        EXPECT_EQ(r.held->historial().held(), 8u);
         EXPECT_EQ(r.counted(), 12);
         EXPECT_TRUE(r.link().run(QStringLiteral("frmCarreraVPT"))) << "the screen still takes laps";
 
         // Space comes back; the timer's next tick writes them, no frame needed.
         r.diskFull(false);
-        r.run->retryHeldLaps();
+        r.held->retryHeldLaps();
         EXPECT_EQ(r.stored(), r.fed);
         EXPECT_FALSE(screen.lblPendientes()->isVisibleTo(&screen));
-        EXPECT_FALSE(r.run->heldLapsTimer()->isActive());
+        EXPECT_FALSE(r.held->heldLapsTimer()->isActive());
 
         // Nothing waits: the race is left with its own question only.
         r.t.dialogs->clear();
@@ -234,7 +234,7 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
     // The classification of the heat it stays on meets the full disk too.
     for (int i = 1; i < boxes.size(); ++i) EXPECT_EQ(boxes[i], r.diskFullReport());
     EXPECT_EQ(r.counted(), 8);
-    EXPECT_EQ(r.run->historial().held(), 8u);
+    EXPECT_EQ(r.held->historial().held(), 8u);
 
     r.diskFull(false);
     r.t.dialogs->clear();
@@ -259,7 +259,7 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     r.laps(1, 2);
     r.end();
     r.checkReports();
-    ASSERT_EQ(r.run->historial().held(), 8u);
+    ASSERT_EQ(r.held->historial().held(), 8u);
     r.diskFull(false);
     r.screen()->Timer2->stop();
     r.screen()->Activa();
@@ -269,7 +269,7 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     r.tool("repmanga");
     ASSERT_TRUE(r.waitForRestart(old));
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
-    EXPECT_EQ(r.run->historial().held(), 0u);
+    EXPECT_EQ(r.held->historial().held(), 0u);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0);
     r.t.dialogs->setDefaultAnswer(0);
     r.link().stopTimers();
@@ -296,8 +296,8 @@ TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
     r.screen()->mnuSalir->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(r.screen());
-    EXPECT_EQ(r.run->historial().held(), 4u);
-    EXPECT_TRUE(r.run->heldLapsTimer()->isActive()) << "tried again after the screen has gone";
+    EXPECT_EQ(r.held->historial().held(), 4u);
+    EXPECT_TRUE(r.held->heldLapsTimer()->isActive()) << "tried again after the screen has gone";
 
     ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
     r.t.dialogs->clear();
@@ -308,7 +308,7 @@ TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
         QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: 4.\r\n"
                        "Si cierra el programa se perderán.")))
         << r.shown().first().toStdString();
-    EXPECT_EQ(r.run->historial().held(), 4u);
+    EXPECT_EQ(r.held->historial().held(), 4u);
 
     // Space comes back: the close lets go without a word, the laps are in.
     r.diskFull(false);
@@ -337,7 +337,7 @@ TEST(HeldLapsEndToEnd, AHiddenRaceScreenWithLapsHeldIsAskedAboutOnceAtTheClose)
     ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
     EXPECT_TRUE(r.shown().first().contains(QStringLiteral("Si cierra el programa se perderán.")));
     ASSERT_TRUE(r.screen()) << "the screen stays with its laps";
-    EXPECT_EQ(r.run->historial().held(), 4u);
+    EXPECT_EQ(r.held->historial().held(), 4u);
 
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
@@ -356,7 +356,7 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     r.diskFull(true);
     r.laps(1, 1);
     r.checkReports();
-    HistorialWriter& writer = r.run->historial();
+    HistorialWriter& writer = r.held->historial();
     ASSERT_EQ(writer.held(), 4u);
     // A disk full for hours of a long race: the rows wait up to the limit
     // (a lower one here).
@@ -384,7 +384,7 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     };
     r.t.dialogs->clear();
     int tries = 0;
-    QObject::connect(r.run->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
+    QObject::connect(r.held->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return tries >= 2; }, 60000));
     EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
     r.diskFull(false);

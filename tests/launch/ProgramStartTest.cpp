@@ -1,10 +1,16 @@
 // The program's start as the operator sees it: the main window, the splash,
 // then the workspace inside the main window, built by the composition root.
 #include "Program.h"
+#include "RaceRunLife.h"
+#include "RaceRunWindows.h"
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
+#include "WorkspaceFixture.h"
+#include "frmCarreraGen.h"
 #include "frmConfig.h"
+#include "frmInter32.h"
+#include "frmInterface.h"
 #include "frmPrincipal.h"
 
 #include <QFile>
@@ -41,4 +47,54 @@ TEST(ProgramStart, TheWorkspaceTakesNoInputBeforeItsLoad)
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_TRUE(t.dialogs->shown()[0].text.contains(QStringLiteral("COM1")))
         << t.dialogs->shown()[0].text.toStdString();
+}
+
+// The program joins each part of the run to whoever calls it: the workspace's
+// procedures, the 40-panel screen's and the standings' correction keys, the
+// 8-lane screen's close. None of them reports a missing service, and each
+// reaches the part that does the work.
+TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
+{
+    test::Workspace ws(test::WholeProgram{}, Arvendo::English);
+    RaceRunWindows& windows = *ws.program->runWindows();
+    RaceRunLife& life = *ws.program->runLife();
+    ws.t.dialogs->clear();
+
+    // The heat loading reaches the run's life, which has no race screen yet.
+    ws.t.dialogs->answer(mb::OK);
+    EXPECT_FALSE(ws.w->CargaManga(QStringLiteral("frmCarreraVPT"), 1));
+    EXPECT_EQ(ws.shown(), (QStringList{QStringLiteral("CargaManga: the race screen is not loaded")}));
+
+    // The correction keys of the 40-panel screen and of the standings open
+    // the run's lap correction box.
+    QStringList boxes;
+    life.showModal = [&](QDialog* d) { boxes << QString::fromLatin1(d->metaObject()->className()); };
+    QPointer<iface::frmInter32> inter32 = windows.loadInter32();
+    ASSERT_TRUE(inter32);
+    inter32->keyTyped(QLatin1Char('+'));
+    QPointer<frmCarreraGen> standings = windows.loadStandings();
+    ASSERT_TRUE(standings && standings->openLapCorrection);
+    standings->openLapCorrection(QStringLiteral("?"), QStringLiteral("++++++++++"));
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("vk::frmMasMenos"), QStringLiteral("vk::frmMasMenos")}));
+    life.showModal = nullptr;
+
+    // An 8-lane screen's close, and the workspace's CerrarCarrera, close the
+    // run windows (and end the run, whose definition a repeat starts from).
+    QPointer<iface::frmInterface> lanes8 = windows.interfaceScreen(0);
+    ASSERT_TRUE(lanes8);
+    lanes8->show();
+    ws.t.dialogs->clear();
+    ws.t.dialogs->answer(mb::Yes);
+    EXPECT_TRUE(lanes8->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(standings);
+    standings = windows.loadStandings();
+    ws.w->CerrarCarrera();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(standings);
+    EXPECT_FALSE(lanes8);
+    for (const QString& text : ws.shown()) EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
+
+    // The workspace's close asks the run's held laps: none, it goes.
+    EXPECT_TRUE(ws.w->Form_QueryUnload());
 }

@@ -9,6 +9,8 @@
 #include "LapCounterLink.h"
 #include "Program.h"
 #include "PtyKit.h"
+#include "HeldLaps.h"
+#include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "TabGeneral.h"
 #include "TabQuickRace.h"
@@ -41,6 +43,8 @@ namespace {
 struct QuickRun : test::Workspace {
     QuickRun() : test::Workspace(test::WholeProgram{}) {}
     RaceRunWindows* run = program->runWindows();
+    RaceRunLife* life = program->runLife();
+    HeldLaps* held = program->heldLaps();
     TabQuickRace& tab = *w->tabRapida;
     QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
@@ -124,12 +128,12 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     // Heat 2, started again by the quick race's start as the race screen's
     // heat steps do: pilots 4 to 6.
     QPointer<frmCarreraVPT> first = screen;
-    r.run->restartHeat(true, 2);
+    r.life->restartHeat(true, 2);
     // The first heat's screen goes: the new one keeps its run object.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first && r.run->raceScreen(); }, 30000));
     screen = r.run->raceScreen();
     EXPECT_EQ(r.t.app.run.MangaEnCurso, 2);
-    ASSERT_TRUE(r.run->heatRun());
+    ASSERT_TRUE(r.life->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
     ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 2 * perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();

@@ -90,8 +90,8 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
         }
     } log;
     log.screen = &screen;
-    ASSERT_TRUE(r.run->heatRun());
-    r.run->heatRun()->addObserver(&log);
+    ASSERT_TRUE(r.life->heatRun());
+    r.life->heatRun()->addObserver(&log);
     const int laps = heat.lanes * heat.laps;
     const bool done = waitUntil(
         [&] {

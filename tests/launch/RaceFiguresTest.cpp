@@ -126,7 +126,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
     ASSERT_EQ(r.t.app.run.MangaEnCurso, 2);
-    r.run->showModal = [](QDialog*) {};
+    r.life->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
     for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
     ASSERT_EQ(r.t.app.run.CambioCarrilEnCurso, -1);
@@ -179,7 +179,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     ASSERT_EQ(lastLap, "03.068");
     lastLap.clear();
     r.tool("ModMan");
-    frmModMan* manual = r.run->modMan();
+    frmModMan* manual = r.life->modMan();
     ASSERT_TRUE(manual);
     manual->GModMan->item(0, 1)->setText(QStringLiteral("5"));
     manual->GModMan->item(0, 2)->setText(QStringLiteral("3.031"));

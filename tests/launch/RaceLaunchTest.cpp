@@ -102,14 +102,14 @@ TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
     r.tab.btnGOC->click();
     QPointer<frmCarreraVPT> first = r.screen();
     ASSERT_TRUE(first);
-    r.run->btnGOC_Click();
+    r.life->btnGOC_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     ASSERT_TRUE(r.screen());
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.run->heatRun());
+    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
     r.link().stopTimers();
 }
 
@@ -347,8 +347,8 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
     // The new screen's laps reach the file: the old screen's end left its
     // successor's run in place.
-    ASSERT_TRUE(r.run->heatRun());
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.run->heatRun());
+    ASSERT_TRUE(r.life->heatRun());
+    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
     link::LapEvent e;
     link::sim::FrameFields f;
     f.tipo = link::kLapFrame1;
@@ -358,7 +358,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     e.frame = link::sim::rawFrame(f);
     e.lane = 1;
     e.model = 3;
-    EXPECT_TRUE(r.run->heatRun()->onLap(e).ok());
+    EXPECT_TRUE(r.life->heatRun()->onLap(e).ok());
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1 AND Carril = 2")).toInt(), 1);
     r.link().stopTimers();
 }
@@ -388,7 +388,7 @@ TEST(PracticeLaunch, RestartsTheLinkEveryTurnAndOpensTheEightLaneScreenForTheInt
     RaceRun r(12, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
     QList<int> prepared;
-    r.run->showPracticeScreen = [&](int lanes) {
+    r.life->showPracticeScreen = [&](int lanes) {
         prepared << lanes;
         return Status();
     };
@@ -414,7 +414,7 @@ TEST(PracticeLaunch, RestartsTheLinkEveryTurnAndOpensTheEightLaneScreenForTheInt
     r.link().stopTimers();
 
     // Without the practice screen the start says so instead of running blind.
-    r.run->showPracticeScreen = nullptr;
+    r.life->showPracticeScreen = nullptr;
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::OK);
     r.tab.btnGO->click();

@@ -7,6 +7,8 @@
 #include "LapCounterLink.h"
 #include "Program.h"
 #include "RaceFiles.h"
+#include "HeldLaps.h"
+#include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "TDBGrid.h"
 #include "TabRaces.h"
@@ -28,6 +30,8 @@ namespace vk::test {
 
 struct RaceRun : Workspace {
     RaceRunWindows* run = program->runWindows();
+    RaceRunLife* life = program->runLife();
+    HeldLaps* held = program->heldLaps();
     TabRaces& tab = *w->tabCurses;
     QString path;
 

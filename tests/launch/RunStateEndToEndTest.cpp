@@ -218,7 +218,7 @@ struct TeamRace : LiveRun {
         iface::frmInter32* s = run->inter32();
         ASSERT_NE(s, nullptr);
         frmPilotsEquips* shown = nullptr;
-        run->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
+        life->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
         s->Command1->click();
         ASSERT_NE(shown, nullptr);
         for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
@@ -227,7 +227,7 @@ struct TeamRace : LiveRun {
         ASSERT_GT(shown->TDBPilots->rowCount(), 0);
         shown->TDBPilots->setCurrentCell(0, 0);
         shown->CmdOk->click();
-        run->showModal = nullptr;
+        life->showModal = nullptr;
     }
 };
 
@@ -284,7 +284,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     bool applied = false;
-    r.run->showModal = [&](QDialog* d) {
+    r.life->showModal = [&](QDialog* d) {
         auto* roster = qobject_cast<frmPilotsEquips*>(d);
         ASSERT_NE(roster, nullptr);
         ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
@@ -298,7 +298,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
         applied = true;
     };
     s->Command1->click();
-    r.run->showModal = nullptr;
+    r.life->showModal = nullptr;
     ASSERT_TRUE(applied);
     EXPECT_EQ(r.t.app.run.CambioCarrilEnCurso, 1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
@@ -369,6 +369,8 @@ namespace {
 struct QuickLive : test::Workspace {
     QuickLive() : test::Workspace(test::WholeProgram{}) {}
     RaceRunWindows* run = program->runWindows();
+    RaceRunLife* life = program->runLife();
+    HeldLaps* held = program->heldLaps();
     Pty pty;
     QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }

@@ -205,16 +205,16 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
         if (general) expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
 
         // The correction windows, shown without waiting for their answer.
-        r.run->showModal = [](QDialog* d) { d->show(); };
+        r.life->showModal = [](QDialog* d) { d->show(); };
         vk::test::fireTool(*r.screen(), QStringLiteral("mas"));
-        expectFits(r.run->masMenos(), QStringLiteral("laps-") + lang(idioma));
-        if (r.run->masMenos()) r.run->masMenos()->hide();
+        expectFits(r.life->masMenos(), QStringLiteral("laps-") + lang(idioma));
+        if (r.life->masMenos()) r.life->masMenos()->hide();
         vk::test::fireTool(*r.screen(), QStringLiteral("ModMan"));
-        expectFits(r.run->modMan(), QStringLiteral("manual-") + lang(idioma));
-        if (r.run->modMan()) r.run->modMan()->hide();
-        r.run->showPilotChange();
-        expectFits(r.run->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
-        if (r.run->pilotsEquips()) r.run->pilotsEquips()->hide();
+        expectFits(r.life->modMan(), QStringLiteral("manual-") + lang(idioma));
+        if (r.life->modMan()) r.life->modMan()->hide();
+        r.life->showPilotChange();
+        expectFits(r.life->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
+        if (r.life->pilotsEquips()) r.life->pilotsEquips()->hide();
 
         // The link's diagnostics (Ctrl+Alt+D on the race screen).
         r.run->showDiagnostics();

@@ -165,7 +165,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
             case Step::Wait: QTest::qWait(s.ms); break;
             case Step::CorrectionBox: {
                 // One lap added on lane 1, typed for the segment the box opened in.
-                r.run->showModal = [&, i](QDialog* box) {
+                r.life->showModal = [&, i](QDialog* box) {
                     run(i + 1);
                     auto* masMenos = qobject_cast<frmMasMenos*>(box);
                     ASSERT_TRUE(masMenos);
@@ -174,12 +174,12 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                     masMenos->Command12_Click();
                 };
                 r.tool("mas");
-                r.run->showModal = {};
+                r.life->showModal = {};
                 return;
             }
             case Step::ManualEntry: {
                 // Lane 1's result typed by hand: 7 laps, the fastest the 2nd.
-                r.run->showModal = [&, i](QDialog* box) {
+                r.life->showModal = [&, i](QDialog* box) {
                     run(i + 1);
                     auto* manual = qobject_cast<frmModMan*>(box);
                     ASSERT_TRUE(manual);
@@ -190,7 +190,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                     manual->Command17_Click();
                 };
                 r.tool("ModMan");
-                r.run->showModal = {};
+                r.life->showModal = {};
                 return;
             }
             }

@@ -109,7 +109,7 @@ TEST(ToolClickLifetime, RepeatTheHeatReplacesTheScreensAfterTheClick)
         ASSERT_TRUE(now);
         EXPECT_TRUE(now->isVisible());
         EXPECT_EQ(r.t.app.run.MangaEnCurso, 3);
-        EXPECT_TRUE(r.run->heatRun());
+        EXPECT_TRUE(r.life->heatRun());
         ASSERT_TRUE(r.run->inter32());
         EXPECT_TRUE(r.t.app.run.Inter32Abierto) << "the old 40-panel screen's end took the new one's laps away";
         EXPECT_EQ(r.shown(), QStringList{r.shown().value(0)}) << r.shown().join('|').toStdString();
@@ -169,6 +169,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
 {
     test::Workspace r(test::WholeProgram{});
     RaceRunWindows* run = r.program->runWindows();
+    RaceRunLife* life = r.program->runLife();
     link::test::Pty pty;
     ASSERT_TRUE(pty.ok());
     r.t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
@@ -206,7 +207,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
     EXPECT_TRUE(run->raceScreen()->isVisible());
     EXPECT_EQ(r.t.app.run.MangaEnCurso, heat);
     EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
-    EXPECT_TRUE(run->heatRun());
+    EXPECT_TRUE(life->heatRun());
     r.w->Link().stopTimers();
 }
 

@@ -16,6 +16,8 @@
 #include "PtyKit.h"
 #include "StatisticsCommands.h"
 #include "TabGeneral.h"
+#include "HeldLaps.h"
+#include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "VandrelPanels.h"
 #include "RaceFiles.h"
@@ -70,6 +72,7 @@ struct Practice : test::Workspace {
     QString path;
     // The program's own run windows and practice screens.
     RaceRunWindows& runs = *program->runWindows();
+    RaceRunLife& life = *program->runLife();
     PracticeScreens& screens = *program->practice();
     double width = 1280;
 
@@ -757,9 +760,9 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     Practice p;
     QTemporaryDir empty;
     panels::PanelLibraries none(empty.path());
-    PracticeScreens screens(*p.w, none);
-    p.runs.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
-    screens.nextTurn = [&] { p.runs.practiceNextTurn(); };  // as the program wires its own
+    PracticeScreens screens(*p.w, none, p.runs);
+    p.life.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
+    screens.nextTurn = [&] { p.life.practiceNextTurn(); };  // as the program wires its own
     p.open();
     p.tab.optManga[0]->click();
     p.t.dialogs->answer(mb::OK);

@@ -22,10 +22,11 @@
 
 namespace vk {
 
-PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries)
+PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows)
     : QObject(&workspace),
       w_(workspace),
       libraries_(libraries),
+      runWindows_(runWindows),
       writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera)),
       run_(std::make_unique<practice::PracticeRun>(workspace.app(), workspace.session(), *writer_))
 {
@@ -77,7 +78,7 @@ void PracticeScreens::screenUnloaded()
     (void)writer_->flush();
     if (Status st = dc::refresh(w_.session().PilotsCursa); !st.ok()) app.GravedadError = TrataError(app, st);
     w_.syncGrids(w_.session().PilotsCursa);
-    app.services().runWindows().CerrarCarrera();
+    runWindows_.CerrarCarrera();
 }
 
 void PracticeScreens::practiceLap(const practice::PracticeLap& lap)

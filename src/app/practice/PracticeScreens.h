@@ -8,6 +8,7 @@
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
 #include "PracticeRun.h"
+#include "RaceServices.h"
 #include "frmEntrena.h"
 #include "frmEntrenaGen.h"
 
@@ -30,7 +31,8 @@ class frmConfig;
 class PracticeScreens : public QObject, public practice::PracticeObserver {
     Q_OBJECT
 public:
-    PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries);
+    // `runWindows` closes the run's windows when the practice screen unloads.
+    PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows);
     ~PracticeScreens() override;
 
     // The practice start's screen step: loads frmEntrena when it is not
@@ -68,6 +70,7 @@ private:
 
     frmConfig& w_;
     panels::PanelLibraries& libraries_;
+    RunWindows& runWindows_;
     std::unique_ptr<HistorialWriter> writer_;
     std::unique_ptr<practice::PracticeRun> run_;
     QPointer<frmEntrena> screen_;

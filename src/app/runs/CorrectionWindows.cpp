@@ -1,7 +1,7 @@
 // The correction windows of a running heat: the lap correction box, the
 // manual entry and the team roster's driver change, and what each does to
 // the heat's tables and to the race file.
-#include "RaceRunWindows.h"
+#include "RaceRunLife.h"
 
 #include "Arvendo.h"
 #include "Clock.h"
@@ -35,11 +35,11 @@
 
 namespace vk {
 
-void RaceRunWindows::execCorrection(QDialog* dialog)
+void RaceRunLife::execCorrection(QDialog* dialog)
 {
     // The heat's segment stays while the box is open: a lane change that
     // comes due meanwhile waits for it.
-    QPointer<frmCarreraVPT> screen = raceScreen_;
+    QPointer<frmCarreraVPT> screen = raceScreen();
     // The box belongs to the window that opened it (the race screen, the
     // interface screen), which is in front again once it closes.
     const QPointer<QWidget> owner = askingWindow(screen);
@@ -57,7 +57,7 @@ void RaceRunWindows::execCorrection(QDialog* dialog)
     giveBackTo(owner);
 }
 
-void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+void RaceRunLife::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
 {
     if (lapCorrection) {
         lapCorrection(prompt, caption, laneBox);
@@ -71,7 +71,7 @@ void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& cap
             return correctLaps(lane, count, add, box->Mensajes.value(16, QStringLiteral("Total vueltas:")));
         };
         box->corrected = [this](const corrections::LapCorrectionResult& r) {
-            if (raceScreen_ && r.seat >= 0) raceScreen_->showSeat(r.seat);
+            if (raceScreen() && r.seat >= 0) raceScreen()->showSeat(r.seat);
             app_.run.ClasificacionCambiada = true;
         };
     }
@@ -81,16 +81,16 @@ void RaceRunWindows::showLapCorrection(const QString& prompt, const QString& cap
     execCorrection(masMenos_);
 }
 
-Result<std::shared_ptr<Database>> RaceRunWindows::correctionDatabase()
+Result<std::shared_ptr<Database>> RaceRunLife::correctionDatabase()
 {
-    if (!raceScreen_) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+    if (!raceScreen()) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     // The laps recorded so far are in the file before the manual rows.
-    (void)writer_->flush();
+    (void)writer_.flush();
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
     return session_.Carrera->openDatabase();
 }
 
-corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane, const QString& count, bool add,
+corrections::LapCorrectionResult RaceRunLife::correctLaps(const QString& lane, const QString& count, bool add,
                                                              const QString& totalWord)
 {
     auto db = correctionDatabase();
@@ -102,11 +102,11 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
     }
     const bool quick = app_.run.CarreraRapida == 1;
     corrections::LapCorrectionContext ctx;
-    ctx.tables = &raceScreen_->model().tables;
+    ctx.tables = &raceScreen()->model().tables;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
     ctx.db = db->get();
-    ctx.summary = quick ? nullptr : summary_.get();
+    ctx.summary = quick ? nullptr : &summary_;
     ctx.numCarriles = app_.run.NumCarriles;
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
     ctx.quick = session_.fixedRun().quick();
@@ -129,7 +129,7 @@ corrections::LapCorrectionResult RaceRunWindows::correctLaps(const QString& lane
     return corrections::applyLapCorrection(lane, count, add, ctx);
 }
 
-void RaceRunWindows::showManualEntry()
+void RaceRunLife::showManualEntry()
 {
     if (manualEntry) {
         manualEntry();
@@ -144,7 +144,7 @@ void RaceRunWindows::showManualEntry()
     execCorrection(window);
 }
 
-corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
+corrections::ManualEntryResult RaceRunLife::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
 {
     auto db = correctionDatabase();
     if (!db.ok()) {
@@ -155,7 +155,7 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
     ctx.arrayMangas = &session_.ArrayMangas;
-    ctx.arrayClas = &raceScreen_->model().tables.ArrayClas();
+    ctx.arrayClas = &raceScreen()->model().tables.ArrayClas();
     ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
     ctx.heat = app_.run.MangaEnCurso;
     ctx.segment = app_.run.CambioCarrilEnCurso;
@@ -171,7 +171,7 @@ corrections::ManualEntryResult RaceRunWindows::applyManualEntry(const std::vecto
     return r;
 }
 
-Status RaceRunWindows::reloadHeatAtSegment()
+Status RaceRunLife::reloadHeatAtSegment()
 {
     // The heat again from the file, back at the same lane segment.
     const int segment = app_.run.CambioCarrilEnCurso;
@@ -182,27 +182,27 @@ Status RaceRunWindows::reloadHeatAtSegment()
     // standings count every segment of the heat, as they did before.
     const int segments = LaneRotationIndex::limitOf(session_, app_.run);
     const int index = app_.run.CambioCarrilEnCurso;
-    classification_->CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
+    classification_.CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
     // The heat's positions and the standings' marks as the laps left them.
     app_.run.ClasificacionCambiada = true;
     return {};
 }
 
-void RaceRunWindows::restoreLaneSegment(int segment)
+void RaceRunLife::restoreLaneSegment(int segment)
 {
     restoreSegment(segment);
-    classification_->CarregaGen(app_.run.CambioCarrilEnCurso);
+    classification_.CarregaGen(app_.run.CambioCarrilEnCurso);
 }
 
-void RaceRunWindows::laneChangeDue()
+void RaceRunLife::laneChangeDue()
 {
-    if (raceScreen_) raceScreen_->laneChangeDue();
+    if (raceScreen()) raceScreen()->laneChangeDue();
 }
 
-void RaceRunWindows::restoreSegment(int segment)
+void RaceRunLife::restoreSegment(int segment)
 {
-    if (!raceScreen_) return;
-    RaceScreenModel& m = raceScreen_->model();
+    if (!raceScreen()) return;
+    RaceScreenModel& m = raceScreen()->model();
     RunState& run = app_.run;
     const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitOf(session_, run);
@@ -237,7 +237,7 @@ void RaceRunWindows::restoreSegment(int segment)
     m.notifyChanged();
 }
 
-void RaceRunWindows::showPilotChange()
+void RaceRunLife::showPilotChange()
 {
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
         const int kind = session_.fixedRun().raceKind;
@@ -251,7 +251,7 @@ void RaceRunWindows::showPilotChange()
     execCorrection(pilotsEquips_);
 }
 
-std::vector<int64_t> RaceRunWindows::teamsOnTrack() const
+std::vector<int64_t> RaceRunLife::teamsOnTrack() const
 {
     // The running heat's seats in the plan the run started with.
     std::vector<int64_t> teams;
@@ -267,7 +267,7 @@ std::vector<int64_t> RaceRunWindows::teamsOnTrack() const
     return teams;
 }
 
-Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
+Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
 {
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
@@ -275,7 +275,7 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
         for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
     }
     // The laps recorded so far are in the file before they change driver.
-    (void)writer_->flush();
+    (void)writer_.flush();
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) return db.status();
@@ -287,7 +287,7 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
     ctx.teamsOnTrack = teamsOnTrack();
     ctx.driverChanged = [this](int64_t team, int64_t pilot) { session_.teamDrivers.set(team, pilot); };
     if (app_.run.CarreraRapida != 1)
-        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_->ResumAfegirPilot(codi, nom); };
+        ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_.ResumAfegirPilot(codi, nom); };
     return corrections::changeDriver(driver, reattribute, ctx);
 }
 

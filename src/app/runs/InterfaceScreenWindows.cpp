@@ -35,11 +35,11 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     own(screen);
     screen->setPort(commandPort_);
     screen->setRaceScreen(this);
-    screen->setCorrections(this);
+    screen->setCorrections(corrections_);
     screen->setContext(iface::Inter32Context{session_.fixedRun().modelIndex, session_.fixedRun().raceKind});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
-    classification_->setLanePanels(lanePanels_.get());
+    classification_.setLanePanels(lanePanels_.get());
     return screen;
 }
 

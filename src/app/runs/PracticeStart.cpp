@@ -1,6 +1,6 @@
 // The practice panel's start: the race file bound, the practice screen
 // shown for the lanes, the 8-lane screen for the interface model.
-#include "RaceRunWindows.h"
+#include "RaceRunLife.h"
 
 #include "Arvendo.h"
 #include "DataControl.h"
@@ -13,7 +13,7 @@
 
 namespace vk {
 
-void RaceRunWindows::btnGO_Click()
+void RaceRunLife::btnGO_Click()
 {
     // A run already on keeps its files: it is closed first.
     if (w_.refuseWhileRunning(w_.tabCurses->raceName())) return;
@@ -33,7 +33,7 @@ void RaceRunWindows::btnGO_Click()
     startPractice(fixed, ok, t.lanesText());
 }
 
-void RaceRunWindows::practiceNextTurn()
+void RaceRunLife::practiceNextTurn()
 {
     // The turn after this one, of the practice that runs: its own lanes and
     // participants, whatever the race panel shows now.
@@ -43,7 +43,7 @@ void RaceRunWindows::practiceNextTurn()
     startPractice(fixed, true, QString::number(fixed.lanes));
 }
 
-void RaceRunWindows::startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText)
+void RaceRunLife::startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText)
 {
     session_.beginRun(fixed);
     app_.run.CarreraRapida = 0;

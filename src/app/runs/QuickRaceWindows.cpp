@@ -1,6 +1,6 @@
 // What the quick race's start and its classification ask of the workspace's
 // windows; the start's rules are QuickRaceLaunch's.
-#include "RaceRunWindows.h"
+#include "RaceRunLife.h"
 
 #include "TabQuickRace.h"
 #include "TabRaces.h"
@@ -9,7 +9,7 @@
 
 namespace vk {
 
-void RaceRunWindows::wireQuickRace()
+void RaceRunLife::wireQuickRace()
 {
     quickLaunch_ = std::make_unique<QuickRaceLaunch>(app_, session_, *this);
     w_.tabRapida->openGeneral = [this](const TabQuickRace::GeneralArgs& a) {
@@ -17,20 +17,20 @@ void RaceRunWindows::wireQuickRace()
     };
 }
 
-QuickLaunchPanel RaceRunWindows::quickPanel() const
+QuickLaunchPanel RaceRunLife::quickPanel() const
 {
     // The races tab's panels count whichever tab is shown.
     return w_.tabRapida->launchPanel(w_.tabCurses->runPanelOpen(), w_.modelIndex());
 }
 
-void RaceRunWindows::hideRunPanels() { w_.tabCurses->hideRunPanels(); }
+void RaceRunLife::hideRunPanels() { w_.tabCurses->hideRunPanels(); }
 
-bool RaceRunWindows::validaCambioCarrilR() { return w_.tabRapida->ValidaCambioCarrilR(); }
+bool RaceRunLife::validaCambioCarrilR() { return w_.tabRapida->ValidaCambioCarrilR(); }
 
-QString RaceRunWindows::quickLaneChangeList() const { return w_.tabRapida->laneChangeList(); }
+QString RaceRunLife::quickLaneChangeList() const { return w_.tabRapida->laneChangeList(); }
 
-void RaceRunWindows::quickToolbarOff() { w_.applyEstado(frmConfig::TRapida, estado::Off); }
+void RaceRunLife::quickToolbarOff() { w_.applyEstado(frmConfig::TRapida, estado::Off); }
 
-void RaceRunWindows::disableRacesTab() { w_.setTabEnabled(frmConfig::TCurses, false); }
+void RaceRunLife::disableRacesTab() { w_.setTabEnabled(frmConfig::TCurses, false); }
 
 }  // namespace vk

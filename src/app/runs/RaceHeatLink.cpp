@@ -6,7 +6,8 @@
 #include "Database.h"
 #include "Inter32Board.h"
 #include "LapCounterLink.h"
-#include "RaceRunWindows.h"
+#include "RaceRunLife.h"
+#include "RunRoles.h"
 #include "RaceSession.h"
 #include "TeamStints.h"
 #include "TrataError.h"
@@ -33,16 +34,16 @@ void RaceHeatLink::resumeLink()
     w_.Link().resumeRun();
 }
 
-Status RaceHeatLink::loadHeat(int manga) { return windows_.cargaManga(manga); }
+Status RaceHeatLink::loadHeat(int manga) { return life_.cargaManga(manga); }
 
 void RaceHeatLink::ordena()
 {
-    if (iface::frmInter32* s = windows_.inter32()) s->Ordena();
+    if (iface::frmInter32* s = screens_.inter32()) s->Ordena();
 }
 
 void RaceHeatLink::moveLanePanels(int seats, const std::vector<uint8_t>& table)
 {
-    iface::frmInter32* s = windows_.inter32();
+    iface::frmInter32* s = screens_.inter32();
     if (!s) return;
     for (int i = 0; i < seats && i < 40; ++i) {
         iface::InterfacePanel* p = s->ZelqiInterface1(i);
@@ -59,7 +60,7 @@ void RaceHeatLink::closeTeamStints()
         return;
     }
     // The teams of the heat are the running heat's seats.
-    const std::vector<int64_t> teams = windows_.teamsOnTrack();
+    const std::vector<int64_t> teams = life_.teamsOnTrack();
     if (teams.empty()) return;
     DataControl* carrera = w_.session().Carrera;
     if (!carrera) return;

@@ -1,6 +1,6 @@
 #pragma once
 // The race screen's heat operations joined to the workspace's link, the
-// heat loader of the run windows and the 40-panel interface screen.
+// heat loader of the run's life and the 40-panel interface screen.
 #include "RaceHeatServices.h"
 
 #include <functional>
@@ -8,11 +8,15 @@
 namespace vk {
 
 class frmConfig;
-class RaceRunWindows;
+class RaceRunLife;
+class RunScreens;
 
 class RaceHeatLink : public RaceHeatServices {
 public:
-    RaceHeatLink(frmConfig& workspace, RaceRunWindows& windows) : w_(workspace), windows_(windows) {}
+    RaceHeatLink(frmConfig& workspace, RaceRunLife& life, RunScreens& screens)
+        : w_(workspace), life_(life), screens_(screens)
+    {
+    }
 
     // GravaOK(True) of the team pilot window, set once that window exists;
     // unset, the end of a team rotation closes the open stints of the teams
@@ -29,7 +33,8 @@ public:
 
 private:
     frmConfig& w_;
-    RaceRunWindows& windows_;
+    RaceRunLife& life_;
+    RunScreens& screens_;
 };
 
 }  // namespace vk

@@ -1,23 +1,10 @@
 #include "RaceRunWindows.h"
 
 #include "Arvendo.h"
-#include "HeatLoading.h"
-#include "RaceHeatLink.h"
-#include "HistorialWriter.h"
-#include "RaceLapSteps.h"
-#include "RaceScreenRules.h"
-#include "RaceScreenTexts.h"
-#include "DataControl.h"
 #include "Inter32LanePanels.h"
 #include "Inter32SeatPanels.h"
-#include "LapCounterLink.h"
 #include "LiveClassification.h"
-#include "RacePanel.h"
 #include "RaceSession.h"
-#include "RaceTables.h"
-#include "TabQuickRace.h"
-#include "TabRaces.h"
-#include "TeamSummary.h"
 #include "TrataError.h"
 #include "WindowFit.h"
 #include "WindowRegistry.h"
@@ -30,48 +17,30 @@
 #include "frmInterface.h"
 #include "LaneDisplays.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QEvent>
-#include <QPushButton>
 
 namespace vk {
 
 using iface::frmInterface;
 
 namespace {
-const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
 // A run window's property: its owner deletes it once it has closed.
 const char* const kDeletedOnClose = "vkDeletedOnClose";
 
 }  // namespace
 
-RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels)
+RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource& panels,
+                               LiveClassification& classification)
     : QObject(nullptr),
       w_(workspace),
       app_(workspace.app()),
       session_(workspace.session()),
       panelSource_(panels),
-      summary_(std::make_unique<TeamSummary>(workspace.session())),
-      classification_(std::make_unique<LiveClassification>(workspace.app(), workspace.session(), *summary_)),
-      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app())),
-      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera))
+      classification_(classification),
+      interfaces_(std::make_unique<iface::InterfaceScreens>(workspace.app()))
 {
-    launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
-    wireQuickRace();
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
-    RaceServices& services = app_.services();
-    services.setLauncher(this);
-    services.setHeatLoad(this);
-    services.setRunWindows(this);
-    connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunWindows::btnGO_Click);
-    heatLink_ = std::make_unique<RaceHeatLink>(w_, *this);
-    heatOperation = [](frmCarreraVPT& screen, HeatCommand command) { screen.heatCommand(command); };
-    heldLapsTimer_ = new QTimer(this);
-    heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
-    heldLapsTimer_->setInterval(kHeldLapsRetryMs);
-    connect(heldLapsTimer_, &QTimer::timeout, this, &RaceRunWindows::retryHeldLaps);
     // The language switched on the workspace during a run reaches the race screen.
     connect(&w_, &frmConfig::languageApplied, this, [this] {
         if (raceScreen_) raceScreen_->followLanguage(app_.Idioma);
@@ -80,33 +49,23 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 
 RaceRunWindows::~RaceRunWindows()
 {
-    // The services go with the workspace, unless someone else holds them now.
-    RaceServices& services = app_.services();
-    if (&services.launcher() == static_cast<RunLauncher*>(this)) services.setLauncher(nullptr);
-    if (&services.heatLoad() == static_cast<HeatLoad*>(this)) services.setHeatLoad(nullptr);
-    if (&services.runWindows() == static_cast<vk::RunWindows*>(this)) services.setRunWindows(nullptr);
-    // The windows go before the tables and the classification they show.
-    dropHeatRun();
     // The run windows still standing go with their owner.
     const QList<QPointer<QWidget>> owned = owned_;
     owned_.clear();
     for (const QPointer<QWidget>& p : owned)
         delete p.data();
-    loader_.reset();
-}
-
-void RaceRunWindows::dropHeatRun()
-{
-    if (!heatRun_) return;
-    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
-    heatRun_.reset();
-    lapSummary_.reset();
-    trace_.reset();
 }
 
 frmCarreraVPT* RaceRunWindows::raceScreen() const { return raceScreen_; }
 iface::frmInter32* RaceRunWindows::inter32() const { return inter32_; }
 frmCarreraGen* RaceRunWindows::standings() const { return standings_; }
+
+iface::frmInter32* RaceRunWindows::loadedInter32() const { return inter32Loaded() ? inter32_.data() : nullptr; }
+
+void RaceRunWindows::appendTrace(const QString& line)
+{
+    if (debug_) debug_->appendTrace(line);
+}
 
 void RaceRunWindows::report(const Status& s)
 {
@@ -116,6 +75,14 @@ void RaceRunWindows::report(const Status& s)
 void RaceRunWindows::missing(const QString& what)
 {
     report(Status::fail(err::InvalidProcedure, what + QStringLiteral(" is not available in this version")));
+}
+
+void RaceRunWindows::endRun()
+{
+    if (ending_)
+        ending_->endRun();
+    else
+        missing(QStringLiteral("endRun"));
 }
 
 QWidget* RaceRunWindows::parentForWindow() const { return windowParent_ ? windowParent_() : nullptr; }
@@ -154,25 +121,6 @@ frmInterface* RaceRunWindows::interfaceScreen(int port)
     return s;
 }
 
-// ---------------------------------------------------------------------------
-// The workspace's procedures
-
-void RaceRunWindows::btnGOC_Click() { launch_->btnGOC_Click(); }
-
-void RaceRunWindows::startQuickRace()
-{
-    // A run already on keeps its files: it is closed first.
-    if (w_.refuseWhileRunning(w_.tabRapida->raceName())) return;
-    quickLaunch_->Command17_Click();
-}
-
-Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
-{
-    if (formulario == kRaceScreen) return cargaManga(manga);
-    app_.run.MangaEnCurso = manga;
-    return {};
-}
-
 void RaceRunWindows::CerrarCarrera()
 {
     // No event runs in here: this is called from inside a window's close
@@ -205,177 +153,28 @@ void RaceRunWindows::CerrarCarrera()
     endRun();
 }
 
-void RaceRunWindows::endRun()
+frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat)
 {
-    // The run is over: what it fixed is kept for a repeat of its heat,
-    // which starts it again from there.
-    if (session_.runActive()) endedRun_ = session_.runDef;
-    session_.endRun();
-    w_.Link().releaseRun();
-}
-
-bool RaceRunWindows::mayCloseWorkspace()
-{
-    if (writer_->held() > 0) (void)writer_->flush();
-    showHeldLaps();
-    const QString question = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(22);
-    return goOnWithHeldLaps(app_, writer_->held(), question);
-}
-
-// ---------------------------------------------------------------------------
-// Laps the race file has not taken yet
-
-void RaceRunWindows::retryHeldLaps()
-{
-    // The lap whose write failed first has said why; the tries go on without
-    // a word, and the race screen shows how many laps wait.
-    if (writer_->held() > 0) (void)writer_->flush();
-    showHeldLaps();
-}
-
-void RaceRunWindows::showHeldLaps()
-{
-    if (writer_->lost() > lostTold_ && !tellingLost_) {
-        // Laps given up (their race file cannot be opened any more, or more
-        // wait than are kept) are told however the screens stand: once while
-        // laps keep waiting, again only after the waiting laps were written.
-        tellingLost_ = true;
-        const uint64_t lost = writer_->lost() - lostTold_;
-        const QString text = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(23);
-        app_.dialogs().msgBox(QString(text).replace(QStringLiteral("%1"), QString::number(lost)), mb::Critical);
-    }
-    if (tellingLost_ && writer_->held() == 0) {
-        tellingLost_ = false;
-        lostTold_ = writer_->lost();
-    }
-    const size_t held = writer_->held();
-    if (raceScreen_ && !raceScreen_->unloading()) raceScreen_->setHeldLaps(held);
-    if (held == 0)
-        heldLapsTimer_->stop();
-    else if (!heldLapsTimer_->isActive())
-        heldLapsTimer_->start();
-}
-
-size_t RaceRunWindows::writeHeldLaps(int erasedHeat)
-{
-    // The workspace's close has tried them and asked about them already.
-    if (closingWithWorkspace_) return 0;
-    if (writer_->held() > 0) (void)writer_->flush();
-    showHeldLaps();
-    const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
-    const size_t erased = erasedHeat > 0 ? writer_->heldOf(file, erasedHeat) : 0;
-    return writer_->held() - erased;
-}
-
-void RaceRunWindows::heatErased(int manga)
-{
-    const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
-    writer_->forget(file, manga);
-    showHeldLaps();
-}
-
-// ---------------------------------------------------------------------------
-// LaunchWindows
-
-LaunchPanel RaceRunWindows::panel() const { return w_.tabCurses->launchPanel(w_.modelIndex()); }
-
-QString RaceRunWindows::mensaje(int n) const { return w_.mensaje(n); }
-
-void RaceRunWindows::setBusy(bool busy)
-{
-    static bool shown = false;
-    if (busy && !shown) QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!busy && shown) QApplication::restoreOverrideCursor();
-    shown = busy;
-}
-
-bool RaceRunWindows::validaCambioCarril() { return w_.tabCurses->racePanel->ValidaCambioCarril(); }
-
-void RaceRunWindows::setGroupingsText(const QString& text) { w_.tabCurses->setGroupingsText(text); }
-
-void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
-
-void RaceRunWindows::startLink()
-{
-    // The link counts the lanes and captures for the race the run fixed.
-    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName, session_.runDef.modelIndex);
-    w_.Link().startRun();
-}
-
-Status RaceRunWindows::loadRaceScreen()
-{
-    if (raceScreen_ && !raceScreen_->unloading()) {
-        // A screen left from an earlier run goes first. Its unload ends the
-        // run it showed; the run now starting was fixed before and stays.
-        const RunDefinition starting = session_.runDef;
-        app_.run.CerrandoCarrera = true;
-        raceScreen_->close();
-        if (starting.active() && !session_.runActive()) session_.beginRun(starting);
-    }
     // A screen that closed and waits for its deletion keeps nothing of the
     // new heat's: its model lets the 40-panel seats go before they are replaced.
     if (raceScreen_) raceScreen_->model().setLanePanels(nullptr);
     auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
     raceScreen_ = screen;
-    liveScreen_ = screen;
     own(screen);
-    screen->setHost(this);
-    screen->setHeatServices(heatLink_.get());
-    screen->setClassification(classification_.get());
+    screen->setHost(&host);
+    screen->setHeatServices(&heat);
+    screen->setClassification(&classification_);
     screen->setInterfaceModel(session_.fixedRun().modelIndex == 2);
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();
     seatPanels_ = std::make_unique<Inter32SeatPanels>(inter);
     screen->model().setLanePanels(seatPanels_.get());
-    loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
-                                           HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
-    loader_->setClassification([this](int segment) { classification_->CarregaGen(segment); });
-    // The laps of the heat: the run object applies them to the screen's
-    // tables and writes Historial; the steps after it, then the windows.
-    dropHeatRun();
-    RaceTables& tables = screen->model().tables;
-    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, *writer_);
-    heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
-        // The team's driver as the run holds it: the open stint's pilot
-        // when the run started, then each driver change's; 0 until one is
-        // known.
-        return session_.teamDrivers.driverOf(team);
-    };
-    heatRun_->totalVueltas = w_.mensaje(93);
-    lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
-        w_.Link().fault(QStringLiteral("team summary"), e);
-    });
-    heatRun_->addObserver(lapSummary_.get());
-    heatRun_->addObserver(this);
-    // The diagnostics window's trace of the laps, while it is open.
-    trace_ = std::make_unique<RaceTrace>(app_, [this](const QString& line) {
-        if (debug_) debug_->appendTrace(line);
-    });
-    heatRun_->addObserver(trace_.get());
-    w_.Link().registerRun(kRaceScreen, heatRun_.get());
-    // Laps of an earlier heat that the race file has not taken yet.
-    showHeldLaps();
     // The coma panel keeps in sight: the standings give way to it.
     connect(screen, &frmCarreraVPT::comaPanelShown, this, [this] {
         if (standings_ && standings_->isVisible()) placeStandings();
     });
-    connect(screen, &QObject::destroyed, this, [this, screen] {
-        // A screen replaced by a new one goes later than the new one came:
-        // the run object and the loader are the new screen's by then.
-        // (Compared as plain objects: the screen is no longer one by now.)
-        if (liveScreen_ != screen) return;
-        liveScreen_ = nullptr;
-        dropHeatRun();
-        loader_.reset();
-    });
-    return {};
-}
-
-Status RaceRunWindows::cargaManga(int manga)
-{
-    if (!loader_) return Status::fail(err::InvalidProcedure, QStringLiteral("CargaManga: the race screen is not loaded"));
-    return loader_->CargaManga(kRaceScreen, manga);
+    return screen;
 }
 
 void RaceRunWindows::showRaceScreen()
@@ -384,39 +183,6 @@ void RaceRunWindows::showRaceScreen()
     raceScreen_->show();
     raceScreen_->raise();
     raceScreen_->activateWindow();
-}
-
-void RaceRunWindows::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
-
-void RaceRunWindows::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
-
-void RaceRunWindows::commonEnd()
-{
-    w_.tabCurses->clearChosenHeat();
-    w_.setTabEnabled(frmConfig::TRapida, false);
-}
-
-// ---------------------------------------------------------------------------
-// RaceScreenHost
-
-QStringList RaceRunWindows::workspaceMensajes() const { return w_.Mensajes; }
-
-void RaceRunWindows::raceScreenUnloaded(bool quickRace)
-{
-    dropHeatRun();
-    w_.tabCurses->enableRaceControls(true);
-    w_.Link().stopTimers();
-    w_.setTabEnabled(frmConfig::TCurses, true);
-    if (quickRace) {
-        w_.applyEstado(frmConfig::TRapida, QStringLiteral("332323"));
-    }
-}
-
-Status RaceRunWindows::resetPort(bool readerOn)
-{
-    const Status s = w_.Link().reopenPort();
-    if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
-    return w_.explainPortFailure(s);
 }
 
 void RaceRunWindows::showDiagnostics()
@@ -433,11 +199,14 @@ void RaceRunWindows::showDiagnostics()
 frmCarreraGen* RaceRunWindows::loadStandings()
 {
     if (!standings_ || !app_.windows().contains(standings_.data())) {
-        standings_ = new frmCarreraGen(app_, *classification_, parentForWindow());
+        standings_ = new frmCarreraGen(app_, classification_, parentForWindow());
         own(standings_);
         // Its "+" and "-" open the lap correction box.
         standings_->openLapCorrection = [this](const QString& prompt, const QString& caption) {
-            showLapCorrection(prompt, caption, QStringLiteral("  "));
+            if (corrections_)
+                corrections_->showLapCorrection(prompt, caption, QStringLiteral("  "));
+            else
+                missing(QStringLiteral("frmMasMenos"));
         };
     }
     return standings_;
@@ -474,89 +243,6 @@ void RaceRunWindows::showGeneral(const GeneralPrintArgs& a)
     general_->PreparaTrue(a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada);
     general_->show();
     general_->raise();
-}
-
-void RaceRunWindows::restartHeat(bool quickRace, int manga)
-{
-    // Asked from inside the race screen's own click ("Repetir manga"): the
-    // start runs once that click has returned, and the event loop deletes
-    // the screen that asked.
-    QTimer::singleShot(0, this, [this, quickRace, manga] { startHeatAgain(quickRace, manga); });
-}
-
-void RaceRunWindows::startHeatAgain(bool quickRace, int manga)
-{
-    // The run starts again from what it fixed at its start, whatever the
-    // workspace shows now.
-    endRun();
-    const RunDefinition fixed = endedRun_;
-    if (quickRace) {
-        // The quick race's tab shows the heat that runs again.
-        w_.tabRapida->showStartHeat(manga);
-        quickLaunch_->relaunch(fixed, manga);
-    } else {
-        // The heat just cleared runs again, also one chosen by hand that the
-        // file's current heat does not name.
-        launch_->relaunch(fixed, manga);
-    }
-}
-
-void RaceRunWindows::heatCommand(HeatCommand command)
-{
-    if (heatOperation && raceScreen_)
-        heatOperation(*raceScreen_, command);
-    else
-        missing(heatCommandButton(command) + QStringLiteral("_Click"));
-}
-
-void RaceRunWindows::raceLap(const RaceLap& lap)
-{
-    // A lap on a seat without an entrant shows on no screen.
-    if (lap.pilotCode.isEmpty()) return;
-    const Table2D& entre = session_.ArrayEntre;
-    const int r0 = RaceTables::seatRow(lap.seat);
-    const int c = lap.laneColumn;
-    // 13. The 8-lane screen of the frame's port, for the four-port models.
-    const uint8_t model = lap.event.model;
-    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
-        if (iface::frmInterface* s = interfaceScreen(lap.event.port)) {
-            // A pilot's first pass on the lane has no time yet.
-            const int lastRow = r0 + entre::race::LastRow;
-            const QString tiempo = entre.isEmptyCell(lastRow, c) ? iface::kNoPassTime : entre.text(lastRow, c);
-            s->TiempoInterface(tiempo, entre.text(r0 + entre::race::LapsRow, c), entre.text(r0 + entre::race::BestRow, c),
-                               lap.event.lane);
-        }
-    }
-    // 15. The 40-panel screen, whenever it is loaded.
-    if (app_.run.Inter32Abierto && inter32Loaded()) {
-        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
-        inter32_->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
-    }
-    if (raceScreen_) {
-        raceScreen_->lapCame();
-        raceScreen_->showSeat(lap.seat);
-    }
-    showHeldLaps();
-}
-
-void RaceRunWindows::racePhase(const link::PhaseEvent& e)
-{
-    const uint8_t fase = static_cast<uint8_t>(e.phase);
-    // (B) The standings back to the current lane change, before the screen
-    // enters heat-running mode.
-    if (e.phase == link::Phase::Fase1) {
-        frmCarreraGen* s = loadStandings();
-        if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
-    }
-    // The lamps of the 8-lane screen of the tick's port.
-    if (e.lamps())
-        if (iface::frmInterface* s = interfaceScreen(e.port)) {
-            s->phaseLamps(fase);
-        }
-    if (raceScreen_) raceScreen_->phase(fase);
-    // (D) The end of the heat darkens the pilots' names of the 40 panels.
-    if (e.phase == link::Phase::FaseFinCarrera && inter32Loaded()) inter32_->CanviColorPilot();
-    showHeldLaps();
 }
 
 bool RaceRunWindows::raceScreenLoaded() const { return raceScreen_ != nullptr; }

@@ -413,12 +413,13 @@ bool frmConfig::Form_QueryUnload()
     }
     // Laps the race file has not taken yet would go with the workspace: the
     // operator may stay. Asked once, before any screen closes.
-    RunWindows& runs = app_.services().runWindows();
-    if (!runs.mayCloseWorkspace()) return false;
-    runs.setClosingWithWorkspace(true);
+    // Without a run joined to the workspace no laps are held.
+    WorkspaceCloseGuard* guard = runServices_.closeGuard;
+    if (guard && !guard->mayCloseWorkspace()) return false;
+    if (guard) guard->setClosingWithWorkspace(true);
     for (const QPointer<QObject>& w : hidden)
         if (w && open.contains(w)) open.close(w);
-    runs.setClosingWithWorkspace(false);
+    if (guard) guard->setClosingWithWorkspace(false);
     return true;
 }
 
@@ -686,20 +687,39 @@ void frmConfig::createLink()
             [this](const QString& t) { lapLink_->setQuickRaceLaneCountText(t); });
 }
 
-void frmConfig::btnGOC_Click() { app_.services().launcher().startRace(); }
+void frmConfig::btnGOC_Click()
+{
+    if (runServices_.launcher)
+        runServices_.launcher->startRace();
+    else
+        TrataError(app_, unwiredService(QStringLiteral("btnGOC_Click")));
+}
 
-void frmConfig::Command17_Click() { app_.services().launcher().startQuickRace(); }
+void frmConfig::Command17_Click()
+{
+    if (runServices_.launcher)
+        runServices_.launcher->startQuickRace();
+    else
+        TrataError(app_, unwiredService(QStringLiteral("Command17_Click")));
+}
 
 void frmConfig::DBList1_Click() { tabRapida->DBList1_Click(); }
 
 bool frmConfig::CargaManga(const QString& Formulario, int Manga)
 {
-    const Status s = app_.services().heatLoad().loadHeat(Formulario, Manga);
+    const Status s = runServices_.heatLoad ? runServices_.heatLoad->loadHeat(Formulario, Manga)
+                                           : Status(unwiredService(QStringLiteral("CargaManga")));
     if (!s.ok()) TrataError(app_, s);
     return s.ok();
 }
 
-void frmConfig::CerrarCarrera() { app_.services().runWindows().CerrarCarrera(); }
+void frmConfig::CerrarCarrera()
+{
+    if (runServices_.runWindows)
+        runServices_.runWindows->CerrarCarrera();
+    else
+        TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
+}
 
 void frmConfig::setTabEnabled(int t, bool on) { SSTab1->setTabEnabled(t, on); }
 

@@ -5,6 +5,7 @@
 // six-digit state strings, the serial port of the lap counter and the timers
 // of the link. Other subsystems reach it through the public members below.
 #include "ErrorInfo.h"
+#include "RaceServices.h"
 #include "Texts.h"
 #include "WorkFolder.h"
 
@@ -234,9 +235,17 @@ public:
     // The port is `commPort`, or the one the port object names (-1).
     Status explainPortFailure(const Status& s, int commPort = -1) const;
     void closePort();
-    // Procedures of the race launch, run through the typed services of the
-    // application context (RaceServices): a service that is not wired is
-    // reported, never skipped in silence.
+    // The run's services this workspace calls, handed over by the program
+    // that joins the run windows to it (null: none). A procedure whose
+    // service was not handed over is reported, never skipped in silence.
+    struct RunServices {
+        RunLauncher* launcher = nullptr;
+        HeatLoad* heatLoad = nullptr;
+        RunWindows* runWindows = nullptr;
+        WorkspaceCloseGuard* closeGuard = nullptr;
+    };
+    void setRunServices(const RunServices& services) { runServices_ = services; }
+    // Procedures of the race launch, run through those services.
     void btnGOC_Click();      // start of the race or of its timed heat
     void Command17_Click();   // start of the quick race
     // Loads heat `Manga` into the run screen named `Formulario`; a failure
@@ -285,6 +294,7 @@ private:
     std::vector<GridBinding> bindings_;
 
     Arvendo& app_;
+    RunServices runServices_;
     RaceSession& session_;
     QPointer<frmPrincipal> principal_;
     std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here

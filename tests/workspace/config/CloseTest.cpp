@@ -171,7 +171,7 @@ TEST(CerrarCarrera, UnloadsEveryWindowButTheWorkspaceWhereverItSits)
     Workspace ws;
     frmConfig& w = *ws.w;
     RunWindowsCloser closer(ws.t.app.windows());
-    ws.t.app.services().setRunWindows(&closer);
+    w.setRunServices({nullptr, nullptr, &closer, nullptr});
     QMdiArea mdi;
     mdi.show();
     int closes = 0;
@@ -196,7 +196,7 @@ TEST(CerrarCarrera, UnloadsEveryWindowButTheWorkspaceWhereverItSits)
     // Unloaded windows leave the registry; the refusing one and the workspace stay.
     const QList<QObject*> open = ws.t.app.windows().windows();
     EXPECT_EQ(open, (QList<QObject*>{&w, &stubborn}));
-    ws.t.app.services().setRunWindows(nullptr);
+    w.setRunServices({});
 }
 
 namespace {
@@ -228,14 +228,12 @@ TEST(RaceServices, UnwiredServicesAreReportedAndWiredOnesCalled)
                                        "CerrarCarrera: not available (service not wired)"}));
 
     RecordingLauncher launch;
-    ws.t.app.services().setLauncher(&launch);
-    ws.t.app.services().setHeatLoad(&launch);
+    w.setRunServices({&launch, &launch, nullptr, nullptr});
     ws.t.dialogs->clear();
     w.btnGOC_Click();
     w.Command17_Click();
     EXPECT_TRUE(w.CargaManga("frmCarreraVPT", 2));
     EXPECT_EQ(launch.calls, (QStringList{"race", "quick", "frmCarreraVPT 2"}));
     EXPECT_TRUE(ws.shown().isEmpty());
-    ws.t.app.services().setLauncher(nullptr);
-    ws.t.app.services().setHeatLoad(nullptr);
+    w.setRunServices({});
 }

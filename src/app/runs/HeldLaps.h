@@ -1,0 +1,64 @@
+#pragma once
+// The laps the race file has not taken yet (a full disk, a file that cannot
+// be opened): the race laps' writer keeps them, in the order they came, and
+// this part of the run's life writes them again every kHeldLapsRetryMs, also
+// after the race screen has gone, shows on the race screen how many wait,
+// tells the laps given up, and asks before the workspace closes while some
+// still wait.
+#include "RaceServices.h"
+#include "RunRoles.h"
+
+#include <QObject>
+#include <cstddef>
+#include <cstdint>
+
+class QTimer;
+
+namespace vk {
+
+class Arvendo;
+class HistorialWriter;
+class RaceSession;
+
+class HeldLaps : public QObject, public HeldLapsDisplay, public WorkspaceCloseGuard {
+    Q_OBJECT
+public:
+    // `screens` shows the count on the race screen.
+    HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens);
+
+    // WorkspaceCloseGuard: the workspace closes: laps the race file has not
+    // taken yet are tried once more, and the operator is asked (message 22
+    // of the race screen) while some still wait.
+    bool mayCloseWorkspace() override;
+    void setClosingWithWorkspace(bool on) override { closingWithWorkspace_ = on; }
+
+    // HeldLapsDisplay: the held laps' count to the race screen; the retry
+    // timer on while laps are held.
+    void showHeldLaps() override;
+
+    // Writes the held laps again, in the order they came, and returns how
+    // many are still held, not counting those of heat `erasedHeat` of the
+    // race file (0: none), which are erased with that heat.
+    size_t writeHeldLaps(int erasedHeat);
+    // The records of heat `manga` were erased from the race file: its laps
+    // still held go with them.
+    void heatErased(int manga);
+
+    static constexpr int kHeldLapsRetryMs = 1000;
+    QTimer* heldLapsTimer() const { return heldLapsTimer_; }
+    // Its tick.
+    void retryHeldLaps();
+    HistorialWriter& historial() { return writer_; }
+
+private:
+    Arvendo& app_;
+    RaceSession& session_;
+    HistorialWriter& writer_;
+    LapScreens& screens_;
+    QTimer* heldLapsTimer_ = nullptr;
+    bool closingWithWorkspace_ = false;
+    uint64_t lostTold_ = 0;     // laps given up before the loss being told
+    bool tellingLost_ = false;  // a loss told while laps still wait
+};
+
+}  // namespace vk

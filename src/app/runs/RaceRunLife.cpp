@@ -1,0 +1,252 @@
+#include "RaceRunLife.h"
+
+#include "Arvendo.h"
+#include "HeatLoading.h"
+#include "RaceHeatLink.h"
+#include "HeldLaps.h"
+#include "HistorialWriter.h"
+#include "RaceLapFanOut.h"
+#include "RaceScreenRules.h"
+#include "DataControl.h"
+#include "LapCounterLink.h"
+#include "LiveClassification.h"
+#include "RacePanel.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
+#include "TabQuickRace.h"
+#include "TabRaces.h"
+#include "TeamSummary.h"
+#include "TrataError.h"
+#include "frmCarreraVPT.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace vk {
+
+namespace {
+const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
+
+}  // namespace
+
+RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOut& fanOut, TeamSummary& summary,
+                         LiveClassification& classification, HistorialWriter& writer, HeldLaps& held)
+    : QObject(nullptr),
+      w_(workspace),
+      app_(workspace.app()),
+      session_(workspace.session()),
+      screens_(screens),
+      fanOut_(fanOut),
+      summary_(summary),
+      classification_(classification),
+      writer_(writer),
+      held_(held)
+{
+    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this);
+    wireQuickRace();
+    connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunLife::btnGO_Click);
+    heatLink_ = std::make_unique<RaceHeatLink>(w_, *this, screens_);
+    heatOperation = [](frmCarreraVPT& screen, HeatCommand command) { screen.heatCommand(command); };
+}
+
+RaceRunLife::~RaceRunLife()
+{
+    dropHeatRun();
+    loader_.reset();
+}
+
+void RaceRunLife::dropHeatRun()
+{
+    if (!heatRun_) return;
+    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
+    heatRun_.reset();
+    fanOut_.detach();
+}
+
+void RaceRunLife::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void RaceRunLife::missing(const QString& what)
+{
+    report(Status::fail(err::InvalidProcedure, what + QStringLiteral(" is not available in this version")));
+}
+
+// ---------------------------------------------------------------------------
+// The workspace's procedures
+
+void RaceRunLife::btnGOC_Click() { launch_->btnGOC_Click(); }
+
+void RaceRunLife::startQuickRace()
+{
+    // A run already on keeps its files: it is closed first.
+    if (w_.refuseWhileRunning(w_.tabRapida->raceName())) return;
+    quickLaunch_->Command17_Click();
+}
+
+Status RaceRunLife::loadHeat(const QString& formulario, int manga)
+{
+    if (formulario == kRaceScreen) return cargaManga(manga);
+    app_.run.MangaEnCurso = manga;
+    return {};
+}
+
+void RaceRunLife::endRun()
+{
+    // The run is over: what it fixed is kept for a repeat of its heat,
+    // which starts it again from there.
+    if (session_.runActive()) endedRun_ = session_.runDef;
+    session_.endRun();
+    w_.Link().releaseRun();
+}
+
+size_t RaceRunLife::writeHeldLaps(int erasedHeat) { return held_.writeHeldLaps(erasedHeat); }
+
+void RaceRunLife::heatErased(int manga) { held_.heatErased(manga); }
+
+// ---------------------------------------------------------------------------
+// LaunchWindows
+
+LaunchPanel RaceRunLife::panel() const { return w_.tabCurses->launchPanel(w_.modelIndex()); }
+
+QString RaceRunLife::mensaje(int n) const { return w_.mensaje(n); }
+
+void RaceRunLife::setBusy(bool busy)
+{
+    static bool shown = false;
+    if (busy && !shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!busy && shown) QApplication::restoreOverrideCursor();
+    shown = busy;
+}
+
+bool RaceRunLife::validaCambioCarril() { return w_.tabCurses->racePanel->ValidaCambioCarril(); }
+
+void RaceRunLife::setGroupingsText(const QString& text) { w_.tabCurses->setGroupingsText(text); }
+
+void RaceRunLife::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
+
+void RaceRunLife::startLink()
+{
+    // The link counts the lanes and captures for the race the run fixed.
+    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName, session_.runDef.modelIndex);
+    w_.Link().startRun();
+}
+
+Status RaceRunLife::loadRaceScreen()
+{
+    frmCarreraVPT* old = screens_.raceScreen();
+    if (old && !old->unloading()) {
+        // A screen left from an earlier run goes first. Its unload ends the
+        // run it showed; the run now starting was fixed before and stays.
+        const RunDefinition starting = session_.runDef;
+        app_.run.CerrandoCarrera = true;
+        old->close();
+        if (starting.active() && !session_.runActive()) session_.beginRun(starting);
+    }
+    frmCarreraVPT* screen = screens_.newRaceScreen(*this, *heatLink_);
+    liveScreen_ = screen;
+    loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
+                                           HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
+    loader_->setClassification([this](int segment) { classification_.CarregaGen(segment); });
+    // The laps of the heat: the run object applies them to the screen's
+    // tables and writes Historial; the steps after it, then the windows.
+    dropHeatRun();
+    RaceTables& tables = screen->model().tables;
+    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, writer_);
+    heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
+        // The team's driver as the run holds it: the open stint's pilot
+        // when the run started, then each driver change's; 0 until one is
+        // known.
+        return session_.teamDrivers.driverOf(team);
+    };
+    heatRun_->totalVueltas = w_.mensaje(93);
+    fanOut_.attach(*heatRun_, tables);
+    w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    // Laps of an earlier heat that the race file has not taken yet.
+    held_.showHeldLaps();
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        // A screen replaced by a new one goes later than the new one came:
+        // the run object and the loader are the new screen's by then.
+        // (Compared as plain objects: the screen is no longer one by now.)
+        if (liveScreen_ != screen) return;
+        liveScreen_ = nullptr;
+        dropHeatRun();
+        loader_.reset();
+    });
+    return {};
+}
+
+Status RaceRunLife::cargaManga(int manga)
+{
+    if (!loader_) return Status::fail(err::InvalidProcedure, QStringLiteral("CargaManga: the race screen is not loaded"));
+    return loader_->CargaManga(kRaceScreen, manga);
+}
+
+void RaceRunLife::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
+
+void RaceRunLife::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
+
+void RaceRunLife::commonEnd()
+{
+    w_.tabCurses->clearChosenHeat();
+    w_.setTabEnabled(frmConfig::TRapida, false);
+}
+
+// ---------------------------------------------------------------------------
+// RaceScreenHost
+
+QStringList RaceRunLife::workspaceMensajes() const { return w_.Mensajes; }
+
+void RaceRunLife::raceScreenUnloaded(bool quickRace)
+{
+    dropHeatRun();
+    w_.tabCurses->enableRaceControls(true);
+    w_.Link().stopTimers();
+    w_.setTabEnabled(frmConfig::TCurses, true);
+    if (quickRace) {
+        w_.applyEstado(frmConfig::TRapida, QStringLiteral("332323"));
+    }
+}
+
+Status RaceRunLife::resetPort(bool readerOn)
+{
+    const Status s = w_.Link().reopenPort();
+    if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
+    return w_.explainPortFailure(s);
+}
+
+void RaceRunLife::restartHeat(bool quickRace, int manga)
+{
+    // Asked from inside the race screen's own click ("Repetir manga"): the
+    // start runs once that click has returned, and the event loop deletes
+    // the screen that asked.
+    QTimer::singleShot(0, this, [this, quickRace, manga] { startHeatAgain(quickRace, manga); });
+}
+
+void RaceRunLife::startHeatAgain(bool quickRace, int manga)
+{
+    // The run starts again from what it fixed at its start, whatever the
+    // workspace shows now.
+    endRun();
+    const RunDefinition fixed = endedRun_;
+    if (quickRace) {
+        // The quick race's tab shows the heat that runs again.
+        w_.tabRapida->showStartHeat(manga);
+        quickLaunch_->relaunch(fixed, manga);
+    } else {
+        // The heat just cleared runs again, also one chosen by hand that the
+        // file's current heat does not name.
+        launch_->relaunch(fixed, manga);
+    }
+}
+
+void RaceRunLife::heatCommand(HeatCommand command)
+{
+    if (heatOperation && raceScreen())
+        heatOperation(*raceScreen(), command);
+    else
+        missing(heatCommandButton(command) + QStringLiteral("_Click"));
+}
+
+}  // namespace vk

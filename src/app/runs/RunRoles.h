@@ -1,0 +1,95 @@
+#pragma once
+// What the three parts of a race's run ask of each other, each through a
+// narrow interface that Program, the composition root, hands over:
+//   - the run's life (RaceRunLife): launch, relaunch, repeat, heat moves,
+//     the practice's next turn, the end of the run, the laps it holds;
+//   - the windows' lifetimes (RaceRunWindows): which run window is open,
+//     opening them, and closing them without deleting any inside its own
+//     event handler;
+//   - the lap's fan-out to the windows (RaceLapFanOut): what the race
+//     screen, the interface screens, the 40 panels, the team summary and
+//     the diagnostics show of each lap and phase.
+#include "ErrorInfo.h"
+#include "RaceScreenRules.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace vk::iface {
+class frmInter32;
+class frmInterface;
+}  // namespace vk::iface
+
+namespace vk {
+
+class frmCarreraGen;
+class frmCarreraVPT;
+class RaceHeatServices;
+class RaceScreenHost;
+
+// The end of the run, once its windows have closed (the run's life).
+class RunEnding {
+public:
+    virtual ~RunEnding() = default;
+    // What the run fixed at its start is let go (and kept for a repeat).
+    virtual void endRun() = 0;
+};
+
+// The laps the race file has not taken yet, as the race screen shows them
+// (the run's life).
+class HeldLapsDisplay {
+public:
+    virtual ~HeldLapsDisplay() = default;
+    // The count to the race screen; the retry timer on while laps are held.
+    virtual void showHeldLaps() = 0;
+};
+
+// The windows a lap or a phase redraws (the windows' lifetimes).
+class LapScreens {
+public:
+    virtual ~LapScreens() = default;
+    // The race screen, while one is loaded (perhaps closing).
+    virtual frmCarreraVPT* raceScreen() const = 0;
+    // The 8-lane screen of port `port` (0 to 3), loaded when missing.
+    virtual iface::frmInterface* interfaceScreen(int port) = 0;
+    // The 40-panel screen while it is loaded, never loading it; null once a
+    // teardown has closed it.
+    virtual iface::frmInter32* loadedInter32() const = 0;
+    // The provisional standings, loaded hidden when they are not.
+    virtual frmCarreraGen* loadStandings() = 0;
+    // A line of the diagnostics window's trace, while that window is open.
+    virtual void appendTrace(const QString& line) = 0;
+};
+
+// The run windows as the run's life opens and shows them (the windows'
+// lifetimes).
+class RunScreens : public LapScreens {
+public:
+    // A new race screen, made and owned, with `host` and `heat` as what it
+    // asks of the run; the one before lets its 40-panel seats go, and the
+    // new one's go to the 40-panel screen (loaded hidden).
+    virtual frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat) = 0;
+    virtual void showRaceScreen() = 0;
+    // The 40-panel screen this run loaded, until it is deleted (perhaps
+    // closed by a teardown); null: none.
+    virtual iface::frmInter32* inter32() const = 0;
+    // The 40-panel screen, loaded (hidden) when it is not.
+    virtual iface::frmInter32* loadInter32() = 0;
+    virtual void showInter32() = 0;
+    virtual void setInter32Caption(const QString& text) = 0;
+    // Element 0 of PantallasInterface, shown.
+    virtual void showInterface() = 0;
+    virtual Status showTimedHeatScreen(int lanes) = 0;
+    virtual void showDiagnostics() = 0;
+    virtual void toggleStandings() = 0;
+    virtual void showGeneral(const GeneralPrintArgs& args) = 0;
+    // CerrarCarrera: every window but the workspace and the main window.
+    virtual void CerrarCarrera() = 0;
+    // A window made elsewhere for the run (a correction box) handed to the
+    // one owner of the run windows; where new windows go.
+    virtual void own(QWidget* w) = 0;
+    virtual QWidget* parentForWindow() const = 0;
+};
+
+}  // namespace vk
