@@ -20,6 +20,7 @@
 #include "frmCarreraVPT.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPushButton>
 
 namespace vk {
