@@ -327,6 +327,7 @@ Status RaceRunWindows::loadRaceScreen()
     // hidden for them.
     iface::frmInter32* inter = loadInter32();
     seatPanels_ = std::make_unique<Inter32SeatPanels>(inter);
+    seatPanels_->driverOf = [this](int64_t team) { return teamDriver(team); };
     screen->model().setLanePanels(seatPanels_.get());
     loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});

@@ -51,6 +51,7 @@ class HistorialWriter;
 class RaceLapSummary;
 class Inter32LanePanels;
 class Inter32SeatPanels;
+struct SeatDriver;
 class LiveClassification;
 class RaceHeatLink;
 class TeamSummary;
@@ -226,6 +227,8 @@ private:
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
+    // The run's driver of `team` with his name, as the lane panels show him.
+    SeatDriver teamDriver(int64_t team);
     // The correction of the box: the running heat's tables, the race file,
     // the plan and the team summary.
     // The manual entry: the rows, the heat reloaded, the segment restored.
