@@ -624,7 +624,7 @@ QStringList textsOf(QWidget* w, const QList<QWidget*>& data = {}, bool titleIsDa
         if (!c->accessibleName().isEmpty()) out << name + QStringLiteral("said=") + c->accessibleName();
     }
     for (QAction* a : w->findChildren<QAction*>())
-        if (!a->parentWidget() || !isData(a->parentWidget()))
+        if (auto* owner = qobject_cast<QWidget*>(a->parent()); !owner || !isData(owner))
             out << a->objectName() + QStringLiteral(" tool=") + a->text() + QStringLiteral(" tip=") + a->toolTip();
     return out;
 }
