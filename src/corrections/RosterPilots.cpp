@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QSqlQuery>
+
 namespace vk::corrections {
 
 Result<bool> dorsalTaken(Database& db, qlonglong codi)
@@ -33,6 +35,14 @@ Result<bool> addPilot(Database& db, const NewPilot& p)
     if (taken) return false;
     if (!st.ok()) return st.error();
     return true;
+}
+
+Result<QString> driverName(Database& db, qlonglong codi)
+{
+    auto q = db.query(QStringLiteral("SELECT Nom, Cognoms FROM PilotsCursa WHERE Codi = ?"), {codi});
+    if (!q.ok()) return q.error();
+    if (!q->next()) return QString();
+    return q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString();
 }
 
 }  // namespace vk::corrections

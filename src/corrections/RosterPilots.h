@@ -35,5 +35,9 @@ struct NewPilot {
 // is not usable is refused (err::InvalidProcedure), nothing written.
 Result<bool> addPilot(Database& db, const NewPilot& p);
 
+// The name a team's driver shows on his lane panel: Nom, a blank, Cognoms.
+// Empty when the race has no pilot `codi`.
+Result<QString> driverName(Database& db, qlonglong codi);
+
 }  // namespace corrections
 }  // namespace vk

@@ -191,22 +191,29 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
     updateButtons();
 }
 
-void frmPilotsEquips::IdiomaCast()
+void frmPilotsEquips::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
+
+void frmPilotsEquips::IdiomaEng() { applyLanguage(Arvendo::English); }
+
+void frmPilotsEquips::followLanguage(uint8_t idioma)
 {
-    texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 9);
-    TDBGrid1->setHorizontalHeaderLabels({Label1[1]->text()});
-    TDBPilots->setHorizontalHeaderLabels({Label1[0]->text(), Label1[1]->text(), Label1[2]->text()});
-    Command4->setText(Mensajes.value(6));
+    if (idioma == Arvendo::Castellano || idioma == Arvendo::English) applyLanguage(idioma);
 }
 
-void frmPilotsEquips::IdiomaEng()
+void frmPilotsEquips::applyLanguage(uint8_t idioma)
 {
-    texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 9);
+    texts().apply(this, idioma);
+    Mensajes = texts().mensajes(idioma, 9);
     TDBGrid1->setHorizontalHeaderLabels({Label1[1]->text()});
     TDBPilots->setHorizontalHeaderLabels({Label1[0]->text(), Label1[1]->text(), Label1[2]->text()});
-    Command4->setText(Mensajes.value(6));
+    showCommand4(command4Message_);
+    if (label4Message_ >= 0) Label4->setText(Mensajes.value(label4Message_));
+}
+
+void frmPilotsEquips::showCommand4(int message)
+{
+    command4Message_ = message;
+    Command4->setText(message < 0 ? QStringLiteral("Verificar dorsal") : Mensajes.value(message));
 }
 
 void frmPilotsEquips::report(const Status& st)
@@ -216,6 +223,7 @@ void frmPilotsEquips::report(const Status& st)
 
 void frmPilotsEquips::say(int message)
 {
+    label4Message_ = message;
     Label4->setText(Mensajes.value(message));
     Timer1->start();
 }
@@ -309,7 +317,7 @@ void frmPilotsEquips::Command1_Click()
     txtPilot[0]->setEnabled(true);
     Command4->setEnabled(true);
     cmdSave->setEnabled(false);
-    Command4->setText(Mensajes.value(6));
+    showCommand4(6);
     showFrame();
 }
 
@@ -323,7 +331,7 @@ void frmPilotsEquips::Command2_Click()
     txtPilot[0]->setEnabled(false);
     Command4->setEnabled(false);
     cmdSave->setEnabled(true);
-    Command4->setText(QStringLiteral("Verificar dorsal"));
+    showCommand4(-1);
     showFrame();
 }
 
@@ -343,7 +351,7 @@ void frmPilotsEquips::Command4_Click()
     if (!numeric) return say(0);
     if (!corrections::dorsalUsable(codi)) {
         cmdSave->setEnabled(false);
-        Command4->setText(Mensajes.value(8));
+        showCommand4(8);
         Timer1->start();
         app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);
         return;
@@ -359,10 +367,10 @@ void frmPilotsEquips::Command4_Click()
         report(taken.status());
     } else if (!*taken) {
         cmdSave->setEnabled(true);
-        Command4->setText(Mensajes.value(5));
+        showCommand4(5);
     } else {
         cmdSave->setEnabled(false);
-        Command4->setText(Mensajes.value(4));
+        showCommand4(4);
     }
     Timer1->start();
 }
@@ -396,7 +404,7 @@ void frmPilotsEquips::cmdSave_Click()
         if (!added.ok()) return report(added.status());
         if (!*added) {
             cmdSave->setEnabled(false);
-            Command4->setText(Mensajes.value(4));
+            showCommand4(4);
             Timer1->start();
             return;
         }
@@ -414,8 +422,9 @@ void frmPilotsEquips::Command3_Click()
 
 void frmPilotsEquips::Timer1_Timer()
 {
-    Command4->setText(Mensajes.value(6));
+    showCommand4(6);
     Label4->clear();
+    label4Message_ = -1;
     Timer1->stop();
 }
 

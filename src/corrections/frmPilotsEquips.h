@@ -4,6 +4,7 @@
 // a pilot to the team or correct a pilot's name. Modal; "Cerrar" only hides
 // it, so the next opening finds the lists as they were left.
 #include "DriverChange.h"
+#include "FollowsLanguage.h"
 #include "Texts.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ namespace vk {
 
 class Arvendo;
 
-class frmPilotsEquips : public QDialog {
+class frmPilotsEquips : public QDialog, public FollowsLanguage {
     Q_OBJECT
 public:
     // `raceFile`: the race file; the lists are bound only in a team race
@@ -33,6 +34,9 @@ public:
     static const LanguageTable& texts();
     void IdiomaCast();
     void IdiomaEng();
+    // The language switched while the window is loaded (shown or kept
+    // hidden): its texts, and the message it shows, in that language.
+    void followLanguage(uint8_t idioma) override;
 
     // GravaOK(False): the chosen pilot now drives his team; `reattribute`
     // is chkCambios.
@@ -81,7 +85,11 @@ private:
     };
     void loadTeams();
     void loadPilots();
+    void applyLanguage(uint8_t idioma);
     void say(int message);
+    // Command4's caption: message `message` of the table, or (-1) the
+    // check's own caption kept while a pilot is modified.
+    void showCommand4(int message);
     void showFrame();
     void report(const Status& st);
     void updateButtons();
@@ -90,6 +98,8 @@ private:
     Arvendo& app_;
     QString raceFile_;
     bool bound_ = false;
+    int command4Message_ = 6;
+    int label4Message_ = -1;  // none
     std::vector<Team> teams_;
     std::vector<corrections::ChosenDriver> pilots_;
 };

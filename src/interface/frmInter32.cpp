@@ -318,6 +318,14 @@ void frmInter32::IdiomaEng()
     Mensajes = inter32Texts().mensajes(2, 3);
 }
 
+void frmInter32::followLanguage(uint8_t idioma)
+{
+    if (idioma == 1)
+        IdiomaCast();
+    else if (idioma == 2)
+        IdiomaEng();
+}
+
 void frmInter32::resizeEvent(QResizeEvent*)
 {
     if (scroll) scroll->setGeometry(rect());

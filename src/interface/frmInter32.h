@@ -4,6 +4,7 @@
 // more than 8 lanes it also carries the device's front panel (go!, the
 // settings keys, Pause) with its race clock and settings editor. A close
 // request only hides it until the race screen closes.
+#include "FollowsLanguage.h"
 #include "FrontPanel.h"
 #include "Inter32Board.h"
 #include "InterfaceClock.h"
@@ -52,7 +53,7 @@ struct Inter32Context {
     int raceKind = 0;     // optCursa: 2 and 8 are team races
 };
 
-class frmInter32 : public QWidget {
+class frmInter32 : public QWidget, public FollowsLanguage {
     Q_OBJECT
 public:
     frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* parent = nullptr);
@@ -89,6 +90,9 @@ public:
     void Ordena();
     void IdiomaCast();
     void IdiomaEng();
+    // The language switched while the screen is loaded; the panels show the
+    // race as they did.
+    void followLanguage(uint8_t idioma) override;
     QStringList Mensajes;
 
     // The seven send operations.

@@ -28,38 +28,27 @@ void emptyFigures(iface::InterfacePanel& p)
 
 Inter32SeatPanels::Inter32SeatPanels(iface::frmInter32* screen) : screen_(screen) {}
 
-int32_t Inter32SeatPanels::driverOf(int32_t team, int except) const
-{
-    if (team == 0) return 0;
-    for (int i = 0; i < kPanels; ++i) {
-        if (i == except) continue;
-        if (iface::InterfacePanel* q = screen_->ZelqiInterface1(i); q && q->Dorsal() == team) return q->CodigoPiloto();
-    }
-    return drivers_.value(team, 0);
-}
-
-void Inter32SeatPanels::keepDriverOf(int panel)
-{
-    iface::InterfacePanel* p = screen_->ZelqiInterface1(panel);
-    if (p && p->Dorsal() != 0) drivers_.insert(p->Dorsal(), p->CodigoPiloto());
-}
-
 void Inter32SeatPanels::showSeat(int panel, const LanePanelSeat& seat)
 {
     if (!screen_ || panel < 0 || panel >= kPanels) return;
     iface::InterfacePanel* p = screen_->ZelqiInterface1(panel);
     if (!p) return;
     const int32_t team = panelNumber(seat.Dorsal);
-    if (p->Dorsal() != team) {
-        const int32_t driver = driverOf(team, panel);
-        keepDriverOf(panel);
-        p->setCodigoPiloto(driver);
-    }
     p->setCarril(panelNumber(seat.Carril));
     emptyFigures(*p);
     p->setNombre(seat.Nombre);
     p->setPosicion(panelNumber(seat.Posicion));
     p->setDorsal(team);
+    if (driverOf) {
+        // The team's driver as the run holds it, shown as a driver change
+        // shows him.
+        const SeatDriver d = team != 0 ? driverOf(team) : SeatDriver{};
+        p->setCodigoPiloto(panelNumber(d.code));
+        if (d.code != 0) {
+            p->setPiloto(d.name);
+            p->setColorFondoPiloto(0);
+        }
+    }
     p->setVisible(true);
 }
 
@@ -68,7 +57,6 @@ void Inter32SeatPanels::hidePanel(int panel)
     if (!screen_ || panel < 0 || panel >= kPanels) return;
     iface::InterfacePanel* p = screen_->ZelqiInterface1(panel);
     if (!p) return;
-    keepDriverOf(panel);
     p->setCarril(0);
     emptyFigures(*p);
     p->setNombre(QString());

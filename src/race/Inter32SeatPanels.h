@@ -3,15 +3,15 @@
 // what the race screen's preparation writes into panel k for seat k. Once
 // the screen is gone every call does nothing.
 //
-// In a team race a panel's driver code (CodigoPiloto) goes into Historial
-// with every lap of its seat. It belongs to the team, not to the panel: a
-// panel that keeps its team keeps its driver, and one that gets another
-// team takes that team's driver as the panels last had it (0 when none had
-// it), never the driver of the team that sat there before.
+// In a team race the driver of a team is the run's (the open stint's pilot
+// when the run started, then each driver change's), never a panel's: a
+// panel given a team shows that team's driver as the run holds it, whatever
+// panel the team had before, and no driver when the run knows none. A run
+// launched again thus shows the drivers it carries on.
 #include "RaceScreenModel.h"
 
-#include <QHash>
 #include <QPointer>
+#include <functional>
 
 namespace vk {
 
@@ -19,20 +19,24 @@ namespace iface {
 class frmInter32;
 }
 
+// A team's driver as a panel shows it: his code and his name.
+struct SeatDriver {
+    int64_t code = 0;  // 0: none
+    QString name;
+};
+
 class Inter32SeatPanels : public LanePanels {
 public:
     explicit Inter32SeatPanels(iface::frmInter32* screen);
     void showSeat(int panel, const LanePanelSeat& seat) override;
     void hidePanel(int panel) override;
 
-private:
-    // The team's driver as the panels last showed it: first a panel that
-    // still has the team, then what was kept when its panel was reused.
-    int32_t driverOf(int32_t team, int except) const;
-    void keepDriverOf(int panel);
+    // The run's driver of a team. Unset: the panels' driver codes are left
+    // as they are.
+    std::function<SeatDriver(int64_t team)> driverOf;
 
+private:
     QPointer<iface::frmInter32> screen_;
-    QHash<int32_t, int32_t> drivers_;  // team -> driver, of teams whose panel went to another
 };
 
 }  // namespace vk

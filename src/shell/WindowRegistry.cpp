@@ -1,5 +1,7 @@
 #include "WindowRegistry.h"
 
+#include "FollowsLanguage.h"
+
 #include <algorithm>
 
 namespace vk {
@@ -77,6 +79,15 @@ bool WindowRegistry::closeAllExcept(const QStringList& keep)
         if (!close(w.data())) all = false;
     }
     return all;
+}
+
+void followLanguage(const WindowRegistry& registry, uint8_t idioma)
+{
+    // The windows open at the switch, each reached only while it stands.
+    QList<QPointer<QObject>> windows;
+    for (QObject* w : registry.windows()) windows << w;
+    for (const QPointer<QObject>& w : windows)
+        if (auto* f = dynamic_cast<FollowsLanguage*>(w.data())) f->followLanguage(idioma);
 }
 
 }  // namespace vk

@@ -250,6 +250,16 @@ frmCarreraGen::~frmCarreraGen() = default;
 void frmCarreraGen::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
 void frmCarreraGen::IdiomaEng() { applyLanguage(Arvendo::English); }
 
+void frmCarreraGen::followLanguage(uint8_t idioma)
+{
+    if (idioma != Arvendo::Castellano && idioma != Arvendo::English) return;
+    applyLanguage(idioma);
+    // The heading of the previous lane change has one text in both languages.
+    if (tag_ == QLatin1String("Actual")) SSPanel1->setText(kHeadingAnterior);
+    // The columns fit the new headings.
+    applyPreset(large_);
+}
+
 void frmCarreraGen::applyLanguage(uint8_t idioma)
 {
     texts().apply(this, idioma);
@@ -260,6 +270,7 @@ void frmCarreraGen::applyLanguage(uint8_t idioma)
 
 void frmCarreraGen::applyPreset(bool large)
 {
+    large_ = large;
     const Preset& p = large ? kLarge : kSmall;
     QFont f = font();
     f.setPointSize(p.fontSize);

@@ -8,6 +8,7 @@
 // the current and the previous lane change, printing of each grid and the
 // "+" / "-" keys of the lap correction box.
 #include "ErrorInfo.h"
+#include "FollowsLanguage.h"
 #include "Table2D.h"
 #include "Texts.h"
 
@@ -27,7 +28,7 @@ namespace vk {
 class Arvendo;
 class LiveClassification;
 
-class frmCarreraGen : public QWidget {
+class frmCarreraGen : public QWidget, public FollowsLanguage {
     Q_OBJECT
 public:
     frmCarreraGen(Arvendo& app, LiveClassification& classification, QWidget* parent = nullptr);
@@ -36,6 +37,10 @@ public:
     static const LanguageTable& texts();
     void IdiomaCast();
     void IdiomaEng();
+    // The language switched while the window is loaded: the texts of a
+    // window opened in it; the heading of the previous lane change and the
+    // size preset stay.
+    void followLanguage(uint8_t idioma) override;
 
     // The toggle between the standings up to the current lane change and up
     // to the previous one. Acts only between lane segments (the race
@@ -95,6 +100,7 @@ private:
     Arvendo& app_;
     LiveClassification& classification_;
     QString tag_ = QStringLiteral("Anterior");
+    bool large_ = false;  // the size preset "2"
     int genLeft_ = 0;
     int panel1Left_ = 0;
 };

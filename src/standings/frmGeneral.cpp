@@ -66,6 +66,7 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         // The design size, widened when the caption needs more.
         b->setGeometry(px(l), px(t), px(w), px(h) + 4);
+        b->setProperty("designWidth", px(w));
         return b;
     };
     Command2 = button("Command2", QStringLiteral("Manga anterior"), 45, 45, 1395, 315);
@@ -115,7 +116,6 @@ frmGeneral::frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent)
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
-    TDBEntreG->setAccessibleName(windowTitle().simplified());  // the window's one grid
     setLaneColumns(0);
     // The design size within the screen, centred.
     fitWindow(this, 11925, 8235);
@@ -128,38 +128,51 @@ void frmGeneral::layoutButtons()
     // Buttons keep their design places, widened for their captions, in
     // two rows.
     int x = px(45);
+    const auto fit = [](QPushButton* b) {
+        b->resize(std::max(b->property("designWidth").toInt(), b->sizeHint().width()), b->height());
+    };
     for (QPushButton* b : {Command2, Command3, Command4}) {
-        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+        fit(b);
         b->move(x, b->y());
         x = b->geometry().right() + 4;
     }
     Label1->move(std::max(px(4680), x + 16), px(30));
     x = px(60);
     for (QPushButton* b : {Command1, Command5}) {
-        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+        fit(b);
         b->move(x, b->y());
         x = b->geometry().right() + 4;
     }
 }
 
-void frmGeneral::IdiomaCast()
+void frmGeneral::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
+
+void frmGeneral::IdiomaEng() { applyLanguage(Arvendo::English); }
+
+void frmGeneral::followLanguage(uint8_t idioma)
 {
-    idioma_ = Arvendo::Castellano;
-    texts().apply(this, Arvendo::Castellano);
-    Mensajes = texts().mensajes(Arvendo::Castellano, 5);
-    caption->setText(windowTitle());
+    if (idioma != Arvendo::Castellano && idioma != Arvendo::English) return;
+    applyLanguage(idioma);
+    fitColumns();
+}
+
+void frmGeneral::applyLanguage(uint8_t idioma)
+{
+    idioma_ = idioma;
+    texts().apply(this, idioma);
+    Mensajes = texts().mensajes(idioma, 5);
+    caption->setText(windowTitle() + captionTail_);
+    TDBEntreG->setAccessibleName(windowTitle().simplified());  // the window's one grid
     model_->setHeaders(headers());
+    showLabel1();
     layoutButtons();
 }
 
-void frmGeneral::IdiomaEng()
+void frmGeneral::showLabel1()
 {
-    idioma_ = Arvendo::English;
-    texts().apply(this, Arvendo::English);
-    Mensajes = texts().mensajes(Arvendo::English, 5);
-    caption->setText(windowTitle());
-    model_->setHeaders(headers());
-    layoutButtons();
+    if (shows_ == Shows::Nothing) return;
+    Label1->setText(shows_ == Shows::Heat ? Mensajes.value(2) + heatShown_ : Mensajes.value(3));
+    Label1->adjustSize();
 }
 
 QString frmGeneral::windowCaption() const { return windowTitle(); }
@@ -197,6 +210,20 @@ void frmGeneral::setLaneColumns(int lanes)
     // Exactly the race's lanes, every time.
     ArrayPasada.resize(0, lanes + 4);
     model_->Rebind();
+    fitColumns();
+    // Before it shows, the window widens for every lane where the screen has
+    // the room.
+    if (isVisible()) return;
+    int grid = 2 * TDBEntreG->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntreG);
+    for (int c = 0; c < model_->columnCount(); ++c) grid += TDBEntreG->columnWidth(c);
+    const int wanted = grid + px(200);
+    if (wanted <= width()) return;
+    resize(std::min(wanted, roomForClient(this).width()), height());
+    clampToRoom(this);
+}
+
+void frmGeneral::fitColumns()
+{
     model_->setHeaders(headers());
     // Lane columns 1300 twips wide, the others as designed; each at least as
     // wide as its caption.
@@ -208,15 +235,6 @@ void frmGeneral::setLaneColumns(int lanes)
         const QString caption = model_->headerData(c, Qt::Horizontal).toString();
         TDBEntreG->setColumnWidth(c, std::max(design, fm.horizontalAdvance(caption) + pad));
     }
-    // Before it shows, the window widens for every lane where the screen has
-    // the room.
-    if (isVisible()) return;
-    int grid = 2 * TDBEntreG->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TDBEntreG);
-    for (int c = 0; c < model_->columnCount(); ++c) grid += TDBEntreG->columnWidth(c);
-    const int wanted = grid + px(200);
-    if (wanted <= width()) return;
-    resize(std::min(wanted, roomForClient(this).width()), height());
-    clampToRoom(this);
 }
 
 void frmGeneral::showEmpty()
@@ -244,8 +262,9 @@ void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const
     general_->setDatabaseName(Mibase);
     const QString filter = standings::heatFilter(app_.run.CarreraRapida == 1, Pasada);
     general_->setRecordSource(standings::heatQuery(Mirec, filter, Miorder));
-    Label1->setText(Mensajes.value(2) + Table2D::toText(Pasada));
-    Label1->adjustSize();
+    shows_ = Shows::Heat;
+    heatShown_ = Table2D::toText(Pasada);
+    showLabel1();
     if (Status st = general_->Refresh(); !st.ok()) {
         // A rejected query shows nothing rather than an earlier heat.
         TrataError(app_, st);
@@ -263,11 +282,12 @@ void frmGeneral::fillFrom(int n)
         return;
     }
     if (quickRaceName)
-        caption->setText(windowCaption() + *quickRaceName);
+        captionTail_ = *quickRaceName;
     else if (app_.run.CarreraRapida == 0)
-        caption->setText(windowCaption() + session_.definition.name + QStringLiteral("    ") + session_.definition.date);
+        captionTail_ = session_.definition.name + QStringLiteral("    ") + session_.definition.date;
     else if (app_.run.CarreraRapida == 1)
-        caption->setText(windowCaption() + session_.definition.name);
+        captionTail_ = session_.definition.name;
+    caption->setText(windowCaption() + captionTail_);
     if (Status st = standings::fillClassification(*rs, n, ArrayPasada); !st.ok()) {
         TrataError(app_, st);
         showEmpty();
@@ -286,8 +306,8 @@ void frmGeneral::PreparaTrueGen(const QString& Mibase, LaneCount Numcarrils, con
     general_->setDatabaseName(Mibase);
     // The competitors are those of the heat view that opened the window.
     general_->setRecordSource(standings::overallQuery(standings::joinsTeams(mirec_), n));
-    Label1->setText(Mensajes.value(3));
-    Label1->adjustSize();
+    shows_ = Shows::Overall;
+    showLabel1();
     if (Status st = general_->Refresh(); !st.ok()) {
         TrataError(app_, st);
         showEmpty();

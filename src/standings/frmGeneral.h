@@ -3,6 +3,7 @@
 // race from table General, with the heat buttons, printing and the export.
 // A top-level window; the opener calls PreparaTrue and shows it.
 #include "ErrorInfo.h"
+#include "FollowsLanguage.h"
 #include "SheetExport.h"
 #include "Table2D.h"
 #include "Texts.h"
@@ -26,7 +27,7 @@ class DataControl;
 class RaceSession;
 class Table2DModel;
 
-class frmGeneral : public QWidget {
+class frmGeneral : public QWidget, public FollowsLanguage {
     Q_OBJECT
 public:
     frmGeneral(Arvendo& app, RaceSession& session, QWidget* parent = nullptr);
@@ -35,6 +36,9 @@ public:
     static const LanguageTable& texts();
     void IdiomaCast();
     void IdiomaEng();
+    // The language switched while the window is open: the texts of a window
+    // opened in it, over the same classification.
+    void followLanguage(uint8_t idioma) override;
 
     // The lane count as the caller gave it: read again at every use (the
     // quick race's lanes box).
@@ -88,8 +92,11 @@ protected:
 
 private:
     int lanes() const;
+    void applyLanguage(uint8_t idioma);
     void layoutButtons();
     void setLaneColumns(int lanes);
+    void fitColumns();
+    void showLabel1();
     void showEmpty();
     void fillFrom(int lanes);
     QString windowCaption() const;
@@ -103,6 +110,12 @@ private:
     LaneCount numcarrils_;
     QString lastExport_;
     uint8_t idioma_ = 0;
+    // What the caption names after the window's caption (the race), and
+    // what Label1 names: nothing yet, a heat (its number) or the overall
+    // classification.
+    QString captionTail_;
+    enum class Shows { Nothing, Heat, Overall } shows_ = Shows::Nothing;
+    QString heatShown_;
 };
 
 }  // namespace vk

@@ -1,11 +1,13 @@
 // The run owns what it fixed at its start: the race panel and the other
 // workspace controls changed during a running heat leave its laps where the
-// run put them, and a team race started again goes on with the drivers of
-// the teams' open stints. Frames come from a pseudo-terminal linked as
-// COM1; the race file is checked.
+// run put them, a team race started again goes on with the drivers of the
+// teams' open stints (and its panels show them), and the run's windows
+// follow the language switched meanwhile. Frames come from a
+// pseudo-terminal linked as COM1; the race file is checked.
 #include "SimCounter.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
+#include "frmCarreraGen.h"
 #include "frmCrono.h"
 #include "frmEntrena.h"
 #include "frmInter32.h"
@@ -21,10 +23,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -245,6 +250,23 @@ TEST(RunState, TeamDriversGoOnAfterARelaunch)
         r.t.dialogs->answer(mb::No);  // the pilots stay in the second segment's lanes
         r.start();
         ASSERT_TRUE(r.screen());
+        // The 40 panels show the drivers the run goes on with.
+        r.tool("Inter");
+        iface::frmInter32* panels = r.run->inter32();
+        ASSERT_NE(panels, nullptr);
+        ASSERT_TRUE(panels->isVisible());
+        QStringList shown;
+        for (int i = 0; i < 4; ++i) {
+            const QLabel* name = panels->panelWidget(i)->findChild<QLabel*>(QStringLiteral("lblPiloto"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_TRUE(name->isVisibleTo(panels)) << i;
+            shown << QStringLiteral("%1|%2|%3")
+                         .arg(panels->ZelqiInterface1(i)->Dorsal())
+                         .arg(panels->ZelqiInterface1(i)->CodigoPiloto())
+                         .arg(name->text());
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (QStringList{"1|11|P1x1 S", "2|21|P2x1 S", "3|31|P3x1 S", "4|41|P4x1 S"}));
         ASSERT_TRUE(r.drive(2));
         // Every lap carries its team's driver of the open stint.
         EXPECT_EQ(r.rows(QStringLiteral("SELECT DISTINCT CodiPilot, Pilot FROM Historial ORDER BY CodiPilot")), drivers);
@@ -570,4 +592,140 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAPractice)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(p.rows(QStringLiteral("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi")),
               (QStringList{"1|2", "2|2", "3|2", "4|1", "5|0", "6|1"}));
+}
+
+namespace {
+
+// Every text a window shows the operator, each after its control's name:
+// its title, the captions of its labels, buttons, frames and ticks, its
+// tools, its grids' column headers, the tips and the names screen readers
+// say. What `data` holds (the lane panels, a clock in the title) is the
+// race's, not the language's, and is left out.
+QStringList textsOf(QWidget* w, const QList<QWidget*>& data = {}, bool titleIsData = false)
+{
+    QStringList out;
+    if (!titleIsData) out << QStringLiteral("title=") + w->windowTitle();
+    // Another window over it (a box it opened) has texts of its own.
+    const auto isData = [&](QWidget* c) {
+        for (QWidget* d : data)
+            if (d && (c == d || d->isAncestorOf(c))) return true;
+        for (QWidget* p = c; p && p != w; p = p->parentWidget())
+            if (p->isWindow()) return true;
+        return false;
+    };
+    for (QWidget* c : QList<QWidget*>{w} + w->findChildren<QWidget*>()) {
+        if (isData(c)) continue;
+        const QString name = c->objectName() + QLatin1Char(' ');
+        if (auto* l = qobject_cast<QLabel*>(c)) out << name + QStringLiteral("text=") + l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) out << name + QStringLiteral("text=") + b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(c)) out << name + QStringLiteral("title=") + g->title();
+        if (auto* v = qobject_cast<QAbstractItemView*>(c); v && v->model())
+            for (int col = 0; col < v->model()->columnCount(); ++col)
+                out << name + QStringLiteral("column%1=").arg(col) + v->model()->headerData(col, Qt::Horizontal).toString();
+        if (!c->toolTip().isEmpty()) out << name + QStringLiteral("tip=") + c->toolTip();
+        if (!c->accessibleName().isEmpty()) out << name + QStringLiteral("said=") + c->accessibleName();
+    }
+    for (QAction* a : w->findChildren<QAction*>())
+        if (auto* owner = qobject_cast<QWidget*>(a->parent()); !owner || !isData(owner))
+            out << a->objectName() + QStringLiteral(" tool=") + a->text() + QStringLiteral(" tip=") + a->toolTip();
+    return out;
+}
+
+// The lines where two lists of texts differ, for the failure's message.
+std::string differences(const QStringList& got, const QStringList& want)
+{
+    QStringList d;
+    for (int i = 0; i < std::max(got.size(), want.size()); ++i)
+        if (got.value(i) != want.value(i))
+            d << QStringLiteral("  has \"%1\", opened in the language \"%2\"").arg(got.value(i), want.value(i));
+    return d.join(QLatin1Char('\n')).toStdString();
+}
+
+// A team race in `idioma`: its drivers applied, a segment run, and the
+// windows the operator keeps open over it: the provisional standings, the
+// classification of the heat, the 40 panels and the team roster.
+struct TeamRaceWindows : TeamRace {
+    explicit TeamRaceWindows(uint8_t idioma) : TeamRace(idioma)
+    {
+        {
+            auto db = Database::open(path);
+            EXPECT_TRUE(db.ok() && RaceFiles::addLaneColumns(**db, 4, true).ok());
+        }
+        start();
+        if (!screen()) return;
+        tool("Inter");
+        for (int team = 1; team <= 4; ++team) startingDriver(team);
+        for (int team = 1; team <= 4; ++team)
+            sql(QStringLiteral("INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas%1, Carril%1, Tiempo%1) "
+                               "VALUES (%1, 1, 50, 1, 1, %1, 4000)")
+                    .arg(team));
+        tool("general");
+        tool("carreragen");
+        EXPECT_TRUE(drive(1));
+        life->showModal = [](QDialog* d) { d->show(); };
+        run->inter32()->Command1->click();
+        life->showModal = nullptr;
+        if (frmPilotsEquips* roster = life->pilotsEquips()) roster->TDBGrid1->setCurrentCell(0, 0);
+    }
+    void switchTo(uint8_t idioma)
+    {
+        w->tabGeneral->Combo1->setCurrentIndex(idioma == Arvendo::English ? 0 : 1);
+        EXPECT_EQ(t.app.Idioma, idioma);
+    }
+    // The texts of each window, by its name.
+    std::map<QString, QStringList> texts()
+    {
+        std::map<QString, QStringList> out;
+        if (QWidget* s = run->standings()) out[QStringLiteral("standings")] = textsOf(s);
+        if (auto* g = qobject_cast<QWidget*>(t.app.windows().find(QStringLiteral("frmGeneral"))))
+            out[QStringLiteral("classification")] = textsOf(g);
+        if (iface::frmInter32* p = run->inter32()) {
+            QList<QWidget*> panels;
+            for (int i = 0; i < 40; ++i) panels << p->panelWidget(i);
+            out[QStringLiteral("40 panels")] = textsOf(p, panels, true);  // its title is the race's clock
+        }
+        if (QWidget* r = life->pilotsEquips()) out[QStringLiteral("roster")] = textsOf(r);
+        return out;
+    }
+};
+
+void expectSameTexts(std::map<QString, QStringList> got, const std::map<QString, QStringList>& want, const char* when)
+{
+    ASSERT_EQ(want.size(), 4u) << "a window did not open";
+    for (const auto& [window, texts] : want) {
+        EXPECT_EQ(got[window].size(), texts.size()) << when << ": " << window.toStdString();
+        EXPECT_TRUE(got[window] == texts) << when << ": " << window.toStdString() << "\n"
+                                         << differences(got[window], texts);
+    }
+}
+
+}  // namespace
+
+// The language switched on the workspace while the run's windows are open:
+// each window's texts become those it has when opened in that language,
+// and switched back, those it had; the race they show stays.
+TEST(RunState, TheRunsWindowsFollowALanguageSwitch)
+{
+    std::map<uint8_t, std::map<QString, QStringList>> opened;
+    std::map<uint8_t, std::map<QString, QStringList>> switched, back;
+    for (const uint8_t idioma : {Arvendo::English, Arvendo::Castellano}) {
+        SCOPED_TRACE(int(idioma));
+        const uint8_t other = idioma == Arvendo::English ? Arvendo::Castellano : Arvendo::English;
+        TeamRaceWindows r(idioma);
+        ASSERT_TRUE(r.screen());
+        opened[idioma] = r.texts();
+        r.switchTo(other);
+        switched[other] = r.texts();
+        r.switchTo(idioma);
+        back[idioma] = r.texts();
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    }
+    for (const uint8_t idioma : {Arvendo::English, Arvendo::Castellano}) {
+        SCOPED_TRACE(int(idioma));
+        expectSameTexts(switched[idioma], opened[idioma], "switched to it");
+        expectSameTexts(back[idioma], opened[idioma], "switched back");
+    }
+    // The two languages differ in every window.
+    for (const auto& [window, texts] : opened[Arvendo::English])
+        EXPECT_FALSE(texts == opened[Arvendo::Castellano][window]) << window.toStdString();
 }

@@ -315,11 +315,10 @@ TEST_F(FortyPanelSeats, FillsThePanelsOfTheFortyPanelScreen)
     EXPECT_TRUE(model.PreparaTrue(3, 0, 1).ok()) << "without the screen the panels are simply not there";
 }
 
-// In a team race every lap of a seat is credited to the driver on its
-// panel. The driver goes with the team from heat to heat, whatever panel the
-// team gets; a team whose driver is not known gets none, never the driver of
-// the team that had the panel before.
-TEST_F(FortyPanelSeats, ATeamsDriverGoesWithTheTeamToItsPanel)
+// In a team race each panel shows its team's driver as the run holds him,
+// whatever panel the team gets, and no driver for a team the run knows
+// none of, never the driver of the team that had the panel before.
+TEST_F(FortyPanelSeats, ATeamsPanelShowsTheRunsDriverOfTheTeam)
 {
     Table2D& plan = session.ArrayMangas;
     // Teams 7, 5 and 9 on two lanes.
@@ -331,29 +330,32 @@ TEST_F(FortyPanelSeats, ATeamsDriverGoesWithTheTeamToItsPanel)
     }
     t.app.run.OrdenCambioCarril = QStringLiteral("1,2,");
     model.txtCambioCarril = QStringLiteral("1,2,");
-    auto driver = [&](int panel) { return inter->ZelqiInterface1(panel)->CodigoPiloto(); };
+    std::map<int64_t, SeatDriver> run{{7, {701, QStringLiteral("Ana Zubiri")}}, {5, {501, QStringLiteral("Bea Mas")}}};
+    seats.driverOf = [&run](int64_t team) {
+        const auto it = run.find(team);
+        return it == run.end() ? SeatDriver{} : it->second;
+    };
+    const auto shown = [&](int panel) {
+        const QLabel* name = inter->panelWidget(panel)->findChild<QLabel*>(QStringLiteral("lblPiloto"));
+        return QStringLiteral("%1 %2").arg(inter->ZelqiInterface1(panel)->CodigoPiloto()).arg(name ? name->text() : "?");
+    };
 
     ASSERT_TRUE(model.PreparaTrue(2, 0, 1).ok());
-    inter->ZelqiInterface1(0)->setCodigoPiloto(701);  // the pilot changes of heat 1
-    inter->ZelqiInterface1(1)->setCodigoPiloto(501);
-    ASSERT_TRUE(model.PreparaTrue(2, 0, 1).ok());
-    EXPECT_EQ(driver(0), 701) << "a panel that keeps its team keeps its driver";
-    EXPECT_EQ(driver(1), 501);
+    EXPECT_EQ(shown(0), "701 Ana Zubiri");
+    EXPECT_EQ(shown(1), "501 Bea Mas");
 
     ASSERT_TRUE(model.PreparaTrue(2, 0, 2).ok());
     EXPECT_EQ(inter->ZelqiInterface1(0)->Dorsal(), 5);
-    EXPECT_EQ(driver(0), 501) << "team 5 moved to the first panel with its driver";
-    EXPECT_EQ(driver(1), 0) << "team 9 has no driver yet; 501 drives for team 5";
-    inter->ZelqiInterface1(1)->setCodigoPiloto(901);
+    EXPECT_EQ(shown(0), "501 Bea Mas") << "team 5 moved to the first panel with its driver";
+    EXPECT_EQ(shown(1), "0 ") << "team 9 has no driver yet; 501 drives for team 5";
 
+    run[9] = {901, QStringLiteral("Carla Ros")};  // a driver change of heat 2
     ASSERT_TRUE(model.PreparaTrue(2, 0, 3).ok());
-    EXPECT_EQ(driver(0), 901);
-    EXPECT_EQ(driver(1), 701) << "team 7 comes back with the driver it had in heat 1";
+    EXPECT_EQ(shown(0), "901 Carla Ros");
+    EXPECT_EQ(shown(1), "701 Ana Zubiri") << "team 7 comes back with its driver";
 
     ASSERT_TRUE(model.PreparaTrue(2, 0, 4).ok());
-    EXPECT_EQ(driver(0), 901);
+    EXPECT_EQ(shown(0), "901 Carla Ros");
     EXPECT_TRUE(inter->panelWidget(1)->isHidden());
-    ASSERT_TRUE(model.PreparaTrue(2, 0, 3).ok());
-    EXPECT_EQ(driver(1), 701) << "a hidden panel's team keeps its driver too";
     EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join('|').toStdString();
 }

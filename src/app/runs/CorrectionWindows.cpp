@@ -24,6 +24,8 @@
 #include "frmCarreraVPT.h"
 #include "frmInter32.h"
 #include "Inter32Board.h"
+#include "Inter32SeatPanels.h"
+#include "RosterPilots.h"
 #include "frmMasMenos.h"
 #include "frmModMan.h"
 #include "frmPilotsEquips.h"
@@ -289,6 +291,21 @@ Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>&
     if (app_.run.CarreraRapida != 1)
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_.ResumAfegirPilot(codi, nom); };
     return corrections::changeDriver(driver, reattribute, ctx);
+}
+
+SeatDriver RaceRunLife::teamDriver(int64_t team)
+{
+    SeatDriver d{session_.teamDrivers.driverOf(team), QString()};
+    if (d.code == 0 || !session_.Carrera) return d;
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        report(db.status());
+        return d;
+    }
+    Result<QString> name = corrections::driverName(**db, d.code);
+    if (!name.ok()) report(name.status());
+    else d.name = *name;
+    return d;
 }
 
 }  // namespace vk

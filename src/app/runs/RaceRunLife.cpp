@@ -17,6 +17,7 @@
 #include "TabRaces.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
+#include "Inter32SeatPanels.h"
 #include "frmCarreraVPT.h"
 
 #include <QApplication>
@@ -48,6 +49,13 @@ RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOu
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunLife::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this, screens_);
     heatOperation = [](frmCarreraVPT& screen, HeatCommand command) { screen.heatCommand(command); };
+    // The words the run writes from now on, after a language switch on the
+    // workspace (the race screen follows through the run windows, first):
+    // the seats' total-laps line and the next heat's caption.
+    connect(&w_, &frmConfig::languageApplied, this, [this] {
+        if (heatRun_) heatRun_->totalVueltas = w_.mensaje(93);
+        if (loader_) loader_->setWords(HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
+    });
 }
 
 RaceRunLife::~RaceRunLife()
@@ -145,7 +153,8 @@ Status RaceRunLife::loadRaceScreen()
         old->close();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
     }
-    frmCarreraVPT* screen = screens_.newRaceScreen(*this, *heatLink_);
+    frmCarreraVPT* screen =
+        screens_.newRaceScreen(*this, *heatLink_, [this](int64_t team) { return teamDriver(team); });
     liveScreen_ = screen;
     loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});

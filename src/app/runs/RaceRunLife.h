@@ -33,6 +33,7 @@ namespace vk {
 class frmCarreraVPT;
 class HeatLoader;
 class HeldLaps;
+struct SeatDriver;
 class HistorialWriter;
 class LiveClassification;
 class RaceHeatLink;
@@ -165,6 +166,8 @@ private:
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
+    // The run's driver of `team` with his name, as the lane panels show him.
+    SeatDriver teamDriver(int64_t team);
     // The manual entry: the rows, the heat reloaded, the segment restored.
     corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
     // The seats back on the lanes of lane segment `segment` after a reload.

@@ -153,7 +153,8 @@ void RaceRunWindows::CerrarCarrera()
     endRun();
 }
 
-frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat)
+frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+                                             std::function<SeatDriver(int64_t team)> driverOf)
 {
     // A screen that closed and waits for its deletion keeps nothing of the
     // new heat's: its model lets the 40-panel seats go before they are replaced.
@@ -169,6 +170,7 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServi
     // hidden for them.
     iface::frmInter32* inter = loadInter32();
     seatPanels_ = std::make_unique<Inter32SeatPanels>(inter);
+    seatPanels_->driverOf = std::move(driverOf);
     screen->model().setLanePanels(seatPanels_.get());
     // The coma panel keeps in sight: the standings give way to it.
     connect(screen, &frmCarreraVPT::comaPanelShown, this, [this] {

@@ -78,7 +78,8 @@ public:
     void appendTrace(const QString& line) override;
 
     // ---- RunScreens --------------------------------------------------------
-    frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat) override;
+    frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+                                 std::function<SeatDriver(int64_t team)> driverOf) override;
     void showRaceScreen() override;
     // The 40-panel screen, loaded when it is not; only the race screen's
     // load and the "Inter" tool load it.

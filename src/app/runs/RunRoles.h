@@ -13,6 +13,8 @@
 #include "RaceScreenRules.h"
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -27,6 +29,7 @@ class frmCarreraGen;
 class frmCarreraVPT;
 class RaceHeatServices;
 class RaceScreenHost;
+struct SeatDriver;
 
 // The end of the run, once its windows have closed (the run's life).
 class RunEnding {
@@ -68,8 +71,10 @@ class RunScreens : public LapScreens {
 public:
     // A new race screen, made and owned, with `host` and `heat` as what it
     // asks of the run; the one before lets its 40-panel seats go, and the
-    // new one's go to the 40-panel screen (loaded hidden).
-    virtual frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat) = 0;
+    // new one's go to the 40-panel screen (loaded hidden), which shows each
+    // team's driver as `driverOf` gives him.
+    virtual frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+                                         std::function<SeatDriver(int64_t team)> driverOf) = 0;
     virtual void showRaceScreen() = 0;
     // The 40-panel screen this run loaded, until it is deleted (perhaps
     // closed by a teardown); null: none.

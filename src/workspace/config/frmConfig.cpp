@@ -17,6 +17,7 @@
 #include "TabTracks.h"
 #include "TrataError.h"
 #include "DbRaceStore.h"
+#include "FollowsLanguage.h"
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
 #include "MSComm.h"
@@ -484,6 +485,9 @@ void frmConfig::Combo1_Click()
         IdiomaCast();
     }
     if (principal_ && principal_->activeBar()) principal_->activeBar()->update();
+    // The windows open meanwhile (the run's standings, classification,
+    // panels and roster) follow.
+    followLanguage(app_.windows(), app_.Idioma);
     // The program goes on in the chosen language when the file cannot be written.
     TrataError(app_, app_.writeLanguageFile());
 }
