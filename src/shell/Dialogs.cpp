@@ -21,11 +21,21 @@ namespace {
 // opened over it.
 constexpr char kNotice[] = "velkorNotice";
 
+// The window the last box gave back. The window manager hands it the focus
+// a moment later: a box asked meanwhile (a question right after another)
+// finds no active window, and is still that window's.
+QPointer<QWidget>& givenBack()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
 }  // namespace
 
 void giveBackTo(QWidget* owner)
 {
     if (!owner || !owner->isVisible()) return;
+    givenBack() = owner;
     owner->raise();
     owner->activateWindow();
 }
@@ -35,6 +45,7 @@ QWidget* askingWindow(QWidget* fallback)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return fallback;
     QWidget* w = QApplication::activeModalWidget();
     if (!w) w = QApplication::activeWindow();
+    if (!w) w = givenBack();
     while (w && w->property(kNotice).toBool()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (w && w->isVisible()) return w;
     return fallback;

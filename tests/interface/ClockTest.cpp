@@ -33,6 +33,8 @@ struct Rig {
         clock.setPort(&port);
         clock.setRaceScreen(&race);
         clock.setSession(&session);
+        // The screens' clock moves the run's clock: a run is on.
+        vk::test::liveRun(session);
         t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     }
     // Moves the clock by `ms` and runs the ticks that are on, as the timers would.

@@ -5,10 +5,9 @@
 // pilot, and no team summary work is done.
 #include "frmGeneral.h"
 #include "Database.h"
-#include "HeatScript.h"
 #include "LapCounterLink.h"
 #include "Program.h"
-#include "PtyKit.h"
+#include "SimCounter.h"
 #include "RaceRunWindows.h"
 #include "TabGeneral.h"
 #include "TabQuickRace.h"
@@ -34,7 +33,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
-using vk::link::test::Pty;
+using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
 
 namespace {
@@ -47,14 +46,8 @@ struct QuickRun : test::Workspace {
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
     // The lap counter: the simulator's model on a pty that COM1 names, the
     // lanes moved by the test.
-    Pty pty;
-    bool plugDevice()
-    {
-        t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
-        w->tabGeneral->Text2->setText(QStringLiteral("60"));
-        return pty.ok() && plugLapCounter(pty.slaveName());
-    }
+    SimCounter device{3, 5000};
+    bool plugDevice() { return device.pty.ok() && plugTestCounter(device.pty.slaveName()); }
     // A quick race defined in its tab, its heats generated and stored (the
     // boxes shown meanwhile cleared first).
     void store(const char* name, const char* lanes, const char* heats, const char* list)
@@ -114,7 +107,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     };
 
     // Heat 1: pilots 1 to 3 on lanes 1 to 3.
-    ASSERT_TRUE(r.pty.write(stream));
+    ASSERT_TRUE(r.device.pty.write(stream));
     const int perHeat = heat.lanes * heat.laps;
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
     ASSERT_TRUE(moreTicks(3));
@@ -132,7 +125,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
     ASSERT_TRUE(r.run->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
-    ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(r.device.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 2 * perHeat && screen->Timer2->isActive(); }, 30000)) << r.laps();
     ASSERT_TRUE(moreTicks(3));
     screen->Timer2->stop();
@@ -202,7 +195,7 @@ TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
     heat.lanes = 3;
     heat.laps = 2;
     heat.pause = false;
-    ASSERT_TRUE(r.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
+    ASSERT_TRUE(r.device.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000)) << r.laps();
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Carril, CodiPilot, COUNT(*) FROM Historial GROUP BY Carril, CodiPilot")),
               (QStringList{"1|1|2", "2|2|2", "3|3|2"}));
@@ -220,18 +213,9 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
     QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
     ASSERT_TRUE(r.run->raceScreen());
 
-    uint8_t counter = 1;
     auto segment = [&] {
-        link::sim::HeatOptions heat;
-        heat.model = 3;
-        heat.lanes = 3;
-        heat.laps = 2;
-        heat.pause = false;
-        heat.firstCounter = counter;
-        const auto items = link::sim::buildHeat(heat);
-        counter = link::sim::nextCounter(items.back().frame[1]);
         const int before = r.laps();
-        return r.pty.write(link::sim::heatStream(items, {})) &&
+        return r.device.sendSegment(2) &&
                waitUntil([&] { return r.laps() >= before + 6 && r.run->raceScreen()->Timer2->isActive(); }, 60000);
     };
     ASSERT_TRUE(segment());

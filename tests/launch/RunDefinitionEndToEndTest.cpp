@@ -4,9 +4,8 @@
 // the heat still, a correction box that the lane change waits for. Frames
 // come from a pseudo-terminal linked as COM1; the race file is checked.
 #include "ComaEntry.h"
-#include "HeatScript.h"
 #include "LapValues.h"
-#include "PtyKit.h"
+#include "SimCounter.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "frmMasMenos.h"
@@ -29,43 +28,16 @@
 #include <csignal>
 
 using namespace vk;
-using vk::link::test::Pty;
+using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
 
 namespace {
 
-// The lap counter: heats of the script, segment by segment, on a pty that
-// the working folder's COM1 names.
-struct Device {
-    Pty pty;
-    uint8_t counter = 1;
-    int lanes = 4;
-
-    bool plug(test::RaceRun& r) { return pty.ok() && r.plugLapCounter(pty.slaveName()); }
-    // One segment: the countdown, `laps` laps on every lane, the end.
-    QByteArray segment(int laps)
-    {
-        link::sim::HeatOptions o;
-        o.model = 3;
-        o.lanes = lanes;
-        o.laps = laps;
-        o.lapMs = 4000;
-        o.pause = false;
-        o.firstCounter = counter;
-        const auto items = link::sim::buildHeat(o);
-        counter = items.empty() ? counter : link::sim::nextCounter(items.back().frame[1]);
-        return link::sim::heatStream(items, {});
-    }
-};
-
 struct LiveRun : test::RaceRun {
-    Device device;
+    SimCounter device;
     explicit LiveRun(const SavedRace& race) : RaceRun(race)
     {
-        t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3, the device's
-        w->tabGeneral->Text2->setText(QStringLiteral("60"));  // the test moves the lanes
-        EXPECT_TRUE(device.plug(*this));
+        EXPECT_TRUE(device.pty.ok() && plugTestCounter(device.pty.slaveName()));
     }
     int laps() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
     QStringList rows(const QString& q) { return test::queryRows(path, q); }
@@ -74,7 +46,7 @@ struct LiveRun : test::RaceRun {
     bool drive(int lapsPerLane)
     {
         const int before = laps();
-        if (!device.pty.write(device.segment(lapsPerLane))) return false;
+        if (!device.sendSegment(lapsPerLane)) return false;
         return waitUntil([&] { return laps() >= before + device.lanes * lapsPerLane && screen()->Timer2->isActive(); },
                          60000);
     }

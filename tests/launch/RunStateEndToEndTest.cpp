@@ -3,8 +3,7 @@
 // run put them, and a team race started again goes on with the drivers of
 // the teams' open stints. Frames come from a pseudo-terminal linked as
 // COM1; the race file is checked.
-#include "HeatScript.h"
-#include "PtyKit.h"
+#include "SimCounter.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "frmCrono.h"
@@ -30,21 +29,17 @@
 #include <gtest/gtest.h>
 
 using namespace vk;
-using vk::link::test::Pty;
+using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
 
 namespace {
 
 struct LiveRun : test::RaceRun {
-    Pty pty;
-    uint8_t counter = 1;
+    SimCounter device;
 
     explicit LiveRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : RaceRun(race, idioma)
     {
-        t.dialogs->setDefaultAnswer(mb::No);  // a lost port must never loop on the question
-        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3, the device's
-        w->tabGeneral->Text2->setText(QStringLiteral("60"));  // the test moves the lanes
-        EXPECT_TRUE(pty.ok() && plugLapCounter(pty.slaveName()));
+        EXPECT_TRUE(device.pty.ok() && plugTestCounter(device.pty.slaveName()));
     }
     int laps() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(); }
     QStringList rows(const QString& q) { return test::queryRows(path, q); }
@@ -52,17 +47,8 @@ struct LiveRun : test::RaceRun {
     // waits until its laps are stored and its end armed the lane change.
     bool drive(int laps)
     {
-        link::sim::HeatOptions o;
-        o.model = 3;
-        o.lanes = 4;
-        o.laps = laps;
-        o.lapMs = 4000;
-        o.pause = false;
-        o.firstCounter = counter;
-        const auto items = link::sim::buildHeat(o);
-        counter = items.empty() ? counter : link::sim::nextCounter(items.back().frame[1]);
         const int before = this->laps();
-        if (!pty.write(link::sim::heatStream(items, {}))) return false;
+        if (!device.sendSegment(laps)) return false;
         return waitUntil([&] { return this->laps() >= before + 4 * laps && screen()->Timer2->isActive(); }, 60000);
     }
     void laneChange()
@@ -370,7 +356,7 @@ namespace {
 struct QuickLive : test::Workspace {
     QuickLive() : test::Workspace(test::WholeProgram{}) {}
     RaceRunWindows* run = program->runWindows();
-    Pty pty;
+    SimCounter device{3, 5000};
     QStringList rows(const QString& sql) { return test::queryRows(t.path(QStringLiteral("data/Noche#.mdb")), sql); }
     int laps() { return rows(QStringLiteral("SELECT COUNT(*) FROM Historial")).value(0).toInt(); }
 };
@@ -383,10 +369,7 @@ struct QuickLive : test::Workspace {
 TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
 {
     QuickLive r;
-    r.t.dialogs->setDefaultAnswer(mb::No);
-    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
-    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));
-    ASSERT_TRUE(r.pty.ok() && r.plugLapCounter(r.pty.slaveName()));
+    ASSERT_TRUE(r.device.pty.ok() && r.plugTestCounter(r.device.pty.slaveName()));
     TabQuickRace& tab = *r.w->tabRapida;
     r.w->showTab(frmConfig::TRapida);
     vk::test::fireTool(*r.w, "nuevo");
@@ -400,18 +383,9 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     QTest::mouseClick(tab.Command17, Qt::LeftButton);
     ASSERT_TRUE(r.run->raceScreen());
 
-    uint8_t counter = 1;
     auto segment = [&] {
-        link::sim::HeatOptions heat;
-        heat.model = 3;
-        heat.lanes = 3;
-        heat.laps = 1;
-        heat.pause = false;
-        heat.firstCounter = counter;
-        const auto items = link::sim::buildHeat(heat);
-        counter = link::sim::nextCounter(items.back().frame[1]);
         const int before = r.laps();
-        return r.pty.write(link::sim::heatStream(items, {})) &&
+        return r.device.sendSegment(1) &&
                waitUntil([&] { return r.laps() >= before + 3 && r.run->raceScreen()->Timer2->isActive(); }, 60000);
     };
     ASSERT_TRUE(segment());
@@ -438,27 +412,6 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril, QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril.toStdString();
 }
 
-namespace {
-
-// The frames of `items` in two parts: up to and with `splitAt`'s item, and
-// the rest.
-std::pair<QByteArray, QByteArray> split(const std::vector<link::sim::ScriptItem>& items, size_t splitAt)
-{
-    std::pair<QByteArray, QByteArray> parts;
-    const std::vector<QByteArray> pieces = link::sim::heatPieces(items, {});
-    for (size_t i = 0; i < pieces.size(); ++i) (i <= splitAt ? parts.first : parts.second) += pieces[i];
-    return parts;
-}
-
-// The item of lap `lap` on `lane`.
-size_t lapItem(const std::vector<link::sim::ScriptItem>& items, int lane, int lap)
-{
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].isLap && items[i].lane == lane && items[i].lap == lap) return i;
-    return items.size();
-}
-
-}  // namespace
 
 // A timed heat of six pilots on lane 2 of a race of four lanes: the
 // workspace changed all over during each pilot's run and after its end;
@@ -484,21 +437,15 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringATimedHeat)
     for (int p = 0; p < 6; ++p) {
         SCOPED_TRACE(p + 1);
         ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(p + 1));
-        link::sim::HeatOptions o;
-        o.model = 3;
-        o.lanes = 4;
-        o.laps = 4;
-        o.lapMs = base[p];
-        o.pause = false;
-        o.firstCounter = r.counter;
-        const auto items = link::sim::buildHeat(o);
-        r.counter = link::sim::nextCounter(items.back().frame[1]);
-        const auto [before, after] = split(items, lapItem(items, 2, 2));
-        ASSERT_TRUE(r.pty.write(before));
+        r.device.lapMs = base[p];
+        const link::sim::HeatOptions o = r.device.options(4);
+        const auto items = r.device.segmentItems(4);
+        const auto [before, after] = link::test::split(items, link::test::lapItem(items, 2, 2));
+        ASSERT_TRUE(r.device.pty.write(before));
         ASSERT_TRUE(waitUntil(
             [&] { return r.session.ArrayEntre.number(entre::timed::OnLaneRow, entre::timed::Vueltas) == 2; }, 60000));
         touchWorkspace(r);
-        ASSERT_TRUE(r.pty.write(after));
+        ASSERT_TRUE(r.device.pty.write(after));
         ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000));
         touchWorkspace(r);
         crono->Timer2_Timer();
@@ -529,8 +476,7 @@ struct PracticeLive : test::Workspace {
     TabRaces& tab = *w->tabCurses;
     PracticeScreens& screens = *program->practice();
     QString path;
-    Pty pty;
-    uint8_t counter = 1;
+    SimCounter device{4, 5000};
 
     PracticeLive() : test::Workspace(test::WholeProgram{})
     {
@@ -547,7 +493,7 @@ struct PracticeLive : test::Workspace {
         tab.optCursa[6]->setChecked(true);
         tab.optEntre[0]->setChecked(true);
         w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3, the frames'
-        EXPECT_TRUE(pty.ok() && plugLapCounter(pty.slaveName()));
+        EXPECT_TRUE(device.pty.ok() && plugLapCounter(device.pty.slaveName()));
         t.dialogs->clear();
     }
     void sql(const QString& s)
@@ -570,22 +516,15 @@ struct PracticeLive : test::Workspace {
     // over after lap 2 of lane 2 and after the end.
     bool turn()
     {
-        link::sim::HeatOptions o;
-        o.model = 3;
-        o.lanes = 4;
-        o.laps = 3;
-        o.pause = false;
-        o.firstCounter = counter;
-        const auto items = link::sim::buildHeat(o);
-        counter = link::sim::nextCounter(items.back().frame[1]);
-        const size_t at = lapItem(items, 2, 2);
+        const auto items = device.segmentItems(3);
+        const size_t at = link::test::lapItem(items, 2, 2);
         int lapsBefore = 0;
         for (size_t i = 0; i <= at; ++i) lapsBefore += items[i].isLap ? 1 : 0;
-        const auto [before, after] = split(items, at);
+        const auto [before, after] = link::test::split(items, at);
         const int stored = laps();
-        if (!pty.write(before) || !waitUntil([&] { return laps() >= stored + lapsBefore; }, 60000)) return false;
+        if (!device.pty.write(before) || !waitUntil([&] { return laps() >= stored + lapsBefore; }, 60000)) return false;
         touchWorkspace(*this);
-        if (!pty.write(after) || !waitUntil([&] { return laps() >= stored + 12; }, 60000)) return false;
+        if (!device.pty.write(after) || !waitUntil([&] { return laps() >= stored + 12; }, 60000)) return false;
         touchWorkspace(*this);
         return true;
     }

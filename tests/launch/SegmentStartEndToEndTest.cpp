@@ -4,9 +4,7 @@
 // pauses with their timings, some with a correction box open, and after
 // each every Historial row's pilot, lane and segment, the lap numbers of
 // each segment and the seats the heat is left on.
-#include "FrameBuilder.h"
-#include "HeatScript.h"
-#include "PtyKit.h"
+#include "SimCounter.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "frmMasMenos.h"
@@ -23,7 +21,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 using namespace vk;
-using vk::link::test::Pty;
+using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
 
 namespace {
@@ -70,59 +68,20 @@ QStringList segmentLaps(int segment, int laps)
 
 class SegmentStart : public ::testing::TestWithParam<Scenario> {};
 
-struct Counter {
-    Pty& pty;
-    uint8_t counter = 1;
-    std::vector<link::sim::ScriptItem> segment(int laps, bool abort)
-    {
-        link::sim::HeatOptions o;
-        o.model = 3;
-        o.lanes = kLanes;
-        o.laps = laps;
-        o.lapMs = 4000;
-        o.pause = false;
-        o.abort = abort;
-        o.firstCounter = counter;
-        auto items = link::sim::buildHeat(o);
-        counter = link::sim::nextCounter(items.back().frame[link::NumContador]);
-        return items;
-    }
-    bool send(const std::vector<link::sim::ScriptItem>& items, size_t from, size_t to)
-    {
-        QByteArray bytes;
-        for (size_t i = from; i < to && i < items.size(); ++i) bytes += link::sim::toBytes(items[i].frame);
-        return pty.write(bytes);
-    }
-    bool phase(link::Phase p)
-    {
-        if (counter == 0 || link::isMarker(counter)) counter = link::sim::nextCounter(counter);
-        link::sim::FrameFields f;
-        f.counter = counter;
-        f.model = 3;
-        f.tipo = 0x10;
-        f.fase = static_cast<uint8_t>(p);
-        counter = link::sim::nextCounter(counter);
-        return pty.write(link::sim::toBytes(*link::sim::buildFrame(f)));
-    }
-};
-
 }  // namespace
 
 TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
 {
     const Scenario& sc = GetParam();
     test::RaceRun r(kLanes, 1, QStringLiteral("1,2,3,4"));
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    r.t.dialogs->setDefaultAnswer(mb::No);  // the question after an abort: the pilots change lanes
-    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // model 3
-    r.w->tabGeneral->Text2->setText(QString::number(sc.laneChangeSeconds));
-    ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
+    SimCounter device{kLanes};
+    ASSERT_TRUE(device.pty.ok());
+    // The question after an abort answered "No": the pilots change lanes.
+    ASSERT_TRUE(r.plugTestCounter(device.pty.slaveName(), QString::number(sc.laneChangeSeconds)));
     r.tab.btnGOC->click();
     frmCarreraVPT* screen = r.screen();
     ASSERT_TRUE(screen);
     r.t.dialogs->clear();
-    Counter device{pty};
 
     auto stored = [&] { return r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(); };
     int expected = 0;
@@ -140,7 +99,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
             case Step::Segment:
             case Step::AbortedSegment: {
                 const bool abort = s.kind == Step::AbortedSegment;
-                const auto items = device.segment(s.n, abort);
+                const auto items = device.segmentItems(s.n, abort);
                 expected += kLanes * s.n - std::exchange(voided, 0);
                 ASSERT_TRUE(device.send(items, 0, items.size()));
                 ASSERT_TRUE(through(abort ? HeatPhase::Aborted : HeatPhase::SegmentEnded)) << stored() << " of " << expected;
@@ -148,7 +107,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                 break;
             }
             case Step::SplitSegment: {
-                const auto items = device.segment(s.n, false);
+                const auto items = device.segmentItems(s.n);
                 const size_t half = 3 + size_t(kLanes * s.n / 2);
                 ASSERT_TRUE(device.send(items, 0, half));
                 expected += kLanes * s.n / 2 - std::exchange(voided, 0);

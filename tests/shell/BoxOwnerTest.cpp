@@ -138,3 +138,27 @@ TEST_F(TwoWindows, AWindowThatGoesWhileItsBoxIsOpenTakesTheBoxAndRefuses)
     EXPECT_EQ(dialogs.msgBox(QStringLiteral("Seguro que quiere cerrar la carrera?"), mb::YesNo | mb::Critical), mb::No);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// A question that follows another at once ("Quiere repetir el carril?"
+// answered "Sí", then "Seguro que quiere eliminar los datos del carril?")
+// comes before the window manager has handed the focus back: no window is
+// active yet. It is still the asker's, not the workspace's, which would
+// come in front of the race screen.
+TEST_F(TwoWindows, AQuestionRightAfterAnotherBelongsToTheSameWindow)
+{
+    QtDialogs dialogs(&workspace);
+    QList<QWidget*> parents;
+    auto answerYes = [&](QWidget* box) {
+        parents << box->parentWidget();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    };
+    onNextModal([&](QWidget* box) {
+        answerYes(box);
+        // The focus leaves with the box, and comes back later.
+        QTimer::singleShot(0, [&] { onNextModal(answerYes); });
+    });
+    ASSERT_EQ(dialogs.msgBox(QStringLiteral("Quiere repetir el carril?"), mb::YesNo | mb::Question), mb::Yes);
+    EXPECT_EQ(dialogs.msgBox(QStringLiteral("Seguro que quiere eliminar los datos del carril?"), mb::YesNo | mb::Question),
+              mb::Yes);
+    EXPECT_EQ(parents, (QList<QWidget*>{asker, asker}));
+}

@@ -7,11 +7,14 @@
 #include "TestKit.h"
 #include "WorkFolder.h"
 #include "RaceSession.h"
+#include "TabGeneral.h"
 #include "frmConfig.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,6 +148,17 @@ struct Workspace {
         const QString com1 = t.path(QStringLiteral("COM1"));
         QFile::remove(com1);
         return QFile::link(slave, com1) && w->openPort(1, QStringLiteral("56000,N,8,1")).ok();
+    }
+    // The lap counter the end-to-end tests play on `slave`: model 3 in the
+    // counter's box, the lane change `laneChangeSeconds` after a segment's
+    // end (60: the test moves the lanes itself), and a lost port answered
+    // "No" so that it never asks again.
+    bool plugTestCounter(const QString& slave, const QString& laneChangeSeconds = QStringLiteral("60"))
+    {
+        t.dialogs->setDefaultAnswer(mb::No);
+        w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+        w->tabGeneral->Text2->setText(laneChangeSeconds);
+        return plugLapCounter(slave);
     }
 
     TestApp t;
