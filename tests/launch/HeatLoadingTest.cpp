@@ -318,6 +318,7 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     RaceFixture f(QStringLiteral("Rapida#"));
     f.race(2, QStringLiteral("2,1,"), 1);
     f.t.app.run.CarreraRapida = 1;
+    vk::test::refixRun(f.session, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     for (int heat = 1; heat <= 3; ++heat) {
         f.seat(heat, QString::number(10 * heat + 1), QStringLiteral("A"), QStringLiteral("Uno"));
         f.seat(heat, QString::number(10 * heat + 2), QStringLiteral("B"), QStringLiteral("Dos"));

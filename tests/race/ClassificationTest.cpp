@@ -289,6 +289,7 @@ TEST(CarregaGen, QuickRaceLeavesTheSummaryAlone)
 {
     Classified c;
     c.t.app.run.CarreraRapida = 1;
+    vk::test::refixRun(c.s, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     c.laps(10, 1, 1, 0, 3, 0);
     c.lc.CarregaGen(0);
     EXPECT_EQ(c.num(10, gen::Laps), 3);
@@ -441,6 +442,7 @@ TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
     Classified c;
     c.lc.CarregaGen(0);
     c.t.app.run.CarreraRapida = 1;
+    vk::test::refixRun(c.s, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     const int r = c.row(40);
     c.s.ArrayGeneral.set(r, gen::Laps, 4);
     c.s.ArrayGeneral.set(r, gen::RaceLaps, 4);

@@ -160,6 +160,10 @@ TEST(PreparaTrue, UnconnectedPanelsAreReported)
     test::TestApp t;
     RaceSession session;
     RaceScreenModel model(t.app, session);
+    // With no run there is no heat to show.
+    EXPECT_FALSE(model.PreparaTrue(2, 0, 1).ok());
+    EXPECT_EQ(session.ArrayClas.rowCount(), 0);
+    vk::test::liveRun(session);
     EXPECT_FALSE(model.PreparaTrue(2, 0, 1).ok());
     EXPECT_EQ(session.ArrayClas.rowCount(), 2);  // the rest of the heat is prepared
 }

@@ -295,6 +295,7 @@ TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
     panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
     iface::VandrelPanels factory(st.t.app, libraries);
     QPointer<iface::frmInter32> screen = new iface::frmInter32(st.t.app, factory);
+    screen->setSession(&st.s);
     screen->Form_Load();
     for (int i = 0; i < 4; ++i) {
         iface::InterfacePanel* p = screen->ZelqiInterface1(i);
