@@ -118,6 +118,8 @@ public:
 
     HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words);
     void setClassification(Classification fn) { classification_ = std::move(fn); }
+    // The words in the language switched to during the run.
+    void setWords(Words words) { words_ = std::move(words); }
 
     // Loads heat `Manga` into the screen named `Formulario` (only
     // "frmCarreraVPT" loads anything). Problems are reported to the operator

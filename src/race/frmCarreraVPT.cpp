@@ -398,16 +398,46 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)
 {
-    const QString status = lblPan_->text();
+    const QString status = model_.lblPan;
     const QString waiting = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
     const bool wasWaiting = status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::Castellano) ||
                             status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::English);
+    const QString totalWordLeft = model_.mensaje(16);
     applyLanguage(idioma);
-    model_.lblPan = wasWaiting ? waiting : status;
-    LaneGrid& g = model_.tables.GEntre;
+    // The status the lap counter's last phase set is that phase's text in
+    // the new language; the waiting text too.
+    const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
+    model_.lblPan = status;
+    if (wasWaiting) {
+        model_.lblPan = waiting;
+    } else if (statusPhase_ != 0) {
+        StartLights lights = model_.Sem;
+        const RacePhaseEffect e = racePhase(statusPhase_, lights, mensajes);
+        if (e.setStatus && !e.status.isEmpty()) model_.lblPan = e.status;
+    }
+    // The heat's caption: the race, the word for heat, the heat.
     const ActiveRun* run = session_.activeRun();
+    const QString race = run ? run->definition.raceName : QString();
+    const QString heat = run ? QString::number(run->MangaEnCurso) : QString();
+    if (run && !mensajes.value(1).isEmpty() && model_.lblManga.startsWith(race) && model_.lblManga.endsWith(heat))
+        model_.lblManga = race + mensajes.value(1) + heat;
+    // The grid's headings and the seats' total-laps lines.
+    LaneGrid& g = model_.tables.GEntre;
+    if (g.rows() > 0)
+        for (int c = 0; c < entre::race::FirstLane && c < g.columns(); ++c) g.setText(0, c, model_.mensaje(c + 1));
+    for (int c = 1; c < entre::race::FirstLane && c < model_.TDBEntreColumns.size(); ++c)
+        model_.TDBEntreColumns[c] = model_.mensaje(c + 1);
     for (int n = 1; run && n <= run->NumCarriles; ++n)
         if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
+    Table2D& entre = model_.tables.ArrayEntre();
+    const QString totalWord = model_.mensaje(16);
+    if (!totalWordLeft.isEmpty() && totalWordLeft != totalWord)
+        for (int r = entre::race::BestRow; r < entre.rowCount(); r += entre::race::RowsPerSeat) {
+            const QString line = entre.text(r, entre::race::TotalText);
+            if (line.startsWith(totalWordLeft)) {
+                model_.tables.setEntre(r, entre::race::TotalText, totalWord + line.mid(totalWordLeft.size()));
+            }
+        }
     refresh();
     // Longer captions widen the band: the window follows, within the
     // screen, so that no tool goes out of sight.
@@ -715,6 +745,7 @@ void frmCarreraVPT::mnuAbort_Click()
     if (ActiveRun* run = session_.activeRun()) run->CarreraAbortada = true;
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
+    statusPhase_ = 0;
     Timer1->stop();
     aborted();
     refresh();
@@ -746,7 +777,10 @@ void frmCarreraVPT::phase(uint8_t fase)
     const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
     const RacePhaseEffect e = racePhase(fase, model_.Sem, mensajes);
     if (!e.known) return;
-    if (e.setStatus) model_.lblPan = e.status;
+    if (e.setStatus) {
+        model_.lblPan = e.status;
+        statusPhase_ = fase;
+    }
     if (e.clockOff) Timer1->stop();
     if (e.clockOn) {
         Timer1->start();

@@ -228,6 +228,7 @@ private:
     QLabel* lblManga_ = nullptr;
     QLabel* lblTemps_ = nullptr;
     QLabel* lblPan_ = nullptr;
+    uint8_t statusPhase_ = 0;  // the phase whose text the status shows (0: none)
     QLabel* Label3_ = nullptr;
     QLabel* lblPendientes_ = nullptr;
     size_t heldLaps_ = 0;

@@ -938,4 +938,33 @@ TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
     r.w->tabGeneral->Combo1->setCurrentIndex(0);
     EXPECT_EQ(screen->lblPan()->text(), status);
     EXPECT_EQ(caption("repecarril"), "Repeat Lane");
+
+    // After a segment's end, back and forth: the status of that end, the
+    // heat's caption, the name column's heading and the seats' total-laps
+    // lines are those of the language switched to; the totals stay.
+    r.w->tabGeneral->Combo1->setCurrentIndex(1);
+    screen->phase(0xA4);
+    ASSERT_EQ(screen->lblPan()->text(), "Final de carrera");
+    const int total = entre::race::bestRowOf(0);
+    r.screen()->model().tables.setEntre(total, entre::race::TotalText, RaceTables::totalLapsText("Total vueltas:", 7));
+    QLabel* heat = screen->findChild<QLabel*>(QStringLiteral("lblManga"));
+    ASSERT_TRUE(heat);
+    struct Shown {
+        int comboIndex;
+        const char *status, *heat, *name, *totalLine;
+    };
+    const Shown shown[] = {
+        {0, "End of race", " Heat 1", "Surname, Name (Number) \r\n Total race laps", "Total laps:"},
+        {1, "Final de carrera", " Manga 1", "Apellidos, Nombre (Dorsal)\r\nTotal de vueltas", "Total vueltas:"},
+    };
+    for (const Shown& c : shown) {
+        r.w->tabGeneral->Combo1->setCurrentIndex(c.comboIndex);
+        EXPECT_EQ(screen->lblPan()->text(), c.status);
+        EXPECT_TRUE(heat->text().endsWith(c.heat)) << heat->text().toStdString();
+        EXPECT_EQ(g->item(0, entre::race::Name)->text(), c.name);
+        EXPECT_EQ(r.session.ArrayEntre.text(total, entre::race::TotalText),
+                  RaceTables::totalLapsText(QString::fromLatin1(c.totalLine), 7));
+        EXPECT_EQ(g->item(RaceTables::gridRow(total), entre::race::TotalText)->text(),
+                  RaceTables::totalLapsText(QString::fromLatin1(c.totalLine), 7));
+    }
 }

@@ -76,6 +76,10 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     // The language switched on the workspace during a run reaches the race screen.
     connect(&w_, &frmConfig::languageApplied, this, [this] {
         if (raceScreen_) raceScreen_->followLanguage(app_.Idioma);
+        // The words the run writes from now on: the seats' total-laps line
+        // and the next heat's caption.
+        if (heatRun_) heatRun_->totalVueltas = w_.mensaje(93);
+        if (loader_) loader_->setWords(HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
     });
 }
 
