@@ -60,6 +60,7 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
     launch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, *this);
     wireQuickRace();
     interfaces_->setRaceScreen(this);
+    interfaces_->setSession(&session_);
     interfaces_->setRunWindows(this);
     RaceServices& services = app_.services();
     services.setLauncher(this);
@@ -173,7 +174,9 @@ void RaceRunWindows::startQuickRace()
 Status RaceRunWindows::loadHeat(const QString& formulario, int manga)
 {
     if (formulario == kRaceScreen) return cargaManga(manga);
-    app_.run.MangaEnCurso = manga;
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to load heat %1 into").arg(manga));
+    run->MangaEnCurso = manga;
     return {};
 }
 
@@ -213,7 +216,7 @@ void RaceRunWindows::endRun()
 {
     // The run is over: what it fixed is kept for a repeat of its heat,
     // which starts it again from there.
-    if (session_.runActive()) endedRun_ = session_.runDef;
+    if (const ActiveRun* run = session_.activeRun()) endedRun_ = run->definition;
     session_.endRun();
     w_.Link().releaseRun();
 }
@@ -302,7 +305,8 @@ void RaceRunWindows::generateGroupings() { w_.tabCurses->racePanel->generateGrou
 void RaceRunWindows::startLink()
 {
     // The link counts the lanes and captures for the race the run fixed.
-    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName, session_.runDef.modelIndex);
+    if (const ActiveRun* run = session_.activeRun())
+        w_.Link().fixRun(run->definition.lanes, run->definition.raceName, run->definition.modelIndex);
     w_.Link().startRun();
 }
 
@@ -311,7 +315,8 @@ Status RaceRunWindows::loadRaceScreen()
     if (raceScreen_ && !raceScreen_->unloading()) {
         // A screen left from an earlier run goes first. Its unload ends the
         // run it showed; the run now starting was fixed before and stays.
-        const RunDefinition starting = session_.runDef;
+        const ActiveRun* run = session_.activeRun();
+        const RunDefinition starting = run ? run->definition : RunDefinition{};
         app_.run.CerrandoCarrera = true;
         raceScreen_->close();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
@@ -326,7 +331,8 @@ Status RaceRunWindows::loadRaceScreen()
     screen->setHost(this);
     screen->setHeatServices(heatLink_.get());
     screen->setClassification(classification_.get());
-    screen->setInterfaceModel(session_.fixedRun().modelIndex == 2);
+    const ActiveRun* run = session_.activeRun();
+    screen->setInterfaceModel(run && run->definition.modelIndex == 2);
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();
@@ -345,7 +351,8 @@ Status RaceRunWindows::loadRaceScreen()
         // The team's driver as the run holds it: the open stint's pilot
         // when the run started, then each driver change's; 0 until one is
         // known.
-        return session_.teamDrivers.driverOf(team);
+        const ActiveRun* run = session_.activeRun();
+        return run ? run->teamDrivers.driverOf(team) : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, *summary_, [this](const ErrorInfo& e) {
@@ -523,7 +530,9 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     const int c = lap.laneColumn;
     // 13. The 8-lane screen of the frame's port, for the four-port models.
     const uint8_t model = lap.event.model;
-    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
+    const ActiveRun* run = session_.activeRun();
+    const int lanes = run ? run->NumCarriles : 0;
+    if ((model == 4 || model == 64) && lanes <= 8) {
         if (iface::frmInterface* s = interfaceScreen(lap.event.port)) {
             // A pilot's first pass on the lane has no time yet.
             const int lastRow = r0 + entre::race::LastRow;
@@ -534,7 +543,7 @@ void RaceRunWindows::raceLap(const RaceLap& lap)
     }
     // 15. The 40-panel screen, whenever it is loaded.
     if (app_.run.Inter32Abierto && inter32Loaded()) {
-        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
+        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, lanes);
         inter32_->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
     if (raceScreen_) {
