@@ -393,7 +393,7 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
         for (QToolBar* bar : {ActiveBar1_, ActiveBar1Row2_})
             if (QWidget* b = bar->widgetForAction(a)) b->setAccessibleName(a->toolTip());
     model_.setLanguage(idioma);
-    model_.lblPan = lblPan_->text();
+    model_.lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
 }
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)

@@ -313,7 +313,8 @@ Status RaceRunWindows::changeDriver(const std::optional<corrections::ChosenDrive
 
 SeatDriver RaceRunWindows::teamDriver(int64_t team)
 {
-    SeatDriver d{session_.teamDrivers.driverOf(team), QString()};
+    const ActiveRun* run = session_.activeRun();
+    SeatDriver d{run ? run->teamDrivers.driverOf(team) : 0, QString()};
     if (d.code == 0 || !session_.Carrera) return d;
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) {
