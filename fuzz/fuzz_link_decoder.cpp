@@ -7,6 +7,7 @@
 // decoder tick after each piece.
 #include "Arvendo.h"
 #include "LapCounterLink.h"
+#include "RaceSession.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace {
 
 class Screen : public RunObject {
 public:
-    Screen(Arvendo& app, bool abortOnLap, int lanes) : app_(app), abortOnLap_(abortOnLap), lanes_(lanes) {}
+    Screen(RaceSession& session, bool abortOnLap, int lanes) : session_(session), abortOnLap_(abortOnLap), lanes_(lanes) {}
     Status onPhase(const PhaseEvent& e) override
     {
         const auto code = static_cast<uint8_t>(e.phase);
@@ -36,13 +37,13 @@ public:
         if (t.valid() != !e.timeText().isEmpty()) std::abort();
         if (!t.valid() && t.value != laptime::NoTime) std::abort();
         sink_ += e.lapNumberText().size() + e.timeDigits().size() + e.vueltasAltaText().size();
-        if (abortOnLap_) app_.run.CarreraAbortada = true;  // the operator aborts
+        if (ActiveRun* run = session_.activeRun(); run && abortOnLap_) run->CarreraAbortada = true;  // the operator aborts
         return {};
     }
     size_t sink_ = 0;
 
 private:
-    Arvendo& app_;
+    RaceSession& session_;
     bool abortOnLap_;
     int lanes_;
 };
@@ -80,11 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     app.Idioma = 1;
     static const QString screens[4] = {kRaceScreen, kCronoScreen, kEntrenaScreen, QStringLiteral("x")};
     app.run.PantallaActiva = screens[flags & 3];
-    app.run.CarreraAbortada = flags & 4;
     app.run.CarreraRapida = (flags & 8) ? 1 : 0;
+    // A run is on, or none (the link then moves no run).
+    RaceSession session;
+    if (!(flags & 64)) {
+        RunDefinition race;
+        race.kind = (flags & 8) ? RunDefinition::Kind::QuickRace : RunDefinition::Kind::Race;
+        race.lanes = lanes;
+        session.beginRun(race).CarreraAbortada = flags & 4;
+    }
 
     LapCounterLink link(app);
-    Screen screen(app, flags & 16, lanes);
+    link.setSession(&session);
+    Screen screen(session, flags & 16, lanes);
     for (const QString& s : {kRaceScreen, kCronoScreen, kEntrenaScreen}) link.registerRun(s, &screen);
     link.setConfiguredModelIndex(model);
     const QString laneText = QString::number(lanes);

@@ -70,13 +70,14 @@ struct Race {
             session.ArrayMangas.set(r, mangas::race::Cognoms, QStringLiteral("Numero %1").arg(r));
         }
         fill(rows);
-        RunState& run = app.run;
-        run.NumCarriles = kLanes;
-        run.AdicionalsManga = 0;
-        run.NumRepeticiones = kPasses;
+        RunDefinition race;
+        race.kind = RunDefinition::Kind::Race;
+        race.lanes = kLanes;
+        race.passes = kPasses;
+        ActiveRun& run = session.beginRun(race);
         run.MangaEnCurso = kHeats;
         run.CambioCarrilEnCurso = kSegments - 1;
-        run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+        app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
         summary = std::make_unique<TeamSummary>(session);
         Database& db = **session.Carrera->openDatabase();
         (void)db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {kHeats});

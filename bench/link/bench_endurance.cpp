@@ -371,9 +371,10 @@ void BM_EnduranceRace(benchmark::State& state)
             return;
         }
         // One heat of 40 seats, pilots 1 to 40, seat k on lane k + 1.
-        app.run.NumCarriles = kLanes;
-        app.run.MangaEnCurso = 1;
-        app.run.CambioCarrilEnCurso = 0;
+        RunDefinition race;
+        race.kind = RunDefinition::Kind::Race;
+        race.lanes = kLanes;
+        session.beginRun(race).MangaEnCurso = 1;
         app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = kLanes;
         RaceTables tables(session.ArrayEntre, session.ArrayClas);
@@ -392,6 +393,7 @@ void BM_EnduranceRace(benchmark::State& state)
 
         LinePort port;
         LapCounterLink link(app, &port);
+        link.setSession(&session);
         uint64_t reports = 0;
         link.setFaultReporter([&](const LapCounterLink::Fault&) { ++reports; });
         TimedRun timedRun(run);

@@ -52,8 +52,10 @@ void BM_RaceLap(benchmark::State& state)
         state.SkipWithError("cannot open the race file");
         return;
     }
-    app.run.NumCarriles = kSeats;
-    app.run.MangaEnCurso = 1;
+    RunDefinition race;
+    race.kind = RunDefinition::Kind::Race;
+    race.lanes = kSeats;
+    session.beginRun(race).MangaEnCurso = 1;
     app.run.PantallaActiva = kRaceScreen;
     session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
@@ -76,6 +78,7 @@ void BM_RaceLap(benchmark::State& state)
     RaceLapSummary team(app, session, tables, summary, {});
     if (!qEnvironmentVariableIsSet("VK_NO_SUMMARY")) run.addObserver(&team);
     LapCounterLink link(app);
+    link.setSession(&session);
     link.registerRun(kRaceScreen, &run);
     link.setConfiguredModelIndex(0);
     link.setRaceLaneCountText(QString::number(kSeats));

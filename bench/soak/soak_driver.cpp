@@ -94,11 +94,13 @@ int main(int argc, char** argv)
     if (!session.bindRaceFile(file).ok()) return 1;
 
     // One heat of `lanes` seats, every seat a pilot, the rotation 1 -> 2 -> ...
-    RunState& run = app.run;
-    run.NumCarriles = lanes;
+    RunDefinition race;
+    race.kind = RunDefinition::Kind::Race;
+    race.lanes = lanes;
+    ActiveRun& run = session.beginRun(race);
     run.MangaEnCurso = 1;
-    run.CarreraRapida = 0;
-    run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+    app.run.CarreraRapida = 0;
+    app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     session.definition.lanes = lanes;
     session.ArrayMangas.resize(lanes, mangas::race::Columns);
     QString list;
@@ -121,10 +123,11 @@ int main(int argc, char** argv)
     HistorialWriter writer(session.Carrera);
     RaceHeatRun heatRun(app, session, screen.tables, writer);
     link::LapCounterLink link(app);
+    link.setSession(&session);
     link::MSComm port;
     port.setWorkingFolder(dir);
     link.setPort(&port);
-    link.registerRun(run.PantallaActiva, &heatRun);
+    link.registerRun(app.run.PantallaActiva, &heatRun);
     link.setConfiguredModelIndex(0);  // "Korvat 200": 40 lanes by number
     link.setRaceLaneCountText(QString::number(lanes));
     link.setRaceName(QStringLiteral("Soak"));

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "InterfaceTexts.h"
+#include "RaceSession.h"
 #include "TrataError.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::optional<int32_t> wholeNumber(const QString& text)
     return static_cast<int32_t>(r);
 }
 
-int inter32Seats(const RunState& run) { return std::clamp(run.heatSeats(), 0, kPanelCount); }
+int inter32Seats(const ActiveRun* run) { return run ? std::clamp(run->heatSeats(), 0, kPanelCount) : 0; }
 
 bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
 

@@ -14,7 +14,7 @@
 
 namespace vk {
 class Arvendo;
-struct RunState;
+class ActiveRun;
 }
 
 namespace vk::iface {
@@ -85,9 +85,9 @@ struct PanelPass {
     int32_t vueltasActual = 0;
 };
 
-// Panels of the heat being run: its seats (RunState::heatSeats), at most
-// the screen's panels.
-int inter32Seats(const RunState& run);
+// Panels of the heat being run: its seats (ActiveRun::heatSeats), at most
+// the screen's panels; none with no run.
+int inter32Seats(const ActiveRun* run);
 // "Cambio Piloto" shows only in a team race: race kind 2 or 8.
 bool pilotChangeShown(int raceKind);
 // The front panel (go!, the settings keys, Pause and the settings frame)

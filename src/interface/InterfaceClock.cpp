@@ -1,6 +1,7 @@
 #include "InterfaceClock.h"
 
 #include "Arvendo.h"
+#include "RaceSession.h"
 #include "SettingsEditor.h"
 #include "TrataError.h"
 
@@ -61,6 +62,8 @@ void InterfaceClock::setEditorKeys(bool on)
     panel_.CmdMode.enabled = panel_.Cmd0000.enabled = panel_.Cmd09.enabled = panel_.CmdLapsTime.enabled = on;
 }
 
+ActiveRun* InterfaceClock::activeRun() const { return session_ ? session_->activeRun() : nullptr; }
+
 void InterfaceClock::CmdGo_Click()
 {
     if (panel_.CmdGo.tag == QLatin1String("1"))
@@ -77,9 +80,10 @@ void InterfaceClock::go()
         report(seconds.status());
         return;
     }
-    const double acumulados = app_.run.SegundosAcumulados;
+    ActiveRun* run = activeRun();
+    const double acumulados = run ? run->SegundosAcumulados : 0;
     if (panel_.eightLane()) {
-        app_.run.SegundosAcumulados += 3;
+        if (run) run->SegundosAcumulados += 3;
         for (size_t k = 0; k < 8; ++k) {
             panel_.Label1[k] = QStringLiteral("-");
             panel_.TiempoCarril[k].clear();
@@ -97,7 +101,7 @@ void InterfaceClock::go()
     if (!s.ok()) {
         // The device has not started: the screen goes back to idle.
         panel_.CmdGo.tag = QStringLiteral("1");
-        app_.run.SegundosAcumulados = acumulados;
+        if (run) run->SegundosAcumulados = acumulados;
         setEditorKeys(true);
         panel_.CmdPause.enabled = false;
         report(s);
@@ -161,7 +165,7 @@ void InterfaceClock::CmdPause_Click()
             panel_.setTimer(PauseRepeat, true);
         }
         panel_.CmdPause.tag = QStringLiteral("0");
-        app_.run.SegundosAcumulados += panel_.eightLane() ? 1 : 3;
+        if (ActiveRun* r = activeRun()) r->SegundosAcumulados += panel_.eightLane() ? 1 : 3;
         panel_.CmdGo.enabled = false;
         if (panel_.eightLane()) panel_.Sh0 = panel_.Sh1 = true;
         panel_.CmdGo.color = panel_.CmdMode.color = panel_.Cmd0000.color = panel_.Cmd09.color = colour::Grey;

@@ -14,7 +14,9 @@
 #include <QString>
 
 namespace vk {
+class ActiveRun;
 class Arvendo;
+class RaceSession;
 }
 
 namespace vk::iface {
@@ -40,6 +42,9 @@ public:
     void setPort(CommandPort* port) { port_ = port; }
     CommandPort* port() const { return port_; }
     void setRaceScreen(RaceScreenClock* race) { race_ = race; }
+    // The session whose run's clock the start and the pause move (nothing
+    // moves with no run).
+    void setSession(RaceSession* session) { session_ = session; }
 
     int startDelayMs() const { return panel_.eightLane() ? 3000 : 2000; }
     static constexpr int kClockMs = 1000;
@@ -88,6 +93,8 @@ private:
     SettingsEditor& editor_;
     CommandPort* port_ = nullptr;
     RaceScreenClock* race_ = nullptr;
+    RaceSession* session_ = nullptr;
+    ActiveRun* activeRun() const;
 
     int32_t segundosCarrera_ = 0;
     QDateTime horaInicio_;

@@ -5,6 +5,7 @@
 #include "InterfaceTexts.h"
 #include "PanelElements.h"
 #include "PanelWidgets.h"
+#include "RaceSession.h"
 #include "WindowFit.h"
 #include "Zelq.h"
 
@@ -240,7 +241,7 @@ frmInter32::~frmInter32()
     canvas_ = nullptr;
 }
 
-int frmInter32::seats() const { return inter32Seats(app_.run); }
+int frmInter32::seats() const { return inter32Seats(session_ ? session_->activeRun() : nullptr); }
 
 InterfacePanel* frmInter32::ZelqiInterface1(int i) const
 {
@@ -289,7 +290,8 @@ void frmInter32::refit()
 
 void frmInter32::fitToSeats()
 {
-    const bool front = frontPanelShown(context_.modelIndex, app_.run.NumCarriles);
+    const ActiveRun* run = session_ ? session_->activeRun() : nullptr;
+    const bool front = frontPanelShown(context_.modelIndex, run ? run->NumCarriles : 0);
     for (PanelButton* b : {&panel_.CmdGo, &panel_.CmdMode, &panel_.Cmd0000, &panel_.Cmd09, &panel_.CmdPause})
         b->visible = front;
 

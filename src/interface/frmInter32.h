@@ -24,6 +24,7 @@ class QScrollArea;
 
 namespace vk {
 class Arvendo;
+class RaceSession;
 }
 
 namespace vk::iface {
@@ -61,6 +62,12 @@ public:
 
     void setPort(CommandPort* port) { clock_.setPort(port); }
     void setRaceScreen(RaceScreenClock* race) { clock_.setRaceScreen(race); }
+    // The session whose run the screen shows and whose clock it moves.
+    void setSession(RaceSession* session)
+    {
+        session_ = session;
+        clock_.setSession(session);
+    }
     void setCorrections(CorrectionWindows* windows) { corrections_ = windows; }
     void setContext(const Inter32Context& c) { context_ = c; }
 
@@ -151,6 +158,7 @@ private:
     FrontPanel panel_;
     SettingsEditor editor_;
     InterfaceClock clock_;
+    RaceSession* session_ = nullptr;
     PanelTimers* timers_;
     QWidget* canvas_;
     QFrame* rightLine_ = nullptr;

@@ -258,6 +258,7 @@ frmInterface* InterfaceScreens::PantallasInterface(int p)
         s = new frmInterface(app_);
         s->setPort(port_);
         s->setRaceScreen(race_);
+        s->setSession(session_);
         s->setRunWindows(windows_);
         s->Form_Load();
     }

@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace vk {
 class Arvendo;
+class RaceSession;
 }
 
 namespace vk::iface {
@@ -36,6 +37,12 @@ public:
 
     void setPort(CommandPort* port) { clock_.setPort(port); }
     void setRaceScreen(RaceScreenClock* race) { clock_.setRaceScreen(race); }
+    // The session whose run the screen shows and whose clock it moves.
+    void setSession(RaceSession* session)
+    {
+        session_ = session;
+        clock_.setSession(session);
+    }
     // Where the unload closes the run (CerrarCarrera); null: the
     // application's run-close service (RaceServices).
     void setRunWindows(RunWindows* windows) { runWindows_ = windows; }
@@ -99,6 +106,7 @@ private:
     FrontPanel panel_;
     SettingsEditor editor_;
     InterfaceClock clock_;
+    RaceSession* session_ = nullptr;
     LaneDisplays displays_;
     PanelTimers* timers_;
     RunWindows* runWindows_ = nullptr;
@@ -116,12 +124,14 @@ public:
     frmInterface* loaded(int p) const;
     void setPort(CommandPort* port) { port_ = port; }
     void setRaceScreen(RaceScreenClock* race) { race_ = race; }
+    void setSession(RaceSession* session) { session_ = session; }
     void setRunWindows(RunWindows* windows) { windows_ = windows; }
 
 private:
     Arvendo& app_;
     CommandPort* port_ = nullptr;
     RaceScreenClock* race_ = nullptr;
+    RaceSession* session_ = nullptr;
     RunWindows* windows_ = nullptr;
     std::array<QPointer<frmInterface>, 4> screens_;
 };

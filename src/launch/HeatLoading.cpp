@@ -185,6 +185,14 @@ HeatResume heatResume(int last, int actual, int limit)
     return {last, std::nullopt};
 }
 
+int storedCurrentHeat(RaceSession& session)
+{
+    Recordset* config = session.Config ? session.Config->recordset() : nullptr;
+    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return 0;
+    Result<QVariant> v = config->field(QStringLiteral("mangaactual"));
+    return v.ok() && !v->isNull() ? v->toInt() : 0;
+}
+
 int storedActualSegment(RaceSession& session)
 {
     Recordset* config = session.Config ? session.Config->recordset() : nullptr;
@@ -207,8 +215,9 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
     if (!segment.ok()) return segment.status();
     if (!segment.value()) return {};
-    const RunState& run = app.run;
-    const int limit = LaneRotationIndex::limitOf(session, run);
+    const ActiveRun* run = session.activeRun();
+    if (!run) return {};
+    const int limit = LaneRotationIndex::limitOf(*run);
     HeatResume resume = heatResume(*segment.value(), actual, limit);
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()
@@ -325,18 +334,20 @@ Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
 
 Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 {
-    RunState& run = app_.run;
+    // A heat is loaded into the run in progress only.
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to load heat %1 into").arg(Manga));
     // The race as the run fixed it at its start.
-    const RunDefinition def = session_.fixedRun();
-    const bool quick = run.CarreraRapida == 1;
+    const RunDefinition& def = run->definition;
+    const bool quick = run->quick();
     const bool groupings = !quick && def.groupings;
-    const int n = run.NumCarriles;
+    const int n = run->NumCarriles;
     const int additional = quick ? 0 : def.additionalSeats;
     const Table2D& plan = session_.ArrayMangas;
 
-    run.MangaEnCurso = Manga;
+    run->MangaEnCurso = Manga;
     const int a = heatAdditionalSeats(plan, Manga, n, additional, quick, groupings);
-    run.AdicionalsManga = a;
+    run->AdicionalsManga = a;
     if (Formulario != QLatin1String("frmCarreraVPT"))
         return {};
 
@@ -362,19 +373,19 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 
     // The heat's lane-change list.
     const int d = quick ? 0 : additional - a;
-    const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run.OrdenCambioCarril, d) : run.OrdenCambioCarril;
+    const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run->OrdenCambioCarril, d) : run->OrdenCambioCarril;
     screen_.txtCambioCarril = list;
     screen_.setCambioCarrilOculto(list);
     session_.definition.heatLaneChangeList = list;
     if (a > 0)
         screen_.txtCambioCarril = numberAdditionalEntries(list, n, a);
 
-    if (Status s = screen_.PreparaTrue(n, a, run.MangaEnCurso); !s.ok())
+    if (Status s = screen_.PreparaTrue(n, a, run->MangaEnCurso); !s.ok())
         app_.GravedadError = TrataError(app_, s);
 
     // Captions and the race file.
     const QString name = def.raceName;
-    screen_.lblManga = name + words_.manga + QString::number(run.MangaEnCurso);
+    screen_.lblManga = name + words_.manga + QString::number(run->MangaEnCurso);
     if (!screen_.TDBEntreColumns.isEmpty())
         screen_.TDBEntreColumns[0] = QStringLiteral("Velkor 2002   -   ") + name;
     Result<QString> path = RaceFiles(app_.DirInicial).raceDatabasePath(name);
@@ -387,7 +398,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         const int r = heatPlanRow(Manga, k, perHeat, plan.rowCount(), quick);
         codes << (r >= 0 ? plan.text(r, mangas::seat::Codi) : QString());
     }
-    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run.MangaEnCurso) : Result<HeatRecords>(path.error());
+    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {
         t.sortClasBy(clas::Seat);
@@ -403,9 +414,9 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         if (Status s = session_.Carrera->Refresh(); !s.ok())
             app_.GravedadError = TrataError(app_, s);
     }
-    run.CambioCarrilEnCurso = 0;
+    run->CambioCarrilEnCurso = 0;
     screen_.notifyChanged();
-    classification_(run.CambioCarrilEnCurso);
+    classification_(run->CambioCarrilEnCurso);
     return records.ok() ? Status() : Status(records.error());
 }
 

@@ -82,6 +82,9 @@ HeatResume heatResume(int last, int actual, int limit);
 // Config.CambioCarrilActual of the race file open in `session`, 0 when it
 // cannot be read: read at a start before anything sets it back.
 int storedActualSegment(RaceSession& session);
+// Config.mangaactual of the race file open in `session` (the heat last
+// started), 0 when it cannot be read.
+int storedCurrentHeat(RaceSession& session);
 // Puts heat `manga`, when it has stored laps, back in the lane segment it
 // was left in (heatResume, with `actual` from storedActualSegment), asking
 // the operator when it was left between two segments and has no result

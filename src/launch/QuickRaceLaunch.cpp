@@ -109,21 +109,19 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // before: the screens it loads hidden (the 40 panels) read its lanes.
     RunState& run = app_.run;
     const int lanes = fixed.lanes;
-    run.NumCarriles = lanes;
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
 
-    // 4. to 7. The run state.
+    // 4. to 7. The run state (the run itself started with the list and no
+    // groupings).
     run.CarreraRapida = 1;
     w_.quickToolbarOff();
-    run.OrdenCambioCarril = fixed.laneChangeList;
-    run.PosicionesGrupo = 0;
     run.ModeloInterface = 0;
     RaceDefinition& def = session_.definition;
     def.name = fixed.raceName;
     def.lanes = lanes;
-    def.laneChangeList = run.OrdenCambioCarril;
-    def.heatLaneChangeList = run.OrdenCambioCarril;
+    def.laneChangeList = fixed.laneChangeList;
+    def.heatLaneChangeList = fixed.laneChangeList;
     def.heats = fixed.heats;
     def.quickRace = true;
     def.additionalSeats = 0;
@@ -139,14 +137,17 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // 8. The link.
     w_.startLink();
 
-    // 10. and 11.
-    run.NumRepeticiones = 1;
-    if (heat > 0) run.MangaEnCurso = heat;
+    // 10. and 11. (a quick race's run has one pass)
+    ActiveRun* active = session_.activeRun();
+    if (!active) return false;
+    // No heat named: the heat the quick race's file last started goes on.
+    active->MangaEnCurso = heat > 0 ? heat : storedCurrentHeat(session_);
+    const int manga = active->MangaEnCurso;
 
     // 12. to 15. The heat, then the screen named active before any event runs.
     const int actualSegment = storedActualSegment(session_);
-    w_.cargaManga(run.MangaEnCurso);
-    report(resumeStoredSegment(app_, session_, run.MangaEnCurso, actualSegment,
+    w_.cargaManga(manga);
+    report(resumeStoredSegment(app_, session_, manga, actualSegment,
                                [this](int segment) { w_.restoreLaneSegment(segment); },
                                [this] { w_.laneChangeDue(); }));
     // (No events run in between: the screen is shown as soon as the heat is

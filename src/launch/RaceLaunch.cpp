@@ -53,12 +53,14 @@ int totalHeats(int lastHeat, bool repeatPasses, int passes) { return repeatPasse
 
 Status loadTeamDrivers(RaceSession& session, const QString& raceFile)
 {
-    session.teamDrivers.clear();
+    ActiveRun* run = session.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to take the drivers of the teams"));
+    run->teamDrivers.clear();
     auto db = Database::open(raceFile);
     if (!db.ok()) return db.status();
     auto drivers = corrections::openStintDrivers(**db);
     if (!drivers.ok()) return drivers.status();
-    for (const auto& [team, driver] : *drivers) session.teamDrivers.set(team, driver);
+    for (const auto& [team, driver] : *drivers) run->teamDrivers.set(team, driver);
     return {};
 }
 
@@ -188,7 +190,6 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     report(w_.showTimedHeatScreen(lanes));
     app_.run.PantallaActiva = QStringLiteral("Crono");
     report(crono->MoveFirst());
-    app_.run.NumCarriles = lanes;
     switch (timedHeatInterfaceScreen(lanes, p.modelIndex)) {
     case InterfaceScreen::Interface8:
         w_.showInterface();
@@ -309,26 +310,31 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // starts: a screen left from an earlier run is closed by the load, and
     // its unload switches the link off. The screens it loads hidden (the 40
     // panels) read this run's lanes and kind.
-    RunState& run = app_.run;
-    run.NumCarriles = lanes;
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
+    // The run as it stands once the screen is loaded (a screen left from an
+    // earlier run ends that run as it goes).
+    if (!session_.runActive()) return Started::Nothing;
 
     // 1. and 2.
     w_.startLink();
-    run.CarreraRapida = 0;
-    run.OrdenCambioCarril = fixed.laneChangeList;
+    app_.run.CarreraRapida = 0;
     if (fixed.groupings) {
+        int positions = 0;
         if (fromPanel) {
+            // The race panel cuts its groupings list; the run keeps the
+            // seats per grouping it cut.
             w_.generateGroupings();
+            positions = session_.definition.groupingSize;
         } else {
             const std::optional<int> groups = shortOf(fixed.groupingsText);
-            run.PosicionesGrupo =
+            positions =
                 makeGroupings(fixed.laneChangeList, lanes, fixed.additionalSeats, groups ? *groups : 2).positionsPerGroup;
         }
-    } else {
-        run.PosicionesGrupo = 0;
+        if (ActiveRun* run = session_.activeRun()) run->PosicionesGrupo = positions;
     }
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Started::Nothing;
 
     // 5. totalmangas.
     const Table2D& plan = session_.ArrayMangas;
@@ -338,7 +344,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 
     // 7. The heat to run.
     if (!storedHeat) {
-        if (chosenHeat > 0) run.MangaEnCurso = chosenHeat;
+        if (chosenHeat > 0) run->MangaEnCurso = chosenHeat;
     } else {
         Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
         int stored = 0;
@@ -352,10 +358,10 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         }
         if (!read)
             report(Status::fail(err::NoCurrentRecord, QStringLiteral("Config.mangaactual")));
-        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run.NumRepeticiones == 1);
+        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run->NumRepeticiones == 1);
         if (read && fitted != stored)
             report(writeConfig(QStringLiteral("mangaactual"), fitted));
-        run.MangaEnCurso = fitted;
+        run->MangaEnCurso = fitted;
     }
 
     // The lane segment the run before left, read before the team summary
@@ -374,9 +380,10 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     }
 
     // 8. and 9.
-    w_.cargaManga(run.MangaEnCurso);
-    restoreStoredSegment(run.MangaEnCurso, actualSegment);
-    run.PantallaActiva = kFrmCarreraVPT;
+    const int manga = run->MangaEnCurso;
+    w_.cargaManga(manga);
+    restoreStoredSegment(manga, actualSegment);
+    app_.run.PantallaActiva = kFrmCarreraVPT;
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
         mangas && mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
@@ -390,7 +397,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         break;
     case InterfaceScreen::Interface8:
         w_.showInterface();
-        run.ModeloInterface = 0;
+        app_.run.ModeloInterface = 0;
         break;
     case InterfaceScreen::None:
         break;

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "CaptureFile.h"
+#include "RaceSession.h"
 #include "TrataError.h"
 
 #include <algorithm>
@@ -62,33 +63,40 @@ public:
 
     bool abortGateClosed() const override
     {
-        return run_.CarreraAbortada && screenKind(run_.PantallaActiva) == ScreenKind::Race;
+        const ActiveRun* r = link_.activeRun();
+        return r && r->CarreraAbortada && screenKind(run_.PantallaActiva) == ScreenKind::Race;
     }
 
     void phase(const PhaseEvent& e) override
     {
         Clock& clock = link_.app_.clock();
-        switch (e.phase) {
-        case Phase::Fase1: run_.SegundosAcumulados = 0; break;
-        case Phase::Fase2: run_.HoraInicio = clock.tickCount(); break;
-        case Phase::FaseInicioPausa:
-            run_.SegundosAcumulados += static_cast<double>((clock.tickCount() - run_.HoraInicio) / 1000u);
-            break;
-        default: break;
+        ActiveRun* r = link_.activeRun();
+        if (r) {
+            switch (e.phase) {
+            case Phase::Fase1: r->SegundosAcumulados = 0; break;
+            case Phase::Fase2: r->HoraInicio = clock.tickCount(); break;
+            case Phase::FaseInicioPausa:
+                r->SegundosAcumulados += static_cast<double>((clock.tickCount() - r->HoraInicio) / 1000u);
+                break;
+            default: break;
+            }
         }
         const ScreenKind kind = screenKind(run_.PantallaActiva);
         if (kind == ScreenKind::None) return;
         if (kind == ScreenKind::Race && e.phase == Phase::Fase1) {
-            run_.CarreraAbortada = false;
+            if (r) r->CarreraAbortada = false;
             link_.heatStart();
         }
-        if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
-            link_.guarded(StepName{&run_.PantallaActiva, kStepPhase}, [&] { return r->onPhase(e); });
+        if (RunObject* o = link_.runs_.value(run_.PantallaActiva, nullptr))
+            link_.guarded(StepName{&run_.PantallaActiva, kStepPhase}, [&] { return o->onPhase(e); });
         if (kind == ScreenKind::Race) {
-            if (e.phase == Phase::Fase1)
-                link_.writeLaneSegment(run_.CambioCarrilEnCurso + 1);
-            else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada)
+            // The run object's step may have ended the run: it is read again.
+            const ActiveRun* now = link_.activeRun();
+            if (e.phase == Phase::Fase1) {
+                if (now) link_.writeLaneSegment(now->CambioCarrilEnCurso + 1);
+            } else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada) {
                 link_.writeLaneSegment(-1);
+            }
         }
         link_.tellObservers([&](LinkObserver* o) { o->linkPhase(e); });
     }
@@ -397,10 +405,13 @@ void LapCounterLink::testPort()
     }
 }
 
+ActiveRun* LapCounterLink::activeRun() const { return session_ ? session_->activeRun() : nullptr; }
+
 void LapCounterLink::heatStart()
 {
-    if (!store_) return;
-    const auto manga = static_cast<int16_t>(app_.run.MangaEnCurso);
+    const ActiveRun* run = activeRun();
+    if (!store_ || !run) return;
+    const auto manga = static_cast<int16_t>(run->MangaEnCurso);
     guarded(StepName{nullptr, kStepHeatStart}, [&]() -> Status {
         const Result<bool> exists = store_->heatRowExists(manga);
         if (!exists.ok()) return exists.status();

@@ -26,7 +26,9 @@
 #include <vector>
 
 namespace vk {
+class ActiveRun;
 class Arvendo;
+class RaceSession;
 }
 
 namespace vk::link {
@@ -42,6 +44,10 @@ public:
 
     // --- what the workspace sets --------------------------------------------
     void setPort(LinkPort* port) { port_ = port; }
+    // The session whose run in progress the link's steps move: its abort
+    // mark, its heat clock, its heat and lane segment. With no run (or no
+    // session) those steps do nothing.
+    void setSession(RaceSession* session) { session_ = session; }
     LinkPort* port() const { return port_; }
     // Selected index of cmbContaV(0): 0 "Korvat 200", 1 "Korvat 300",
     // 2 "Korvat INTERFACE"; any other index selects no text.
@@ -187,7 +193,11 @@ private:
     };
     void reportFaults();
 
+    // The run in progress, null when there is none.
+    ActiveRun* activeRun() const;
+
     Arvendo& app_;
+    RaceSession* session_ = nullptr;
     LinkPort* port_;
     RaceStore* store_ = nullptr;
     QString configuredModel_;

@@ -42,8 +42,9 @@ int heatLapsWithoutResult(Database& db, int manga)
 
 bool HeatMoves::mayLeaveWithoutResult()
 {
-    const int manga = app_.run.MangaEnCurso;
-    if (!session_.General) return true;
+    const ActiveRun* run = session_.activeRun();
+    if (!run || !session_.General) return true;
+    const int manga = run->MangaEnCurso;
     Result<std::shared_ptr<Database>> db = session_.General->openDatabase();
     if (!db.ok() || heatLapsWithoutResult(**db, manga) == 0) return true;
     if (hooks.busy) hooks.busy(false);
@@ -55,7 +56,7 @@ bool HeatMoves::mayLeaveWithoutResult()
 
 bool HeatMoves::moveTo(int manga)
 {
-    RunState& run = app_.run;
+    if (!session_.runActive()) return false;
     if (hooks.mayLeaveHeat && !hooks.mayLeaveHeat()) return false;
     if (!mayLeaveWithoutResult()) return false;
     const Status stored = setMangaActual(session_, manga);
@@ -65,7 +66,10 @@ bool HeatMoves::moveTo(int manga)
         if (hooks.report) hooks.report(stored.error());
         return false;
     }
-    run.MangaEnCurso = manga;
+    // The questions above may have ended the run.
+    ActiveRun* run = session_.activeRun();
+    if (!run) return false;
+    run->MangaEnCurso = manga;
     if (hooks.loadHeat) {
         const Status loaded = hooks.loadHeat(manga);
         if (!loaded.ok() && hooks.report) hooks.report(loaded.error());
@@ -77,7 +81,8 @@ bool HeatMoves::moveTo(int manga)
 
 void HeatMoves::finish()
 {
-    if (hooks.classification) hooks.classification(app_.run.CambioCarrilEnCurso);
+    if (const ActiveRun* run = session_.activeRun(); run && hooks.classification)
+        hooks.classification(run->CambioCarrilEnCurso);
     if (hooks.busy) hooks.busy(false);
     if (hooks.showGrid) hooks.showGrid();
     if (hooks.processEvents) hooks.processEvents();
@@ -90,11 +95,13 @@ bool HeatMoves::Command2_Click()
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.showGrid) hooks.showGrid();
     if (hooks.busy) hooks.busy(true);
-    const RunState& run = app_.run;
-    const int next = run.MangaEnCurso + 1;
+    const ActiveRun* run = session_.activeRun();
+    const int next = run ? run->MangaEnCurso + 1 : 0;
     bool moved = false;
-    if (!heatExists(next, run.NumCarriles, session_.fixedRun().additionalSeats, run.NumRepeticiones,
-                    session_.ArrayMangas.rowCount(), run.CarreraRapida == 1)) {
+    if (!run) {
+        // No run, no heat to move to.
+    } else if (!heatExists(next, run->NumCarriles, run->definition.additionalSeats, run->NumRepeticiones,
+                           session_.ArrayMangas.rowCount(), run->quick())) {
         app_.dialogs().msgBox(mensaje ? mensaje(6) : QString(), mb::OKOnly | mb::Information);
     } else {
         moved = moveTo(next);
@@ -111,10 +118,13 @@ bool HeatMoves::Command5_Click()
     if (hooks.showGrid) hooks.showGrid();
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.busy) hooks.busy(true);
-    const int previous = app_.run.MangaEnCurso - 1;
+    ActiveRun* run = session_.activeRun();
+    const int previous = run ? run->MangaEnCurso - 1 : 0;
     bool moved = false;
-    if (previous < 1) {
-        app_.run.MangaEnCurso = 1;
+    if (!run) {
+        // No run, no heat to move to.
+    } else if (previous < 1) {
+        run->MangaEnCurso = 1;
         app_.dialogs().msgBox(mensaje ? mensaje(10) : QString(), mb::OKOnly | mb::Information);
     } else {
         moved = moveTo(previous);

@@ -30,9 +30,9 @@ LaneRotationIndex::Step LaneRotationIndex::retreat(int index, int limit)
     return {index - 1, true, false};
 }
 
-int LaneRotationIndex::limitOf(const RaceSession& session, const RunState& run)
+int LaneRotationIndex::limitOf(const ActiveRun& run)
 {
-    return limitFor(session.fixedRun().groupings, run.PosicionesGrupo, run.heatSeats());
+    return limitFor(run.definition.groupings, run.PosicionesGrupo, run.heatSeats());
 }
 
 void applyPaint(LaneGrid& g, const PaintPlan& plan)
@@ -137,19 +137,20 @@ bool LaneChangeFlow::repeatAtStart()
 
 void LaneChangeFlow::eraseLane()
 {
-    RunState& run = app_.run;
+    ActiveRun* run = session_.activeRun();
+    if (!run) return;
     // After the rotation's last segment the index rests (-1) while the seats
     // stay on that segment's lanes: the segment repeated is that one, and its
     // laps run again under its own index, not as laps after the rotation.
-    if (run.CambioCarrilEnCurso < 0) {
-        const int limit = LaneRotationIndex::limitOf(session_, run);
-        if (limit > 0) run.CambioCarrilEnCurso = LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit).index;
+    if (run->CambioCarrilEnCurso < 0) {
+        const int limit = LaneRotationIndex::limitOf(*run);
+        if (limit > 0) run->CambioCarrilEnCurso = LaneRotationIndex::retreat(run->CambioCarrilEnCurso, limit).index;
     }
     RepeatLaneInput in;
-    in.manga = run.MangaEnCurso;
-    in.lanes = run.NumCarriles;
-    in.quick = run.CarreraRapida == 1;
-    in.perHeat = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, in.quick);
+    in.manga = run->MangaEnCurso;
+    in.lanes = run->NumCarriles;
+    in.quick = run->quick();
+    in.perHeat = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, in.quick);
     in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
     Status st;
     if (!session_.Carrera) {
@@ -160,9 +161,9 @@ void LaneChangeFlow::eraseLane()
         st = repeatLaneRows(**db, screen_.tables, session_.ArrayMangas, in);
     }
     if (!st.ok() && report) report(st.error());
-    run.ClasificacionCambiada = true;
+    app_.run.ClasificacionCambiada = true;
     screen_.notifyChanged();
-    if (hooks.classification) hooks.classification(run.CambioCarrilEnCurso);
+    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso);
 }
 
 bool LaneChangeFlow::change(bool forward, bool atStart)
@@ -170,22 +171,23 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     if (running_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
-    const RunDefinition def = session_.fixedRun();
+    ActiveRun* run = session_.activeRun();
+    if (!run) return false;
+    const RunDefinition& def = run->definition;
     if (def.raceKind == 7) {
         if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
     const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
-    RunState& run = app_.run;
-    const int seats = run.heatSeats();
-    const int limit = LaneRotationIndex::limitFor(def.groupings, run.PosicionesGrupo, seats);
-    const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit)
-                                                 : LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit);
+    const int seats = run->heatSeats();
+    const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo, seats);
+    const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso, limit)
+                                                 : LaneRotationIndex::retreat(run->CambioCarrilEnCurso, limit);
     const bool teams = def.teams();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
         if (drain) drain(false);
-        run.CambioCarrilEnCurso = step.index;
+        run->CambioCarrilEnCurso = step.index;
         if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
         return false;
     }
@@ -193,7 +195,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     // Every complete frame received so far is recorded under the old
     // segment before the buffer is emptied.
     if (drain) drain(true);
-    run.CambioCarrilEnCurso = step.index;
+    run->CambioCarrilEnCurso = step.index;
 
     const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
     RaceTables& t = screen_.tables;
@@ -207,17 +209,23 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
             const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
             const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
             const int lapsRow = k + entre::race::LapsRow;
-            if (p >= 1 && p <= run.NumCarriles && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
+            if (p >= 1 && p <= run->NumCarriles && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
                 entre.number(lapsRow, RaceTables::laneColumn(p)) != 0) {
                 app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
                 break;
             }
         }
     }
+    // The box above waits for the operator: the run is read again.
+    run = session_.activeRun();
+    if (!run) {
+        if (hooks.busy) hooks.busy(false);
+        return false;
+    }
     if (hooks.movePanels) hooks.movePanels(seats, table);
-    applyPaint(t.GEntre, moveSeats(t, table, run.NumCarriles));
+    applyPaint(t.GEntre, moveSeats(t, table, run->NumCarriles));
     screen_.notifyChanged();
-    if (hooks.classification) hooks.classification(run.CambioCarrilEnCurso);
+    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso);
     if (hooks.busy) hooks.busy(false);
     return true;
 }

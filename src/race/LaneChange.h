@@ -23,8 +23,8 @@
 
 namespace vk {
 
+class ActiveRun;
 class Arvendo;
-struct RunState;
 class RaceScreenModel;
 class RaceSession;
 class RaceTables;
@@ -34,8 +34,8 @@ public:
     // Segments of one rotation: the seats per grouping with groupings on,
     // else every seat of the heat.
     static int limitFor(bool groupings, int posicionesGrupo, int seats) { return groupings ? posicionesGrupo : seats; }
-    // The same for the heat loaded in `run`, by the groupings its run fixed.
-    static int limitOf(const RaceSession& session, const RunState& run);
+    // The same for the heat loaded in `run`, by the groupings it fixed.
+    static int limitOf(const ActiveRun& run);
 
     struct Step {
         int index = 0;               // the new CambioCarrilEnCurso

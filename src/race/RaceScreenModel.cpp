@@ -92,23 +92,24 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
         if (first.ok() && !s.ok())
             first = s;
     };
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to show the heat of"));
     const int n = Numcarrils;
     const int seats = Numcarrils + Adicionals;
     if (n < 0 || Adicionals < 0 || seats > 255)
         return Status::fail(err::Overflow, QStringLiteral("lanes and additional seats above 255"));
 
     AdicionalsPantalla = Adicionals;
-    const RunDefinition def = session_.fixedRun();
-    Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, app_.run.OrdenCambioCarril, n, Adicionals,
-                                                                 def.groupings && app_.run.CarreraRapida == 0,
-                                                                 def.groupingsText});
+    const RunDefinition& def = run->definition;
+    Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, run->OrdenCambioCarril, n, Adicionals,
+                                                                 def.groupings && !run->quick(), def.groupingsText});
     if (rot.ok()) {
         rotation = rot.value();
     } else {
         rotation = LaneRotation{std::vector<uint8_t>(size_t(seats) + 1, 0), std::vector<uint8_t>(size_t(seats) + 1, 0), {}};
         note(Status(rot.error()));
     }
-    app_.run.MangaEnCurso = Manga;
+    run->MangaEnCurso = Manga;
 
     layoutGrid(n, seats);
     tables.reset(n, Adicionals);
@@ -127,7 +128,7 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
     // The heat's seats.
     const Table2D& plan = session_.ArrayMangas;
     const int c = plan.rowCount();
-    const bool quick = app_.run.CarreraRapida == 1;
+    const bool quick = run->quick();
     const int perHeat = seatsPerHeat(n, def.additionalSeats, quick);
     if (!panels_)
         note(Status::fail(err::InvalidProcedure, QStringLiteral("the lane panels of the interface screen are not connected")));
@@ -155,7 +156,7 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
             panels_->hidePanel(k);
         }
     }
-    AsignaCarriles(tables, n, app_.run.AdicionalsManga, AdicionalsPantalla);
+    AsignaCarriles(tables, n, run->AdicionalsManga, AdicionalsPantalla);
     Q_EMIT changed();
     return first;
 }

@@ -275,9 +275,11 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     // the screen, centred.
     fitToolBand();
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
-    app_.run.CambioCarrilEnCurso = 0;
+    if (ActiveRun* run = session_.activeRun()) {
+        run->CambioCarrilEnCurso = 0;
+        run->CarreraAbortada = false;
+    }
     app_.run.CerrandoCarrera = false;
-    app_.run.CarreraAbortada = false;
     session_.ArrayComa.clear();
     // The tools as designed until a heat runs.
     setHeatPhase(HeatPhase::Loaded);
@@ -391,7 +393,7 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
         for (QToolBar* bar : {ActiveBar1_, ActiveBar1Row2_})
             if (QWidget* b = bar->widgetForAction(a)) b->setAccessibleName(a->toolTip());
     model_.setLanguage(idioma);
-    model_.lblPan = lblPan_->text();
+    model_.lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
 }
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)
@@ -414,9 +416,10 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
         if (e.setStatus && !e.status.isEmpty()) model_.lblPan = e.status;
     }
     // The heat's caption: the race, the word for heat, the heat.
-    const QString race = session_.fixedRun().raceName;
-    const QString heat = QString::number(app_.run.MangaEnCurso);
-    if (!mensajes.value(1).isEmpty() && model_.lblManga.startsWith(race) && model_.lblManga.endsWith(heat))
+    const ActiveRun* run = session_.activeRun();
+    const QString race = run ? run->definition.raceName : QString();
+    const QString heat = run ? QString::number(run->MangaEnCurso) : QString();
+    if (run && !mensajes.value(1).isEmpty() && model_.lblManga.startsWith(race) && model_.lblManga.endsWith(heat))
         model_.lblManga = race + mensajes.value(1) + heat;
     // The grid's headings and the seats' total-laps lines.
     LaneGrid& g = model_.tables.GEntre;
@@ -424,7 +427,7 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
         for (int c = 0; c < entre::race::FirstLane && c < g.columns(); ++c) g.setText(0, c, model_.mensaje(c + 1));
     for (int c = 1; c < entre::race::FirstLane && c < model_.TDBEntreColumns.size(); ++c)
         model_.TDBEntreColumns[c] = model_.mensaje(c + 1);
-    for (int n = 1; n <= app_.run.NumCarriles; ++n)
+    for (int n = 1; run && n <= run->NumCarriles; ++n)
         if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
     Table2D& entre = model_.tables.ArrayEntre();
     const QString totalWord = model_.mensaje(16);
@@ -651,24 +654,30 @@ bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
 
 void frmCarreraVPT::Command1_Click()
 {
-    RunState& run = app_.run;
-    const int manga = run.MangaEnCurso;
+    if (!session_.runActive()) return;
+    const int manga = session_.activeRun()->MangaEnCurso;
     const QPointer<frmCarreraVPT> self(this);
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
-    // The box runs the event loop: a screen unloaded meanwhile restarts nothing.
+    // The box runs the event loop: a screen unloaded meanwhile, or a run
+    // ended meanwhile, restarts nothing.
     if (!self || unloading_) return;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
     // Laps of other heats that the race file has not taken yet: the operator
     // may stay until they are in.
     if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) {
-        if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
+        run = session_.activeRun();
+        if (run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso);
         return;
     }
+    run = session_.activeRun();
     RaceScreenHost* h = host();
-    if (!h) return;
-    const RunDefinition fixed = session_.fixedRun();
+    if (!h || !run) return;
+    // What the run fixed: the restart below ends this run first.
+    const RunDefinition fixed = run->definition;
     const bool quick = fixed.quick();
     // The heat's seats in the plan.
-    const int perHeat = seatsPerHeat(run.NumCarriles, fixed.additionalSeats, quick);
+    const int perHeat = seatsPerHeat(run->NumCarriles, fixed.additionalSeats, quick);
     const Table2D& plan = session_.ArrayMangas;
     QStringList codes;
     for (int k = 0; manga >= 1 && k < perHeat; ++k)
@@ -681,7 +690,8 @@ void frmCarreraVPT::Command1_Click()
     Status deleted = db.ok() ? deleteHeatRecords(**db, manga, codes) : db.status();
     if (!deleted.ok()) {
         app_.GravedadError = TrataError(app_, deleted);
-        if (classification_) classification_->CarregaGen(run.CambioCarrilEnCurso);
+        if (const ActiveRun* now = session_.activeRun(); now && classification_)
+            classification_->CarregaGen(now->CambioCarrilEnCurso);
         return;
     }
     // The heat's laps still held go with its records.
@@ -712,7 +722,9 @@ void frmCarreraVPT::Command10_Click()
 {
     RaceScreenHost* h = host();
     if (!h) return;
-    const RunDefinition fixed = session_.fixedRun();
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
+    const RunDefinition& fixed = run->definition;
     const bool quick = fixed.quick();
     if (quick) {
         if (fixed.raceName.isEmpty()) return;
@@ -720,7 +732,7 @@ void frmCarreraVPT::Command10_Click()
         return;
     }
     const QString base = session_.General ? session_.General->DatabaseName() : QString();
-    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), app_.run.MangaEnCurso));
+    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run->MangaEnCurso));
 }
 
 void frmCarreraVPT::Command16_Click()
@@ -730,7 +742,7 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    app_.run.CarreraAbortada = true;
+    if (ActiveRun* run = session_.activeRun()) run->CarreraAbortada = true;
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
@@ -836,9 +848,10 @@ void frmCarreraVPT::setClockText(const QString& text)
 void frmCarreraVPT::Timer1_Timer()
 {
     if (interfaceModel_) return;
-    const RunState& run = app_.run;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
     const int64_t seconds =
-        int64_t(uint32_t(app_.clock().tickCount() - run.HoraInicio)) / 1000 + int64_t(run.SegundosAcumulados);
+        int64_t(uint32_t(app_.clock().tickCount() - run->HoraInicio)) / 1000 + int64_t(run->SegundosAcumulados);
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
@@ -918,7 +931,7 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    Timer2->setInterval(laneChangeInterval(session_.fixedRun().laneChangeSeconds));
+    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition.laneChangeSeconds));
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

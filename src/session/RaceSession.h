@@ -142,6 +142,42 @@ private:
     std::map<int64_t, int64_t> drivers_;
 };
 
+// The run in progress (a race, a quick race, a timed heat or a practice):
+// made by its start from the definition it fixes, gone when it ends. It owns
+// the live facts of the heat; the screens, the link and the corrections read
+// and move them here while the run lasts. With no run there is no object:
+// nothing of a run is read then.
+class ActiveRun {
+public:
+    explicit ActiveRun(const RunDefinition& fixed)
+        : definition(fixed),
+          NumCarriles(fixed.lanes),
+          OrdenCambioCarril(fixed.laneChangeList),
+          NumRepeticiones(fixed.quick() ? 1 : fixed.passes)
+    {
+    }
+
+    // What the start fixed; a repeat of the heat starts from it again.
+    const RunDefinition definition;
+
+    int NumCarriles = 0;            // lanes of the running race
+    int AdicionalsManga = 0;        // additional seats of the running heat
+    int MangaEnCurso = 0;           // running heat
+    int CambioCarrilEnCurso = 0;    // lane segment of the heat
+    QString OrdenCambioCarril;      // lane-change list of the heat
+    int NumRepeticiones = 1;        // passes over the plan (a quick race has one)
+    int PosicionesGrupo = 0;        // seats per grouping, 0 without groupings
+    bool CarreraAbortada = false;   // the heat's segment was aborted
+    uint32_t HoraInicio = 0;        // tick count at the start of the heat
+    double SegundosAcumulados = 0;  // seconds run before a pause
+    // The drivers of the teams on the track.
+    TeamDrivers teamDrivers;
+
+    bool quick() const { return definition.quick(); }
+    // The seats of the running heat: its lanes and its additional seats.
+    int heatSeats() const { return NumCarriles + AdicionalsManga; }
+};
+
 class RaceSession : public QObject {
     Q_OBJECT
 public:
@@ -154,28 +190,20 @@ public:
     void definitionChanged() { Q_EMIT raceChanged(); }
 
     // ---- the run in progress ---------------------------------------------
-    // Set by each start before anything of the run begins (its screens
-    // included), cleared when the run's screens close.
-    RunDefinition runDef;
-    bool runActive() const { return runDef.active(); }
-    // What a run reads: the definition fixed at its start. With no run
-    // there is nothing fixed: an empty definition (no kind, no lanes).
-    const RunDefinition& fixedRun() const { return runDef; }
-    // The live facts of the run that outlive its windows' widgets: the
-    // drivers of the teams (cleared with the run).
-    TeamDrivers teamDrivers;
-    // The run starts with `fixed`; its live facts start empty.
-    void beginRun(const RunDefinition& fixed)
+    // Made by each start before anything of the run begins (its screens
+    // included), gone when the run's screens close. Null with no run.
+    ActiveRun* activeRun() { return run_.get(); }
+    const ActiveRun* activeRun() const { return run_.get(); }
+    bool runActive() const { return run_ != nullptr; }
+    // The run starts with `fixed`; its live facts start empty. A run still
+    // on is replaced.
+    ActiveRun& beginRun(const RunDefinition& fixed)
     {
-        runDef = fixed;
-        teamDrivers.clear();
+        run_ = std::make_unique<ActiveRun>(fixed);
+        return *run_;
     }
     // The run is over.
-    void endRun()
-    {
-        runDef = RunDefinition{};
-        teamDrivers.clear();
-    }
+    void endRun() { run_.reset(); }
 
     // ---- the race file ---------------------------------------------------
     // Path of the open race file ("" when none).
@@ -218,6 +246,7 @@ Q_SIGNALS:
     void raceChanged();
 
 private:
+    std::unique_ptr<ActiveRun> run_;
     std::vector<std::unique_ptr<DataControl>> controls_;
     QString fileName_;
 };

@@ -16,22 +16,15 @@
 
 namespace vk {
 
-// State of the run in progress, owned here so that windows share it without
-// reading each other's controls.
+// What the windows share beside the run: the screen that takes the link's
+// events, the redraw and closing flags, the lap counter's model as the link
+// identified it, and the interface screens' settings and clock. The run's own
+// facts (its heat, segment, seats, lanes, clock) live in the session's
+// ActiveRun, made at its start and gone at its end.
 struct RunState {
-    int NumCarriles = 0;            // lanes of the running race
-    int AdicionalsManga = 0;        // additional seats of the running heat
-    int MangaEnCurso = 0;           // running heat
-    int CambioCarrilEnCurso = 0;    // lane-change counter of the heat
-    QString OrdenCambioCarril;      // lane-change list of the heat
-    int NumRepeticiones = 0;
-    int PosicionesGrupo = 0;
     int CarreraRapida = 0;          // 1 while a quick race is the last started race
     QString PantallaActiva;         // "frmCarreraVPT", "Crono" or "frmEntrena"
-    bool CarreraAbortada = false;
     bool ClasificacionCambiada = false;
-    uint32_t HoraInicio = 0;        // tick count at the start of the heat
-    double SegundosAcumulados = 0;  // seconds run before a pause
     bool ModeloIdentificado = false;
     int ModeloInterface = 0;
     bool Inter32Abierto = false;
@@ -46,9 +39,6 @@ struct RunState {
     // of the current pause.
     int32_t SegundosPausa = 0;
     QDateTime HoraPausa;
-
-    // The seats of the running heat: its lanes and its additional seats.
-    int heatSeats() const { return NumCarriles + AdicionalsManga; }
 };
 
 class Arvendo {

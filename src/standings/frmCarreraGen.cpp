@@ -415,8 +415,9 @@ void frmCarreraGen::Command2_Click()
         TrataError(app_, Status::fail(91, QStringLiteral("The race screen is not connected to the standings.")));
         return;
     }
-    const int segment = app_.run.CambioCarrilEnCurso;
-    if (!repeatHeatEnabled() || segment <= 0) return;
+    const std::optional<int> running = classification_.runningSegment();
+    const int segment = running.value_or(0);
+    if (!running || !repeatHeatEnabled() || segment <= 0) return;
     if (tag_ == QLatin1String("Anterior")) {
         classification_.CarregaGen(segment - 1);
         setHeading(kHeadingAnterior, kRed);

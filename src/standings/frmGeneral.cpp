@@ -328,7 +328,9 @@ void frmGeneral::Command3_Click()
     ++PasadaActual;
     const bool quick = app_.run.CarreraRapida == 1;
     const int planRows = session_.ArrayMangas.rowCount();
-    const int passes = std::max(app_.run.NumRepeticiones, 1);
+    // The passes of the run in progress, or of the race as stored.
+    const ActiveRun* run = session_.activeRun();
+    const int passes = std::max(run ? run->NumRepeticiones : session_.definition.passes, 1);
     if (standings::heatExists(quick, lanes(), session_.definition.additionalSeats, PasadaActual, planRows, passes)) {
         PreparaTrue(mirec_, miorder_, mibase_, numcarrils_, static_cast<int>(PasadaActual));
         return;

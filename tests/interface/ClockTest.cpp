@@ -2,6 +2,8 @@
 #include "InterfaceClock.h"
 #include "InterfaceTestKit.h"
 #include "SettingsEditor.h"
+#include "TestRun.h"
+#include "RaceSession.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,9 @@ struct Rig {
         editor.load();
         clock.setPort(&port);
         clock.setRaceScreen(&race);
+        clock.setSession(&session);
+        // The screens' clock moves the run's clock: a run is on.
+        vk::test::liveRun(session);
         t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     }
     // Moves the clock by `ms` and runs the ticks that are on, as the timers would.
@@ -47,6 +52,7 @@ struct Rig {
         clock.StartDelay_Timer();
     }
     vk::test::TestApp t;
+    RaceSession session;
     FrontPanel panel;
     SettingsEditor editor;
     InterfaceClock clock;
@@ -73,7 +79,7 @@ TEST(InterfaceClock, ClockTextsAndRaceSeconds)
 TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
 {
     Rig r;
-    r.t.app.run.SegundosAcumulados = 5;
+    vk::test::liveRun(r.session).SegundosAcumulados = 5;
     r.panel.mskTime.visible = true;  // an edit in progress ends first
     r.clock.CmdGo_Click();
     EXPECT_FALSE(r.panel.mskTime.visible);
@@ -83,7 +89,7 @@ TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
     EXPECT_TRUE(r.panel.CmdPause.enabled);
     EXPECT_FALSE(r.panel.CmdMode.enabled);
     EXPECT_FALSE(r.panel.CmdLapsTime.enabled);
-    EXPECT_EQ(r.t.app.run.SegundosAcumulados, 8);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 8);
     EXPECT_EQ(r.clock.SegundosCarrera(), 180);
     for (const QString& s : r.panel.Label1) EXPECT_EQ(s, QStringLiteral("-"));
     EXPECT_FALSE(r.panel.timer(ClockTimer)) << "the clock waits for the start delay";
@@ -164,7 +170,7 @@ TEST(InterfaceClock, StopByHandAndTagsThatAreNeither)
 TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
 {
     Rig r;
-    r.t.app.run.SegundosAcumulados = 2;
+    vk::test::liveRun(r.session).SegundosAcumulados = 2;
     r.port.failFrom = 4;  // Pt goes out, Start fails on its second frame
     r.t.dialogs->answer(mb::OK);
     r.clock.CmdGo_Click();
@@ -174,7 +180,7 @@ TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
     EXPECT_TRUE(r.panel.CmdMode.enabled);
     EXPECT_FALSE(r.panel.CmdPause.enabled);
     EXPECT_FALSE(r.panel.timer(StartDelay));
-    EXPECT_EQ(r.t.app.run.SegundosAcumulados, 2);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 2);
 
     r.t.app.run.TiempoCarrera = QStringLiteral("0x.03.0");
     r.port.clear();
@@ -280,7 +286,7 @@ TEST(InterfaceClock, FortyPanelRepeatsPauseAndEnd)
     r.port.clear();
     r.clock.CmdPause_Click();
     EXPECT_TRUE(r.panel.timer(PauseRepeat));
-    EXPECT_EQ(r.t.app.run.SegundosAcumulados, 3);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 3);
     while (r.panel.timer(PauseRepeat)) r.clock.PauseRepeat_Timer();
     EXPECT_EQ(r.port.hex(), repeated(kPause, 9)) << "three times three frames";
     EXPECT_EQ(r.panel.Label4, QStringLiteral("Fin envio Pausa"));

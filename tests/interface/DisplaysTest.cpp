@@ -4,6 +4,7 @@
 #include "InterfaceTexts.h"
 #include "InterfaceTestKit.h"
 #include "LaneDisplays.h"
+#include "RaceSession.h"
 
 #include <gtest/gtest.h>
 
@@ -221,13 +222,14 @@ TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
     EXPECT_TRUE(frontPanelShown(2, 9));
     EXPECT_FALSE(frontPanelShown(2, 8));
     EXPECT_FALSE(frontPanelShown(1, 12));
-    RunState run;
+    EXPECT_EQ(inter32Seats(nullptr), 0) << "no run, no panels";
+    ActiveRun run{RunDefinition{}};
     run.NumCarriles = 12;
     run.AdicionalsManga = 2;
-    EXPECT_EQ(inter32Seats(run), 14);
+    EXPECT_EQ(inter32Seats(&run), 14);
     run.NumCarriles = 40;
     run.AdicionalsManga = 3;
-    EXPECT_EQ(inter32Seats(run), 40);
+    EXPECT_EQ(inter32Seats(&run), 40);
 
     const QStringList mensajes = inter32Texts().mensajes(2, 3);
     const auto add = lapCorrectionFor(QLatin1Char('+'), mensajes);

@@ -4,6 +4,7 @@
 #include "PanelWidgets.h"
 #include "VandrelPanels.h"
 #include "frmInter32.h"
+#include "TestRun.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -40,9 +41,11 @@ struct Screen {
         : libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR)), factory(t.app, libraries)
     {
         t.app.Idioma = idioma;
-        t.app.run.NumCarriles = lanes;
-        t.app.run.AdicionalsManga = additional;
+        ActiveRun& run = vk::test::liveRun(session);
+        run.NumCarriles = lanes;
+        run.AdicionalsManga = additional;
         w = new frmInter32(t.app, factory);
+        w->setSession(&session);
         w->setPort(&port);
         w->setCorrections(&corrections);
         w->setContext(Inter32Context{model, kind});
@@ -60,6 +63,7 @@ struct Screen {
     }
     ~Screen() { delete w.data(); }
     vk::test::TestApp t;
+    RaceSession session;
     panels::PanelLibraries libraries;
     VandrelPanels factory;
     RecordingPort port;
@@ -194,13 +198,15 @@ struct VandrelScreen {
         : libraries(folder), source(t.app, libraries)
     {
         for (int a : atLoad) t.dialogs->answer(a);
-        t.app.run.NumCarriles = seats;
+        vk::test::liveRun(session).NumCarriles = seats;
         w = new frmInter32(t.app, source);
+        w->setSession(&session);
         w->setContext(Inter32Context{2, 0});
         w->Form_Load();
     }
     ~VandrelScreen() { delete w.data(); }
     vk::test::TestApp t;
+    RaceSession session;
     panels::PanelLibraries libraries;
     VandrelPanels source;
     QPointer<frmInter32> w;

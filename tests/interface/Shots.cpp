@@ -5,6 +5,7 @@
 #include "VandrelPanels.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "TestRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,11 +50,13 @@ int main(int argc, char** argv)
         for (uint8_t idioma : {1, 2}) {
             vk::test::TestApp t;
             t.app.Idioma = idioma;
-            t.app.run.NumCarriles = seats;
+            RaceSession session;
+            vk::test::liveRun(session).NumCarriles = seats;
             iface::test::RecordingPort port;
             panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
             VandrelPanels factory(t.app, libraries);
             frmInter32 w(t.app, factory);
+            w.setSession(&session);
             w.setPort(&port);
             w.setContext(Inter32Context{2, 8});
             w.Form_Load();

@@ -2,6 +2,7 @@
 #include "HeatLoading.h"
 #include "LaunchFixture.h"
 #include "RaceTables.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
 
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
-    RunState& run = f.t.app.run;
+    const ActiveRun& run = vk::test::runNow(f.session);
     EXPECT_EQ(run.MangaEnCurso, 1);
     EXPECT_EQ(run.AdicionalsManga, 1);
     EXPECT_EQ(run.CambioCarrilEnCurso, 0);
@@ -238,8 +239,8 @@ TEST(CargaManga, OtherScreensOnlySetTheHeat)
     RaceFixture f;
     twoHeatRace(f);
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmcarreravpt"), 2).ok());
-    EXPECT_EQ(f.t.app.run.MangaEnCurso, 2);
-    EXPECT_EQ(f.t.app.run.AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga, 0);
     EXPECT_TRUE(f.classified.empty());
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 0);
 }
@@ -248,7 +249,8 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
 {
     RaceFixture f;
     twoHeatRace(f);
-    f.session.definition.groupings = f.session.runDef.groupings = true;
+    f.session.definition.groupings = true;
+    vk::test::refixRun(f.session, [&](RunDefinition& d) { d.groupings = true; });
     f.session.definition.groupingsText = QStringLiteral("0");
     f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
@@ -257,8 +259,10 @@ TEST(CargaManga, RefusesGroupingsWithoutACountAndReportsAMissingFileOnce)
     EXPECT_TRUE(f.classified.empty());
 
     f.t.dialogs->clear();
-    f.session.definition.groupings = f.session.runDef.groupings = false;
-    f.session.definition.name = f.session.runDef.raceName = QStringLiteral("Nowhere");
+    f.session.definition.groupings = false;
+    vk::test::refixRun(f.session, [&](RunDefinition& d) { d.groupings = false; });
+    f.session.definition.name = QStringLiteral("Nowhere");
+    vk::test::refixRun(f.session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Nowhere"); });
     f.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_EQ(f.t.dialogs->shown().size(), 1) << f.t.dialogs->texts().join('|').toStdString();
@@ -305,7 +309,7 @@ TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
         << "nothing restored";
     for (int lane = 1; lane <= 5; ++lane)
         EXPECT_EQ(f.session.ArrayClas.number(lane - 1, clas::Lane), lane);
-    EXPECT_EQ(f.t.app.run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).CambioCarrilEnCurso, 0);
 }
 
 TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
@@ -314,6 +318,7 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     RaceFixture f(QStringLiteral("Rapida#"));
     f.race(2, QStringLiteral("2,1,"), 1);
     f.t.app.run.CarreraRapida = 1;
+    vk::test::refixRun(f.session, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     for (int heat = 1; heat <= 3; ++heat) {
         f.seat(heat, QString::number(10 * heat + 1), QStringLiteral("A"), QStringLiteral("Uno"));
         f.seat(heat, QString::number(10 * heat + 2), QStringLiteral("B"), QStringLiteral("Dos"));
@@ -321,7 +326,7 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     f.lap(32, 2, 3, 1, 9999999);
     f.lap(32, 2, 3, 2, 9500);
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 3).ok());
-    EXPECT_EQ(f.t.app.run.AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga, 0);
     EXPECT_EQ(f.screen.txtCambioCarril, "2,1,");
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 2);
     EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Uno, A (31)");

@@ -12,6 +12,7 @@
 #include "TabGeneral.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+#include "TestRun.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -135,7 +136,7 @@ TEST(InterfaceLineEndToEnd, GoAndStopOfTheEightLaneScreenReachTheDevice)
 TEST(InterfaceLineEndToEnd, TheFortyPanelScreenOfTheFirstLaunchHasItsLanesItsKeysAndItsTimes)
 {
     RaceRun r(lanesRace(12));
-    ASSERT_EQ(r.t.app.run.NumCarriles, 0);
+    ASSERT_FALSE(r.session.runActive());
     Device device(r);
     ASSERT_TRUE(device.ready) << device.out.toStdString();
     r.t.dialogs->clear();

@@ -10,6 +10,7 @@
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -38,7 +39,8 @@ struct RaceFixture {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(name, kind);
         EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
         path = made.ok() ? made->path : QString();
-        session.definition.name = session.runDef.raceName = name;
+        session.definition.name = name;
+        refixRun(session, [&](RunDefinition& d) { d.raceName = name; });
         screen.setLanguage(t.app.Idioma);
         screen.setLanePanels(&panels);
         loader.setClassification([this](int segment) { classified.push_back(segment); });
@@ -71,12 +73,16 @@ struct RaceFixture {
     // A race of `lanes` lanes whose list is `list` (with "0" additional seats).
     void race(int lanes, const QString& list, int additional)
     {
-        t.app.run.NumCarriles = lanes;
-        t.app.run.OrdenCambioCarril = list;
         t.app.run.CarreraRapida = 0;
-        session.definition.lanes = session.runDef.lanes = lanes;
+        ActiveRun& run = refixRun(session, [&](RunDefinition& d) {
+            d.lanes = lanes;
+            d.additionalSeats = additional;
+        });
+        run.NumCarriles = lanes;
+        run.OrdenCambioCarril = list;
+        session.definition.lanes = lanes;
         session.definition.laneChangeList = list;
-        session.definition.additionalSeats = session.runDef.additionalSeats = additional;
+        session.definition.additionalSeats = additional;
     }
     void seat(int heat, const QString& code, const QString& name = {}, const QString& surname = {})
     {

@@ -7,6 +7,8 @@
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "TestKit.h"
+#include "TestRun.h"
+#include "Database.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +71,19 @@ struct QuickStart {
         EXPECT_TRUE(made.ok());
         path = made->path;
         w.panel = {false, QStringLiteral("Noche#"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"), 0};
-        // What the last race left behind.
+        // What the last race left behind: its run is over; the quick race's
+        // file last started heat 5.
         RunState& run = t.app.run;
         run.PantallaActiva = QStringLiteral("Crono");
-        run.PosicionesGrupo = 4;
         run.ModeloInterface = 7;
-        run.MangaEnCurso = 5;
-        run.NumRepeticiones = 3;
-        session.definition.name = session.runDef.raceName = QStringLiteral("Copa");
-        session.definition.additionalSeats = session.runDef.additionalSeats = 2;
+        auto db = Database::open(path);
+        EXPECT_TRUE(db.ok() && (*db)->exec(QStringLiteral("UPDATE Config SET mangaactual = 5")).ok());
+        session.definition.name = QStringLiteral("Copa");
+        session.definition.additionalSeats = 2;
         session.definition.additionalPositions = {5, 6};
-        session.definition.groupings = session.runDef.groupings = true;
+        session.definition.groupings = true;
+        session.definition.groupingSize = 4;
+        session.definition.passes = 3;
     }
     test::TestApp t;
     RaceSession session;
@@ -98,18 +102,20 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
     EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
-    const RunState& run = s.t.app.run;
-    EXPECT_EQ(run.CarreraRapida, 1);
+    const RunState& state = s.t.app.run;
+    const ActiveRun& run = test::runNow(s.session);
+    EXPECT_EQ(state.CarreraRapida, 1);
+    EXPECT_TRUE(run.quick());
     EXPECT_EQ(run.NumCarriles, 3);
     EXPECT_EQ(run.OrdenCambioCarril, "3,1,2,");
     EXPECT_EQ(run.NumRepeticiones, 1);
     EXPECT_EQ(run.MangaEnCurso, 1);
-    EXPECT_EQ(run.PantallaActiva, "frmCarreraVPT");
+    EXPECT_EQ(state.PantallaActiva, "frmCarreraVPT");
     // The first events after the link started already go to the race screen.
     EXPECT_EQ(s.w.activeAtEvents, "frmCarreraVPT");
     // No additional seats, no groupings, no stale interface model.
     EXPECT_EQ(run.PosicionesGrupo, 0);
-    EXPECT_EQ(run.ModeloInterface, 0);
+    EXPECT_EQ(state.ModeloInterface, 0);
     const RaceDefinition& def = s.session.definition;
     EXPECT_EQ(def.name, "Noche#");
     EXPECT_EQ(def.additionalSeats, 0);
@@ -134,7 +140,7 @@ TEST(QuickRaceLaunch, HeatInterfaceScreenAndRacePanelQuestion)
         bool interface;
     } cases[] = {
         {"3", 2, "12", 3, true},   // "Repetir manga" at heat 3; the 8-lane screen whatever the lanes
-        {"0", 0, "3", 5, false},   // no heat in the label: the one running stays
+        {"0", 0, "3", 5, false},   // no heat in the label: the one the file last started
         {"", 1, "3", 5, false},
         {"x", 2, "3", 5, true},
     };
@@ -144,7 +150,7 @@ TEST(QuickRaceLaunch, HeatInterfaceScreenAndRacePanelQuestion)
         s.w.panel.modelIndex = c.model;
         s.w.panel.lanesText = QString::fromLatin1(c.lanes);
         ASSERT_TRUE(s.launch.Command17_Click()) << c.lbl;
-        EXPECT_EQ(s.t.app.run.MangaEnCurso, c.heat) << c.lbl;
+        EXPECT_EQ(test::runNow(s.session).MangaEnCurso, c.heat) << c.lbl;
         EXPECT_EQ(s.w.calls.contains("showInterface"), c.interface) << c.lbl;
     }
     // A race panel open: message 15; Yes hides the panels and goes on.
@@ -184,7 +190,7 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
         const RunState& run = s.t.app.run;
         EXPECT_EQ(run.CarreraRapida, 0) << c;
         EXPECT_EQ(run.PantallaActiva, "Crono") << c;
-        EXPECT_EQ(run.MangaEnCurso, 5) << c;
+        EXPECT_FALSE(s.session.runActive()) << c;
         EXPECT_EQ(s.session.definition.name, "Copa") << c;
         for (const char* step : {"startLink", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
             EXPECT_FALSE(s.w.calls.contains(step)) << c << step;

@@ -9,6 +9,7 @@
 #include "WorkspaceFixture.h"
 
 #include "DataControl.h"
+#include "TestRun.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -70,7 +71,7 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_TRUE(o.tab.TDBCursaM->FetchRowStyle);
     EXPECT_TRUE(o.tab.ChkRepeticion->isChecked());
     EXPECT_EQ(o.tab.txtRep->text(), "2");
-    EXPECT_EQ(o.t.app.run.NumRepeticiones, 2);
+    EXPECT_EQ(o.session.definition.passes, 2);
     EXPECT_TRUE(o.tab.optMangaC[0]->isChecked());
     EXPECT_FALSE(o.tab.frmMangas->isEnabled());
     EXPECT_TRUE(o.tab.chkCrono->isEnabled());
@@ -293,7 +294,7 @@ TEST(PantallaCarrera, StoredGroupingsAreRebuiltAndTheRaceCountsAsSaved)
     ASSERT_EQ(o.tab.cmbAgrup->count(), 2);
     EXPECT_EQ(o.tab.cmbAgrup->itemText(0), "1,3,");
     EXPECT_EQ(o.tab.cmbAgrup->itemText(1), "2,4,");
-    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 2);
+    EXPECT_EQ(o.session.definition.groupingSize, 2);
     EXPECT_EQ(o.tab.TDBCursaP->Tag, "Codi");
     EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
     EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
@@ -303,7 +304,7 @@ TEST(PantallaCarrera, StoredGroupingsAreRebuiltAndTheRaceCountsAsSaved)
     o.tab.cmdCursaTot->click();
     EXPECT_FALSE(o.tab.chkAgrup->isChecked());
     EXPECT_EQ(o.tab.txtAgrup->text(), "0");
-    EXPECT_EQ(o.t.app.run.PosicionesGrupo, 0);
+    EXPECT_EQ(o.session.definition.groupingSize, 0);
     EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
 }
 
@@ -321,11 +322,9 @@ struct RaceScreen {
         screen.setLanguage(o.t.app.Idioma);
         screen.setLanePanels(&panels);
         loader.setClassification([this](int segment) { classified.push_back(segment); });
-        RunState& run = o.t.app.run;
-        run.NumCarriles = o.session.definition.lanes;
-        run.OrdenCambioCarril = o.session.definition.laneChangeList;
-        run.CarreraRapida = 0;
-        // The heat loads for the race the run's start fixed.
+        o.t.app.run.CarreraRapida = 0;
+        // The heat loads for the race the run's start fixed (its lanes and
+        // its list with it).
         o.session.beginRun(RunDefinition::of(o.session.definition, RunDefinition::Kind::Race));
     }
 };
@@ -383,7 +382,7 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
     ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
     EXPECT_EQ(s.classified, std::vector<int>{0});
-    EXPECT_EQ(o.t.app.run.AdicionalsManga, 1);
+    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga, 1);
     EXPECT_EQ(s.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(s.screen.txtCambioCarril, "1,5,3,2,4,");
     EXPECT_EQ(s.screen.lblManga, "Open Manga 1");
@@ -417,7 +416,7 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
 
     // Heat 2: four seats, the list without its additional entry.
     ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 2).ok());
-    EXPECT_EQ(o.t.app.run.AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga, 0);
     EXPECT_EQ(s.screen.txtCambioCarril, "1,3,2,4,");
     EXPECT_EQ(clas.rowCount(), 4);
     EXPECT_EQ(entre.text(entre::race::lapsRowOf(3), entre::race::Name), "Alonso, Bea (12)");

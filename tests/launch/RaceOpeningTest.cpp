@@ -2,6 +2,7 @@
 #include "LaunchFixture.h"
 #include "RaceFiles.h"
 #include "RaceOpening.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ TEST(RaceOpening, HeatPlanIsCutIntoHeatsOfTheSeatCount)
     RaceFixture f;
     mangaRows(f, 10);
     setConfig(f, QStringLiteral("MangaAuto = true, CambioCarril = '1,2,3,0,4,'"));
-    f.session.definition.additionalSeats = f.session.runDef.additionalSeats = 1;
+    f.session.definition.additionalSeats = 1;
+    vk::test::refixRun(f.session, [&](RunDefinition& d) { d.additionalSeats = 1; });
     auto opened = openRaceFile(f.t.app, f.session, false);
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(f.session.Mangas->RecordSource(), "Select * from manga order by ordre");
@@ -132,7 +134,8 @@ TEST(RaceOpening, OlderRaceFileIsRefusedWithOneMessage)
 
     // A file that is not there at all: told by its whole path.
     RaceFixture none;
-    none.session.definition.name = none.session.runDef.raceName = QStringLiteral("Missing");
+    none.session.definition.name = QStringLiteral("Missing");
+    vk::test::refixRun(none.session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Missing"); });
     none.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(openRaceFile(none.t.app, none.session, false).ok());
     const QString missing = RaceFiles(none.t.app.DirInicial).raceDatabasePath(QStringLiteral("Missing")).value();

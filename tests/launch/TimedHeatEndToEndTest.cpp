@@ -14,6 +14,7 @@
 #include "frmCronoR.h"
 #include "frmInterface.h"
 #include "TimedHeatRun.h"
+#include "TestRun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,7 +120,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.screen());
     EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
-    EXPECT_EQ(r.t.app.run.MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
     const QString firstSeat = r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name);
     EXPECT_TRUE(firstSeat.contains(QStringLiteral("Pau"))) << firstSeat.toStdString();
     r.link().stopTimers();

@@ -7,6 +7,7 @@
 #include "Recordset.h"
 #include "Schema.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,16 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     DbRaceStore store(&estado, &config);
     FakePort port;
     LapCounterLink link(t.app, &port);
+    RaceSession session;
+    link.setSession(&session);
     RecordingScreen race;
     link.registerRun(kRaceScreen, &race);
     link.setRaceStore(&store);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     t.app.run.PantallaActiva = kRaceScreen;
-    t.app.run.MangaEnCurso = 2;
-    t.app.run.CambioCarrilEnCurso = -1;
+    vk::test::liveRun(session).MangaEnCurso = 2;
+    vk::test::liveRun(session).CambioCarrilEnCurso = -1;
     link.startRun();
 
     link.storeBytes(frame(phaseFields(Phase::Fase1, 1)));
@@ -89,7 +92,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera where Manga = 2")).toInt(), 1);
 
     // A second countdown of the same heat (the lane repeated) adds no row.
-    t.app.run.CambioCarrilEnCurso = 1;
+    vk::test::liveRun(session).CambioCarrilEnCurso = 1;
     link.storeBytes(frame(phaseFields(Phase::Fase1, 2)) + frame(phaseFields(Phase::FaseFinCarrera, 3)));
     link.Timer2_Timer();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera")).toInt(), 1);

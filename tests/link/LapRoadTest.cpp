@@ -16,6 +16,7 @@
 #include "Recordset.h"
 #include "Schema.h"
 #include "TestKit.h"
+#include "TestRun.h"
 #include "TimedHeatRun.h"
 
 #include <QSqlQuery>
@@ -45,12 +46,14 @@ protected:
 
         // Heat 1 of a 4-lane race: seats 0 to 2 hold pilots 11 to 13, seat
         // 3 is empty. Seat k drives lane k + 1.
-        t.app.run.NumCarriles = 4;
-        t.app.run.MangaEnCurso = 1;
-        t.app.run.CambioCarrilEnCurso = 0;
+        vk::test::liveRun(session).NumCarriles = 4;
+        vk::test::liveRun(session).MangaEnCurso = 1;
+        vk::test::liveRun(session).CambioCarrilEnCurso = 0;
         t.app.run.CarreraRapida = 0;
         t.app.run.PantallaActiva = kRaceScreen;
-        session.definition.lanes = session.runDef.lanes = 4;
+        session.definition.lanes = 4;
+        vk::test::refixRun(session, [](RunDefinition& d) { d.lanes = 4; });
+        link.setSession(&session);
         tables.reset(4, 0);
         tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(4));
         session.ArrayMangas.resize(4, mangas::race::Columns);
@@ -117,6 +120,16 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(LapRoadTest, ALapWithNoRunIsReportedAndStoredNowhere)
+{
+    session.endRun();
+    feed({frame(lapFields(1, 1, 5000, 1)), frame(lapFields(2, 1, 5100, 2))});
+    EXPECT_TRUE(historial().empty());
+    ASSERT_EQ(reported.size(), 1u) << "told once";
+    EXPECT_TRUE(reported[0].error.description.contains(QStringLiteral("No run"))) << reported[0].error.description.toStdString();
+    EXPECT_FALSE(session.runActive());
+}
 
 TEST_F(LapRoadTest, EveryLapOfAHeatReachesTheTablesAndHistorial)
 {
@@ -281,7 +294,8 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
 
 TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 {
-    session.definition.kind = session.runDef.raceKind = 2;
+    session.definition.kind = 2;
+    vk::test::refixRun(session, [](RunDefinition& d) { d.raceKind = 2; });
     run.driverOfTeam = [](int64_t team) { return team == 12 ? int64_t(501) : int64_t(0); };  // team 12 on lane 2
     feed({frame(lapFields(2, 1, 5000, 1))});
     auto rows = historial();
@@ -318,7 +332,11 @@ TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
     TimedHeatRun timedRun(laps);
     link.registerRun(kCronoScreen, &timedRun);
     t.app.run.PantallaActiva = kCronoScreen;
-    session.definition.timedLane = session.runDef.timedLane = 2;
+    session.definition.timedLane = 2;
+    vk::test::refixRun(session, [](RunDefinition& d) {
+        d.kind = RunDefinition::Kind::TimedHeat;
+        d.timedLane = 2;
+    });
     session.ArrayEntre.resize(3, entre::timed::Columns);
     feed({frame(phaseFields(Phase::Fase1, 1)), frame(lapFields(2, 1, 5000, 2)), frame(lapFields(2, 2, 5120, 3)),
           frame(lapFields(3, 2, 4000, 4))});
@@ -339,7 +357,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
     LaneChangeFlow flow{t.app, session, screen};
     std::vector<int> drainedAt;
     flow.hooks.drainReceiveBuffer = [&](bool empty) {
-        drainedAt.push_back(t.app.run.CambioCarrilEnCurso);
+        drainedAt.push_back(vk::test::liveRun(session).CambioCarrilEnCurso);
         empty ? link.drainThenReset() : link.drain();
     };
 
@@ -358,7 +376,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
 
     ASSERT_TRUE(flow.Command3_Click());
     EXPECT_EQ(drainedAt, std::vector<int>{0});
-    EXPECT_EQ(t.app.run.CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::liveRun(session).CambioCarrilEnCurso, 1);
     EXPECT_EQ(link.PunteroEscritura(), -1);
     EXPECT_TRUE(port.pending.isEmpty());
 

@@ -4,6 +4,7 @@
 #include "CaptureFile.h"
 #include "LinkTestKit.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,13 @@ protected:
         link.registerRun(kCronoScreen, &crono);
         link.registerRun(kEntrenaScreen, &entrena);
         link.setRaceStore(&store);
+        link.setSession(&session);
         link.setConfiguredModelIndex(1);  // "Korvat 300"
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setRaceName(QStringLiteral("Copa"));
         t.app.run.PantallaActiva = kRaceScreen;
-        t.app.run.MangaEnCurso = 1;
-        t.app.run.CambioCarrilEnCurso = -1;
+        vk::test::liveRun(session).MangaEnCurso = 1;
+        vk::test::liveRun(session).CambioCarrilEnCurso = -1;
         link.startRun();
     }
 
@@ -62,9 +64,10 @@ protected:
     }
 
     vk::test::TestApp t;
+    RaceSession session;
     FakePort port;
     MemoryRaceStore store;
-    RecordingScreen race{&t.app};
+    RecordingScreen race{&session};
     RecordingScreen crono;
     RecordingScreen entrena;
     LapCounterLink link{t.app, &port};
@@ -109,42 +112,53 @@ TEST_F(LinkTest, LapFramesCarryingAPhaseGetThePhaseFirst)
 TEST_F(LinkTest, NoScreenNamedMeansOnlyTheCommonSteps)
 {
     t.app.run.PantallaActiva = QStringLiteral("frmcarreravpt");  // compared exactly
-    t.app.run.SegundosAcumulados = 50;
+    vk::test::liveRun(session).SegundosAcumulados = 50;
     decode(ph(Phase::Fase1) + lap(1, 1, 4000));
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
     EXPECT_TRUE(race.events.isEmpty());
     EXPECT_TRUE(store.log.isEmpty());
 }
 
 TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
 {
-    t.app.run.SegundosAcumulados = 12;
+    vk::test::liveRun(session).SegundosAcumulados = 12;
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
     decode(ph(Phase::Fase2));  // 10:00:00
     const uint32_t start = t.clock->tickCount();
-    EXPECT_EQ(t.app.run.HoraInicio, start);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, start);
     t.clock->advance(90 * 1000 + 400);  // 10:01:30.4
     decode(ph(Phase::FaseInicioPausa));
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
     t.clock->advance(60 * 1000);
     decode(ph(Phase::FaseFinPausa));
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
-    EXPECT_EQ(t.app.run.HoraInicio, start) << "the end of the pause does not restart the clock";
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, start) << "the end of the pause does not restart the clock";
     t.clock->advance(150 * 1000);  // 10:05:00
     decode(ph(Phase::Fase2));
-    EXPECT_EQ(t.app.run.HoraInicio, t.clock->tickCount());
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 90);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, t.clock->tickCount());
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(t.app.run.SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
+}
+
+TEST_F(LinkTest, WithNoRunTheRaceScreensPhasesMoveNoRunAndStartNoHeat)
+{
+    session.endRun();
+    race.onPhaseHook = [&](const PhaseEvent& e) { store.log << QStringLiteral("screen A%1").arg(int(e.phase) - 0xA0); };
+    decode(ph(Phase::Fase1) + ph(Phase::Fase2) + ph(Phase::FaseInicioPausa) + ph(Phase::FaseFinCarrera));
+    // No heat row, no lane segment of a run; the end still clears the
+    // file's segment.
+    EXPECT_EQ(store.log, (QStringList{"screen A1", "screen A2", "screen A5", "screen A4", "CambioCarrilActual=-1"}));
+    EXPECT_FALSE(session.runActive()) << "no run is made by the link";
 }
 
 TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 {
-    t.app.run.MangaEnCurso = 3;
-    t.app.run.CarreraAbortada = true;
+    vk::test::liveRun(session).MangaEnCurso = 3;
+    vk::test::liveRun(session).CarreraAbortada = true;
     race.onPhaseHook = [&](const PhaseEvent& e) {
-        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(t.app.run.CarreraAbortada);
+        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).CarreraAbortada);
     };
     decode(ph(Phase::Fase1));
     EXPECT_EQ(store.log, (QStringList{"find manga =3", "mangaactual=3", "add 3 Empezada", "screen A1 abort=0",
@@ -155,7 +169,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
     // is still written.
     store.log.clear();
     store.mangaactual = 1;
-    t.app.run.CambioCarrilEnCurso = 2;
+    vk::test::liveRun(session).CambioCarrilEnCurso = 2;
     decode(ph(Phase::Fase1));
     EXPECT_EQ(store.log, (QStringList{"find manga =3", "screen A1 abort=0", "CambioCarrilActual=3"}));
     EXPECT_EQ(store.mangaactual, 1);
@@ -167,7 +181,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
     decode(ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
     EXPECT_EQ(store.log, (QStringList{"screen A4 abort=0", "CambioCarrilActual=-1", "screen A7 abort=0",
                                       "CambioCarrilActual=-1"}));
-    EXPECT_FALSE(t.app.run.CarreraAbortada) << "the device's abort does not close the gate";
+    EXPECT_FALSE(vk::test::liveRun(session).CarreraAbortada) << "the device's abort does not close the gate";
 }
 
 TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
@@ -205,7 +219,7 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 {
-    t.app.run.CarreraAbortada = true;
+    vk::test::liveRun(session).CarreraAbortada = true;
     link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
     link.Timer2_Timer();
     EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
@@ -213,17 +227,17 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
     const int ticks = drain();
     EXPECT_EQ(ticks, 3) << "one frame per tick while the gate is closed";
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 3 #1 t=4200"}));
-    EXPECT_FALSE(t.app.run.CarreraAbortada);
+    EXPECT_FALSE(vk::test::liveRun(session).CarreraAbortada);
     EXPECT_EQ(race.seen, QStringList{"abort=0"}) << "A1 clears the flag before the screen's steps";
 }
 
 TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
 {
-    t.app.run.CarreraAbortada = true;
+    vk::test::liveRun(session).CarreraAbortada = true;
     t.app.run.PantallaActiva = kEntrenaScreen;
     decode(lap(1, 7, 4000) + ph(Phase::Fase3));
     EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));
-    EXPECT_TRUE(t.app.run.CarreraAbortada);
+    EXPECT_TRUE(vk::test::liveRun(session).CarreraAbortada);
 }
 
 // --- model identification --------------------------------------------------

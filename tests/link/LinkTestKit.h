@@ -5,6 +5,7 @@
 #include "FrameBuilder.h"
 #include "Arvendo.h"
 #include "LapCounterLink.h"
+#include "RaceSession.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -24,14 +25,17 @@ namespace vk::link::test {
 // "lap 3 #12 t=5123 text=05.123 P0".
 class RecordingScreen : public RunObject {
 public:
-    explicit RecordingScreen(Arvendo* app = nullptr) : app_(app) {}
+    explicit RecordingScreen(RaceSession* session = nullptr) : session_(session) {}
     Status onPhase(const PhaseEvent& e) override
     {
         phases.push_back(e);
         QString line = QStringLiteral("A%1 P%2").arg(static_cast<int>(e.phase) - 0xA0).arg(e.port);
         if (e.lamps()) line += QStringLiteral(" lamps");
         events << line;
-        if (app_) seen << QStringLiteral("abort=%1").arg(app_->run.CarreraAbortada);
+        if (session_) {
+            const ActiveRun* run = session_->activeRun();
+            seen << QStringLiteral("abort=%1").arg(run && run->CarreraAbortada);
+        }
         if (onPhaseHook) onPhaseHook(e);
         return {};
     }
@@ -56,7 +60,7 @@ public:
     Status lapResult;  // what every lap returns
 
 private:
-    Arvendo* app_;
+    RaceSession* session_;
 };
 
 class MemoryRaceStore : public RaceStore {

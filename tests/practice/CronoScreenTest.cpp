@@ -17,6 +17,7 @@
 #include "Workbook.h"
 #include "frmCrono.h"
 #include "frmCronoR.h"
+#include "TestRun.h"
 
 #include <QBrush>
 #include <QFile>
@@ -68,11 +69,17 @@ link::PhaseEvent phaseEvent(link::Phase p)
     return e;
 }
 
+// Ends the run when the screen closes, as the run windows do.
 struct Host : TimedHeatHost {
     QStringList calls;
+    RaceSession* session = nullptr;
     void refreshHeatGrid() override { calls << QStringLiteral("refresh"); }
     void rebuildHeatGrid() override { calls << QStringLiteral("rebuild"); }
-    void timedHeatClosed() override { calls << QStringLiteral("closed"); }
+    void timedHeatClosed() override
+    {
+        calls << QStringLiteral("closed");
+        if (session) session->endRun();
+    }
 };
 
 }  // namespace
@@ -203,13 +210,25 @@ protected:
         session.MangaCrono->setRecordSource(QStringLiteral("Select * from mangacrono order by ordre"));
         ASSERT_TRUE(session.MangaCrono->Refresh().ok());
         ASSERT_TRUE(session.Estado->recordset()->MoveFirst().ok());
-        session.definition.name = session.runDef.raceName = QStringLiteral("Crono");
-        session.definition.lanes = session.runDef.lanes = 2;
-        session.definition.timedLane = session.runDef.timedLane = 3;
+        session.definition.name = QStringLiteral("Crono");
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Crono"); });
+        session.definition.lanes = 2;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 2; });
+        session.definition.timedLane = 3;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.timedLane = 3; });
         session.ArrayMangas = rebuildTimedList(*session.MangaCrono->recordset(), QStringLiteral("3"));
     }
     frmCrono* open(link::LapCounterLink* link = nullptr)
     {
+        // The timed heat's start makes its run.
+        host.session = &session;
+        if (!session.runActive())
+            vk::test::refixRun(session, [](RunDefinition& d) {
+                d.kind = RunDefinition::Kind::TimedHeat;
+                d.raceName = QStringLiteral("Crono");
+                d.lanes = 2;
+                d.timedLane = 3;
+            });
         w = new frmCrono(t.app, session, link, &host);
         w->show();
         w->PreparaTrue(session.definition.lanes);
@@ -279,7 +298,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_FALSE(w->close());  // a run in progress: the window stays
     EXPECT_TRUE(w->isVisible());
 
-    t.app.run.HoraInicio = t.clock->tickCount();
+    vk::test::liveRun(session).HoraInicio = t.clock->tickCount();
     phase(link::Phase::Fase2);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 1000);
@@ -381,7 +400,8 @@ TEST_F(CronoScreen, AbortKeepsThePilotAndClosingStoresHisRun)
     lap(3, 2, 5100);
     phase(link::Phase::FaseAbortada);
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(host.calls, (QStringList{"closed", "refresh"}));
+    // The last pilot's run is stored before the run ends.
+    EXPECT_EQ(host.calls, (QStringList{"refresh", "closed"}));
     EXPECT_EQ(stored(), (QStringList{"0|2|||0", "1|3|||0", "2|1|5100|9999999|2"}));
     // A later closing without laps on the lane moves nobody.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -431,7 +451,8 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera WHERE Manga = 0"), QStringList{"Empezada"});
 
     // No seats per heat: refused, the timed heat stays open and pending.
-    session.definition.lanes = session.runDef.lanes = 0;
+    session.definition.lanes = 0;
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 0; });
     t.dialogs->answer(mb::Yes);
     t.dialogs->answer(mb::OK);
     w->Command2->click();
@@ -441,7 +462,9 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
     EXPECT_TRUE(rows("SELECT * FROM Manga").isEmpty());
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera WHERE Manga = 0"), QStringList{"Empezada"});
 
-    session.definition.lanes = session.runDef.lanes = 2;
+    session.definition.lanes = 2;
+
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 2; });
     t.dialogs->answer(mb::Yes);
     w->Command2->click();
     EXPECT_EQ(t.dialogs->shown().size(), 4);

@@ -288,8 +288,11 @@ TEST(PracticeTablesTest, BestLapTableSortsByTimeThenLane)
         QStringList order;
         for (int r = 0; r < t.rowCount(); ++r) order << t.text(r, tiempos::Carril);
         EXPECT_EQ(order.join(QLatin1Char(' ')), QString::fromLatin1(c.order));
-        for (int r = 0; r < t.rowCount(); ++r)
-            if (t.number(r, tiempos::Valor) == 9999999) EXPECT_EQ(t.text(r, tiempos::Texto), QString());
+        for (int r = 0; r < t.rowCount(); ++r) {
+            if (t.number(r, tiempos::Valor) == 9999999) {
+                EXPECT_EQ(t.text(r, tiempos::Texto), QString());
+            }
+        }
     }
     Table2D pos;
     fillPositions(pos, 3);

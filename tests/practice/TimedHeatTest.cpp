@@ -14,6 +14,7 @@
 #include "Workbook.h"
 #include "WorkbookCells.h"
 #include "frmCronoR.h"
+#include "TestRun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,8 @@ protected:
         ASSERT_TRUE(session.bindRaceFile(path).ok());
         session.MangaCrono->setRecordSource(QStringLiteral("Select * from mangacrono order by ordre"));
         ASSERT_TRUE(session.MangaCrono->Refresh().ok());
-        session.definition.timedLane = session.runDef.timedLane = 3;
+        session.definition.timedLane = 3;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.timedLane = 3; });
         session.ArrayEntre.resize(4, entre::timed::Columns);
         session.ArrayMangas.resize(2, mangas::timed::Columns);
         session.ArrayMangas.set(mangas::timed::OnLaneRow, mangas::timed::Codi, 7);
@@ -119,7 +121,8 @@ TEST_F(TimedLaps, FourPortCountersShowOnTheirPortsScreen)
     laps.lap(lapEvent(3, 2, 4321, 4, 0));
     EXPECT_EQ(shown, (QStringList{"0 99.99.999 01 99.99.999 2", "0 04.321 02 04.321 2"}));
     // A timed lane beyond the eighth goes to its place on its port's screen.
-    session.definition.timedLane = session.runDef.timedLane = 11;
+    session.definition.timedLane = 11;
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.timedLane = 11; });
     laps.lap(lapEvent(11, 2, 4000, 4, 1));
     EXPECT_EQ(shown.last(), QStringLiteral("1 04.000 02 04.000 2"));
 }
@@ -177,6 +180,31 @@ TEST_F(TimedLaps, ARunStartedBeforeTheNextPilotCameIsTheNextPilotsRun)
                                                       : QStringList{"0|7|4800|4900|3", "1|8|||"};
         EXPECT_EQ(rows("SELECT Ordre, Codi, Temps1, Temps2, NVoltes FROM MangaCrono ORDER BY Codi"), expected);
     }
+}
+
+TEST_F(TimedLaps, TheRacePanelChangedDuringTheHeatChangesNothingStored)
+{
+    Table2D& list = session.ArrayMangas;
+    list.resize(2, mangas::timed::Columns);
+    for (int r = 0; r < 2; ++r) list.set(r, mangas::timed::Codi, 7 + r);
+    list.set(mangas::timed::OnLaneRow, mangas::timed::TimedLane, "3");
+    buildQueue(list, session.ArrayEntre, QStringLiteral("Carril 3"));
+    laps.laneLabel = [] { return QStringLiteral("Carril 3"); };
+    // The race panel now shows another timed lane and more seats.
+    session.definition.timedLane = 5;
+    session.definition.additionalSeats = 2;
+
+    laps.Fase1();
+    laps.lap(lapEvent(3, 1, 0));
+    laps.lap(lapEvent(5, 1, 0));
+    laps.lap(lapEvent(3, 2, 5000));
+    laps.lap(lapEvent(5, 2, 4000));
+    ASSERT_EQ(laps.nextPilot().move, NextMove::ToEnd);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('|').toStdString();
+    // The next pilot goes on the lane the run fixed, and only its laps count.
+    EXPECT_EQ(list.text(mangas::timed::OnLaneRow, mangas::timed::TimedLane), "3");
+    EXPECT_EQ(rows("SELECT Ordre, Codi, Temps1, Temps2, NVoltes FROM MangaCrono ORDER BY Codi"),
+              (QStringList{"1|7|5000|9999999|2", "0|8|||"}));
 }
 
 TEST(TimedHeatOrder, BlocksOfSeatsFastestLast)
@@ -254,7 +282,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
         "(1, 11, 'Ana', 'Ruiz', 12345, 23456, 9), (2, 12, 'Luis', 'Gil', 5100, 0, 3), "
         "(3, 13, 'Pau', NULL, NULL, NULL, NULL), (4, 14, 'Eva', 'Sol', 5100, 5000, 8)");
     RaceSession session;
-    session.definition.name = session.runDef.raceName = QStringLiteral("Crono");
+    session.definition.name = QStringLiteral("Crono");
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Crono"); });
     QStringList opened;
     frmCronoR w(t.app, session);
     w.exportFolder = t.path(QStringLiteral("export"));
@@ -332,7 +361,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 
     // A team endurance race hides the surname column.
-    session.definition.kind = session.runDef.raceKind = 2;
+    session.definition.kind = 2;
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = 2; });
     t.app.Idioma = Arvendo::English;
     frmCronoR team(t.app, session);
     EXPECT_TRUE(team.TDBEntre->isColumnHidden(3));

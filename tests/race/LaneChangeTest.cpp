@@ -7,6 +7,7 @@
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -46,18 +47,21 @@ struct Heat {
             plan.set(r, mangas::race::Nom, QStringLiteral("P%1").arg(r));
             plan.set(r, mangas::race::Cognoms, QStringLiteral("S%1").arg(r));
         }
-        session.definition.lanes = session.runDef.lanes = lanes;
-        session.definition.additionalSeats = session.runDef.additionalSeats = additional;
-        session.definition.kind = session.runDef.raceKind = 0;
-        t.app.run.NumCarriles = lanes;
-        t.app.run.AdicionalsManga = additional;
-        t.app.run.OrdenCambioCarril = list;
+        session.definition.lanes = lanes;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = lanes; });
+        session.definition.additionalSeats = additional;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.additionalSeats = additional; });
+        session.definition.kind = 0;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = 0; });
+        vk::test::liveRun(session).NumCarriles = lanes;
+        vk::test::liveRun(session).AdicionalsManga = additional;
+        vk::test::liveRun(session).OrdenCambioCarril = list;
         model.txtCambioCarril = list;
         EXPECT_TRUE(model.PreparaTrue(lanes, additional, 1).ok());
-        t.app.run.CambioCarrilEnCurso = 0;
+        vk::test::liveRun(session).CambioCarrilEnCurso = 0;
         for (int i = 0; i < lanes + additional; ++i) panelLane[i] = i + 1;
         flow.hooks.drainReceiveBuffer = [this](bool empty) {
-            drains.push_back(empty ? t.app.run.CambioCarrilEnCurso : -100 - t.app.run.CambioCarrilEnCurso);
+            drains.push_back(empty ? vk::test::liveRun(session).CambioCarrilEnCurso : -100 - vk::test::liveRun(session).CambioCarrilEnCurso);
         };
         flow.hooks.closeTeamStints = [this] { ++stints; };
         flow.hooks.classification = [this](int c) { classified.push_back(c); };
@@ -69,7 +73,7 @@ struct Heat {
     {
         return int(session.ArrayEntre.number(entre::race::lastRowOf(seat), entre::race::CurrentLane));
     }
-    int index() const { return t.app.run.CambioCarrilEnCurso; }
+    int index() const { return session.activeRun() ? session.activeRun()->CambioCarrilEnCurso : -999; }
     // ArrayClas row L - 1 holds the seat on lane L, for every real lane.
     void expectLaneOrder() const
     {
@@ -179,7 +183,7 @@ TEST(LaneChange, BackFromTheStartParksThenRoundsToTheLastSegment)
     EXPECT_FALSE(h.flow.Command17_Click());
     EXPECT_EQ(h.index(), 5);
     EXPECT_EQ(h.lanes(), last);
-    h.t.app.run.CambioCarrilEnCurso = 6;
+    vk::test::liveRun(h.session).CambioCarrilEnCurso = 6;
     EXPECT_FALSE(h.flow.Command3_Click());
     EXPECT_EQ(h.index(), 0);
 }
@@ -205,8 +209,9 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
 TEST(LaneChange, GroupingsEndTheRotationAtTheGroupSize)
 {
     Heat h(8, 0, kEight);
-    h.session.definition.groupings = h.session.runDef.groupings = true;
-    h.t.app.run.PosicionesGrupo = 4;
+    h.session.definition.groupings = true;
+    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.groupings = true; });
+    vk::test::liveRun(h.session).PosicionesGrupo = 4;
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_FALSE(h.flow.Command3_Click());
     EXPECT_EQ(h.index(), -1);
@@ -266,7 +271,8 @@ TEST(LaneChange, PaintPlanOfASeat)
 TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
-    h.session.definition.kind = h.session.runDef.raceKind = 7;
+    h.session.definition.kind = 7;
+    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = 7; });
     h.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(h.flow.Command3_Click());
     h.t.dialogs->answer(mb::OK);
@@ -276,7 +282,9 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
     ASSERT_EQ(h.t.dialogs->shown().size(), 2);
     EXPECT_EQ(h.t.dialogs->shown()[0].text, "En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
 
-    h.session.definition.kind = h.session.runDef.raceKind = 2;
+    h.session.definition.kind = 2;
+
+    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = 2; });
     for (int n = 0; n < 3; ++n) h.flow.Command3_Click();
     EXPECT_EQ(h.stints, 0);
     h.flow.Command3_Click();

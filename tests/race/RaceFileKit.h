@@ -8,6 +8,7 @@
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,14 @@ struct RaceFile {
     // ArrayGeneral: one row per occupied seat in name order.
     void plan(const std::vector<Seat>& seats, int lanes, int additional = 0)
     {
-        s.definition.lanes = s.runDef.lanes = lanes;
-        s.definition.additionalSeats = s.runDef.additionalSeats = additional;
-        t.app.run.NumCarriles = lanes;
-        t.app.run.AdicionalsManga = additional;
+        s.definition.lanes = lanes;
+        s.definition.additionalSeats = additional;
+        ActiveRun& run = refixRun(s, [&](RunDefinition& d) {
+            d.lanes = lanes;
+            d.additionalSeats = additional;
+        });
+        run.NumCarriles = lanes;
+        run.AdicionalsManga = additional;
         s.ArrayMangas.resize(int(seats.size()), mangas::race::Columns);
         for (int r = 0; r < int(seats.size()); ++r) {
             s.ArrayMangas.set(r, mangas::race::Heat, seats[size_t(r)].heat);

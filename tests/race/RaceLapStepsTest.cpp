@@ -13,6 +13,7 @@
 #include "Schema.h"
 #include "TeamSummary.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,11 @@ struct Laps : ::testing::Test {
         file = t.path(QStringLiteral("Copa.mdb"));
         ASSERT_TRUE(schema::createFile(schema::carreraVPT(), file).ok());
         ASSERT_TRUE(session.bindRaceFile(file).ok());
-        t.app.run.NumCarriles = 2;
-        t.app.run.MangaEnCurso = 1;
+        vk::test::liveRun(session).NumCarriles = 2;
+        vk::test::liveRun(session).MangaEnCurso = 1;
         t.app.run.CarreraRapida = 0;
-        session.definition.lanes = session.runDef.lanes = 2;
+        session.definition.lanes = 2;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 2; });
         session.ArrayMangas.resize(4, mangas::race::Columns);
         for (int r = 0; r < 4; ++r) {
             session.ArrayMangas.set(r, mangas::race::Heat, r / 2 + 1);
@@ -57,7 +59,7 @@ struct Laps : ::testing::Test {
     }
     void seatHeat(int manga)
     {
-        t.app.run.MangaEnCurso = manga;
+        vk::test::liveRun(session).MangaEnCurso = manga;
         tables.reset(2, 0);
         tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(2)), entre::race::columns(2));
         for (int k = 0; k < 2; ++k) {

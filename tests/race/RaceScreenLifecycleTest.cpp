@@ -6,6 +6,7 @@
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "frmCarreraVPT.h"
+#include "TestRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,8 +81,8 @@ struct Screen {
     {
         t.app.Idioma = idioma;
         t.app.run.CerrandoCarrera = true;
-        t.app.run.CarreraAbortada = true;
-        t.app.run.CambioCarrilEnCurso = 3;
+        vk::test::liveRun(session).CarreraAbortada = true;
+        vk::test::liveRun(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
         w->setHost(&host);
@@ -105,9 +106,9 @@ const QStringList kTools = {"exit", "cambiocarril", "cambioant", "repecarril", "
 TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
 {
     Screen s;
-    EXPECT_EQ(s.t.app.run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::liveRun(s.session).CambioCarrilEnCurso, 0);
     EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
-    EXPECT_FALSE(s.t.app.run.CarreraAbortada);
+    EXPECT_FALSE(vk::test::liveRun(s.session).CarreraAbortada);
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     EXPECT_EQ(s.w->lblTemps()->text(), "00");
     EXPECT_EQ(s.w->lblPan()->text(), "Esperando principio de carrera");
@@ -222,7 +223,8 @@ TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
                  {"61", 61, 6000}, {"-1", -1, 6000}, {"x", -1, 6000}};
     Screen s;
     for (const Case& c : cases) {
-        s.session.definition.laneChangeSeconds = s.session.runDef.laneChangeSeconds = c.seconds;
+        s.session.definition.laneChangeSeconds = c.seconds;
+        vk::test::refixRun(s.session, [&](RunDefinition& d) { d.laneChangeSeconds = c.seconds; });
         s.w->Form_Activate();
         EXPECT_EQ(s.w->Timer2->interval(), c.ms) << c.text;
         EXPECT_EQ(laneChangeInterval(QString::fromLatin1(c.text)), c.ms);
@@ -266,7 +268,7 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     s.w->phase(0xA3);
     EXPECT_TRUE(s.w->Timer1->isActive());
     s.w->mnuAbort->trigger();
-    EXPECT_TRUE(s.t.app.run.CarreraAbortada);
+    EXPECT_TRUE(vk::test::liveRun(s.session).CarreraAbortada);
     EXPECT_EQ(s.w->lblPan()->text(), "Carrera abortada");
     EXPECT_EQ(s.w->Sem(0), (StartLight{false, 0xFF0000}));
     EXPECT_EQ(s.w->Sem(1), (StartLight{false, 0xFF0000}));
@@ -296,7 +298,7 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 2");
     EXPECT_EQ(s.w->Sem(0), (StartLight{true, 0xFF0000}));
     EXPECT_FALSE(s.button("Command1"));  // heat-running mode
-    s.t.app.run.HoraInicio = s.t.clock->tickCount();
+    vk::test::liveRun(s.session).HoraInicio = s.t.clock->tickCount();
     s.w->phase(0xA2);
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 1");
     EXPECT_EQ(s.w->Sem(1), (StartLight{true, 0xFF0000}));
@@ -334,8 +336,8 @@ TEST(RaceScreenClock, TheTickWritesTheClockAndTheFortyPanelCaptionButNotForTheIn
 {
     Screen s;
     s.t.clock->setTick(200000);
-    s.t.app.run.HoraInicio = s.t.clock->tickCount();
-    s.t.app.run.SegundosAcumulados = 3590;
+    vk::test::liveRun(s.session).HoraInicio = s.t.clock->tickCount();
+    vk::test::liveRun(s.session).SegundosAcumulados = 3590;
     s.t.clock->advance(11000);
     s.w->Timer1_Timer();
     EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
@@ -399,27 +401,30 @@ TEST(RaceScreenPrint, TheRaceTablePrintsLandscapeWithRealTextAndItsStyles)
 TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace)
 {
     Screen s;
-    s.t.app.run.MangaEnCurso = 3;
-    s.session.runDef.kind = RunDefinition::Kind::Race;
-    s.session.definition.kind = s.session.runDef.raceKind = 2;
-    s.session.definition.lanes = s.session.runDef.lanes = 8;
+    vk::test::liveRun(s.session).MangaEnCurso = 3;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.kind = RunDefinition::Kind::Race; });
+    s.session.definition.kind = 2;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = 2; });
+    s.session.definition.lanes = 8;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.lanes = 8; });
     s.w->tool("general")->trigger();
     ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
     EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
-    s.session.definition.kind = s.session.runDef.raceKind = 0;
+    s.session.definition.kind = 0;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = 0; });
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
     EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
     // A run that is no race of the race panel: nothing opens.
     s.host.calls.clear();
-    s.session.runDef.kind = RunDefinition::Kind::Practice;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.kind = RunDefinition::Kind::Practice; });
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.calls.isEmpty());
     // A quick race: its lanes as its start fixed them, and the leading blank.
-    s.session.runDef.kind = RunDefinition::Kind::QuickRace;
-    s.session.runDef.raceName = QStringLiteral("Rapida");
-    s.session.runDef.lanes = 4;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Rapida"); });
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.lanes = 4; });
     s.w->Command10_Click();
     EXPECT_EQ(s.host.calls, QStringList{"frmGeneral 4 3"});
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
@@ -513,7 +518,7 @@ TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
     Screen s;
     s.w->show();
     s.w->Activa();
-    s.t.app.run.MangaEnCurso = 4;
+    vk::test::liveRun(s.session).MangaEnCurso = 4;
     s.host.held = 2;
     s.t.dialogs->answer(mb::Yes);  // erase every record of this heat
     s.t.dialogs->answer(mb::No);   // the held laps: stay

@@ -8,6 +8,7 @@
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "frmCarreraVPT.h"
+#include "TestRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,14 +80,15 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     addSeat(plan, 2, "7", "Ana", "Zubiri");  // the same pilot again: one general row
     addSeat(plan, 2, "x9", "Team", "");     // no surname, a code that is no number
     addSeat(plan, 2, "5", "Carla", "Mas");
-    s.session.definition.additionalSeats = s.session.runDef.additionalSeats = 1;
-    s.t.app.run.OrdenCambioCarril = QStringLiteral("1,0,2,");
+    s.session.definition.additionalSeats = 1;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.additionalSeats = 1; });
+    vk::test::liveRun(s.session).OrdenCambioCarril = QStringLiteral("1,0,2,");
     s.model.txtCambioCarril = QStringLiteral("1,3,2,");
-    s.t.app.run.AdicionalsManga = 1;
+    vk::test::liveRun(s.session).AdicionalsManga = 1;
     s.panels.showSeat(1, LanePanelSeat{9, 9, QStringLiteral("old"), 99});
 
     ASSERT_TRUE(s.model.PreparaTrue(2, 1, 2).ok());
-    EXPECT_EQ(s.t.app.run.MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::liveRun(s.session).MangaEnCurso, 2);
     const Table2D& entre = s.session.ArrayEntre;
     EXPECT_EQ(entre.rowCount(), 9);
     EXPECT_EQ(entre.columnCount(), entre::race::columns(2));
@@ -138,7 +140,7 @@ TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
             << c.heat << " " << c.seat << " " << c.perHeat << " " << c.planRows << " " << c.quick;
 
     Screen s;
-    s.t.app.run.OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
+    vk::test::liveRun(s.session).OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
     s.model.txtCambioCarril = QString();
     ASSERT_TRUE(s.model.PreparaTrue(4, 0, 1).ok());
     EXPECT_EQ(s.model.TDBEntreColumns.size(), entre::race::columns(4));
@@ -158,6 +160,10 @@ TEST(PreparaTrue, UnconnectedPanelsAreReported)
     test::TestApp t;
     RaceSession session;
     RaceScreenModel model(t.app, session);
+    // With no run there is no heat to show.
+    EXPECT_FALSE(model.PreparaTrue(2, 0, 1).ok());
+    EXPECT_EQ(session.ArrayClas.rowCount(), 0);
+    vk::test::liveRun(session);
     EXPECT_FALSE(model.PreparaTrue(2, 0, 1).ok());
     EXPECT_EQ(session.ArrayClas.rowCount(), 2);  // the rest of the heat is prepared
 }
@@ -227,7 +233,7 @@ TEST(frmCarreraVPT, TheTotalLineHoldsATwentyFourHourTotal)
         for (int k = 0; k < 4; ++k)
             addSeat(s.session.ArrayMangas, 1, QString::number(k + 1), QStringLiteral("Pilot%1").arg(k + 1),
                     QStringLiteral("Surname%1").arg(k + 1));
-        s.t.app.run.OrdenCambioCarril = QStringLiteral("1,2,3,4,");
+        vk::test::liveRun(s.session).OrdenCambioCarril = QStringLiteral("1,2,3,4,");
         frmCarreraVPT w(s.t.app, s.session);
         w.model().setLanePanels(&s.panels);
         ASSERT_TRUE(w.model().PreparaTrue(4, 0, 1).ok());
@@ -292,7 +298,7 @@ TEST_F(FortyPanelSeats, FillsThePanelsOfTheFortyPanelScreen)
     addSeat(plan, 1, "7", "Ana", "Zubiri");
     addSeat(plan, 1, "", "", "");
     addSeat(plan, 1, "5", "Carla", "Mas");
-    t.app.run.OrdenCambioCarril = QStringLiteral("1,2,3,");
+    vk::test::liveRun(session).OrdenCambioCarril = QStringLiteral("1,2,3,");
     model.txtCambioCarril = QStringLiteral("1,2,3,");
     ASSERT_TRUE(model.PreparaTrue(3, 0, 1).ok());
 
@@ -328,7 +334,7 @@ TEST_F(FortyPanelSeats, ATeamsPanelShowsTheRunsDriverOfTheTeam)
         addSeat(plan, heat, QString::fromLatin1(second), QString::fromLatin1(*second ? "Equipo" : ""),
                 QString::fromLatin1(second));
     }
-    t.app.run.OrdenCambioCarril = QStringLiteral("1,2,");
+    vk::test::liveRun(session).OrdenCambioCarril = QStringLiteral("1,2,");
     model.txtCambioCarril = QStringLiteral("1,2,");
     std::map<int64_t, SeatDriver> run{{7, {701, QStringLiteral("Ana Zubiri")}}, {5, {501, QStringLiteral("Bea Mas")}}};
     seats.driverOf = [&run](int64_t team) {

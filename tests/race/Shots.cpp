@@ -77,11 +77,11 @@ int main(int argc, char** argv)
         app.DirInicial = tmp.path();
         app.Idioma = idioma;
         RaceSession session;
-        session.definition.name = session.runDef.raceName = QStringLiteral("Open Primavera");
-        session.definition.lanes = session.runDef.lanes = 8;
-        session.definition.additionalSeats = session.runDef.additionalSeats = 2;
-        app.run.NumCarriles = 8;
-        app.run.OrdenCambioCarril = QStringLiteral("1,3,5,7,0,2,4,6,8,0,");
+        session.definition.name = QStringLiteral("Open Primavera");
+        session.definition.lanes = 8;
+        session.definition.additionalSeats = 2;
+        session.definition.laneChangeList = QStringLiteral("1,3,5,7,0,2,4,6,8,0,");
+        session.beginRun(RunDefinition::of(session.definition, RunDefinition::Kind::Race));
         session.ArrayMangas.resize(10, mangas::race::Columns);
         for (int r = 0; r < 10; ++r) {
             session.ArrayMangas.set(r, mangas::race::Heat, 1);

@@ -10,6 +10,7 @@
 #include "Workbook.h"
 #include "WorkbookCells.h"
 #include "frmGeneral.h"
+#include "TestRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +130,8 @@ protected:
             "(4, 40, 0.3, 2, 20, 1, 5000, 20, 2, 4900, NULL, 3, NULL)",
         };
         for (const QString& s : sql) ASSERT_TRUE((*db)->exec(s).ok()) << s.toStdString();
-        session.definition.name = session.runDef.raceName = QStringLiteral("Copa");
+        session.definition.name = QStringLiteral("Copa");
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.raceName = QStringLiteral("Copa"); });
         session.definition.date = QStringLiteral("12/12/2026");
         w = new frmGeneral(t.app, session);
         w->exportFolder = t.path(QStringLiteral("export"));
@@ -228,7 +230,7 @@ TEST_F(ResultWindow, OverallAddsUpHeatsAndKeepsTheCallersCompetitors)
 TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
 {
     t.app.run.CarreraRapida = 0;
-    t.app.run.NumRepeticiones = 1;
+    vk::test::liveRun(session).NumRepeticiones = 1;
     session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
     openHeat(1);
     w->Command2->click();  // at heat 1: nothing, no message
@@ -241,7 +243,7 @@ TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
     EXPECT_EQ(t.dialogs->texts(), QStringList{QStringLiteral("No hay mas mangas!")});
     EXPECT_EQ(t.dialogs->shown().at(0).icon(), mb::Information);
     EXPECT_EQ(w->PasadaActual, 2);
-    t.app.run.NumRepeticiones = 2;
+    vk::test::liveRun(session).NumRepeticiones = 2;
     w->Command3->click();
     EXPECT_EQ(w->PasadaActual, 3);
 }

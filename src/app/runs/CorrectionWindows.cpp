@@ -49,7 +49,8 @@ void RaceRunLife::execCorrection(QDialog* dialog)
     if (screen) screen->holdLaneChanges(true);
     // What the box is typed for, unless an outer box holds it already.
     const bool outer = !typedFor_;
-    if (outer && screen) typedFor_ = TypedSegment{app_.run.CambioCarrilEnCurso, screen->model().tables.ArrayClas()};
+    const ActiveRun* run = session_.activeRun();
+    if (outer && screen && run) typedFor_ = TypedSegment{run->CambioCarrilEnCurso, screen->model().tables.ArrayClas()};
     if (showModal)
         showModal(dialog);
     else
@@ -85,7 +86,8 @@ void RaceRunLife::showLapCorrection(const QString& prompt, const QString& captio
 
 Result<std::shared_ptr<Database>> RaceRunLife::correctionDatabase()
 {
-    if (!raceScreen()) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+    if (!raceScreen() || !session_.runActive())
+        return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     // The laps recorded so far are in the file before the manual rows.
     (void)writer_.flush();
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
@@ -102,23 +104,25 @@ corrections::LapCorrectionResult RaceRunLife::correctLaps(const QString& lane, c
         failed.status = db.status();
         return failed;
     }
-    const bool quick = app_.run.CarreraRapida == 1;
+    // A run is on: the database came only with one.
+    const ActiveRun& run = *session_.activeRun();
+    const bool quick = run.quick();
     corrections::LapCorrectionContext ctx;
     ctx.tables = &raceScreen()->model().tables;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
     ctx.db = db->get();
     ctx.summary = quick ? nullptr : &summary_;
-    ctx.numCarriles = app_.run.NumCarriles;
-    ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
-    ctx.quick = session_.fixedRun().quick();
-    ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
+    ctx.numCarriles = run.NumCarriles;
+    ctx.seatsPerHeat = run.definition.seatsPerHeat();
+    ctx.quick = run.quick();
+    ctx.heat = run.MangaEnCurso;
+    ctx.segment = run.CambioCarrilEnCurso;
     ctx.totalWord = totalWord;
     // The lap counter started the next segment while the box was open: the
     // laps go to the pilot who drove the typed lane in the segment the box
     // was opened for, and the screen is read again from the race file.
-    if (typedFor_ && typedFor_->segment != app_.run.CambioCarrilEnCurso) {
+    if (typedFor_ && typedFor_->segment != run.CambioCarrilEnCurso) {
         ctx.segment = typedFor_->segment;
         ctx.typedClas = &typedFor_->clas;
         corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
@@ -138,7 +142,9 @@ void RaceRunLife::showManualEntry()
         return;
     }
     // The running race's lanes, as its start fixed them.
-    const int lanes = session_.fixedRun().lanes;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
+    const int lanes = run->definition.lanes;
     auto* window = new frmModMan(app_, lanes, parentForWindow());
     own(window);
     modMan_ = window;
@@ -154,14 +160,15 @@ corrections::ManualEntryResult RaceRunLife::applyManualEntry(const std::vector<c
         failed.status = db.status();
         return failed;
     }
+    const ActiveRun& run = *session_.activeRun();
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayClas = &raceScreen()->model().tables.ArrayClas();
-    ctx.seatsPerHeat = session_.fixedRun().seatsPerHeat();
-    ctx.heat = app_.run.MangaEnCurso;
-    ctx.segment = app_.run.CambioCarrilEnCurso;
-    ctx.segments = LaneRotationIndex::limitOf(session_, app_.run);
+    ctx.seatsPerHeat = run.definition.seatsPerHeat();
+    ctx.heat = run.MangaEnCurso;
+    ctx.segment = run.CambioCarrilEnCurso;
+    ctx.segments = LaneRotationIndex::limitOf(run);
     // The lanes typed are those of the segment the box was opened for.
     if (typedFor_) {
         ctx.segment = typedFor_->segment;
@@ -176,14 +183,16 @@ corrections::ManualEntryResult RaceRunLife::applyManualEntry(const std::vector<c
 Status RaceRunLife::reloadHeatAtSegment()
 {
     // The heat again from the file, back at the same lane segment.
-    const int segment = app_.run.CambioCarrilEnCurso;
-    if (Status st = cargaManga(app_.run.MangaEnCurso); !st.ok()) return st;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+    const int segment = run->CambioCarrilEnCurso;
+    if (Status st = cargaManga(run->MangaEnCurso); !st.ok()) return st;
     restoreSegment(segment);
     // The classification as the lanes stand: after the rotation's last lane
     // change (index -1) the lanes still show the last segment, and the
     // standings count every segment of the heat, as they did before.
-    const int segments = LaneRotationIndex::limitOf(session_, app_.run);
-    const int index = app_.run.CambioCarrilEnCurso;
+    const int segments = LaneRotationIndex::limitOf(*run);
+    const int index = run->CambioCarrilEnCurso;
     classification_.CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
     // The heat's positions and the standings' marks as the laps left them.
     app_.run.ClasificacionCambiada = true;
@@ -193,7 +202,7 @@ Status RaceRunLife::reloadHeatAtSegment()
 void RaceRunLife::restoreLaneSegment(int segment)
 {
     restoreSegment(segment);
-    classification_.CarregaGen(app_.run.CambioCarrilEnCurso);
+    if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso);
 }
 
 void RaceRunLife::laneChangeDue()
@@ -203,11 +212,12 @@ void RaceRunLife::laneChangeDue()
 
 void RaceRunLife::restoreSegment(int segment)
 {
-    if (!raceScreen()) return;
+    ActiveRun* active = session_.activeRun();
+    if (!raceScreen() || !active) return;
+    ActiveRun& run = *active;
     RaceScreenModel& m = raceScreen()->model();
-    RunState& run = app_.run;
     const int seats = run.heatSeats();
-    const int limit = LaneRotationIndex::limitOf(session_, run);
+    const int limit = LaneRotationIndex::limitOf(run);
     // The seats move as the lane changes would move them, without their
     // other effects (no link reset, no stints closed, no message).
     const bool back = segment == limit;
@@ -241,10 +251,12 @@ void RaceRunLife::restoreSegment(int segment)
 
 void RaceRunLife::showPilotChange()
 {
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
-        const int kind = session_.fixedRun().raceKind;
+        const int kind = run->definition.raceKind;
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, session_.fixedRun().quick(), parentForWindow());
+        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, run->quick(), parentForWindow());
         own(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);
@@ -257,11 +269,13 @@ std::vector<int64_t> RaceRunLife::teamsOnTrack() const
 {
     // The running heat's seats in the plan the run started with.
     std::vector<int64_t> teams;
-    const RunDefinition& fixed = session_.fixedRun();
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return teams;
+    const RunDefinition& fixed = run->definition;
     const Table2D& plan = session_.ArrayMangas;
     const int seats = fixed.seatsPerHeat();
     for (int seat = 0; seat < seats; ++seat) {
-        const int r = heatPlanRow(app_.run.MangaEnCurso, seat, seats, plan.rowCount(), fixed.quick());
+        const int r = heatPlanRow(run->MangaEnCurso, seat, seats, plan.rowCount(), fixed.quick());
         bool numeric = false;
         const qlonglong team = r >= 0 ? plan.text(r, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
         if (numeric && team > 0) teams.push_back(team);
@@ -273,7 +287,7 @@ Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>&
 {
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
-        const int seats = iface::inter32Seats(app_.run);
+        const int seats = iface::inter32Seats(session_.activeRun());
         for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
     }
     // The laps recorded so far are in the file before they change driver.
@@ -281,21 +295,26 @@ Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>&
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) return db.status();
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     ctx.db = db->get();
-    ctx.heat = app_.run.MangaEnCurso;
+    ctx.heat = run->MangaEnCurso;
     // The laps re-attributed are those of the segment the roster was opened for.
-    ctx.segment = typedFor_ ? typedFor_->segment : app_.run.CambioCarrilEnCurso;
+    ctx.segment = typedFor_ ? typedFor_->segment : run->CambioCarrilEnCurso;
     ctx.now = app_.clock().now();
     ctx.teamsOnTrack = teamsOnTrack();
-    ctx.driverChanged = [this](int64_t team, int64_t pilot) { session_.teamDrivers.set(team, pilot); };
-    if (app_.run.CarreraRapida != 1)
+    ctx.driverChanged = [this](int64_t team, int64_t pilot) {
+        if (ActiveRun* r = session_.activeRun()) r->teamDrivers.set(team, pilot);
+    };
+    if (!run->quick())
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_.ResumAfegirPilot(codi, nom); };
     return corrections::changeDriver(driver, reattribute, ctx);
 }
 
 SeatDriver RaceRunLife::teamDriver(int64_t team)
 {
-    SeatDriver d{session_.teamDrivers.driverOf(team), QString()};
+    const ActiveRun* run = session_.activeRun();
+    SeatDriver d{run ? run->teamDrivers.driverOf(team) : 0, QString()};
     if (d.code == 0 || !session_.Carrera) return d;
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) {

@@ -36,7 +36,11 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     screen->setPort(commandPort_);
     screen->setRaceScreen(this);
     screen->setCorrections(corrections_);
-    screen->setContext(iface::Inter32Context{session_.fixedRun().modelIndex, session_.fixedRun().raceKind});
+    screen->setSession(&session_);
+    // Loaded by a run's start, after the run was made.
+    const ActiveRun* run = session_.activeRun();
+    screen->setContext(run ? iface::Inter32Context{run->definition.modelIndex, run->definition.raceKind}
+                           : iface::Inter32Context{});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);
     classification_.setLanePanels(lanePanels_.get());

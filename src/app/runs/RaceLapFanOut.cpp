@@ -46,7 +46,9 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
     const int c = lap.laneColumn;
     // 13. The 8-lane screen of the frame's port, for the four-port models.
     const uint8_t model = lap.event.model;
-    if ((model == 4 || model == 64) && app_.run.NumCarriles <= 8) {
+    const ActiveRun* run = session_.activeRun();
+    const int lanes = run ? run->NumCarriles : 0;
+    if ((model == 4 || model == 64) && lanes <= 8) {
         if (iface::frmInterface* s = screens_.interfaceScreen(lap.event.port)) {
             // A pilot's first pass on the lane has no time yet.
             const int lastRow = r0 + entre::race::LastRow;
@@ -58,7 +60,7 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
     // 15. The 40-panel screen, whenever it is loaded.
     iface::frmInter32* inter32 = screens_.loadedInter32();
     if (app_.run.Inter32Abierto && inter32) {
-        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, app_.run.NumCarriles);
+        const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, lanes);
         inter32->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
     if (frmCarreraVPT* raceScreen = screens_.raceScreen()) {

@@ -97,7 +97,9 @@ void RaceRunLife::startQuickRace()
 Status RaceRunLife::loadHeat(const QString& formulario, int manga)
 {
     if (formulario == kRaceScreen) return cargaManga(manga);
-    app_.run.MangaEnCurso = manga;
+    ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to load heat %1 into").arg(manga));
+    run->MangaEnCurso = manga;
     return {};
 }
 
@@ -105,7 +107,7 @@ void RaceRunLife::endRun()
 {
     // The run is over: what it fixed is kept for a repeat of its heat,
     // which starts it again from there.
-    if (session_.runActive()) endedRun_ = session_.runDef;
+    if (const ActiveRun* run = session_.activeRun()) endedRun_ = run->definition;
     session_.endRun();
     w_.Link().releaseRun();
 }
@@ -138,7 +140,8 @@ void RaceRunLife::generateGroupings() { w_.tabCurses->racePanel->generateGroupin
 void RaceRunLife::startLink()
 {
     // The link counts the lanes and captures for the race the run fixed.
-    w_.Link().fixRun(session_.runDef.lanes, session_.runDef.raceName, session_.runDef.modelIndex);
+    if (const ActiveRun* run = session_.activeRun())
+        w_.Link().fixRun(run->definition.lanes, run->definition.raceName, run->definition.modelIndex);
     w_.Link().startRun();
 }
 
@@ -148,7 +151,8 @@ Status RaceRunLife::loadRaceScreen()
     if (old && !old->unloading()) {
         // A screen left from an earlier run goes first. Its unload ends the
         // run it showed; the run now starting was fixed before and stays.
-        const RunDefinition starting = session_.runDef;
+        const ActiveRun* run = session_.activeRun();
+        const RunDefinition starting = run ? run->definition : RunDefinition{};
         app_.run.CerrandoCarrera = true;
         old->close();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
@@ -168,7 +172,8 @@ Status RaceRunLife::loadRaceScreen()
         // The team's driver as the run holds it: the open stint's pilot
         // when the run started, then each driver change's; 0 until one is
         // known.
-        return session_.teamDrivers.driverOf(team);
+        const ActiveRun* run = session_.activeRun();
+        return run ? run->teamDrivers.driverOf(team) : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     fanOut_.attach(*heatRun_, tables);

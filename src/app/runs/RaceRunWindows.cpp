@@ -41,6 +41,7 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 {
     interfaces_->setRaceScreen(this);
     interfaces_->setRunWindows(this);
+    interfaces_->setSession(&session_);
     // The language switched on the workspace during a run reaches the race screen.
     connect(&w_, &frmConfig::languageApplied, this, [this] {
         if (raceScreen_) raceScreen_->followLanguage(app_.Idioma);
@@ -165,7 +166,8 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServi
     screen->setHost(&host);
     screen->setHeatServices(&heat);
     screen->setClassification(&classification_);
-    screen->setInterfaceModel(session_.fixedRun().modelIndex == 2);
+    const ActiveRun* run = session_.activeRun();
+    screen->setInterfaceModel(run && run->definition.modelIndex == 2);
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();

@@ -24,6 +24,19 @@ namespace vk {
 
 namespace {
 
+// The heat the classification opens on: the running heat, or with no run
+// the race file's current heat (Config.mangaactual); heat 1 before any
+// heat has run.
+int classificationHeat(const RaceSession& session)
+{
+    if (const ActiveRun* run = session.activeRun()) return run->MangaEnCurso > 0 ? run->MangaEnCurso : 1;
+    Recordset* config = session.Config ? session.Config->recordset() : nullptr;
+    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return 1;
+    const Result<QVariant> v = config->field(QStringLiteral("mangaactual"));
+    const int heat = v.ok() ? v->toInt() : 0;
+    return heat > 0 ? heat : 1;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
@@ -93,8 +106,7 @@ void StatisticsCommands::mnuGeneral_Click()
     if (fresh && prepareWindow) prepareWindow(w);
     general_ = w;
     const bool teams = standings::isTeamKind(session_.definition.kind);
-    // Before any heat has run the classification opens on heat 1.
-    const int heat = app_.run.MangaEnCurso > 0 ? app_.run.MangaEnCurso : 1;
+    const int heat = classificationHeat(session_);
     RaceSession* s = &session_;
     w->PreparaTrue(teams ? standings::kTeamsRec : standings::kPilotsRec, teams ? standings::kOrderLeading : standings::kOrder,
                    session_.General->DatabaseName(), [s] { return QString::number(s->definition.lanes); }, heat);

@@ -219,8 +219,11 @@ Result<int> TeamSummary::currentHeatInPass()
     if (!db.ok()) return db.error();
     auto v = (*db)->scalar(QStringLiteral("SELECT mangaactual FROM Config"));
     if (!v.ok()) return v.error();
+    // Folded into the first pass by the seats per heat the run fixed; with
+    // no run, the heat as the file names it.
+    const ActiveRun* run = session_.activeRun();
     return heatInPass(static_cast<int>(num(*v)), session_.ArrayMangas.rowCount(),
-                      session_.fixedRun().seatsPerHeat());
+                      run ? run->definition.seatsPerHeat() : 0);
 }
 
 Status TeamSummary::ResumInicia()

@@ -271,7 +271,7 @@ bool frmEntrena::PreparaTrue(int n)
         return false;
     }
     lanes_ = n;
-    app_.run.NumCarriles = n;
+    if (ActiveRun* run = session_.activeRun()) run->NumCarriles = n;
     // 1. Tables.
     std::vector<QString> names;
     run_.prepare(n, &names);
@@ -378,8 +378,10 @@ void frmEntrena::Command1_Click()
 void frmEntrena::Timer1_Timer()
 {
     // Whole seconds since HoraInicio (a tick count) plus those before the pause.
-    const uint32_t ms = app_.clock().tickCount() - app_.run.HoraInicio;
-    const int64_t t = int64_t(ms / 1000u) + int64_t(app_.run.SegundosAcumulados);
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
+    const uint32_t ms = app_.clock().tickCount() - run->HoraInicio;
+    const int64_t t = int64_t(ms / 1000u) + int64_t(run->SegundosAcumulados);
     lblTemps->setText(clockText(t));
     lblTemps->adjustSize();
     // Right-aligned on its design right edge.

@@ -55,8 +55,11 @@ void TimedHeatLaps::Fase1()
 TimedHeatLaps::NextPilot TimedHeatLaps::nextPilot()
 {
     nextPilotDue_ = false;
+    // The timed lane the run fixed; with no run no pilot moves.
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return {NextMove::None, {}};
     const NextMove move = timed::nextPilot(session_.ArrayEntre, session_.ArrayMangas, laneLabel ? laneLabel() : QString(),
-                                           QString::number(session_.definition.timedLane));
+                                           QString::number(run->definition.timedLane));
     if (move == NextMove::None) return {move, {}};
     runBegun_ = false;
     app_.run.ClasificacionCambiada = true;
@@ -71,7 +74,8 @@ TimedHeatLaps::NextPilot TimedHeatLaps::nextPilot()
 void TimedHeatLaps::lap(const link::LapEvent& ev)
 {
     // Only the timed lane counts.
-    if (session_.fixedRun().timedLane != ev.laneNumber()) return;
+    const ActiveRun* run = session_.activeRun();
+    if (!run || run->definition.timedLane != ev.laneNumber()) return;
     Table2D& e = session_.ArrayEntre;
     Table2D& m = session_.ArrayMangas;
     // The lap's rows are committed as a race's laps are: the decoder does

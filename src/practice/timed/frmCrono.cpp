@@ -307,7 +307,11 @@ void frmCrono::applyScreenWidth(int pixels)
     resize(std::max(px(12060), std::min(widthWanted(), room)), height());
 }
 
-QString frmCrono::timedLaneText() const { return QString::number(session_.fixedRun().timedLane); }
+QString frmCrono::timedLaneText() const
+{
+    const ActiveRun* run = session_.activeRun();
+    return run ? QString::number(run->definition.timedLane) : QString();
+}
 
 QString frmCrono::laneLabel() const { return Mensajes.value(1) + timedLaneText(); }
 
@@ -386,7 +390,13 @@ void frmCrono::Command2_Click()
     // The state, the missing times and the new heat plan in one
     // transaction: a failure leaves the timed heat pending and the window
     // open, so the operator can finish again.
-    const Status st = timed::finishTimedHeat(**db, session_.definition.seatsPerHeat());
+    // The seats per heat of the plan the run started with.
+    const ActiveRun* run = session_.activeRun();
+    if (!run) {
+        report(Status::fail(err::InvalidProcedure, QStringLiteral("no timed heat is running")));
+        return;
+    }
+    const Status st = timed::finishTimedHeat(**db, run->definition.seatsPerHeat());
     if (!st.ok()) {
         report(st);
         return;
@@ -402,9 +412,10 @@ void frmCrono::Command2_Click()
 
 void frmCrono::Timer1_Timer()
 {
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return;
     const uint32_t now = app_.clock().tickCount();
-    const int64_t t = static_cast<int64_t>((now - app_.run.HoraInicio) / 1000u) +
-                      static_cast<int64_t>(app_.run.SegundosAcumulados);
+    const int64_t t = static_cast<int64_t>((now - run->HoraInicio) / 1000u) + static_cast<int64_t>(run->SegundosAcumulados);
     lblTemps->setText(timed::clockText(t));
 }
 
@@ -435,13 +446,16 @@ void frmCrono::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (host_) host_->timedHeatClosed();
     if (link_) link_->stopTimers();
     Timer1->stop();
     Timer2->stop();
+    // The last pilot's run is stored while the run still stands: it reads
+    // the timed lane the run fixed.
     if (!CronoAcabada && session_.ArrayEntre.number(entre::timed::OnLaneRow, entre::timed::Vueltas) > 0)
         Command1_Click();
     if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
+    // The run ends last.
+    if (host_) host_->timedHeatClosed();
     e->accept();
 }
 

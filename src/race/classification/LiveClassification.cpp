@@ -70,21 +70,33 @@ bool LiveClassification::isMarked(int row) const
     return row >= 0 && row < static_cast<int>(marked_.size()) && marked_[static_cast<size_t>(row)] != 0;
 }
 
-bool LiveClassification::quickRace() const { return app_.run.CarreraRapida == 1; }
+std::optional<int> LiveClassification::runningSegment() const
+{
+    const ActiveRun* run = session_.activeRun();
+    return run ? std::optional<int>(run->CambioCarrilEnCurso) : std::nullopt;
+}
+
+bool LiveClassification::quickRace() const
+{
+    const ActiveRun* run = session_.activeRun();
+    return run && run->quick();
+}
 
 int LiveClassification::seatsOfHeat() const
 {
-    return std::clamp(app_.run.heatSeats(), 0, 40);
+    const ActiveRun* run = session_.activeRun();
+    return run ? std::clamp(run->heatSeats(), 0, 40) : 0;
 }
 
 QString LiveClassification::seatCode(int seat) const
 {
     // The seat's row of the plan, as the lap decoder finds it.
-    const RunState& run = app_.run;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return QString();
     const Table2D& plan = session_.ArrayMangas;
-    const bool quick = quickRace();
-    const int stride = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, quick);
-    const int row = heatPlanRow(run.MangaEnCurso, seat, stride, plan.rowCount(), quick);
+    const bool quick = run->quick();
+    const int stride = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, quick);
+    const int row = heatPlanRow(run->MangaEnCurso, seat, stride, plan.rowCount(), quick);
     return row >= 0 ? plan.text(row, mangas::seat::Codi).trimmed() : QString();
 }
 
@@ -100,7 +112,8 @@ Status LiveClassification::recompute(int CambioCarril)
 {
     Status first;
     Table2D& g = session_.ArrayGeneral;
-    const RunState& run = app_.run;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return {};
 
     // Back to entry order, and every computed figure reset.
     g.sort({Key{gen::Entry, Asc, Long}});
@@ -117,9 +130,9 @@ Status LiveClassification::recompute(int CambioCarril)
     // rows before it are all the plan has: rows counted by the plan's stride,
     // every heat's lanes and additional seats, whatever seats the running
     // heat leaves empty at its end.
-    const int planSeats = seatsPerHeat(run.NumCarriles, session_.fixedRun().additionalSeats, run.CarreraRapida != 0);
+    const int planSeats = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, run->quick());
     const bool repeated =
-        run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
+        run->NumRepeticiones >= 2 && qint64(run->MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
 
     if (CambioCarril >= 0) {
         auto db = session_.Carrera->openDatabase();

@@ -23,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -54,6 +55,8 @@ public:
     // The lane panels of the 40-panel screen (set by whoever opens that
     // screen). Without them the classification reports the missing panels.
     void setLanePanels(ClassificationPanels* panels) { panels_ = panels; }
+    // The lane segment of the run in progress (nullopt with no run).
+    std::optional<int> runningSegment() const;
 
     // The whole recomputation; every failing step is reported through the
     // error reporter and the next step runs.

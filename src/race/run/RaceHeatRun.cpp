@@ -106,7 +106,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     Table2D& clas = tables_.ArrayClas();
     Table2D& plan = session_.ArrayMangas;
     Table2D& general = session_.ArrayGeneral;
-    const RunState& run = app_.run;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No run takes the lap on lane %1").arg(e.laneNumber()));
     const int L = e.lane;
 
     // 1. The seat on the lane and the column of its current lane.
@@ -124,10 +125,10 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
 
     // 2. The pilot in the heat plan and his row of the general
     // classification. Heats of later passes reuse the plan.
-    const bool quick = run.CarreraRapida == 1;
-    const RunDefinition fixed = session_.fixedRun();
-    const int perHeat = seatsPerHeat(run.NumCarriles, fixed.additionalSeats, quick);
-    lap.planRow = heatPlanRow(run.MangaEnCurso, k, perHeat, plan.rowCount(), quick);
+    const bool quick = run->quick();
+    const RunDefinition& fixed = run->definition;
+    const int perHeat = seatsPerHeat(run->NumCarriles, fixed.additionalSeats, quick);
+    lap.planRow = heatPlanRow(run->MangaEnCurso, k, perHeat, plan.rowCount(), quick);
     lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
     // A seat without an entrant is no competitor: a car on its lane counts
     // nowhere (not in the seat's block nor in the heat's ranking, as no row
@@ -226,8 +227,8 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // fields) stores no time, never 0 nor an earlier lap's time.
     row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? laptime::NoTime : e.timeValue();
     row16.tiempototal = lap.tick;
-    row16.Manga = run.MangaEnCurso;
-    row16.CambioCarril = run.CambioCarrilEnCurso;
+    row16.Manga = run->MangaEnCurso;
+    row16.CambioCarril = run->CambioCarrilEnCurso;
     Status driver;
     if (fixed.raceKind == 2 && !quick) {
         if (driverOfTeam)

@@ -16,7 +16,7 @@ RaceLapSummary::RaceLapSummary(Arvendo& app, RaceSession& session, RaceTables& t
 
 void RaceLapSummary::raceLap(const RaceLap& lap)
 {
-    if (!lap.historialRow || lap.generalRow < 0 || app_.run.CarreraRapida == 1) return;
+    if (!lap.historialRow || lap.generalRow < 0 || !session_.runActive() || session_.activeRun()->quick()) return;
     const Table2D& g = session_.ArrayGeneral;
     const int r = lap.generalRow;
     ResumArgs a;

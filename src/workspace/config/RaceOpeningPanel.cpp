@@ -138,7 +138,6 @@ void TabRaces::cmdCursaTot_Click()
     ChkRepeticion->setChecked(s.repeat);
     if (s.repeat)
         txtRep->setText(QString::number(s.repeticion));
-    app.run.NumRepeticiones = s.repeticion;
     txtCarrilCrono->setText(s.carrilCrono);
     txtCambioCarril->setText(s.cambioCarril);
     racePanel->ValidaCambioCarril();

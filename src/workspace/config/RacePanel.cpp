@@ -320,7 +320,6 @@ void RacePanel::generateGroupings()
         return;
     }
     t.cmdSaveCarrera->setEnabled(true);
-    app.run.PosicionesGrupo = g.positionsPerGroup;
     session.definition.groupingSize = g.positionsPerGroup;
     t.cmbAgrup->clear();
     t.cmbAgrup->addItems(g.items);
@@ -351,7 +350,6 @@ void RacePanel::chkAgrup_Click()
 {
     t.cmdSaveCarrera->setEnabled(true);
     if (!t.chkAgrup->isChecked()) {
-        app.run.PosicionesGrupo = 0;
         session.definition.groupingSize = 0;
     }
     session.definition.groupings = t.chkAgrup->isChecked();
@@ -366,10 +364,9 @@ void RacePanel::chkCrono_Click()
 void RacePanel::ChkRepeticion_Click()
 {
     t.cmdSaveCarrera->setEnabled(true);
-    int& passes = app.run.NumRepeticiones;
+    int& passes = session.definition.passes;
     if (!t.ChkRepeticion->isChecked()) passes = 1;
     else if (passes <= 1) passes = std::clamp(wholeNumber(t.txtRep->text()), 0, 255);
-    session.definition.passes = passes;
     session.definition.repeatPasses = t.ChkRepeticion->isChecked();
 }
 
@@ -453,7 +450,6 @@ void RacePanel::cmdSaveCarrera_Click()
         t.txtCarrilCrono->setText(saved->carrilCrono.isNull() ? QString() : saved->carrilCrono.toString());
         t.chkCrono->setChecked(saved->crono);
     }
-    app.run.NumRepeticiones = saved->passes;
     RaceDefinition& d = session.definition;
     d.passes = saved->passes;
     d.repeatPasses = in.repeat;

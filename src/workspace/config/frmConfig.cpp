@@ -675,6 +675,7 @@ void frmConfig::testPort() { lapLink_->testPort(); }
 void frmConfig::createLink()
 {
     lapLink_ = std::make_unique<link::LapCounterLink>(app_, port_.get());
+    lapLink_->setSession(&session_);
     linkTimers_ = new link::LinkTimers(*lapLink_, Timer1, Timer2, this);
     raceStore_ = std::make_unique<link::DbRaceStore>(Estado, Config);
     lapLink_->setRaceStore(raceStore_.get());
@@ -742,8 +743,9 @@ QString frmConfig::aviso(const QString& key) const
 
 bool frmConfig::refuseWhileRunning(const QString& race)
 {
-    if (!session().runActive() || race == session().runDef.raceName) return false;
-    app_.dialogs().msgBox(aviso(QStringLiteral("Aviso:CarreraEnCurso")).arg(session().runDef.raceName),
+    const ActiveRun* run = session().activeRun();
+    if (!run || race == run->definition.raceName) return false;
+    app_.dialogs().msgBox(aviso(QStringLiteral("Aviso:CarreraEnCurso")).arg(run->definition.raceName),
                           mb::OKOnly | mb::Exclamation);
     return true;
 }

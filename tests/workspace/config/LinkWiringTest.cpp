@@ -7,6 +7,7 @@
 #include "TabGeneral.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
+#include "TestRun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,6 +33,8 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     ws.w->Link().registerRun(kRaceScreen, &screen);
     ws.t.app.run.PantallaActiva = kRaceScreen;
     ws.t.app.run.CarreraRapida = 0;
+    // A race's run is on.
+    vk::test::liveRun(ws.session);
 
     EXPECT_FALSE(ws.w->Timer1->isActive());
     ws.w->Link().startRun();

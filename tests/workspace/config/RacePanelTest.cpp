@@ -191,7 +191,7 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
     t.Command26->click();
     EXPECT_TRUE(d.shown().isEmpty());
     EXPECT_EQ(t.txtAgrup->text(), "2");
-    EXPECT_EQ(d.t.app.run.PosicionesGrupo, 4);
+    EXPECT_EQ(d.session.definition.groupingSize, 4);
     ASSERT_EQ(t.cmbAgrup->count(), 2);
     EXPECT_EQ(t.cmbAgrup->itemText(0), "1,0,2,3,");
     EXPECT_EQ(t.cmbAgrup->itemText(1), "0,4,5,6,");
@@ -204,7 +204,7 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
         if (QByteArray(bad) != ",,,") d.t.dialogs->answer(mb::OK);  // the repeated lane is reported
         t.Command26->click();
         EXPECT_EQ(t.cmbAgrup->count(), 2) << bad;
-        EXPECT_EQ(d.t.app.run.PosicionesGrupo, 4) << bad;
+        EXPECT_EQ(d.session.definition.groupingSize, 4) << bad;
         EXPECT_FALSE(t.cmdSaveCarrera->isEnabled()) << bad;
     }
     // 6 lanes in 4 groupings; 6 + 1 additional seat in 2: refused in the
@@ -232,7 +232,7 @@ TEST(RacePanelList, GroupingsComeOnlyFromAValidList)
     // Unchecking the groupings forgets their size.
     t.chkAgrup->setChecked(true);
     t.chkAgrup->setChecked(false);
-    EXPECT_EQ(d.t.app.run.PosicionesGrupo, 0);
+    EXPECT_EQ(d.session.definition.groupingSize, 0);
 }
 
 TEST(RacePanelKind, TheRaceListSetsKindButtonsAndClearsOnAMove)
@@ -304,7 +304,7 @@ TEST(RacePanelSave, FirstSaveThenLaterSavesThroughTheButton)
     EXPECT_EQ(d.column("SELECT Manga || '/' || Estado FROM EstadoCarrera"), QStringList{"0/NO"});
     EXPECT_EQ(d.column("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name LIKE 'TVueltas%' OR name = 'Pasada'"),
               QStringList{"5"});
-    EXPECT_EQ(d.t.app.run.NumRepeticiones, 3);
+    EXPECT_EQ(d.session.definition.passes, 3);
     EXPECT_FALSE(t.cmdSaveCarrera->isEnabled());
     EXPECT_TRUE(t.frmMangas->isEnabled());
     EXPECT_EQ(t.TDBGrid4->model()->rowCount(), 1);
@@ -854,7 +854,7 @@ TEST(RacePanelOptions, PassesFollowTheRepeatBox)
 {
     RaceDesk d;
     TabRaces& t = d.tab();
-    int& passes = d.t.app.run.NumRepeticiones;
+    int& passes = d.session.definition.passes;
     passes = 1;
     t.txtRep->setText("4");
     t.ChkRepeticion->setChecked(true);

@@ -1,0 +1,55 @@
+#pragma once
+// The run in progress as the tests set it up: a race's run begun when none
+// is on, and the run begun again with its definition changed, its live
+// facts kept.
+#include "RaceSession.h"
+
+#include <gtest/gtest.h>
+
+namespace vk::test {
+
+// The session's run; a race's run is begun when none is on.
+inline ActiveRun& liveRun(RaceSession& s)
+{
+    if (ActiveRun* run = s.activeRun()) return *run;
+    RunDefinition race;
+    race.kind = RunDefinition::Kind::Race;
+    return s.beginRun(race);
+}
+
+// The run in progress as the program left it; with none the test fails
+// and reads an empty run.
+inline ActiveRun& runNow(RaceSession& s)
+{
+    if (ActiveRun* run = s.activeRun()) return *run;
+    ADD_FAILURE() << "no run is in progress";
+    static ActiveRun none{RunDefinition{}};
+    return none;
+}
+
+// The run begun again with its definition as `change` leaves it (a race's
+// when none is on); its heat, segment, seats, list, passes, groupings,
+// abort mark, clock and drivers stay as they were.
+template <class F>
+ActiveRun& refixRun(RaceSession& s, F&& change)
+{
+    const ActiveRun& was = liveRun(s);
+    RunDefinition d = was.definition;
+    change(d);
+    ActiveRun kept = was;
+    ActiveRun& run = s.beginRun(d);
+    run.NumCarriles = kept.NumCarriles;
+    run.AdicionalsManga = kept.AdicionalsManga;
+    run.MangaEnCurso = kept.MangaEnCurso;
+    run.CambioCarrilEnCurso = kept.CambioCarrilEnCurso;
+    run.OrdenCambioCarril = kept.OrdenCambioCarril;
+    run.NumRepeticiones = kept.NumRepeticiones;
+    run.PosicionesGrupo = kept.PosicionesGrupo;
+    run.CarreraAbortada = kept.CarreraAbortada;
+    run.HoraInicio = kept.HoraInicio;
+    run.SegundosAcumulados = kept.SegundosAcumulados;
+    run.teamDrivers = kept.teamDrivers;
+    return run;
+}
+
+}  // namespace vk::test
