@@ -32,7 +32,7 @@ int heatAdditionalSeats(const Table2D& plan, int manga, int lanes, int additiona
     const int rows = plan.rowCount();
     if (rows == 0)
         return a;
-    long long r = (long long)manga * (lanes + additional) - 1;
+    long long r = (long long)manga * seatsPerHeat(lanes, additional, false) - 1;
     while (r >= rows)
         r -= rows;
     for (; r >= 0 && a > 0; --r) {

@@ -225,7 +225,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         return Started::Nothing;
     }
     // The plan must be laid out in heats of the list's seats.
-    if (!planFitsSeats(session_.ArrayMangas.rowCount(), lanes + def.additionalSeats)) {
+    if (!planFitsSeats(session_.ArrayMangas.rowCount(), seatsPerHeat(lanes, def.additionalSeats, false))) {
         refuse(w_.mensaje(7), mb::Information);
         return Started::Nothing;
     }

@@ -130,7 +130,7 @@ Result<StoredRaceSettings> readRaceSettings(DataControl& config)
 
 Result<Table2D> rebuildHeatPlan(Recordset& manga, int lanes, int additional)
 {
-    const int seats = lanes + additional;
+    const int seats = seatsPerHeat(lanes, additional, false);
     if (lanes < 0 || additional < 0 || seats > 255)
         return ErrorInfo{err::Overflow, QStringLiteral("lanes and additional seats above 255")};
     std::vector<PlanSeat> rows;

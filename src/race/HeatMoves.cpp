@@ -11,9 +11,7 @@ namespace vk {
 
 bool heatExists(int manga, int lanes, int additional, int passes, int planRows, bool quick)
 {
-    if (manga < 1) return false;
-    if (quick) return int64_t(manga) * lanes <= planRows;
-    return int64_t(manga) * (lanes + additional) <= int64_t(std::max(passes, 1)) * planRows;
+    return heatInPlan(manga, seatsPerHeat(lanes, additional, quick), planRows, passes, quick);
 }
 
 Status setMangaActual(RaceSession& session, int manga)

@@ -1,4 +1,5 @@
 #include "LaneRotation.h"
+#include "HeatSeats.h"
 
 #include "LaneList.h"
 #include "RaceTables.h"
@@ -40,7 +41,7 @@ struct Chain {
 
 Result<LaneRotation> PreparaCambioCarril(const RotationInput& in)
 {
-    const int limit = in.lanes + in.additional;
+    const int limit = seatsPerHeat(in.lanes, in.additional, false);
     if (in.lanes < 0 || in.additional < 0 || limit > 255)
         return ErrorInfo{err::Overflow, QStringLiteral("lanes and additional seats above 255")};
     LaneRotation r;

@@ -1,4 +1,5 @@
 #include "RaceTables.h"
+#include "HeatSeats.h"
 
 #include "LapTime.h"
 
@@ -7,7 +8,7 @@ namespace vk {
 void RaceTables::reset(int lanes, int additional)
 {
     lanes_ = lanes;
-    seats_ = lanes + additional;
+    seats_ = seatsPerHeat(lanes, additional, false);
     entre_.resize(entre::race::seatRow(seats_), entre::race::columns(lanes));
     clas_.resize(seats_, clas::Columns);
 }

@@ -1,5 +1,7 @@
 #include "frmCarreraVPT.h"
 
+#include "AskingWindow.h"
+
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
@@ -892,6 +894,9 @@ void frmCarreraVPT::Timer2_Timer()
     const auto running = qScopeGuard([self] {
         if (self) self->laneTickRunning_ = false;
     });
+    // The lane change's box and the abort's question are the screen's,
+    // whatever window the operator is in when its timer comes due.
+    const AskingFor asking(this);
     if (Timer2->interval() == 1) {
         app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                               mb::OKOnly | mb::Information);
@@ -916,6 +921,7 @@ void frmCarreraVPT::Timer3_Timer()
     const auto running = qScopeGuard([self] {
         if (self) self->abortTickRunning_ = false;
     });
+    const AskingFor asking(this);
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
     // The box runs the event loop: a screen unloaded meanwhile moves no lane.
     if (!self || unloading_) return;

@@ -6,6 +6,7 @@
 // definition and reads it back; run windows and run objects read it here,
 // never from another window's boxes.
 #include "ErrorInfo.h"
+#include "HeatSeats.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -20,22 +21,6 @@ namespace vk {
 
 class DataControl;
 class Database;
-
-// The seats of a heat in the plan, the stride of its rows: the lanes and the
-// plan's additional seats ("0" entries of the list); a quick race has none.
-inline int seatsPerHeat(int lanes, int additionalSeats, bool quick) { return quick ? lanes : lanes + additionalSeats; }
-
-// The heat plan's row of seat `seat` (from 0) of heat `heat` (heat 0 reads
-// as heat 1): a heat's rows follow the heat before it by `seatsPerHeat`; a
-// race's heats of later passes reuse the plan from its first row, a quick
-// race's plan has one pass. -1 for a seat past the plan's `planRows` rows.
-inline int heatPlanRow(int heat, int seat, int seatsPerHeat, int planRows, bool quick)
-{
-    int64_t first = int64_t(heat > 1 ? heat - 1 : 0) * seatsPerHeat;
-    if (!quick && planRows > 0) first %= planRows;
-    const int64_t row = first + seat;
-    return seat >= 0 && row < planRows ? int(row) : -1;
-}
 
 // The race's values as the race panel stores them.
 struct RaceDefinition {
@@ -175,7 +160,7 @@ public:
 
     bool quick() const { return definition.quick(); }
     // The seats of the running heat: its lanes and its additional seats.
-    int heatSeats() const { return NumCarriles + AdicionalsManga; }
+    int heatSeats() const { return seatsPerHeat(NumCarriles, AdicionalsManga, false); }
 };
 
 class RaceSession : public QObject {

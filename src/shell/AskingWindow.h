@@ -1,6 +1,7 @@
 #pragma once
 // Which window a box belongs to.
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace vk {
 
@@ -15,5 +16,19 @@ QWidget* askingWindow(QWidget* fallback = nullptr);
 // After a box: its window is again the active one, in front, as when the
 // box was asked. Nothing when the window has gone or is hidden.
 void giveBackTo(QWidget* owner);
+
+// While it stands, a box belongs to `window` (or to a dialog open over it),
+// whatever window is active: a question a window's own timer asks is that
+// window's, and brings it in front of the others.
+class AskingFor {
+public:
+    explicit AskingFor(QWidget* window);
+    ~AskingFor();
+    AskingFor(const AskingFor&) = delete;
+    AskingFor& operator=(const AskingFor&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
 
 }  // namespace vk

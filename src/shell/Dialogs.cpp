@@ -40,11 +40,32 @@ void giveBackTo(QWidget* owner)
     owner->activateWindow();
 }
 
+namespace {
+
+// The window of an `AskingFor` that stands.
+QPointer<QWidget>& askingFor()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+}  // namespace
+
+AskingFor::AskingFor(QWidget* window) : previous_(askingFor()) { askingFor() = window; }
+AskingFor::~AskingFor() { askingFor() = previous_; }
+
 QWidget* askingWindow(QWidget* fallback)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return fallback;
     QWidget* w = QApplication::activeModalWidget();
     if (!w) w = QApplication::activeWindow();
+    if (QWidget* asker = askingFor(); asker && asker->isVisible()) {
+        // A dialog open over the asker (its child, a window of its own)
+        // keeps its boxes.
+        bool over = false;
+        for (QWidget* p = w; p && !over; p = p->parentWidget()) over = p == asker;
+        if (!over) w = asker;
+    }
     if (!w) w = givenBack();
     while (w && w->property(kNotice).toBool()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (w && w->isVisible()) return w;
@@ -84,6 +105,11 @@ int QtDialogs::msgBox(const MessageBoxRequest& r)
         case mb::YesNoCancel: box.setDefaultButton(QMessageBox::No); break;
         default: break;
         }
+    }
+    // The window that asks comes in front, with its box over it.
+    if (owner && QApplication::activeWindow() != owner->window()) {
+        owner->window()->raise();
+        owner->window()->activateWindow();
     }
     const int answer = box.exec();
     // A box gone with its window was not answered: the safe answer.

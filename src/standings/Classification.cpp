@@ -1,4 +1,5 @@
 #include "Classification.h"
+#include "HeatSeats.h"
 
 #include "Recordset.h"
 #include "SheetExport.h"
@@ -96,8 +97,7 @@ Status fillClassification(Recordset& rs, int lanes, Table2D& table)
 
 bool heatExists(bool quickRace, int lanes, int additionalSeats, int heat, int planRows, int passes)
 {
-    if (quickRace) return static_cast<int64_t>(lanes) * heat <= planRows;
-    return static_cast<int64_t>(lanes + additionalSeats) * heat <= static_cast<int64_t>(planRows) * passes;
+    return heatInPlan(heat, seatsPerHeat(lanes, additionalSeats, quickRace), planRows, passes, quickRace);
 }
 
 void exportClassification(const Table2D& table, int lanes, const QString& banner, SheetExport& sheet)

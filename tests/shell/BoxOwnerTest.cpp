@@ -1,6 +1,7 @@
 // The program's boxes belong to the window that asked: they are its
 // children (so the window manager keeps them over it and hands it back the
 // focus), and that window is the active one again once they close.
+#include "AskingWindow.h"
 #include "Dialogs.h"
 
 #include <QApplication>
@@ -161,4 +162,49 @@ TEST_F(TwoWindows, AQuestionRightAfterAnotherBelongsToTheSameWindow)
     EXPECT_EQ(dialogs.msgBox(QStringLiteral("Seguro que quiere eliminar los datos del carril?"), mb::YesNo | mb::Question),
               mb::Yes);
     EXPECT_EQ(parents, (QList<QWidget*>{asker, asker}));
+}
+
+// A question the race screen's own timer asks (the abort's "Quiere repetir
+// el carril?", then its "Seguro que quiere eliminar...") while the operator
+// is in the workspace belongs to the race screen, which comes in front with
+// it and stays there; a dialog open over the race screen keeps its boxes.
+TEST_F(TwoWindows, AQuestionAWindowsTimerAsksIsThatWindowsWhateverWindowIsActive)
+{
+    QtDialogs dialogs(&workspace);
+    workspace.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace));
+    QList<QWidget*> parents;
+    auto answerYes = [&](QWidget* box) {
+        parents << box->parentWidget();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    };
+    {
+        const AskingFor asking(asker);
+        onNextModal([&](QWidget* box) {
+            answerYes(box);
+            QTimer::singleShot(0, [&] { onNextModal(answerYes); });
+        });
+        ASSERT_EQ(dialogs.msgBox(QStringLiteral("Quiere repetir el carril?"), mb::YesNo | mb::Question), mb::Yes);
+        EXPECT_EQ(dialogs.msgBox(QStringLiteral("Seguro que quiere eliminar los datos del carril?"),
+                                 mb::YesNo | mb::Question),
+                  mb::Yes);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(asker));
+
+        auto* entry = new QDialog(asker);
+        entry->open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+        onNextModal(answerYes);
+        dialogs.msgBox(QStringLiteral("Seguro que quiere continuar?"), mb::YesNo | mb::Question);
+        delete entry;
+    }
+    EXPECT_EQ(parents.size(), 3);
+    EXPECT_EQ(parents.value(0), asker);
+    EXPECT_EQ(parents.value(1), asker);
+    EXPECT_NE(parents.value(2), asker) << "the dialog's own box";
+    EXPECT_NE(parents.value(2), &workspace);
+
+    // Once it has asked, the active window decides again.
+    workspace.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace));
+    EXPECT_EQ(askingWindow(), &workspace);
 }

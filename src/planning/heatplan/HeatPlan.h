@@ -7,6 +7,7 @@
 // the drops of drag and drop. The window binds them to the heat grid; the
 // participants' placed flags are derived from the plan when it is saved
 // (PlanSave.h), never written while the plan is edited.
+#include "HeatSeats.h"
 #include "HeatSelection.h"
 #include "SharedTables.h"
 #include "Table2D.h"
@@ -28,7 +29,7 @@ struct PlanShape {
     int lanes = 0;
     int additional = 0;
 
-    int seats() const { return lanes + additional; }
+    int seats() const { return seatsPerHeat(lanes, additional, false); }
     // Whether seat j (1 to seats()) of a heat is an additional seat.
     bool isAdditional(int j) const { return j > lanes; }
     // The lane of seat j (1 to lanes), 0 for an additional seat.

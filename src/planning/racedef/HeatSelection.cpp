@@ -1,4 +1,5 @@
 #include "HeatSelection.h"
+#include "HeatSeats.h"
 
 #include "LapTime.h"
 #include "SharedTables.h"
@@ -17,7 +18,7 @@ bool emptySeat(const QVariant& codi) { return codi.isNull() || !codi.isValid() |
 void buildPlanLayout(Table2D& table, const std::vector<PlanSeat>& seats, int lanes, int additionalSeats)
 {
     table.clear();
-    const int perHeat = lanes + additionalSeats;
+    const int perHeat = seatsPerHeat(lanes, additionalSeats, false);
     if (seats.empty() || perHeat <= 0) return;
     const int heats = int((seats.size() + perHeat - 1) / perHeat);
     table.resize(heats * perHeat, mangas::race::Columns);

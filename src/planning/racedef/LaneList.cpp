@@ -1,4 +1,5 @@
 #include "LaneList.h"
+#include "HeatSeats.h"
 
 #include <cmath>
 #include <limits>
@@ -229,11 +230,12 @@ Groupings makeGroupings(const QString& normalised, int lanes, int additionalSeat
         g.verdict = Groupings::Verdict::LanesNotMultiple;
         return g;
     }
-    if ((lanes + additionalSeats) % g.groups != 0) {
+    const int seats = seatsPerHeat(lanes, additionalSeats, false);
+    if (seats % g.groups != 0) {
         g.verdict = Groupings::Verdict::SeatsNotMultiple;
         return g;
     }
-    g.positionsPerGroup = (lanes + additionalSeats) / g.groups;
+    g.positionsPerGroup = seats / g.groups;
     if (g.positionsPerGroup <= 0) return g;
     QString item;
     int inItem = 0;
