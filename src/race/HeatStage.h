@@ -76,7 +76,7 @@ public:
     // the segment before is settled.
     Start segmentStarted()
     {
-        const Start s{laneChangePending_, questionPending_, questionPending_ && abortedWhileRunning_};
+        const Start s{laneChangePending_, questionPending_, abortedWhileRunning_};
         laneChangePending_ = questionPending_ = abortedWhileRunning_ = false;
         phase_ = HeatPhase::Running;
         return s;
@@ -113,8 +113,17 @@ public:
     bool takeLaneChange() { return std::exchange(laneChangePending_, false); }
     // The same for the question after an abort.
     bool takeQuestion() { return std::exchange(questionPending_, false); }
-    // A heat command was run: whatever was pending is settled by it.
-    void commandRun() { laneChangePending_ = questionPending_ = abortedWhileRunning_ = false; }
+    // A heat command was run: whatever was pending is settled by it. The
+    // lane's repeat asks first: until its erase is done the aborted run
+    // stays void, and a start of the counter that runs the segment again
+    // (the repeat declined, the seats where they were) erases it then.
+    void commandRun(HeatCommand command)
+    {
+        laneChangePending_ = questionPending_ = false;
+        if (command != HeatCommand::RepeatLane) abortedWhileRunning_ = false;
+    }
+    // The repeated lane's laps have left the file.
+    void laneRepeated() { abortedWhileRunning_ = false; }
 
 private:
     HeatPhase phase_ = HeatPhase::Loaded;

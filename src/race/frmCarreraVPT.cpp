@@ -589,7 +589,7 @@ void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
     if (!stage_.allows(command)) return;
     // The operator's command settles what the last segment left pending.
-    stage_.commandRun();
+    stage_.commandRun(command);
     if (command == HeatCommand::RepeatHeat) {
         Command1_Click();
         return;

@@ -327,7 +327,7 @@ void frmCarreraVPT::Command17_Click()
 
 void frmCarreraVPT::Command4_Click()
 {
-    heat().lane.Command4_Click();
+    if (heat().lane.Command4_Click()) stage_.laneRepeated();
     refresh();
 }
 

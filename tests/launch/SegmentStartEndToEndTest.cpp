@@ -38,6 +38,7 @@ struct Step {
         Wait,            // `ms` pass
         CorrectionBox,   // "mas" opens the correction box, held over the steps that follow
         ManualEntry,     // "ModMan" opens the manual entry, held over the steps that follow
+        Answer,          // the next box is answered `n` (unscripted boxes are answered No)
     } kind;
     int n = 0;
     int ms = 0;
@@ -123,6 +124,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                 ASSERT_TRUE(waitUntil([&] { return screen->heatPhase() == HeatPhase::Aborted; }, 30000));
                 break;
             case Step::Wait: QTest::qWait(s.ms); break;
+            case Step::Answer: r.t.dialogs->answer(s.n); break;
             case Step::CorrectionBox: {
                 // One lap added on lane 1, typed for the segment the box opened in.
                 r.life->showModal = [&, i](QDialog* box) {
@@ -203,6 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"RestartAfterAnAbort", 10,
                  {{Step::AbortedSegment, 1}, {Step::Wait, 0, 2000}, {Step::SplitSegment, 2, 6000}},
                  segmentLaps(0, 2), {}, 0},
+        // An abort, the question answered "Sí" (repeat the lane) and the
+        // erase "No": the heat stays on the segment's seats, and the counter
+        // running it again voids the aborted run as an unanswered question
+        // does. No segment is held twice under one index.
+        Scenario{"RepeatDeclinedThenRestart", 10,
+                 {{Step::AbortedSegment, 1}, {Step::Answer, mb::Yes}, {Step::Wait, 0, 7000}, {Step::Segment, 3}},
+                 segmentLaps(0, 3), {}, 0},
         // The end, the abort 1 s later, the question answered No: one lane change.
         Scenario{"AbortAfterTheEnd", 6,
                  {{Step::Segment, 3}, {Step::Wait, 0, 1000}, {Step::Abort}, {Step::Wait, 0, 7500}, {Step::Segment, 3}},

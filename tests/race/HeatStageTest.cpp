@@ -87,7 +87,8 @@ TEST(HeatStage, TheLapCounterAndTheAbortMoveThePhase)
 // run's laps are void only when the abort cut a running segment short.
 TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
 {
-    // Steps before the start: S a start, E an end, A an abort, C a command.
+    // Steps before the start: S a start, E an end, A an abort, C a command,
+    // R the lane's repeat asked, L its erase done.
     struct Case {
         const char* before;
         bool laneChangeFirst, questionWithdrawn, abortedRunErased;
@@ -98,6 +99,12 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
         {"SEA", false, true, false},   // an abort after the end
         {"A", false, true, false},     // an abort on a heat just loaded
         {"SAC", false, false, false},  // the question answered by a command
+        // The question answered "repeat the lane" and its erase declined:
+        // the start runs the segment again on the same seats, its aborted
+        // run void; once the erase is done nothing is left to erase.
+        {"SAR", false, false, true},
+        {"SARL", false, false, false},
+        {"SEAR", false, false, false},  // nothing void after an end
     };
     for (const Case& c : cases) {
         HeatStage stage;
@@ -106,7 +113,9 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
             case 'S': stage.segmentStarted(); break;
             case 'E': stage.segmentEnded(); break;
             case 'A': stage.aborted(); break;
-            case 'C': stage.commandRun(); break;
+            case 'C': stage.commandRun(HeatCommand::LaneChange); break;
+            case 'R': stage.commandRun(HeatCommand::RepeatLane); break;
+            case 'L': stage.laneRepeated(); break;
             }
         }
         const HeatStage::Start s = stage.segmentStarted();
