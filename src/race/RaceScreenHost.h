@@ -4,7 +4,7 @@
 // windows, and the windows its tools open. Wired by whoever opens the
 // screen (the launch's windows); the screen reports a missing host.
 #include "ErrorInfo.h"
-#include "HeatStage.h"
+#include "HeatCommands.h"
 #include "RaceScreenRules.h"
 
 #include <QString>

@@ -105,11 +105,6 @@ bool toolEnabledRunning(const QString& tool, bool comaVisible)
 
 bool toolEnabledBetween(const QString& tool) { return tool != QLatin1String("mas") && tool != QLatin1String("menos"); }
 
-bool betweenSegments(HeatPhase phase)
-{
-    return phase == HeatPhase::Loaded || phase == HeatPhase::Waiting || phase == HeatPhase::Finished;
-}
-
 bool toolEnabled(const QString& tool, HeatPhase phase)
 {
     switch (phase) {

@@ -5,6 +5,7 @@
 // styles, the rows a heat repeat deletes, the arguments of the heat's
 // classification window and the laps the race file has not taken yet.
 #include "ErrorInfo.h"
+#include "HeatStage.h"
 #include "LaneGrid.h"
 
 #include <QString>
@@ -51,20 +52,6 @@ void abortLights(StartLights& lights);
 // The clock text: minutes and seconds with two digits each, hours in front
 // when there are any ("05:07", "1:02:03").
 QString raceClockText(int64_t seconds);
-
-// The phase of the heat on the race screen. The toolbar's tools and the heat
-// commands follow it, never the state of a button.
-enum class HeatPhase {
-    Loaded,        // as the screen opens: every tool as designed, no heat has run on it
-    Waiting,       // between lane segments: waiting for the next start
-    Running,       // from the first start phase of a segment
-    SegmentEnded,  // the lap counter ended the segment: the lane change follows
-    Aborted,       // the heat was aborted: the question follows
-    ComaOpen,      // the heat is finished and its coma is being entered
-    Finished,      // the coma was closed: the next heat may be loaded
-};
-// Between segments or heats: the heat may be moved, repeated or finished.
-bool betweenSegments(HeatPhase phase);
 
 // Tool names of the band "Basic" whose state the modes set.
 // Desactiva (heat running): "exit", "Inter", "carreragen", "mas" and "menos"

@@ -566,30 +566,42 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
 
 void frmCarreraVPT::lapCame()
 {
-    if (stage_.phase() != HeatPhase::Loaded) return;
+    if (stage().phase() != HeatPhase::Loaded) return;
     phase(uint8_t(link::Phase::Fase3));  // the lights and the status of a race under way
     setHeatPhase(HeatPhase::Running);
 }
 
+HeatStage& frmCarreraVPT::stage()
+{
+    ActiveRun* run = session_.activeRun();
+    return run ? run->stage : noRunStage_;
+}
+
+const HeatStage& frmCarreraVPT::stage() const
+{
+    const ActiveRun* run = session_.activeRun();
+    return run ? run->stage : noRunStage_;
+}
+
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
-    stage_.set(phase);
+    stage().set(phase);
     showHeatPhase();
 }
 
 void frmCarreraVPT::showHeatPhase()
 {
     for (QAction* a : bandTools_)
-        a->setEnabled(stage_.toolEnabled(a->objectName()));
+        a->setEnabled(toolEnabled(a->objectName(), stage().phase()));
     for (const HeatCommandControls& c : kHeatCommands)
-        buttons_.value(QString::fromLatin1(c.button))->setEnabled(stage_.allows(c.command));
+        buttons_.value(QString::fromLatin1(c.button))->setEnabled(stage().allows(c.command));
 }
 
 void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
-    if (!stage_.allows(command)) return;
+    if (!stage().allows(command)) return;
     // The operator's command settles what the last segment left pending.
-    stage_.commandRun(command);
+    stage().commandRun(command);
     if (command == HeatCommand::RepeatHeat) {
         Command1_Click();
         return;
@@ -600,7 +612,7 @@ void frmCarreraVPT::runHeatCommand(HeatCommand command)
 void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
 {
     // A tool the phase has off runs nothing, however it is reached.
-    if (!stage_.toolEnabled(name)) return;
+    if (!toolEnabled(name, stage().phase())) return;
     if (const std::optional<HeatCommand> command = heatCommandOfTool(name)) {
         runHeatCommand(*command);
     } else if (name == QLatin1String("print")) {
@@ -791,8 +803,8 @@ void frmCarreraVPT::phase(uint8_t fase)
     if (e.desactiva) segmentStarted();
     if (e.laneChangeTimer) {
         // The lane change follows at its time, or at the next start.
-        stage_.segmentEnded();
-        if (stage_.laneChangePending()) Timer2->start();
+        stage().segmentEnded();
+        if (stage().laneChangePending()) Timer2->start();
         showHeatPhase();
     }
     if (e.abortTimer) aborted();
@@ -807,7 +819,7 @@ void frmCarreraVPT::segmentStarted()
     // a question still pending after an abort is withdrawn, since the
     // segment is run again on the same seats. Frames before the start are
     // decoded already: nothing is drained or discarded here.
-    const HeatStage::Start start = stage_.segmentStarted();
+    const HeatStage::Start start = stage().segmentStarted();
     Timer2->stop();
     Timer3->stop();
     laneTickDeferred_ = false;
@@ -829,16 +841,16 @@ void frmCarreraVPT::aborted()
 {
     // A lane change still pending from the segment's end is withdrawn: the
     // question that follows decides the lane, so the pilots never move twice.
-    stage_.aborted();
+    stage().aborted();
     Timer2->stop();
     laneTickDeferred_ = false;
-    if (stage_.questionPending()) Timer3->start();
+    if (stage().questionPending()) Timer3->start();
     showHeatPhase();
 }
 
 void frmCarreraVPT::laneChangeDue()
 {
-    stage_.laneChangeDue();
+    stage().laneChangeDue();
 }
 
 void frmCarreraVPT::setClockText(const QString& text)
@@ -882,7 +894,7 @@ void frmCarreraVPT::Timer2_Timer()
     Timer2->stop();
     // A finished heat's lanes stay as they were over its coma panel; a lane
     // change the counter's start has made already is not made again.
-    if (laneTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.laneChangePending()) return;
+    if (laneTickRunning_ || stage().phase() == HeatPhase::ComaOpen || !stage().laneChangePending()) return;
     if (laneHolds_ > 0) {
         laneTickDeferred_ = true;
         return;
@@ -903,7 +915,7 @@ void frmCarreraVPT::Timer2_Timer()
         if (!self || unloading_) return;
     }
     // The counter may have started the next segment meanwhile.
-    if (!stage_.takeLaneChange()) return;
+    if (!stage().takeLaneChange()) return;
     Activa();
     runHeatCommand(HeatCommand::LaneChange);
 }
@@ -911,7 +923,7 @@ void frmCarreraVPT::Timer2_Timer()
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
-    if (abortTickRunning_ || stage_.phase() == HeatPhase::ComaOpen || !stage_.questionPending()) return;
+    if (abortTickRunning_ || stage().phase() == HeatPhase::ComaOpen || !stage().questionPending()) return;
     if (laneHolds_ > 0) {
         abortTickDeferred_ = true;
         return;
@@ -927,7 +939,7 @@ void frmCarreraVPT::Timer3_Timer()
     if (!self || unloading_) return;
     // A start of the counter while the question was open runs the segment
     // again on the same seats: the answer comes too late to move them.
-    if (!stage_.takeQuestion()) return;
+    if (!stage().takeQuestion()) return;
     Activa();
     runHeatCommand(app_.Respuesta == mb::Yes ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
 }
@@ -970,7 +982,7 @@ void frmCarreraVPT::changeEvent(QEvent* e)
 
 bool frmCarreraVPT::Form_QueryUnload() const
 {
-    return stage_.mayClose(app_.run.CerrandoCarrera);
+    return stage().mayClose(app_.run.CerrandoCarrera);
 }
 
 void frmCarreraVPT::closeEvent(QCloseEvent* e)

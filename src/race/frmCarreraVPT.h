@@ -12,7 +12,7 @@
 // close hands the race panel back to the workspace and ends with
 // CerrarCarrera. The window deletes itself when it closes.
 #include "RaceScreenModel.h"
-#include "HeatStage.h"
+#include "HeatCommands.h"
 #include "RaceScreenRules.h"
 
 #include <QHash>
@@ -114,8 +114,8 @@ public:
 
     // ---- modes and toolbar ---------------------------------------------
     // The heat's phase: the tools and the heat commands follow it.
-    HeatPhase heatPhase() const { return stage_.phase(); }
-    const HeatStage& heatStage() const { return stage_; }
+    HeatPhase heatPhase() const { return stage().phase(); }
+    const HeatStage& heatStage() const { return stage(); }
     void setHeatPhase(HeatPhase phase);
     // Heat running: only "exit", "Inter", "carreragen", "mas", "menos"; the
     // heat buttons off.
@@ -197,7 +197,7 @@ private:
     void drawCell(int r, int c);
     void buildToolbar();
     void Form_Unload();
-    bool comaVisible() const { return stage_.phase() == HeatPhase::ComaOpen; }
+    bool comaVisible() const { return stage().phase() == HeatPhase::ComaOpen; }
     // The tools and the hidden heat buttons as the phase has them.
     void showHeatPhase();
     // The counter's start of a segment and an abort (the counter's or the
@@ -251,7 +251,12 @@ private:
     bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
-    HeatStage stage_;
+    // The heat's phase is the run's. A screen with no run on (shown alone,
+    // or unloading after its run ended) has a phase of its own that no lap
+    // moves.
+    HeatStage& stage();
+    const HeatStage& stage() const;
+    HeatStage noRunStage_;
 
     // The heat operations' flows and the coma panel's binding.
     class HeatOps;

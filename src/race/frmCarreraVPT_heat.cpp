@@ -284,7 +284,7 @@ ComaEntry& frmCarreraVPT::comaEntry() { return heat().coma; }
 
 void frmCarreraVPT::heatCommand(HeatCommand command)
 {
-    if (!stage_.allows(command)) return;
+    if (!stage().allows(command)) return;
     switch (command) {
     case HeatCommand::NextHeat: Command2_Click(); break;
     case HeatCommand::LaneChange: Command3_Click(); break;
@@ -327,7 +327,7 @@ void frmCarreraVPT::Command17_Click()
 
 void frmCarreraVPT::Command4_Click()
 {
-    if (heat().lane.Command4_Click()) stage_.laneRepeated();
+    if (heat().lane.Command4_Click()) stage().laneRepeated();
     refresh();
 }
 

@@ -7,6 +7,7 @@
 // never from another window's boxes.
 #include "ErrorInfo.h"
 #include "HeatSeats.h"
+#include "HeatStage.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -157,6 +158,10 @@ public:
     double SegundosAcumulados = 0;  // seconds run before a pause
     // The drivers of the teams on the track.
     TeamDrivers teamDrivers;
+    // The heat's phase and what its last segment left pending (the lane
+    // change, the question after an abort): the race screen's tools and
+    // timers follow it.
+    HeatStage stage;
 
     bool quick() const { return definition.quick(); }
     // The seats of the running heat: its lanes and its additional seats.

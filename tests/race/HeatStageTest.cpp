@@ -1,6 +1,6 @@
 // The heat's phase and its rules: which heat command a phase allows, the
 // controls that carry each command, and how the lap counter moves the phase.
-#include "HeatStage.h"
+#include "HeatCommands.h"
 
 #include <gtest/gtest.h>
 

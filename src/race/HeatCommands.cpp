@@ -1,4 +1,4 @@
-#include "HeatStage.h"
+#include "HeatCommands.h"
 
 namespace vk {
 
@@ -15,7 +15,5 @@ std::optional<HeatCommand> heatCommandOfTool(const QString& tool)
         if (tool == QLatin1String(c.tool)) return c.command;
     return std::nullopt;
 }
-
-bool heatCommandAllowed(HeatCommand, HeatPhase phase) { return betweenSegments(phase); }
 
 }  // namespace vk

@@ -1,17 +1,28 @@
 #pragma once
-// The heat commands of the race screen as a type, the one list of the
-// controls that carry them, and the heat's phase with its rules: which
-// command and which tool a phase allows, and how the lap counter's phases
-// and the operator's abort move it. No widgets: the race screen keeps one
-// HeatStage and binds its tools and hidden buttons to it.
-#include "RaceScreenRules.h"
-
-#include <QString>
-#include <array>
-#include <optional>
+// The heat's phase and the commands that move a heat, without widgets: the
+// run owns one HeatStage (the phase of its heat, what the last segment left
+// pending); the race screen binds its tools and hidden buttons to it and
+// feeds it the lap counter's phases.
 #include <utility>
 
 namespace vk {
+
+// The phase of the heat. The race screen's tools and the heat commands
+// follow it, never the state of a button.
+enum class HeatPhase {
+    Loaded,        // as the screen opens: every tool as designed, no heat has run on it
+    Waiting,       // between lane segments: waiting for the next start
+    Running,       // from the first start phase of a segment
+    SegmentEnded,  // the lap counter ended the segment: the lane change follows
+    Aborted,       // the heat was aborted: the question follows
+    ComaOpen,      // the heat is finished and its coma is being entered
+    Finished,      // the coma was closed: the next heat may be loaded
+};
+// Between segments or heats: the heat may be moved, repeated or finished.
+inline bool betweenSegments(HeatPhase phase)
+{
+    return phase == HeatPhase::Loaded || phase == HeatPhase::Waiting || phase == HeatPhase::Finished;
+}
 
 // The operations of a heat the screen runs from its tools and timers.
 enum class HeatCommand {
@@ -24,38 +35,16 @@ enum class HeatCommand {
     PreviousLaneChange,  // "Cambio de carril anterior"
 };
 
-// A heat command with the hidden button and the toolbar tool that carry it.
-struct HeatCommandControls {
-    HeatCommand command;
-    const char* button;
-    const char* tool;
-};
-// Every heat command, once.
-inline constexpr std::array<HeatCommandControls, 7> kHeatCommands{{
-    {HeatCommand::RepeatHeat, "Command1", "repmanga"},
-    {HeatCommand::NextHeat, "Command2", "sigmanga"},
-    {HeatCommand::LaneChange, "Command3", "cambiocarril"},
-    {HeatCommand::RepeatLane, "Command4", "repecarril"},
-    {HeatCommand::PreviousHeat, "Command5", "antemanga"},
-    {HeatCommand::FinishHeat, "Command6", "finmanga"},
-    {HeatCommand::PreviousLaneChange, "Command17", "cambioant"},
-}};
-// The hidden button's name of a command.
-QString heatCommandButton(HeatCommand command);
-// The command of the tool named `tool` (exact name), if it carries one.
-std::optional<HeatCommand> heatCommandOfTool(const QString& tool);
-
 // Whether `phase` allows `command`: every command between segments and
 // heats only, none while a segment runs, ends or is aborted, none over the
 // coma panel.
-bool heatCommandAllowed(HeatCommand command, HeatPhase phase);
+inline bool heatCommandAllowed(HeatCommand, HeatPhase phase) { return betweenSegments(phase); }
 
-// The heat's phase on the race screen. Only this class changes it.
+// The heat's phase, owned by the run. Only this class changes it.
 class HeatStage {
 public:
     HeatPhase phase() const { return phase_; }
     bool allows(HeatCommand command) const { return heatCommandAllowed(command, phase_); }
-    bool toolEnabled(const QString& tool) const { return vk::toolEnabled(tool, phase_); }
     // A close request is taken between segments and heats and over the coma
     // panel; while a segment runs or waits for its follow-up, only when the
     // race is being closed (`closing`).
