@@ -179,6 +179,33 @@ TEST(Lapsim, OutWritesTheSameBytesAsTheScript)
     EXPECT_EQ(items.back().phase, Phase::FaseAbortada);
     EXPECT_EQ(items.size(), 3u + 12u + 2u + 1u);
 
+    // Two segments, the first ending with A4 and the abort 1.2 s later.
+    QProcess afterEnd;
+    afterEnd.start(kLapsim, {QStringLiteral("--out"), file, QStringLiteral("--lanes"), QStringLiteral("2"),
+                             QStringLiteral("--laps"), QStringLiteral("1"), QStringLiteral("--no-pause"),
+                             QStringLiteral("--segments"), QStringLiteral("2"), QStringLiteral("--abort-after-end"),
+                             QStringLiteral("1"), QStringLiteral("--abort-delay-ms"), QStringLiteral("1200")});
+    ASSERT_TRUE(afterEnd.waitForFinished(10000));
+    ASSERT_EQ(afterEnd.exitCode(), 0) << afterEnd.readAllStandardError().toStdString();
+    sim::HeatOptions first;
+    first.lanes = 2;
+    first.laps = 1;
+    first.pause = false;
+    first.abortAfterEndMs = 1200;
+    const auto one = sim::buildHeat(first);
+    ASSERT_EQ(one.size(), 3u + 2u + 2u);
+    EXPECT_EQ(one[one.size() - 2].phase, Phase::FaseFinCarrera);
+    EXPECT_EQ(one.back().phase, Phase::FaseAbortada);
+    EXPECT_EQ(one.back().atMs - one[one.size() - 2].atMs, 1200);
+    sim::HeatOptions second = first;
+    second.abortAfterEndMs = -1;
+    second.firstCounter = sim::nextCounter(one.back().frame[NumContador]);
+    const auto two = sim::buildHeat(second);
+    EXPECT_EQ(two.back().phase, Phase::FaseFinCarrera);
+    QFile both(file);
+    ASSERT_TRUE(both.open(QIODevice::ReadOnly));
+    EXPECT_EQ(both.readAll(), sim::heatStream(one, {}) + sim::heatStream(two, {}));
+
     QProcess bad;
     bad.start(kLapsim, {QStringLiteral("--lanes"), QStringLiteral("40")});
     ASSERT_TRUE(bad.waitForFinished(10000));

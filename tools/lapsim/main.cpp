@@ -275,6 +275,12 @@ int main(int argc, char** argv)
                  QStringLiteral("MS")});
     p.addOption({QStringLiteral("abort-segment"), QStringLiteral("Segment K (from 1) ends with the abort A7."),
                  QStringLiteral("K")});
+    p.addOption({QStringLiteral("abort-after-end"), QStringLiteral(
+                     "Segment K (from 1) ends with A4, and the abort A7 follows --abort-delay-ms later."),
+                 QStringLiteral("K")});
+    p.addOption({QStringLiteral("abort-delay-ms"), QStringLiteral("With --abort-after-end: ms from the end to the "
+                                                                  "abort (default 1000)."),
+                 QStringLiteral("MS")});
     p.addOption({QStringLiteral("counter"), QStringLiteral("First frame counter (default 1)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("replay"), QStringLiteral("Send the bytes of a capture file instead of a heat."),
                  QStringLiteral("FILE")});
@@ -309,7 +315,7 @@ int main(int argc, char** argv)
 
     sim::HeatOptions heat;
     int model = heat.model, lanes = heat.lanes, laps = heat.laps, lapMs = heat.lapMs, spread = heat.spreadMs;
-    int segments = 1, heats = 1, abortSegment = 0, nextAfterMs = -1;
+    int segments = 1, heats = 1, abortSegment = 0, nextAfterMs = -1, abortAfterEnd = 0, abortDelayMs = 1000;
     int counter = heat.firstCounter, baud = 56000, gap = 0, chunk = 0, chunkMs = 0, garbage = 0, seed = 1, hold = 1000;
     double speed = 1.0;
     if (!parseInt(p, QStringLiteral("model"), model, 0, 255) || !parseInt(p, QStringLiteral("lanes"), lanes, 1, 40) ||
@@ -323,7 +329,9 @@ int main(int argc, char** argv)
         !parseInt(p, QStringLiteral("segments"), segments, 1, 100000) ||
         !parseInt(p, QStringLiteral("heats"), heats, 1, 1000) ||
         !parseInt(p, QStringLiteral("abort-segment"), abortSegment, 0, 100000) ||
-        !parseInt(p, QStringLiteral("next-after-ms"), nextAfterMs, 0, 3600000))
+        !parseInt(p, QStringLiteral("next-after-ms"), nextAfterMs, 0, 3600000) ||
+        !parseInt(p, QStringLiteral("abort-after-end"), abortAfterEnd, 0, 100000) ||
+        !parseInt(p, QStringLiteral("abort-delay-ms"), abortDelayMs, 0, 3600000))
         return 2;
     if (p.isSet(QStringLiteral("speed"))) {
         bool ok = false;
@@ -374,6 +382,7 @@ int main(int argc, char** argv)
         const bool abortAll = heat.abort;
         for (int seg = 1; seg <= segments * heats; ++seg) {
             heat.abort = abortAll || seg == abortSegment;
+            heat.abortAfterEndMs = seg == abortAfterEnd ? abortDelayMs : -1;
             const auto items = sim::buildHeat(heat);
             if (seg > 1) segmentStarts.push_back(pieces.size());
             for (const QByteArray& piece : sim::heatPieces(items, s)) pieces.push_back(piece);

@@ -87,7 +87,9 @@ std::vector<ScriptItem> buildHeat(const HeatOptions& o)
         setLapTime(f, p.ms);
         add(it, f);
     }
-    phase(o.abort ? Phase::FaseAbortada : Phase::FaseFinCarrera, last + shift + 500);
+    const int64_t end = last + shift + 500;
+    phase(o.abort ? Phase::FaseAbortada : Phase::FaseFinCarrera, end);
+    if (!o.abort && o.abortAfterEndMs >= 0) phase(Phase::FaseAbortada, end + o.abortAfterEndMs);
     return items;
 }
 

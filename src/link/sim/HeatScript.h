@@ -18,6 +18,7 @@ struct HeatOptions {
     int spreadMs = 137;     // each lane is this much slower than the one before
     bool pause = true;      // A5 and A6 halfway through the heat
     bool abort = false;     // end with A7 instead of A4
+    int abortAfterEndMs = -1;  // >= 0: the end A4, then the abort A7 this long after it
     uint8_t firstCounter = 1;
 };
 
