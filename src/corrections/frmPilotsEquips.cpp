@@ -314,6 +314,7 @@ void frmPilotsEquips::CmdCancel_Click()
 void frmPilotsEquips::Command1_Click()
 {
     if (!chosenTeam()) return;
+    addingPilot_ = true;
     txtPilot[0]->setEnabled(true);
     Command4->setEnabled(true);
     cmdSave->setEnabled(false);
@@ -328,6 +329,7 @@ void frmPilotsEquips::Command2_Click()
     txtPilot[0]->setText(QString::number(p->codi));
     txtPilot[1]->setText(p->nom);
     txtPilot[2]->setText(p->cognoms);
+    addingPilot_ = false;
     txtPilot[0]->setEnabled(false);
     Command4->setEnabled(false);
     cmdSave->setEnabled(true);
@@ -382,7 +384,7 @@ void frmPilotsEquips::cmdSave_Click()
     if (!numeric) return say(0);
     if (txtPilot[1]->text().isEmpty()) return say(1);
     if (txtPilot[2]->text().isEmpty()) return say(2);
-    const bool adding = txtPilot[0]->isEnabled();
+    const bool adding = addingPilot_;
     if (adding && !corrections::dorsalUsable(codi)) {
         cmdSave->setEnabled(false);
         app_.dialogs().msgBox(Mensajes.value(7), mb::Exclamation);

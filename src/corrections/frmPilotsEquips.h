@@ -100,6 +100,10 @@ private:
     bool bound_ = false;
     int command4Message_ = 6;
     int label4Message_ = -1;  // none
+    // The pilot frame adds a pilot to the chosen team ("Añadir") or
+    // modifies the chosen driver's name ("Modificar"): which, its save
+    // reads here, never from a box's state.
+    bool addingPilot_ = false;
     std::vector<Team> teams_;
     std::vector<corrections::ChosenDriver> pilots_;
 };
