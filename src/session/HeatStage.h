@@ -85,8 +85,9 @@ public:
     {
         if (phase_ == HeatPhase::ComaOpen) return;
         // Only an abort of a running segment voids laps: one after the end
-        // of a segment leaves that segment's laps as they are.
-        abortedWhileRunning_ = phase_ == HeatPhase::Running || (phase_ == HeatPhase::Aborted && abortedWhileRunning_);
+        // of a segment leaves that segment's laps as they are. A run void
+        // already stays void until it is erased or a command settles it.
+        abortedWhileRunning_ = abortedWhileRunning_ || phase_ == HeatPhase::Running;
         phase_ = HeatPhase::Aborted;
         laneChangePending_ = false;
         questionPending_ = true;

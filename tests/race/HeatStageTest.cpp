@@ -105,6 +105,7 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
         {"SAR", false, false, true},
         {"SARL", false, false, false},
         {"SEAR", false, false, false},  // nothing void after an end
+        {"SARA", false, true, true},    // the menu's abort after the declined erase
     };
     for (const Case& c : cases) {
         HeatStage stage;
@@ -114,7 +115,10 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
             case 'E': stage.segmentEnded(); break;
             case 'A': stage.aborted(); break;
             case 'C': stage.commandRun(HeatCommand::LaneChange); break;
-            case 'R': stage.commandRun(HeatCommand::RepeatLane); break;
+            case 'R':  // as the question's answer runs it: between segments first
+                stage.set(HeatPhase::Waiting);
+                stage.commandRun(HeatCommand::RepeatLane);
+                break;
             case 'L': stage.laneRepeated(); break;
             }
         }
