@@ -205,9 +205,10 @@ TEST(Durability, TheLogStartsAgainAndShrinksAfterABurstOfLaps)
         QThread::msleep(5);
     ASSERT_EQ(d.diskSync()->logFrames(), 0) << "the log was not wholly copied into the file in the pause";
     // The next lap starts the log again and cuts its file back (or one soon
-    // after it, should the thread be reading the file at that moment).
+    // after it, should the thread be reading the file at that moment; on a
+    // loaded machine that moment can last).
     ASSERT_TRUE(writeLap());
-    for (int more = 0; more < 20 && QFileInfo(log).size() > limitBytes; ++more) {
+    for (const QDeadlineTimer guard(20000); QFileInfo(log).size() > limitBytes && !guard.hasExpired();) {
         QThread::msleep(20);
         ASSERT_TRUE(writeLap());
     }
