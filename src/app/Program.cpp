@@ -12,9 +12,11 @@
 #include "HistorialWriter.h"
 #include "LapCounterLink.h"
 #include "LiveClassification.h"
+#include "RaceHeatLink.h"
 #include "RaceLapFanOut.h"
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
+#include "RunCorrections.h"
 #include "RaceSession.h"
 #include "TeamSummary.h"
 #include "StatisticsCommands.h"
@@ -88,10 +90,11 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     port_ = std::make_unique<iface::MSCommPort>(w->MSComm1());
 
     statistics_ = new StatisticsCommands(app_, session_, *w);
-    // The run, in three parts: the run windows (and the interface screens),
-    // the lap's fan-out to them, and the run's life (the race panel's and the
-    // practice panel's starts, the heat loading, the repeat, the corrections,
-    // the end of the run), with the laps the race file has not taken yet.
+    // The run, in four parts: the run windows (and the interface screens),
+    // the lap's fan-out to them, the run's life (the race panel's and the
+    // practice panel's starts, the heat loading, the repeat, the end of the
+    // run), with the laps the race file has not taken yet, and the
+    // corrections of a running heat.
     summary_ = std::make_unique<TeamSummary>(session_);
     classification_ = std::make_unique<LiveClassification>(app_, session_, *summary_);
     writer_ = std::make_unique<HistorialWriter>(session_.Carrera);
@@ -101,8 +104,14 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
         w->Link().fault(QStringLiteral("team summary"), e);
     });
     life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *summary_, *classification_, *writer_, *held_);
+    // The corrections reload the heat through the life's heat link; their
+    // boxes are the run windows'. The life's race screen asks them for its
+    // correction tools, the 40-panel screen and the standings for their keys.
+    corrections_ = std::make_unique<RunCorrections>(app_, session_, *runs_, life_->heatLink(), *summary_,
+                                                    *classification_, *writer_);
+    life_->setCorrections(corrections_.get());
     runs_->setRunEnding(life_.get());
-    runs_->setCorrections(life_.get());
+    runs_->setCorrections(corrections_.get());
     runs_->setCommandPort(port_.get());
     w->setRunServices({life_.get(), life_.get(), runs_.get(), held_.get()});
     // The practice screen (shown by the practice start) and the practice
@@ -151,10 +160,13 @@ void Program::releaseWorkspace()
     // The workspace calls no run service any more.
     workspace_->setRunServices({});
     // The race heat's run object leaves the link; then the run windows go,
-    // while the run's life they call at their unload still stands; then
-    // what they showed.
+    // while the run's life they call at their unload and the corrections
+    // their boxes call still stand; then the corrections, before the life
+    // whose heat link they use; then what they showed.
     life_->dropHeatRun();
     runs_.reset();
+    life_->setCorrections(nullptr);
+    corrections_.reset();
     life_.reset();
     fanOut_.reset();
     held_.reset();

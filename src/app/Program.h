@@ -29,6 +29,7 @@ class HistorialWriter;
 class LiveClassification;
 class RaceLapFanOut;
 class RaceRunLife;
+class RunCorrections;
 class RaceSession;
 class frmConfig;
 class frmPrincipal;
@@ -60,8 +61,8 @@ public:
 
     // The workspace of the main window `principal` (null: a workspace on
     // its own), with every window and service joined to it: the run's life,
-    // the run windows and the lap's fan-out made here and handed, each
-    // through its narrow interface, to whoever calls it. One workspace at a
+    // the corrections, the run windows and the lap's fan-out made here and
+    // handed, each through its narrow interface, to whoever calls it. One workspace at a
     // time: while one stands, it is returned.
     frmConfig* makeWorkspace(frmPrincipal* principal);
 
@@ -69,6 +70,7 @@ public:
     frmConfig* workspace() const { return workspace_; }
     RaceRunWindows* runWindows() const { return runs_.get(); }
     RaceRunLife* runLife() const { return life_.get(); }
+    RunCorrections* runCorrections() const { return corrections_.get(); }
     HeldLaps* heldLaps() const { return held_.get(); }
     PracticeScreens* practice() const { return practice_; }
     StatisticsCommands* statistics() const { return statistics_; }
@@ -91,7 +93,7 @@ private:
     // Made with the workspace and let go before it (releaseWorkspace).
     frmConfig* workspace_ = nullptr;
     // The run's pieces: what its screens show (the team summary, the live
-    // classification) and the race laps' writer, shared by the three parts.
+    // classification) and the race laps' writer, shared by the parts.
     std::unique_ptr<TeamSummary> summary_;
     std::unique_ptr<LiveClassification> classification_;
     std::unique_ptr<HistorialWriter> writer_;
@@ -102,6 +104,8 @@ private:
     std::unique_ptr<RaceLapFanOut> fanOut_;
     // The run's life.
     std::unique_ptr<RaceRunLife> life_;
+    // The corrections of a running heat.
+    std::unique_ptr<RunCorrections> corrections_;
     PracticeScreens* practice_ = nullptr;
     StatisticsCommands* statistics_ = nullptr;
     std::unique_ptr<frmPrincipal> principal_;

@@ -107,11 +107,11 @@ TEST(AccessibleNames, TheWindowsOfARaceNameEveryControl)
         ASSERT_NE(r.screen(), nullptr);
         r.link().stopTimers();
         windows.emplace_back(QStringLiteral("race screen"), r.screen());
-        r.life->showModal = [](QDialog*) {};
+        r.corrections->showModal = [](QDialog*) {};
         r.tool("mas");
-        windows.emplace_back(QStringLiteral("lap correction"), r.life->masMenos());
+        windows.emplace_back(QStringLiteral("lap correction"), r.corrections->masMenos());
         r.tool("ModMan");
-        windows.emplace_back(QStringLiteral("manual entry"), r.life->modMan());
+        windows.emplace_back(QStringLiteral("manual entry"), r.corrections->modMan());
         windows.emplace_back(QStringLiteral("add pilot"), new frmPilots(r.t.app, r.path, 0, false));
         windows.emplace_back(QStringLiteral("team roster"), new frmPilotsEquips(r.t.app, r.path, 2, false));
         windows.emplace_back(QStringLiteral("classification"), new frmGeneral(r.t.app, r.session));

@@ -72,12 +72,12 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     frmCarreraVPT& screen = *r.screen();
     iface::frmInter32* inter = r.run->inter32();
     ASSERT_TRUE(inter);
-    r.life->showModal = [](QDialog*) {};
+    r.corrections->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
 
     // Marta takes team 1's car before the start.
     inter->Command1_Click();
-    frmPilotsEquips* roster = r.life->pilotsEquips();
+    frmPilotsEquips* roster = r.corrections->pilotsEquips();
     ASSERT_TRUE(roster);
     roster->TDBGrid1->setCurrentCell(0, 0);  // T01
     roster->TDBPilots->setCurrentCell(0, 0);  // Marta
@@ -103,7 +103,7 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
         QAction* a = screen.tool(QString::fromLatin1(tool));
         ASSERT_TRUE(a && a->isEnabled()) << tool;
         a->trigger();
-        frmMasMenos* box = r.life->masMenos();
+        frmMasMenos* box = r.corrections->masMenos();
         ASSERT_TRUE(box);
         box->mskMasMenos->setText(QString::fromLatin1(lane));
         box->mskTotal->setText(QString::fromLatin1(laps));
@@ -117,7 +117,7 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     QAction* modMan = screen.tool(QStringLiteral("ModMan"));
     ASSERT_TRUE(modMan && modMan->isEnabled());
     modMan->trigger();
-    frmModMan* manual = r.life->modMan();
+    frmModMan* manual = r.corrections->modMan();
     ASSERT_TRUE(manual);
     manual->GModMan->item(4, 1)->setText(QStringLiteral("7"));
     manual->GModMan->item(4, 2)->setText(QStringLiteral("4.1"));

@@ -475,10 +475,10 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     QDialog* shownModal = nullptr;
-    r.life->showModal = [&](QDialog* d) { shownModal = d; };
+    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     r.t.dialogs->clear();
     s->Command1_Click();
-    frmPilotsEquips* d = r.life->pilotsEquips();
+    frmPilotsEquips* d = r.corrections->pilotsEquips();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(shownModal, d);
     ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
@@ -516,9 +516,9 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     HeatRun r;
     r.link().stopTimers();
     QDialog* shownModal = nullptr;
-    r.life->showModal = [&](QDialog* d) { shownModal = d; };
+    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     r.tool("mas");
-    frmMasMenos* box = r.life->masMenos();
+    frmMasMenos* box = r.corrections->masMenos();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(shownModal, box);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
@@ -619,9 +619,9 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
     QDialog* shownModal = nullptr;
-    r.life->showModal = [&](QDialog* d) { shownModal = d; };
+    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     r.tool("ModMan");
-    frmModMan* m = r.life->modMan();
+    frmModMan* m = r.corrections->modMan();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(shownModal, m);
     ASSERT_EQ(m->GModMan->rowCount(), 4);
@@ -642,11 +642,11 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     EXPECT_EQ(r.screen()->model().tables.seatOnLane(2), seat);
     EXPECT_EQ(r.laneOf(seat), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(r.life->modMan(), nullptr);  // unloaded
+    EXPECT_EQ(r.corrections->modMan(), nullptr);  // unloaded
 
     // A fastest lap after the total: refused, nothing changes.
     r.tool("ModMan");
-    m = r.life->modMan();
+    m = r.corrections->modMan();
     ASSERT_NE(m, nullptr);
     m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
     m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
@@ -701,9 +701,9 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
             r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                  "VALUES (%1, 1, 1, -1, 0, 9999999)").arg(code));
 
-        r.life->showModal = [](QDialog*) {};
+        r.corrections->showModal = [](QDialog*) {};
         r.tool("ModMan");
-        frmModMan* m = r.life->modMan();
+        frmModMan* m = r.corrections->modMan();
         ASSERT_NE(m, nullptr);
         m->GModMan->item(0, 1)->setText(QStringLiteral("6"));
         r.t.dialogs->clear();
@@ -740,9 +740,9 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     ASSERT_EQ(r.laneOf(0), 2);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100)").arg(code));
-    r.life->showModal = [](QDialog*) {};
+    r.corrections->showModal = [](QDialog*) {};
     r.tool("ModMan");
-    frmModMan* m = r.life->modMan();
+    frmModMan* m = r.corrections->modMan();
     ASSERT_NE(m, nullptr);
     m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
     r.t.dialogs->clear();
@@ -804,7 +804,7 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         EXPECT_EQ(QApplication::activeWindow(), screen);
 
         QDialog* shownModal = nullptr;
-        r.life->showModal = [&](QDialog* d) { shownModal = d; };
+        r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
         r.tool("ModMan");
         ASSERT_TRUE(shownModal);
         EXPECT_EQ(shownModal->parentWidget(), screen);
@@ -818,7 +818,7 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
         QApplication::sendEvent(standings, &minus);
         ASSERT_TRUE(shownModal);
-        EXPECT_EQ(shownModal, r.life->masMenos());
+        EXPECT_EQ(shownModal, r.corrections->masMenos());
         EXPECT_EQ(shownModal->parentWidget(), standings);
         EXPECT_EQ(QApplication::activeWindow(), standings);
     }
@@ -864,7 +864,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     HeatRun r;
     r.link().stopTimers();
     QDialog* shownModal = nullptr;
-    r.life->showModal = [&](QDialog* d) { shownModal = d; };
+    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     auto keys = [&](const char* when) {
         for (const QString& key : {QStringLiteral("+"), QStringLiteral("-")}) {
             QKeyEvent e(QEvent::KeyPress, key == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier, key);
@@ -880,7 +880,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     // correction lands on the segment just ended.
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
     QApplication::sendEvent(r.screen(), &plus);
-    EXPECT_EQ(shownModal, r.life->masMenos()) << "at the segment's end";
+    EXPECT_EQ(shownModal, r.corrections->masMenos()) << "at the segment's end";
     shownModal = nullptr;
     r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();

@@ -3,6 +3,7 @@
 #include "Program.h"
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
+#include "RunCorrections.h"
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
@@ -50,14 +51,17 @@ TEST(ProgramStart, TheWorkspaceTakesNoInputBeforeItsLoad)
 }
 
 // The program joins each part of the run to whoever calls it: the workspace's
-// procedures, the 40-panel screen's and the standings' correction keys, the
-// 8-lane screen's close. None of them reports a missing service, and each
-// reaches the part that does the work.
+// procedures, the race screen's correction tools (through the run's life),
+// the 40-panel screen's and the standings' correction keys, the 8-lane
+// screen's close. None of them reports a missing service, and each reaches
+// the part that does the work.
 TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
 {
     test::Workspace ws(test::WholeProgram{}, Arvendo::English);
+    ASSERT_TRUE(ws.program->runWindows() && ws.program->runLife() && ws.program->runCorrections());
     RaceRunWindows& windows = *ws.program->runWindows();
     RaceRunLife& life = *ws.program->runLife();
+    RunCorrections& corrections = *ws.program->runCorrections();
     ws.t.dialogs->clear();
 
     // The heat loading reaches the run's life, which has no race screen yet.
@@ -65,18 +69,28 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     EXPECT_FALSE(ws.w->CargaManga(QStringLiteral("frmCarreraVPT"), 1));
     EXPECT_EQ(ws.shown(), (QStringList{QStringLiteral("CargaManga: the race screen is not loaded")}));
 
-    // The correction keys of the 40-panel screen and of the standings open
-    // the run's lap correction box.
+    // The correction keys of the 40-panel screen and of the standings, and
+    // the race screen's "+" through the host it asks (the run's life), open
+    // the corrections' one lap correction box, which the run windows own.
     QStringList boxes;
-    life.showModal = [&](QDialog* d) { boxes << QString::fromLatin1(d->metaObject()->className()); };
+    QList<QDialog*> shownBoxes;
+    corrections.showModal = [&](QDialog* d) {
+        boxes << QString::fromLatin1(d->metaObject()->className());
+        shownBoxes << d;
+    };
     QPointer<iface::frmInter32> inter32 = windows.loadInter32();
     ASSERT_TRUE(inter32);
     inter32->keyTyped(QLatin1Char('+'));
     QPointer<frmCarreraGen> standings = windows.loadStandings();
     ASSERT_TRUE(standings && standings->openLapCorrection);
     standings->openLapCorrection(QStringLiteral("?"), QStringLiteral("++++++++++"));
-    EXPECT_EQ(boxes, (QStringList{QStringLiteral("vk::frmMasMenos"), QStringLiteral("vk::frmMasMenos")}));
-    life.showModal = nullptr;
+    RaceScreenHost& host = life;
+    host.showLapCorrection(QStringLiteral("?"), QStringLiteral("----------"), QStringLiteral("  "));
+    EXPECT_EQ(boxes, (QStringList(3, QStringLiteral("vk::frmMasMenos"))));
+    QPointer<frmMasMenos> box = corrections.masMenos();
+    ASSERT_TRUE(box);
+    for (QDialog* d : shownBoxes) EXPECT_EQ(d, box.data());
+    corrections.showModal = nullptr;
 
     // An 8-lane screen's close, and the workspace's CerrarCarrera, close the
     // run windows (and end the run, whose definition a repeat starts from).
@@ -93,6 +107,7 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(standings);
     EXPECT_FALSE(lanes8);
+    EXPECT_FALSE(box) << "the lap correction box is a run window";
     for (const QString& text : ws.shown()) EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
 
     // The workspace's close asks the run's held laps: none, it goes.

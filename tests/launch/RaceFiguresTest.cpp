@@ -127,7 +127,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
     ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
-    r.life->showModal = [](QDialog*) {};
+    r.corrections->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
     for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
@@ -180,7 +180,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     ASSERT_EQ(lastLap, "03.068");
     lastLap.clear();
     r.tool("ModMan");
-    frmModMan* manual = r.life->modMan();
+    frmModMan* manual = r.corrections->modMan();
     ASSERT_TRUE(manual);
     manual->GModMan->item(0, 1)->setText(QStringLiteral("5"));
     manual->GModMan->item(0, 2)->setText(QStringLiteral("3.031"));

@@ -206,7 +206,7 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
     frmCarreraVPT& screen = *r.screen();
     ASSERT_TRUE(r.drive(2));
     bool shownBox = false;
-    r.life->showModal = [&](QDialog* d) {
+    r.corrections->showModal = [&](QDialog* d) {
         auto* box = qobject_cast<frmMasMenos*>(d);
         ASSERT_TRUE(box);
         shownBox = true;

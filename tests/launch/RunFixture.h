@@ -10,6 +10,7 @@
 #include "HeldLaps.h"
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
+#include "RunCorrections.h"
 #include "TDBGrid.h"
 #include "TabRaces.h"
 #include <QGroupBox>
@@ -31,6 +32,7 @@ namespace vk::test {
 struct RaceRun : Workspace {
     RaceRunWindows* run = program->runWindows();
     RaceRunLife* life = program->runLife();
+    RunCorrections* corrections = program->runCorrections();
     HeldLaps* held = program->heldLaps();
     TabRaces& tab = *w->tabCurses;
     QString path;

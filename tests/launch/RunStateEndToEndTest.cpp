@@ -210,7 +210,7 @@ struct TeamRace : LiveRun {
         iface::frmInter32* s = run->inter32();
         ASSERT_NE(s, nullptr);
         frmPilotsEquips* shown = nullptr;
-        life->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
+        corrections->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
         s->Command1->click();
         ASSERT_NE(shown, nullptr);
         for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
@@ -219,7 +219,7 @@ struct TeamRace : LiveRun {
         ASSERT_GT(shown->TDBPilots->rowCount(), 0);
         shown->TDBPilots->setCurrentCell(0, 0);
         shown->CmdOk->click();
-        life->showModal = nullptr;
+        corrections->showModal = nullptr;
     }
 };
 
@@ -293,7 +293,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     bool applied = false;
-    r.life->showModal = [&](QDialog* d) {
+    r.corrections->showModal = [&](QDialog* d) {
         auto* roster = qobject_cast<frmPilotsEquips*>(d);
         ASSERT_NE(roster, nullptr);
         ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
@@ -307,7 +307,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
         applied = true;
     };
     s->Command1->click();
-    r.life->showModal = nullptr;
+    r.corrections->showModal = nullptr;
     ASSERT_TRUE(applied);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
@@ -663,10 +663,10 @@ struct TeamRaceWindows : TeamRace {
         tool("general");
         tool("carreragen");
         EXPECT_TRUE(drive(1));
-        life->showModal = [](QDialog* d) { d->show(); };
+        corrections->showModal = [](QDialog* d) { d->show(); };
         run->inter32()->Command1->click();
-        life->showModal = nullptr;
-        if (frmPilotsEquips* roster = life->pilotsEquips()) roster->TDBGrid1->setCurrentCell(0, 0);
+        corrections->showModal = nullptr;
+        if (frmPilotsEquips* roster = corrections->pilotsEquips()) roster->TDBGrid1->setCurrentCell(0, 0);
     }
     void switchTo(uint8_t idioma)
     {
@@ -685,7 +685,7 @@ struct TeamRaceWindows : TeamRace {
             for (int i = 0; i < 40; ++i) panels << p->panelWidget(i);
             out[QStringLiteral("40 panels")] = textsOf(p, panels, true);  // its title is the race's clock
         }
-        if (QWidget* r = life->pilotsEquips()) out[QStringLiteral("roster")] = textsOf(r);
+        if (QWidget* r = corrections->pilotsEquips()) out[QStringLiteral("roster")] = textsOf(r);
         return out;
     }
 };

@@ -205,16 +205,16 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
         if (general) expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
 
         // The correction windows, shown without waiting for their answer.
-        r.life->showModal = [](QDialog* d) { d->show(); };
+        r.corrections->showModal = [](QDialog* d) { d->show(); };
         vk::test::fireTool(*r.screen(), QStringLiteral("mas"));
-        expectFits(r.life->masMenos(), QStringLiteral("laps-") + lang(idioma));
-        if (r.life->masMenos()) r.life->masMenos()->hide();
+        expectFits(r.corrections->masMenos(), QStringLiteral("laps-") + lang(idioma));
+        if (r.corrections->masMenos()) r.corrections->masMenos()->hide();
         vk::test::fireTool(*r.screen(), QStringLiteral("ModMan"));
-        expectFits(r.life->modMan(), QStringLiteral("manual-") + lang(idioma));
-        if (r.life->modMan()) r.life->modMan()->hide();
-        r.life->showPilotChange();
-        expectFits(r.life->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
-        if (r.life->pilotsEquips()) r.life->pilotsEquips()->hide();
+        expectFits(r.corrections->modMan(), QStringLiteral("manual-") + lang(idioma));
+        if (r.corrections->modMan()) r.corrections->modMan()->hide();
+        r.corrections->showPilotChange();
+        expectFits(r.corrections->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
+        if (r.corrections->pilotsEquips()) r.corrections->pilotsEquips()->hide();
 
         // The link's diagnostics (Ctrl+Alt+D on the race screen).
         r.run->showDiagnostics();

@@ -127,7 +127,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
             case Step::Answer: r.t.dialogs->answer(s.n); break;
             case Step::CorrectionBox: {
                 // One lap added on lane 1, typed for the segment the box opened in.
-                r.life->showModal = [&, i](QDialog* box) {
+                r.corrections->showModal = [&, i](QDialog* box) {
                     run(i + 1);
                     auto* masMenos = qobject_cast<frmMasMenos*>(box);
                     ASSERT_TRUE(masMenos);
@@ -136,12 +136,12 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                     masMenos->Command12_Click();
                 };
                 r.tool("mas");
-                r.life->showModal = {};
+                r.corrections->showModal = {};
                 return;
             }
             case Step::ManualEntry: {
                 // Lane 1's result typed by hand: 7 laps, the fastest the 2nd.
-                r.life->showModal = [&, i](QDialog* box) {
+                r.corrections->showModal = [&, i](QDialog* box) {
                     run(i + 1);
                     auto* manual = qobject_cast<frmModMan*>(box);
                     ASSERT_TRUE(manual);
@@ -152,7 +152,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                     manual->Command17_Click();
                 };
                 r.tool("ModMan");
-                r.life->showModal = {};
+                r.corrections->showModal = {};
                 return;
             }
             }

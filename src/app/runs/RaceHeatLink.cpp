@@ -7,6 +7,7 @@
 #include "Inter32Board.h"
 #include "LapCounterLink.h"
 #include "RaceRunLife.h"
+#include "RunCorrections.h"
 #include "RunRoles.h"
 #include "RaceSession.h"
 #include "TeamStints.h"
@@ -60,7 +61,7 @@ void RaceHeatLink::closeTeamStints()
         return;
     }
     // The teams of the heat are the running heat's seats.
-    const std::vector<int64_t> teams = life_.teamsOnTrack();
+    const std::vector<int64_t> teams = teamsOnTrack(w_.session());
     if (teams.empty()) return;
     DataControl* carrera = w_.session().Carrera;
     if (!carrera) return;

@@ -157,8 +157,9 @@ Status RaceRunLife::loadRaceScreen()
         old->close();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
     }
-    frmCarreraVPT* screen =
-        screens_.newRaceScreen(*this, *heatLink_, [this](int64_t team) { return teamDriver(team); });
+    frmCarreraVPT* screen = screens_.newRaceScreen(*this, *heatLink_, [this](int64_t team) {
+        return corrections_ ? corrections_->teamDriver(team) : SeatDriver{};
+    });
     liveScreen_ = screen;
     loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
@@ -198,6 +199,17 @@ Status RaceRunLife::cargaManga(int manga)
     return loader_->CargaManga(kRaceScreen, manga);
 }
 
+void RaceRunLife::restoreLaneSegment(int segment)
+{
+    if (corrections_) corrections_->restoreSegment(segment);
+    if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso);
+}
+
+void RaceRunLife::laneChangeDue()
+{
+    if (raceScreen()) raceScreen()->laneChangeDue();
+}
+
 void RaceRunLife::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
 
 void RaceRunLife::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
@@ -229,6 +241,22 @@ Status RaceRunLife::resetPort(bool readerOn)
     const Status s = w_.Link().reopenPort();
     if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
     return w_.explainPortFailure(s);
+}
+
+void RaceRunLife::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+{
+    if (corrections_)
+        corrections_->showLapCorrection(prompt, caption, laneBox);
+    else
+        missing(QStringLiteral("frmMasMenos"));
+}
+
+void RaceRunLife::showManualEntry()
+{
+    if (corrections_)
+        corrections_->showManualEntry();
+    else
+        missing(QStringLiteral("frmModMan"));
 }
 
 void RaceRunLife::restartHeat(bool quickRace, int manga)

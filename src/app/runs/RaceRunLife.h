@@ -3,30 +3,24 @@
 // the workspace starts it: the race panel's start (btnGOC_Click, through
 // RaceLaunch), the quick race's (Command17_Click), the practice panel's
 // (btnGO), the heat loading (CargaManga), the repeat of a heat, the heat
-// moves, the practice's next turn, the corrections of a running heat, the
-// laps the race file has not taken yet and the end of the run. It opens no
-// window itself: the run windows (RunScreens) do, and the lap's fan-out
-// (RaceLapFanOut) redraws them. One instance per workspace, made by Program.
+// moves, the practice's next turn, the laps the race file has not taken yet
+// and the end of the run. It opens no window itself: the run windows
+// (RunScreens) do, the lap's fan-out (RaceLapFanOut) redraws them, and the
+// race screen's correction tools go to the corrections (HeatCorrections).
+// One instance per workspace, made by Program.
 #include "ErrorInfo.h"
 #include "QuickRaceLaunch.h"
 #include "RaceHeatRun.h"
 #include "RaceLaunch.h"
 #include "RaceScreenHost.h"
-#include "RaceSeams.h"
 #include "RaceServices.h"
 #include "RaceSession.h"
 #include "RunRoles.h"
-#include "Table2D.h"
 #include "frmConfig.h"
-#include "frmMasMenos.h"
-#include "frmModMan.h"
-#include "frmPilotsEquips.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace vk {
 
@@ -46,8 +40,7 @@ class RaceRunLife : public QObject,
                     public RunEnding,
                     public LaunchWindows,
                     public QuickLaunchWindows,
-                    public RaceScreenHost,
-                    public iface::CorrectionWindows {
+                    public RaceScreenHost {
     Q_OBJECT
 public:
     // `screens` opens and shows the run's windows; `fanOut` redraws them at
@@ -74,18 +67,15 @@ public:
     // The practice screen: shown and laid out for `lanes` lanes. Built with
     // the practice screens; until then a practice start reports it missing.
     std::function<Status(int lanes)> showPracticeScreen;
-    // The correction dialogs (frmMasMenos, frmModMan), built with the
-    // corrections; until then their tools report them missing.
-    std::function<void(const QString& prompt, const QString& caption, const QString& laneBox)> lapCorrection;
-    std::function<void()> manualEntry;
+    // The corrections of a running heat: the race screen's correction tools,
+    // the drivers its 40-panel seats show and the seats put back on a
+    // stored lane segment. Unset, the tools report them missing.
+    void setCorrections(HeatCorrections* corrections) { corrections_ = corrections; }
     // The heat operations of the lane rotation, the heat moves and the coma.
     std::function<void(frmCarreraVPT& screen, HeatCommand command)> heatOperation;
     // What those operations ask of the link, the heat loader and the
     // 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
-    // The teams of the running heat's seats (their codes in the plan the
-    // run started with): the teams on the track.
-    std::vector<int64_t> teamsOnTrack() const;
     RaceLaunch& launch() { return *launch_; }
     QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
 
@@ -137,22 +127,6 @@ public:
     size_t writeHeldLaps(int erasedHeat) override;
     void heatErased(int manga) override;
 
-    // ---- the correction boxes ------------------------------------------------
-    // iface::CorrectionWindows: "Cambio Piloto" of the 40-panel screen shows
-    // the team roster window frmPilotsEquips, made at its first opening and
-    // unloaded with the run windows.
-    void showPilotChange() override;
-    frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
-    // frmMasMenos, the lap correction box of the race screen's "+" / "-",
-    // of the standings window's and of the 40-panel screen's keys.
-    frmMasMenos* masMenos() const { return masMenos_; }
-    // frmModMan, the manual entry window of the race screen's tool ModMan.
-    frmModMan* modMan() const { return modMan_; }
-    // Shows a correction window modally (by default its exec()).
-    std::function<void(QDialog* dialog)> showModal;
-    // showModal, with the race screen's lane changes held while it shows.
-    void execCorrection(QDialog* dialog);
-
     // ---- the race heat's laps and phases ----------------------------------
     // The run object the link hands the race screen's events to, while a
     // race screen is loaded.
@@ -161,21 +135,7 @@ public:
     void dropHeatRun();
 
 private:
-    // The race file for a correction, once a heat runs and the held laps are in.
-    Result<std::shared_ptr<Database>> correctionDatabase();
     void report(const Status& s);
-    // GravaOK(False): the chosen driver now drives his team.
-    Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
-    // The run's driver of `team` with his name, as the lane panels show him.
-    SeatDriver teamDriver(int64_t team);
-    // The manual entry: the rows, the heat reloaded, the segment restored.
-    corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
-    // The seats back on the lanes of lane segment `segment` after a reload.
-    void restoreSegment(int segment);
-    corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
-    QWidget* parentForWindow() const { return screens_.parentForWindow(); }
-    void own(QWidget* w) { screens_.own(w); }
-    iface::frmInter32* inter32() const { return screens_.inter32(); }
     frmCarreraVPT* raceScreen() const { return screens_.raceScreen(); }
     void missing(const QString& what);
     frmConfig& w_;
@@ -187,6 +147,7 @@ private:
     LiveClassification& classification_;
     HistorialWriter& writer_;
     HeldLaps& held_;
+    HeatCorrections* corrections_ = nullptr;
     std::unique_ptr<RaceLaunch> launch_;
     std::unique_ptr<QuickRaceLaunch> quickLaunch_;
     void wireQuickRace();
@@ -200,20 +161,6 @@ private:
     // starts from again.
     RunDefinition endedRun_;
     const QObject* liveScreen_ = nullptr;  // the screen the run object serves
-    QPointer<frmPilotsEquips> pilotsEquips_;
-    QPointer<frmMasMenos> masMenos_;
-    QPointer<frmModMan> modMan_;
-    // The lane segment and the seats on its lanes (ArrayClas in lane order)
-    // as the open correction box was opened: its correction lands there,
-    // also after a lane change the lap counter's start made meanwhile.
-    struct TypedSegment {
-        int segment = 0;
-        Table2D clas;
-    };
-    std::optional<TypedSegment> typedFor_;
-    // The reload of the heat from the race file after rows were written for
-    // an earlier segment than the running one, back at the running one.
-    Status reloadHeatAtSegment();
 };
 
 }  // namespace vk

@@ -6,7 +6,8 @@
 // and the correction boxes. A window closes by its own rules; once it has
 // accepted its close, the event loop deletes it: none is deleted inside its
 // own event handler. One instance per workspace, made by Program; what a
-// run does lives in RaceRunLife, what a lap shows in RaceLapFanOut.
+// run does lives in RaceRunLife, its corrections in RunCorrections, what a
+// lap shows in RaceLapFanOut.
 #include "ErrorInfo.h"
 #include "RaceServices.h"
 #include "RaceSeams.h"

@@ -1,8 +1,11 @@
 #pragma once
-// What the three parts of a race's run ask of each other, each through a
+// What the four parts of a race's run ask of each other, each through a
 // narrow interface that Program, the composition root, hands over:
 //   - the run's life (RaceRunLife): launch, relaunch, repeat, heat moves,
 //     the practice's next turn, the end of the run, the laps it holds;
+//   - the corrections of a running heat (RunCorrections): the lap
+//     correction box, the manual entry and the team roster's driver change,
+//     and the seats of a lane segment put back after a reload;
 //   - the windows' lifetimes (RaceRunWindows): which run window is open,
 //     opening them, and closing them without deleting any inside its own
 //     event handler;
@@ -37,6 +40,23 @@ public:
     virtual ~RunEnding() = default;
     // What the run fixed at its start is let go (and kept for a repeat).
     virtual void endRun() = 0;
+};
+
+// What the run's life asks of the corrections of a running heat (the
+// corrections).
+class HeatCorrections {
+public:
+    virtual ~HeatCorrections() = default;
+    // frmMasMenos, modal, for the race screen's "+" / "-": its prompt, its
+    // caption and its lane box.
+    virtual void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) = 0;
+    // frmModMan, modal, for the race screen's tool ModMan.
+    virtual void showManualEntry() = 0;
+    // The run's driver of `team` with his name, as the lane panels show him.
+    virtual SeatDriver teamDriver(int64_t team) = 0;
+    // The seats back on the lanes of lane segment `segment` after a reload
+    // of the heat.
+    virtual void restoreSegment(int segment) = 0;
 };
 
 // The laps the race file has not taken yet, as the race screen shows them

@@ -1,7 +1,4 @@
-// The correction windows of a running heat: the lap correction box, the
-// manual entry and the team roster's driver change, and what each does to
-// the heat's tables and to the race file.
-#include "RaceRunLife.h"
+#include "RunCorrections.h"
 
 #include "Arvendo.h"
 #include "Clock.h"
@@ -14,12 +11,13 @@
 #include "LaneChange.h"
 #include "LiveClassification.h"
 #include "ManualEntry.h"
-#include "RaceHeatLink.h"
+#include "RaceHeatServices.h"
 #include "RaceScreenModel.h"
 #include "RaceScreenRules.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "TeamSummary.h"
+#include "TrataError.h"
 #include "WindowRegistry.h"
 #include "frmCarreraVPT.h"
 #include "frmInter32.h"
@@ -30,6 +28,7 @@
 #include "frmModMan.h"
 #include "frmPilotsEquips.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -37,7 +36,24 @@
 
 namespace vk {
 
-void RaceRunLife::execCorrection(QDialog* dialog)
+RunCorrections::RunCorrections(Arvendo& app, RaceSession& session, RunScreens& screens, RaceHeatServices& heat,
+                               TeamSummary& summary, LiveClassification& classification, HistorialWriter& writer)
+    : app_(app),
+      session_(session),
+      screens_(screens),
+      heat_(heat),
+      summary_(summary),
+      classification_(classification),
+      writer_(writer)
+{
+}
+
+void RunCorrections::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void RunCorrections::execCorrection(QDialog* dialog)
 {
     // The heat's segment stays while the box is open: a lane change that
     // comes due meanwhile waits for it.
@@ -60,12 +76,8 @@ void RaceRunLife::execCorrection(QDialog* dialog)
     giveBackTo(owner);
 }
 
-void RaceRunLife::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
+void RunCorrections::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
 {
-    if (lapCorrection) {
-        lapCorrection(prompt, caption, laneBox);
-        return;
-    }
     if (!masMenos_ || !app_.windows().contains(masMenos_.data())) {
         masMenos_ = new frmMasMenos(app_, parentForWindow());
         own(masMenos_);
@@ -84,7 +96,7 @@ void RaceRunLife::showLapCorrection(const QString& prompt, const QString& captio
     execCorrection(masMenos_);
 }
 
-Result<std::shared_ptr<Database>> RaceRunLife::correctionDatabase()
+Result<std::shared_ptr<Database>> RunCorrections::correctionDatabase()
 {
     if (!raceScreen() || !session_.runActive())
         return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
@@ -94,7 +106,7 @@ Result<std::shared_ptr<Database>> RaceRunLife::correctionDatabase()
     return session_.Carrera->openDatabase();
 }
 
-corrections::LapCorrectionResult RaceRunLife::correctLaps(const QString& lane, const QString& count, bool add,
+corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane, const QString& count, bool add,
                                                              const QString& totalWord)
 {
     auto db = correctionDatabase();
@@ -135,12 +147,8 @@ corrections::LapCorrectionResult RaceRunLife::correctLaps(const QString& lane, c
     return corrections::applyLapCorrection(lane, count, add, ctx);
 }
 
-void RaceRunLife::showManualEntry()
+void RunCorrections::showManualEntry()
 {
-    if (manualEntry) {
-        manualEntry();
-        return;
-    }
     // The running race's lanes, as its start fixed them.
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
@@ -152,7 +160,7 @@ void RaceRunLife::showManualEntry()
     execCorrection(window);
 }
 
-corrections::ManualEntryResult RaceRunLife::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
+corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
 {
     auto db = correctionDatabase();
     if (!db.ok()) {
@@ -180,13 +188,13 @@ corrections::ManualEntryResult RaceRunLife::applyManualEntry(const std::vector<c
     return r;
 }
 
-Status RaceRunLife::reloadHeatAtSegment()
+Status RunCorrections::reloadHeatAtSegment()
 {
     // The heat again from the file, back at the same lane segment.
     const ActiveRun* run = session_.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     const int segment = run->CambioCarrilEnCurso;
-    if (Status st = cargaManga(run->MangaEnCurso); !st.ok()) return st;
+    if (Status st = heat_.loadHeat(run->MangaEnCurso); !st.ok()) return st;
     restoreSegment(segment);
     // The classification as the lanes stand: after the rotation's last lane
     // change (index -1) the lanes still show the last segment, and the
@@ -199,18 +207,7 @@ Status RaceRunLife::reloadHeatAtSegment()
     return {};
 }
 
-void RaceRunLife::restoreLaneSegment(int segment)
-{
-    restoreSegment(segment);
-    if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso);
-}
-
-void RaceRunLife::laneChangeDue()
-{
-    if (raceScreen()) raceScreen()->laneChangeDue();
-}
-
-void RaceRunLife::restoreSegment(int segment)
+void RunCorrections::restoreSegment(int segment)
 {
     ActiveRun* active = session_.activeRun();
     if (!raceScreen() || !active) return;
@@ -227,7 +224,7 @@ void RaceRunLife::restoreSegment(int segment)
         run.CambioCarrilEnCurso = step.index;
         if (!step.move) continue;
         const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
-        heatLink_->moveLanePanels(seats, table);
+        heat_.moveLanePanels(seats, table);
         applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
     }
     // The reload restored every lane's laps, those of the running segment
@@ -249,7 +246,7 @@ void RaceRunLife::restoreSegment(int segment)
     m.notifyChanged();
 }
 
-void RaceRunLife::showPilotChange()
+void RunCorrections::showPilotChange()
 {
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
@@ -265,14 +262,14 @@ void RaceRunLife::showPilotChange()
     execCorrection(pilotsEquips_);
 }
 
-std::vector<int64_t> RaceRunLife::teamsOnTrack() const
+std::vector<int64_t> teamsOnTrack(const RaceSession& session)
 {
     // The running heat's seats in the plan the run started with.
     std::vector<int64_t> teams;
-    const ActiveRun* run = session_.activeRun();
+    const ActiveRun* run = session.activeRun();
     if (!run) return teams;
     const RunDefinition& fixed = run->definition;
-    const Table2D& plan = session_.ArrayMangas;
+    const Table2D& plan = session.ArrayMangas;
     const int seats = fixed.seatsPerHeat();
     for (int seat = 0; seat < seats; ++seat) {
         const int r = heatPlanRow(run->MangaEnCurso, seat, seats, plan.rowCount(), fixed.quick());
@@ -283,7 +280,7 @@ std::vector<int64_t> RaceRunLife::teamsOnTrack() const
     return teams;
 }
 
-Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
+Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
 {
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
@@ -302,7 +299,7 @@ Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>&
     // The laps re-attributed are those of the segment the roster was opened for.
     ctx.segment = typedFor_ ? typedFor_->segment : run->CambioCarrilEnCurso;
     ctx.now = app_.clock().now();
-    ctx.teamsOnTrack = teamsOnTrack();
+    ctx.teamsOnTrack = teamsOnTrack(session_);
     ctx.driverChanged = [this](int64_t team, int64_t pilot) {
         if (ActiveRun* r = session_.activeRun()) r->teamDrivers.set(team, pilot);
     };
@@ -311,7 +308,7 @@ Status RaceRunLife::changeDriver(const std::optional<corrections::ChosenDriver>&
     return corrections::changeDriver(driver, reattribute, ctx);
 }
 
-SeatDriver RaceRunLife::teamDriver(int64_t team)
+SeatDriver RunCorrections::teamDriver(int64_t team)
 {
     const ActiveRun* run = session_.activeRun();
     SeatDriver d{run ? run->teamDrivers.driverOf(team) : 0, QString()};

@@ -1,0 +1,105 @@
+#pragma once
+// The corrections of a running heat: the lap correction box (frmMasMenos),
+// the manual entry (frmModMan) and the team roster's driver change
+// (frmPilotsEquips), and what each does to the heat's tables and to the race
+// file. The boxes are handed to the run windows, their one owner; the heat is
+// read again through the race screen's heat services. One instance per
+// workspace, made by Program.
+#include "ErrorInfo.h"
+#include "RaceSeams.h"
+#include "RunRoles.h"
+#include "Table2D.h"
+#include "frmMasMenos.h"
+#include "frmModMan.h"
+#include "frmPilotsEquips.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QDialog;
+
+namespace vk {
+
+class Arvendo;
+class Database;
+class HistorialWriter;
+class LiveClassification;
+class RaceHeatServices;
+class RaceSession;
+class TeamSummary;
+
+// The teams of the running heat's seats (their codes in the plan the run
+// started with): the teams on the track. None without a run.
+std::vector<int64_t> teamsOnTrack(const RaceSession& session);
+
+class RunCorrections : public HeatCorrections, public iface::CorrectionWindows {
+public:
+    // `screens` owns the boxes and places them; `heat` reloads the heat and
+    // moves the 40-panel screen's lane panels; `writer` writes the laps
+    // recorded so far before a correction touches the race file.
+    RunCorrections(Arvendo& app, RaceSession& session, RunScreens& screens, RaceHeatServices& heat,
+                   TeamSummary& summary, LiveClassification& classification, HistorialWriter& writer);
+
+    // ---- the correction boxes ------------------------------------------------
+    // frmMasMenos, the lap correction box of the race screen's "+" / "-", of
+    // the standings window's and of the 40-panel screen's keys.
+    void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
+    // frmModMan, the manual entry window of the race screen's tool ModMan.
+    void showManualEntry() override;
+    // "Cambio Piloto" of the 40-panel screen shows the team roster window
+    // frmPilotsEquips, made at its first opening and unloaded with the run
+    // windows.
+    void showPilotChange() override;
+    frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
+    frmMasMenos* masMenos() const { return masMenos_; }
+    frmModMan* modMan() const { return modMan_; }
+    // Shows a correction window modally (by default its exec()).
+    std::function<void(QDialog* dialog)> showModal;
+    // showModal, with the race screen's lane changes held while it shows.
+    void execCorrection(QDialog* dialog);
+
+    // ---- HeatCorrections ---------------------------------------------------
+    SeatDriver teamDriver(int64_t team) override;
+    void restoreSegment(int segment) override;
+
+private:
+    // The race file for a correction, once a heat runs and the held laps are in.
+    Result<std::shared_ptr<Database>> correctionDatabase();
+    void report(const Status& s);
+    // GravaOK(False): the chosen driver now drives his team.
+    Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
+    // The manual entry: the rows, the heat reloaded, the segment restored.
+    corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
+    corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
+    // The reload of the heat from the race file after rows were written for
+    // an earlier segment than the running one, back at the running one.
+    Status reloadHeatAtSegment();
+    QWidget* parentForWindow() const { return screens_.parentForWindow(); }
+    void own(QWidget* w) { screens_.own(w); }
+    iface::frmInter32* inter32() const { return screens_.inter32(); }
+    frmCarreraVPT* raceScreen() const { return screens_.raceScreen(); }
+
+    Arvendo& app_;
+    RaceSession& session_;
+    RunScreens& screens_;
+    RaceHeatServices& heat_;
+    TeamSummary& summary_;
+    LiveClassification& classification_;
+    HistorialWriter& writer_;
+    QPointer<frmPilotsEquips> pilotsEquips_;
+    QPointer<frmMasMenos> masMenos_;
+    QPointer<frmModMan> modMan_;
+    // The lane segment and the seats on its lanes (ArrayClas in lane order)
+    // as the open correction box was opened: its correction lands there,
+    // also after a lane change the lap counter's start made meanwhile.
+    struct TypedSegment {
+        int segment = 0;
+        Table2D clas;
+    };
+    std::optional<TypedSegment> typedFor_;
+};
+
+}  // namespace vk
