@@ -281,7 +281,9 @@ TEST(RunState, TeamDriversGoOnAfterARelaunch)
 // the counter's next start, which runs segment 2 meanwhile: the start makes
 // the lane change that waited for the roster, so segment 2's laps are
 // stored under the teams on its lanes, its lap numbers from 1, and the team
-// whose driver the roster then changes keeps every lap.
+// whose driver the roster then changes keeps every lap: segment 2's go to
+// the new driver (the change counts from the running segment's start),
+// segment 1's stay with the driver who drove them.
 TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
 {
     TeamRace r(Arvendo::Castellano);
@@ -317,6 +319,9 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
               QStringList{QStringLiteral("12")});
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 AND Vuelta > 0 "
+                                    "GROUP BY CambioCarril, Pilot ORDER BY CambioCarril")),
+              (QStringList{"0|11|2", "1|12|2"}));
 }
 
 namespace {

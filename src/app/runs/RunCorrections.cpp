@@ -296,8 +296,11 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     ctx.db = db->get();
     ctx.heat = run->MangaEnCurso;
-    // The laps re-attributed are those of the segment the roster was opened for.
-    ctx.segment = typedFor_ ? typedFor_->segment : run->CambioCarrilEnCurso;
+    // The laps re-attributed are those of the segment running now: the new
+    // driver took the car at its start, also when the roster was opened in
+    // the segment before and held over the counter's next start. The team's
+    // earlier segments stay with the driver who drove them, as its stints do.
+    ctx.segment = run->CambioCarrilEnCurso;
     ctx.now = app_.clock().now();
     ctx.teamsOnTrack = teamsOnTrack(session_);
     ctx.driverChanged = [this](int64_t team, int64_t pilot) {
