@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -118,6 +119,36 @@ void frmMasMenos::showEvent(QShowEvent* e)
 
 bool frmMasMenos::eventFilter(QObject* o, QEvent* e)
 {
+    // The count box holds the count to replace ("1 "): it takes the focus
+    // with its text selected, by Tab and by a click into it alike, so what
+    // is typed replaces the count instead of joining it. The click that
+    // brought the focus (the focus comes before the press) is held so it
+    // does not put the caret in place of the selection; a click into the
+    // box that has the focus already places the caret as usual.
+    if (o == mskTotal) {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            mskTotal->selectAll();
+            selectingClick_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::FocusOut:
+            selectingClick_ = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (selectingClick_) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (selectingClick_) {
+                selectingClick_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if ((o == mskMasMenos || o == mskTotal) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -51,6 +51,7 @@ protected:
 
 private:
     Arvendo& app_;
+    bool selectingClick_ = false;  // the click that gave the count box the focus is held
 };
 
 }  // namespace vk

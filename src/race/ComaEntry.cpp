@@ -109,7 +109,11 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
         for (int lane = 1; lane <= lanes; ++lane) {
             auto r = laneResult(db, code, lane, manga);
             if (!r.ok()) return r.status();
-            const bool laps = r->laps > 0;
+            // A lane counts in the heat's total whatever its sign: laps
+            // removed by hand past those driven there leave it below 0, and
+            // it is stored so, that the lanes add up to the total. Only a
+            // lane that counts nothing is left empty.
+            const bool laps = r->laps != 0;
             sets << QStringLiteral("TVueltas%1 = ?").arg(lane) << QStringLiteral("Carril%1 = ?").arg(lane)
                  << QStringLiteral("Tiempo%1 = ?").arg(lane);
             values << (laps ? QVariant(qlonglong(r->laps)) : QVariant()) << lane

@@ -60,8 +60,13 @@ QString bestLapText(const QVariant& tiempo)
 QString laneCell(const QVariant& vueltas, const QVariant& tiempo)
 {
     QString laps;
-    if (vueltas.isValid() && !vueltas.isNull())
-        laps = QStringLiteral("%1").arg(Table2D::toNumber(vueltas), 3, 10, QLatin1Char('0'));
+    if (vueltas.isValid() && !vueltas.isNull()) {
+        // At least three digits, after the sign of a lane left below 0
+        // ("-005"): a lane shows what it counts toward the total.
+        const qint64 n = Table2D::toNumber(vueltas);
+        laps = QStringLiteral("%1").arg(n < 0 ? -n : n, 3, 10, QLatin1Char('0'));
+        if (n < 0) laps.prepend(QLatin1Char('-'));
+    }
     return laps + QStringLiteral(" - ") + bestLapText(tiempo);
 }
 
@@ -120,7 +125,9 @@ void exportClassification(const Table2D& table, int lanes, const QString& banner
         for (int j = 1; j <= lanes; ++j) {
             const QString cell = table.text(i, j + 3);
             QString laps, time;
-            const int dash = cell.indexOf(QLatin1Char('-'));
+            // The dash of the separator " - ", not the sign of a lane below 0.
+            const int separator = cell.indexOf(QStringLiteral(" - "));
+            const int dash = separator >= 0 ? separator + 1 : int(cell.indexOf(QLatin1Char('-')));
             if (cell.trimmed() != QStringLiteral("-") && dash >= 0) {
                 laps = cell.left(dash);
                 time = cell.mid(dash + 1);

@@ -266,3 +266,62 @@ TEST_F(LapCorrectionTest, AClickIntoTheEmptyLaneBoxThenADigitAndEnterCorrectsTha
     }
     EXPECT_EQ(rows(), QStringList(2, QStringLiteral("11|0|2|9999999|3|1|")));
 }
+
+// The count box opens holding "1 ": however the operator comes into it (a
+// click anywhere in it, or Tab from the lane box) what he types replaces the
+// count; a count typed away (Backspace) still means one lap.
+TEST_F(LapCorrectionTest, WhatIsTypedIntoTheCountBoxReplacesItsCount)
+{
+    enum class Into { ClickLeft, ClickAfterTheDigit, ClickRight, Tab };
+    const struct {
+        Into into;
+        const char* typed;  // "\b": Backspace
+        int laps;
+    } cases[] = {
+        {Into::ClickLeft, "1", 1},  {Into::ClickAfterTheDigit, "1", 1}, {Into::ClickRight, "1", 1},
+        {Into::Tab, "1", 1},        {Into::ClickAfterTheDigit, "3", 3}, {Into::ClickRight, "12", 12},
+        {Into::ClickLeft, "\b", 1},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i++);
+        ASSERT_TRUE(db->exec("DELETE FROM Historial").ok());
+        frmMasMenos box(t.app);
+        box.setWindowTitle(QStringLiteral("++++++++++"));
+        LapCorrectionResult done;
+        box.correct = [&](const QString& lane, const QString& count, bool add) {
+            return applyLapCorrection(lane, count, add, ctx);
+        };
+        box.corrected = [&](const LapCorrectionResult& r) { done = r; };
+        box.mskMasMenos->setText(QStringLiteral("  "));
+        box.show();
+        QApplication::setActiveWindow(&box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        QLineEdit* lane = box.mskMasMenos;
+        QLineEdit* count = box.mskTotal;
+        ASSERT_EQ(count->text(), QStringLiteral("1 "));
+        QTest::keyClick(lane, Qt::Key_2);
+        const int digitEnd = count->fontMetrics().horizontalAdvance(QStringLiteral("1")) + 4;
+        switch (c.into) {
+        case Into::ClickLeft: QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(2, count->height() / 2)); break;
+        case Into::ClickAfterTheDigit:
+            QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(digitEnd, count->height() / 2));
+            break;
+        case Into::ClickRight:
+            QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(count->width() - 3, count->height() / 2));
+            break;
+        case Into::Tab: QTest::keyClick(lane, Qt::Key_Tab); break;
+        }
+        ASSERT_TRUE(count->hasFocus());
+        EXPECT_EQ(count->selectedText(), QStringLiteral("1 "));
+        for (const char* k = c.typed; *k; ++k) {
+            if (*k == '\b') QTest::keyClick(count, Qt::Key_Backspace);
+            else QTest::keyClick(count, *k);
+        }
+        QTest::keyClick(count, Qt::Key_Return);
+        EXPECT_TRUE(t.dialogs->shown().isEmpty());
+        EXPECT_EQ(done.outcome, LapCorrectionOutcome::Done);
+        EXPECT_EQ(rows().size(), c.laps);
+        EXPECT_EQ(count->text(), QStringLiteral("1 "));
+    }
+}

@@ -365,6 +365,44 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     EXPECT_EQ(r.scalar(QStringLiteral("SELECT TVueltas2 FROM General WHERE CodiPilot = 11 AND Pasada = 2")).toInt(), 9);
 }
 
+// A team whose laps on a lane were taken below 0 by hand ("Vuelta -" past
+// the laps it drove there): the lane is stored with what it counts, so the
+// lanes of its General row add up to the total the heat gives it.
+TEST(ComaEntry, ALaneTakenBelowZeroByHandIsStoredAsItCountsAndTheLanesAddUpToTheTotal)
+{
+    Race r({{1, 11, "AZULES", ""}, {1, 12, "ROJOS", ""}, {1, 0, "", ""}}, 3);
+    ActiveRun& run = vk::test::liveRun(r.s);
+    run.MangaEnCurso = 1;
+    ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
+    r.laps(11, 1, 1, 0, 12, 1000);
+    r.laps(11, 2, 1, 1, 14, 200000);
+    r.laps(11, 3, 1, 2, 2, 400000, 9500);
+    for (int i = 0; i < 7; ++i) r.lap(11, 3, 1, 2, -1, 9999999, QVariant());  // 7 removed: lane 3 at -5
+    r.laps(12, 2, 1, 0, 10, 1000);
+    r.lap(12, 2, 1, 0, -1, 9999999, QVariant());
+    RaceTables& t = r.model.tables;
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 12);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(2), 14);
+    t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(3), -5);
+    t.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 9);
+
+    ComaEntry coma(r.t.app, r.s);
+    coma.mensaje = [&](int i) { return r.model.mensaje(i); };
+    std::vector<ErrorInfo> reported;
+    coma.hooks.report = [&](const ErrorInfo& e) { reported.push_back(e); };
+    ASSERT_TRUE(coma.Command6_Click());
+    coma.Command9_Click();
+    ASSERT_TRUE(reported.empty()) << reported[0].description.toStdString();
+
+    EXPECT_EQ(test::queryRows(r.db(), "SELECT CodiPilot, TotalVueltas, TVueltas1, Tiempo1, TVueltas2, TVueltas3, Tiempo3 "
+                                      "FROM General ORDER BY CodiPilot"),
+              (QStringList{"11|21|12|10000|14|-5|9500", "12|9|||9||"}));
+    // Every row: its lanes add up to its total.
+    EXPECT_EQ(test::queryRows(r.db(), "SELECT COUNT(*) FROM General WHERE TotalVueltas <> "
+                                      "IFNULL(TVueltas1, 0) + IFNULL(TVueltas2, 0) + IFNULL(TVueltas3, 0)"),
+              QStringList{"0"});
+}
+
 TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
 {
     Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}});

@@ -44,6 +44,8 @@ TEST(Classification, BestLapTextsAndLaneCells)
     EXPECT_EQ(laneCell(7, 23456), QStringLiteral("007 - 23.456"));
     EXPECT_EQ(laneCell(1234, 45), QStringLiteral("1234 - "));
     EXPECT_EQ(laneCell(QVariant(), QVariant()), QStringLiteral(" - "));
+    EXPECT_EQ(laneCell(-5, 23456), QStringLiteral("-005 - 23.456"));  // a lane taken below 0 by hand
+    EXPECT_EQ(laneCell(-1234, QVariant()), QStringLiteral("-1234 - "));
     EXPECT_EQ(competitorText(QStringLiteral("Ruiz"), QVariant(), 12), QStringLiteral("Ruiz,  (12)"));
 }
 
@@ -576,6 +578,87 @@ TEST_F(ResultWindow, PrintedAndExportedResultsOfAFinishedRaceMatchTheWindow)
         QFile::remove(out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
         QFile::copy(opened.at(0), out.filePath(QStringLiteral("frmGeneral-export.xlsx")));
     }
+}
+
+// A team whose laps on lane 3 were taken below 0 by hand in heat 1: every
+// lane column of the window, the print and the workbook shows what counts
+// toward the total, so a row's lanes add up to its total, heat by heat and
+// over the race.
+TEST_F(ResultWindow, TheLaneColumnsAddUpToTheTotalInTheWindowThePrintAndTheWorkbook)
+{
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        for (const char* sql :
+             {"INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (5, 'AZULES', '')",
+              "INSERT INTO General (CodiPilot, TotalVueltas, Coma, Pasada, TVueltas1, Carril1, Tiempo1, TVueltas2, Carril2, "
+              "Tiempo2, TVueltas3, Carril3, Tiempo3) VALUES (5, 21, 0, 1, 12, 1, 5000, 14, 2, 5100, -5, 3, 5200),"
+              "(5, 8, 0, 2, 3, 1, 5300, NULL, 2, NULL, 5, 3, 5400)"})
+            ASSERT_TRUE((*db)->exec(QString::fromUtf8(sql)).ok()) << sql;
+    }
+    session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
+    const auto lapsOf = [](const QString& cell) { return cell.left(cell.indexOf(QStringLiteral(" - "))).trimmed().toInt(); };
+    // The window's rows: every lane column adds up to the total.
+    const auto shownRows = [&] {
+        QList<QStringList> rows;
+        for (int r = 0; r < w->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < w->model()->columnCount(); ++c) cells << w->model()->index(r, c).data().toString();
+            int lanes = 0;
+            for (int c = 4; c < cells.size(); ++c) lanes += lapsOf(cells.at(c));
+            EXPECT_EQ(lanes, cells.at(2).toInt()) << cells.join(" | ").toStdString();
+            rows << cells;
+        }
+        return rows;
+    };
+    const auto azules = [](const QList<QStringList>& rows) {
+        for (const QStringList& r : rows)
+            if (r.at(1).contains(QStringLiteral("AZULES"))) return r;
+        return QStringList();
+    };
+    openHeat(1);
+    EXPECT_EQ(azules(shownRows()).mid(2), (QStringList{"21", "0", "012 - 05.000", "014 - 05.100", "-005 - 05.200"}));
+    w->Command4->click();
+    const QList<QStringList> overall = shownRows();
+    EXPECT_EQ(azules(overall).mid(2), (QStringList{"29", "0", "015 - 05.000", "014 - 05.100", "000 - 05.200"}));
+    openHeat(1);
+    const QList<QStringList> heat = shownRows();
+
+    // The print shows the lane below 0 as the window does.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+    w->choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    w->Command1->click();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [](const QString& l) { return l.contains("AZULES"); });
+    ASSERT_NE(line, lines.cend());
+    EXPECT_TRUE(line->simplified().endsWith(QStringLiteral("21 0 012 - 05.000 014 - 05.100 -005 - 05.200")))
+        << line->toStdString();
+
+    // The workbook: each row's lane laps add up to its laps, the lane below 0 a number below 0.
+    w->Command5->click();
+    ASSERT_EQ(opened.size(), 1);
+    auto book = sheets::Workbook::open(opened.at(0));
+    ASSERT_TRUE(book.ok()) << book.error().description.toStdString();
+    const int lanes = w->model()->columnCount() - 4;
+    for (int r = 0; r < heat.size(); ++r) {
+        int sum = 0;
+        for (int j = 1; j <= lanes; ++j) sum += book->text(r + 4, 2 * j + 3).toInt();
+        EXPECT_EQ(sum, book->text(r + 4, 3).toInt()) << heat.at(r).join(" | ").toStdString();
+        if (heat.at(r).at(1).contains(QStringLiteral("AZULES"))) {
+            EXPECT_EQ(book->text(r + 4, 9), QStringLiteral("-5"));
+            EXPECT_EQ(book->text(r + 4, 10), QStringLiteral(" 05.200"));
+        }
+    }
+    EXPECT_EQ(test::workbookCellKinds(opened.at(0)).value(QStringLiteral("I7")), "n");  // AZULES, lane 3
+    EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
 }
 
 // A printed classification reads back word for word: no letters are joined

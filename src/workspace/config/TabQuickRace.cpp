@@ -16,9 +16,38 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vk {
+
+namespace {
+
+// The heat, order and number cells of the heats grid take digits; a cell
+// left empty keeps its number (the heats are stored with one).
+class WholeNumberCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString().trimmed());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        if (!text.isEmpty()) model->setData(index, text.toLongLong());
+    }
+};
+
+}  // namespace
 
 TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TRapida)
 {
@@ -83,6 +112,14 @@ TabQuickRace::TabQuickRace(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TR
     QList<GridColumn> cols;
     for (int i = 0; i < mangas::quick::Columns; ++i) cols << GridColumn{QString(), i};
     TDBRapida->setColumns(cols);
+    // The operator renames the pilots in the grid: a double click, F2 or
+    // typing on the cell begins the edit, Return or leaving the cell puts
+    // it into the heats table (ArrayMangas), which "Guardar mangas" stores.
+    TDBRapida->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    TDBRapida->setSelectionBehavior(QAbstractItemView::SelectItems);
+    for (int c : {mangas::quick::Heat, mangas::quick::Order, mangas::quick::Dorsal})
+        TDBRapida->setItemDelegateForColumn(c, new WholeNumberCellDelegate(TDBRapida));
     v->addWidget(TDBRapida, 1);
 
     PRapida = new CoverPanel(QStringLiteral("PRapida"), holder);
@@ -103,7 +140,9 @@ void TabQuickRace::resetHeats()
     if (!model) {
         model = new Table2DModel(&heats, TDBRapida);
         model->setObjectName(QStringLiteral("ArrayMangasModel"));
-        model->setEditable([](int, int) { return true; });  // the operator renames the pilots
+        // The operator renames the pilots; while a run is on the plan is
+        // the run's (its laps go to the seats' numbers) and stays as it is.
+        model->setEditable([this](int, int) { return !f.session().runActive(); });
         TDBRapida->setDataSource(model);
     }
     model->Rebind();

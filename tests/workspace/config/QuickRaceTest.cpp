@@ -7,6 +7,7 @@
 #include "TabQuickRace.h"
 #include "WorkspaceFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,106 @@ TEST(QuickRace, GenerateStoreAndChooseAgain)
               (QStringList{"1|Piloto Nº|Gil", "2|Ana|2"}));
     EXPECT_EQ(rowsIn(d.file("Otra#"), "SELECT COUNT(*) FROM PilotsCursa"), QStringList{"2"});
     EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 2);
+}
+
+// The operator's three ways into a cell of the heats grid.
+enum class Gesture { F2, Typing, DoubleClick };
+
+const char* gestureName(Gesture g)
+{
+    switch (g) {
+    case Gesture::F2: return "F2";
+    case Gesture::Typing: return "typing";
+    case Gesture::DoubleClick: return "double click";
+    }
+    return "";
+}
+
+// Puts `text` into the cell (row, column) of `grid` as the operator does,
+// through the view's viewport and the keyboard, ending with Return.
+void editCell(TDBGrid* grid, int row, int column, const QString& text, Gesture how)
+{
+    // The operator's window is the active one: keys and the editor's focus go there.
+    QApplication::setActiveWindow(grid->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid->window()));
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(row, column));
+    QString rest = text;
+    switch (how) {
+    case Gesture::F2:
+        QTest::keyClick(grid, Qt::Key_F2);
+        break;
+    case Gesture::DoubleClick:
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        break;
+    case Gesture::Typing:
+        // The first key typed replaces the cell's text; an empty cell is a
+        // key typed and taken back.
+        QTest::keyClick(grid, text.isEmpty() ? 'x' : text.at(0).toLatin1());
+        rest = text.mid(1);
+        break;
+    }
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "no edit began by " << gestureName(how);
+    if (how == Gesture::Typing) {
+        EXPECT_EQ(editor->text(), text.isEmpty() ? QStringLiteral("x") : text.left(1));
+        if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Backspace);
+    } else {
+        // The editor holds the cell's text: the operator selects it and types over it.
+        EXPECT_EQ(editor->text(), grid->model()->index(row, column).data().toString());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Backspace);
+    }
+    QTest::keyClicks(editor, rest);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the grid commits the edit once the editor has had its key
+    EXPECT_NE(QApplication::focusWidget(), editor);
+}
+
+TEST(QuickRace, TheHeatsGridTakesTheOperatorsEditsThroughMouseAndKeys)
+{
+    for (Gesture how : {Gesture::F2, Gesture::Typing, Gesture::DoubleClick}) {
+        SCOPED_TRACE(gestureName(how));
+        QuickDesk d;
+        TabQuickRace& t = d.tab();
+        d.enter("Final", "2", "1", "1,2");
+        vk::test::fireTool(*d.w, "guardar");
+        ASSERT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+        QTest::mouseClick(t.Command16, Qt::LeftButton);
+        ASSERT_EQ(d.grid(), (QStringList{"1|1|1|Piloto Nº|1", "1|2|2|Piloto Nº|2"}));
+
+        // Pilot 1 renamed, pilot 2's surname emptied: each edit reaches the grid's table at its Return.
+        editCell(t.TDBRapida, 0, mangas::quick::Nom, QStringLiteral("Ana"), how);
+        EXPECT_EQ(d.w->session().ArrayMangas.text(0, mangas::quick::Nom), "Ana");
+        editCell(t.TDBRapida, 1, mangas::quick::Cognoms, QString(), how);
+        EXPECT_EQ(d.w->session().ArrayMangas.text(1, mangas::quick::Cognoms), "");
+        EXPECT_EQ(d.grid(), (QStringList{"1|1|1|Ana|1", "1|2|2|Piloto Nº|"}));
+
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+        EXPECT_EQ(rowsIn(d.file("Final#"), "SELECT Codi, Nom, Cognoms FROM PilotsCursa ORDER BY rowid"),
+                  (QStringList{"1|Ana|1", "2|Piloto Nº|-"}));
+        EXPECT_EQ(rowsIn(d.file("Final#"), "SELECT Codi, Nom, Cognoms FROM Manga ORDER BY rowid"),
+                  (QStringList{"1|Ana|1", "2|Piloto Nº|-"}));
+        EXPECT_EQ(d.grid(), (QStringList{"1|1|1|Ana|1", "1|2|2|Piloto Nº|-"}));
+    }
+}
+
+TEST(QuickRace, TheHeatsGridsNumbersTakeDigitsOnly)
+{
+    QuickDesk d;
+    TabQuickRace& t = d.tab();
+    d.enter("Final", "2", "1", "1,2");
+    QTest::mouseClick(t.Command16, Qt::LeftButton);
+    // Letters never reach a number; an emptied number keeps its value.
+    editCell(t.TDBRapida, 0, mangas::quick::Dorsal, QStringLiteral("7x"), Gesture::F2);
+    editCell(t.TDBRapida, 1, mangas::quick::Dorsal, QString(), Gesture::DoubleClick);
+    EXPECT_EQ(d.grid(), (QStringList{"1|1|7|Piloto Nº|1", "1|2|2|Piloto Nº|2"}));
+    QTest::mouseClick(t.Command18, Qt::LeftButton);
+    EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+    EXPECT_EQ(rowsIn(d.file("Final#"), "SELECT Codi FROM PilotsCursa ORDER BY rowid"), (QStringList{"7", "2"}));
 }
 
 TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
