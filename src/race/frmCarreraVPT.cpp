@@ -1,7 +1,6 @@
 #include "frmCarreraVPT.h"
 
 #include "AskingWindow.h"
-
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
@@ -613,6 +612,17 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
 {
     // A tool the phase has off runs nothing, however it is reached.
     if (!toolEnabled(name, stage().phase())) return;
+    // A click on a tool makes this the window the operator works in, even
+    // when another window of the program (the 40-panel screen) still had
+    // the focus as the click came: this window comes in front, active, and
+    // every box the tool opens is this window's, over it. Taken from the
+    // active window instead, the box would open behind this window, for
+    // the one that had the focus, and block every click until found.
+    if (isVisible() && !isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
+    const AskingFor asking(this);
     if (const std::optional<HeatCommand> command = heatCommandOfTool(name)) {
         runHeatCommand(*command);
     } else if (name == QLatin1String("print")) {

@@ -90,4 +90,18 @@ void followLanguage(const WindowRegistry& registry, uint8_t idioma)
         if (auto* f = dynamic_cast<FollowsLanguage*>(w.data())) f->followLanguage(idioma);
 }
 
+const QStringList& WindowRegistry::runScreens()
+{
+    static const QStringList names{QStringLiteral("frmCarreraVPT"), QStringLiteral("frmCrono"),
+                                   QStringLiteral("frmEntrena")};
+    return names;
+}
+
+QObject* WindowRegistry::visibleRunScreen() const
+{
+    for (QObject* w : windows())
+        if (runScreens().contains(w->objectName()) && isVisible(w)) return w;
+    return nullptr;
+}
+
 }  // namespace vk

@@ -44,6 +44,12 @@ public:
     // too. Windows that refuse stay; returns whether every one closed.
     bool closeAllExcept(const QStringList& keep);
 
+    // The run screens: the race screen, the timed heat and the practice.
+    // While one is visible the workspace, and the program, stay open.
+    static const QStringList& runScreens();
+    // The first visible run screen; null when none is.
+    QObject* visibleRunScreen() const;
+
 private:
     struct Entry {
         QPointer<QObject> window;

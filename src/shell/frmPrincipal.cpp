@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "OpenWindows.h"
 #include "TrataError.h"
+#include "WindowRegistry.h"
 #include "Zelq.h"
 
 #include <QAction>
@@ -65,6 +66,18 @@ const LanguageTable& frmPrincipal::texts()
         {QStringLiteral("Mensajes:0"), QStringLiteral("Seguro que quiere salir del programa?"),
          QStringLiteral("Are you sure exit program?")},
         {QStringLiteral("Mensajes:1"), QStringLiteral("Atención"), QStringLiteral("Velkor 2002")},
+        // Said instead of the exit question while a run screen is in sight:
+        // the workspace would refuse the close after a "Yes".
+        {QStringLiteral("salirAntes:frmCarreraVPT"),
+         QStringLiteral("Hay una carrera en pantalla: salga antes de ella (\"Opciones\", \"Salir carrera\") y vuelva "
+                        "a salir del programa."),
+         QStringLiteral("A race is on screen: leave it first (\"Options\", \"Salir carrera\"), then exit the program again.")},
+        {QStringLiteral("salirAntes:frmCrono"),
+         QStringLiteral("La manga cronometrada está abierta: ciérrela antes de salir del programa."),
+         QStringLiteral("The timed heat is open: close it before you exit the program.")},
+        {QStringLiteral("salirAntes:frmEntrena"),
+         QStringLiteral("Los entrenamientos están abiertos: cierre su pantalla antes de salir del programa."),
+         QStringLiteral("The practice is open: close its screen before you exit the program.")},
     };
     return t;
 }
@@ -203,6 +216,17 @@ void frmPrincipal::ActiveBar1_ToolClick(const QString& toolName)
 
 void frmPrincipal::closeEvent(QCloseEvent* e)
 {
+    // A run screen in sight keeps the workspace, and the program, open
+    // (hidden ones close with it): the operator is told so and shown the
+    // screen, rather than asked a question whose "Yes" would do nothing.
+    if (QObject* screen = app_.windows().visibleRunScreen()) {
+        const uint8_t idioma = app_.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+        app_.dialogs().msgBox(texts().text(QStringLiteral("salirAntes:") + screen->objectName(), idioma),
+                              mb::OKOnly | mb::Exclamation, Mensajes.value(1));
+        bringInFront(qobject_cast<QWidget*>(screen));
+        e->ignore();
+        return;
+    }
     // The question is asked at every close request: one operator, one PC,
     // and a race may be running behind the workspace.
     app_.Respuesta = static_cast<int16_t>(
@@ -220,6 +244,21 @@ void frmPrincipal::closeEvent(QCloseEvent* e)
     app_.windows().closeAllExcept({objectName()});
     for (auto& f : releasers_) f();
     e->accept();
+}
+
+void frmPrincipal::bringInFront(QWidget* w)
+{
+    if (!w || !w->isVisible()) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->mdiArea()) {
+        if (sub->isMinimized()) sub->showNormal();
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    QWidget* top = w->window();
+    if (top->isMinimized()) top->showNormal();
+    top->raise();
+    top->activateWindow();
 }
 
 frmSplash::frmSplash(Arvendo& app, int intervalMs, QWidget* parent)

@@ -60,6 +60,8 @@ private:
     void afterSplash();
     bool workspaceLoaded() const;
     void showWorkspace();
+    // The window in front, and active: a run screen the exit waits for.
+    static void bringInFront(QWidget* w);
 
     Arvendo& app_;
     WorkspaceFactory factory_;

@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -821,6 +822,56 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         EXPECT_EQ(shownModal, r.corrections->masMenos());
         EXPECT_EQ(shownModal->parentWidget(), standings);
         EXPECT_EQ(QApplication::activeWindow(), standings);
+    }
+}
+
+namespace {
+
+// The button of the race screen's tool `name`, where the operator clicks.
+QWidget* toolButton(frmCarreraVPT* screen, const char* name)
+{
+    QAction* a = screen->tool(QString::fromLatin1(name));
+    for (QToolBar* bar : screen->findChildren<QToolBar*>())
+        if (QWidget* b = a ? bar->widgetForAction(a) : nullptr) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// The 40-panel screen in front, with the focus, and the operator clicks a
+// tool of the race screen: that one click opens the tool's box at once,
+// over the race screen, which is then the window in front.
+TEST(HeatFlowWindow, OneClickOnARaceScreenToolWithThe40PanelScreenInFront)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        HeatRun r(idioma);
+        r.link().stopTimers();
+        frmCarreraVPT* screen = r.screen();
+        ASSERT_NO_FATAL_FAILURE(bringToFront(screen));
+        r.tool("Inter");
+        iface::frmInter32* panels = r.run->inter32();
+        ASSERT_TRUE(panels && panels->isVisible());
+
+        QDialog* shownModal = nullptr;
+        r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
+        for (const char* name : {"ModMan", "mas", "menos"}) {
+            ASSERT_NO_FATAL_FAILURE(bringToFront(panels));
+            shownModal = nullptr;
+            QWidget* button = toolButton(screen, name);
+            ASSERT_TRUE(button && button->isVisible()) << name;
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(shownModal) << name;
+            EXPECT_EQ(shownModal->parentWidget(), screen) << name;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(screen)) << name;
+        }
+        for (const char* name : {"repecarril", "repmanga"}) {
+            ASSERT_NO_FATAL_FAILURE(bringToFront(panels));
+            QWidget* owner = nullptr;
+            r.t.dialogs->answer(mb::No);
+            r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { owner = askingWindow(); });
+            QTest::mouseClick(toolButton(screen, name), Qt::LeftButton);
+            EXPECT_EQ(owner, screen) << name << " " << r.shown().join('|').toStdString();
+        }
     }
 }
 

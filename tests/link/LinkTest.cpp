@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -676,21 +677,94 @@ TEST(CaptureName, SafeCharacterSet)
         const char* out;
     };
     const Row rows[] = {
+        // Names of the characters that stay keep their text: the captures
+        // already made under them are found.
         {"Copa 2024", "Copa 2024"},
         {"Ñandú, 1-2.final", "Ñandú, 1-2.final"},
-        {"Gran Premi d'Àvila", "Gran Premi d-Àvila"},
-        {"../../etc/passwd", "-..-etc-passwd"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j"},
-        {".hidden", "hidden"},
-        {" . x", "x"},
+        {"FINAL-", "FINAL-"},
+        {"x..y", "x..y"},
         {"", ""},
-        {"tab\there\nnl", "tab-here-nl"},
+        // Every other character is written as its bytes.
+        {"Gran Premi d'Àvila", "Gran Premi d%27Àvila"},
+        {"FINAL#", "FINAL%23"},
+        {"50%", "50%25"},
+        {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a%2Fb%5Cc%3Ad%2Ae%3Ff%22g%3Ch%3Ei%7Cj"},
+        {".hidden", "%2Ehidden"},
+        {" . x", "%20. x"},
+        {"tab\there\nnl", "tab%09here%0Anl"},
+        {"€", "%E2%82%AC"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(captureSafeName(QString::fromUtf8(r.in)), QString::fromUtf8(r.out)) << r.in;
-    EXPECT_EQ(captureSafeName(QString(300, QLatin1Char('x'))).size(), 100);
+    EXPECT_EQ(captureSafeName(QString(100, QLatin1Char('x'))), QString(100, QLatin1Char('x')));
+    const QString cut = captureSafeName(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(cut.size(), 100);
+    EXPECT_TRUE(cut.startsWith(QString(82, QLatin1Char('x')) + QStringLiteral("%%"))) << cut.toStdString();
     EXPECT_EQ(captureFileName(QString()), QStringLiteral(".dat"));
-    EXPECT_EQ(captureFilePath(QStringLiteral("/w"), QStringLiteral("../x")), QStringLiteral("/w/capture/-x.dat"));
+    EXPECT_EQ(captureFilePath(QStringLiteral("/w"), QStringLiteral("../x")), QStringLiteral("/w/capture/%2E.%2Fx.dat"));
+}
+
+TEST(CaptureName, EveryRaceNameHasAFileOfItsOwn)
+{
+    const QString a100(100, QLatin1Char('a'));
+    const QString han = QString(100, QChar(0x6F22));  // 300 bytes in UTF-8
+    const QString hashes(40, QLatin1Char('#'));        // 120 characters once escaped
+    const std::pair<QString, QString> pairs[] = {
+        {QStringLiteral("FINAL-"), QStringLiteral("FINAL#")},  // a race, then the quick race "FINAL"
+        {a100 + QStringLiteral("1"), a100 + QStringLiteral("2")},
+        {a100, a100 + QStringLiteral("b")},
+        {a100 + QString(60, QLatin1Char('z')) + QStringLiteral("1"), a100 + QString(60, QLatin1Char('z')) + QStringLiteral("2")},
+        {han + QStringLiteral("1"), han + QStringLiteral("2")},
+        {hashes, hashes + QStringLiteral("#")},
+        {QStringLiteral("a/b"), QStringLiteral("a:b")},
+        {QStringLiteral("a/b"), QStringLiteral("a-b")},
+        {QStringLiteral("a/b"), QStringLiteral("a%2Fb")},
+        {QStringLiteral("#"), QStringLiteral("%23")},
+        {QStringLiteral("50%"), QStringLiteral("50-")},
+        {QStringLiteral(".hidden"), QStringLiteral("hidden")},
+        {QStringLiteral(" x"), QStringLiteral("x")},
+        {QStringLiteral(".."), QString()},
+        {QString(QChar(0xD800)), QString(QChar(0xD801))},
+        {QString(QChar(0xD800)), QString(QChar(0xFFFD))},
+        // A whole name that reads like a cut one.
+        {QString(82, QLatin1Char('x')) + QStringLiteral("%%") + QStringLiteral("0123456789abcdef"),
+         QString(300, QLatin1Char('x'))},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [first, second] : pairs) {
+        const QString a = captureFilePath(dir.path(), first), b = captureFilePath(dir.path(), second);
+        EXPECT_NE(a, b) << first.toStdString() << " / " << second.toStdString();
+        // Both files can be made, apart, with the bytes of each race.
+        QFile::remove(a);
+        QFile::remove(b);
+        ASSERT_TRUE(appendCapture(a, "A", 1).ok()) << a.toStdString();
+        ASSERT_TRUE(appendCapture(b, "B", 1).ok()) << b.toStdString();
+        QFile fa(a);
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fa.readAll(), QByteArray("A")) << first.toStdString() << " / " << second.toStdString();
+    }
+}
+
+TEST_F(LinkTest, TwoRacesOneAfterTheOtherCaptureApart)
+{
+    // A race "FINAL-", then the quick race "FINAL" (stored "FINAL#").
+    const QByteArray first = QByteArray::fromHex("0102"), second = QByteArray::fromHex("0304");
+    link.fixRun(4, QStringLiteral("FINAL-"));
+    port.pending = first;
+    link.Timer1_Timer();
+    const QString firstFile = link.captureFilePath();
+    link.releaseRun();
+    link.fixRun(4, QStringLiteral("FINAL#"));
+    port.pending = second;
+    link.Timer1_Timer();
+    EXPECT_NE(link.captureFilePath(), firstFile);
+    EXPECT_EQ(capture(), second);
+    QFile f(firstFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+    EXPECT_EQ(firstFile, t.path(QStringLiteral("capture/FINAL-.dat")));
 }
 
 TEST_F(LinkTest, UnsafeRaceNamesStayInsideTheCaptureFolder)

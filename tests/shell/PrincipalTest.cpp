@@ -97,8 +97,9 @@ TEST(frmPrincipal, CloseUnloadsTheWindowsInsideAndOutside)
 {
     Principal p(1);
     p.w->show();
+    // A result window: a run screen in sight would keep the program open.
     auto* inside = new QWidget;
-    inside->setObjectName("frmCarreraVPT");
+    inside->setObjectName("frmCarreraGen");
     registerWindow(p.t.app.windows(), inside);
     p.w->mdiArea()->addSubWindow(inside)->show();
     QWidget outside;

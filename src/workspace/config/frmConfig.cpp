@@ -403,12 +403,10 @@ bool frmConfig::Form_QueryUnload()
     // The run screens, wherever they sit (top-level or inside the main
     // window), are found on the registry of open windows. A visible one
     // keeps the workspace; hidden ones close with it.
-    static const QStringList runScreens{QStringLiteral("frmCarreraVPT"), QStringLiteral("frmCrono"),
-                                        QStringLiteral("frmEntrena")};
     WindowRegistry& open = app_.windows();
     QList<QPointer<QObject>> hidden;
     for (QObject* w : open.windows()) {
-        if (!runScreens.contains(w->objectName())) continue;
+        if (!WindowRegistry::runScreens().contains(w->objectName())) continue;
         if (open.isVisible(w)) return false;
         hidden << w;
     }
