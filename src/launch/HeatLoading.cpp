@@ -19,6 +19,7 @@
 #include "Texts.h"
 #include "TrataError.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -456,15 +457,11 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     }
     // A file made before the runs were numbered gets their table and column
     // now; the run numbers go on from the highest the file knows of.
-    if (path.ok()) {
-        if (auto db = Database::open(path.value()); !db.ok()) {
-            app_.GravedadError = TrataError(app_, db.status());
-        } else if (Status st = ensureHeatRunSchema(**db); !st.ok()) {
-            app_.GravedadError = TrataError(app_, st);
-        } else if (Result<int> last = lastStoredRun(**db); !last.ok()) {
-            app_.GravedadError = TrataError(app_, last.status());
-        } else if (*last > run->stage.run()) {
-            run->stage.setRun(*last);
+    // A file that cannot be opened or has no lap table is reported once, by
+    // the reading of its laps below.
+    if (path.ok() && QFileInfo::exists(path.value())) {
+        if (auto db = Database::open(path.value()); db.ok() && ensureHeatRunSchema(**db).ok()) {
+            if (Result<int> last = lastStoredRun(**db); last.ok() && *last > run->stage.run()) run->stage.setRun(*last);
         }
     }
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso) : Result<HeatRecords>(path.error());

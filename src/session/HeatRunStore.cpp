@@ -65,6 +65,10 @@ Status storeHeatRun(RaceSession& session)
 
 Result<std::optional<StoredHeatRun>> loadHeatRun(Database& db)
 {
+    // A file made before has no state: nothing to resume from.
+    auto table = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'HeatRun'"));
+    if (!table.ok()) return table.status();
+    if (table->toInt() == 0) return std::optional<StoredHeatRun>();
     auto q = db.query(QStringLiteral("SELECT Manga, CambioCarril, Run, VoidRun, Aborted, Ended FROM HeatRun WHERE Id = 1"));
     if (!q.ok()) return q.status();
     if (!q->next()) return std::optional<StoredHeatRun>();
