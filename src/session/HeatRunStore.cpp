@@ -60,6 +60,8 @@ Status storeHeatRun(RaceSession& session)
     if (session.Carrera->DatabaseName().trimmed().isEmpty()) return {};
     auto db = session.Carrera->openDatabase();
     if (!db.ok()) return db.status();
+    // A file the heat's load did not prepare (one made before) gets the table now.
+    if (Status st = ensureHeatRunSchema(**db); !st.ok()) return st;
     return saveHeatRun(**db, heatRunOf(*run));
 }
 
