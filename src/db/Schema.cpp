@@ -157,7 +157,8 @@ void addRaceTables(File& f)
     f.tables << Table{QStringLiteral("Historial"),
                       {lng(QStringLiteral("CodiPilot")), lng(QStringLiteral("Pilot")), integer(QStringLiteral("Carril")),
                        integer(QStringLiteral("Manga")), integer(QStringLiteral("CambioCarril")),
-                       lng(QStringLiteral("Vuelta")), lng(QStringLiteral("Tiempo")), lng(QStringLiteral("tiempototal"))},
+                       lng(QStringLiteral("Vuelta")), lng(QStringLiteral("Tiempo")), lng(QStringLiteral("tiempototal")),
+                       integer(QStringLiteral("Run"))},
                       historialIndexes()};
     f.tables << Table{QStringLiteral("Resum"),
                       {lng(QStringLiteral("CodiEquip")), text(QStringLiteral("nomequip")), boolean0(QStringLiteral("EnManiga")),

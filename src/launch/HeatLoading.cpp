@@ -1,5 +1,7 @@
 #include "HeatLoading.h"
 
+#include "HeatRunStore.h"
+
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
@@ -17,6 +19,7 @@
 #include "Texts.h"
 #include "TrataError.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -171,6 +174,25 @@ const LanguageTable& resumeTexts()
          QStringLiteral("Heat %1 was left at the end of its lane change %2, and the stored laps reach up to "
                         "it.\n\nDoes the heat go on in lane change %3, with the drivers already on their next "
                         "lanes?\n\nNo: the heat goes on in lane change %2, with the drivers on its lanes.")},
+        // The same heat left with its lane change %2 aborted while it ran.
+        {QStringLiteral("Manga:SeguirAbortado"),
+         QStringLiteral("La manga %1 se dejó con su cambio de carril %2 abortado: las vueltas de la salida abortada no "
+                        "cuentan.\n\n¿Quiere repetir el cambio de carril %2, con los pilotos en sus carriles? Las "
+                        "vueltas de la salida abortada se eliminan.\n\nNo: las vueltas grabadas del cambio de carril "
+                        "%2 se conservan y la manga sigue en el cambio de carril %3."),
+         QStringLiteral("Heat %1 was left with its lane change %2 aborted: the laps of the aborted run do not "
+                        "count.\n\nDo you want to repeat lane change %2, with the drivers on its lanes? The laps of "
+                        "the aborted run are deleted.\n\nNo: the stored laps of lane change %2 are kept and the heat "
+                        "goes on in lane change %3.")},
+        {QStringLiteral("Manga:SeguirAbortadoUltimo"),
+         QStringLiteral("La manga %1 se dejó con su cambio de carril %2 abortado: las vueltas de la salida abortada no "
+                        "cuentan.\n\n¿Quiere repetir el cambio de carril %2, con los pilotos en sus carriles? Las "
+                        "vueltas de la salida abortada se eliminan.\n\nNo: las vueltas grabadas del cambio de carril "
+                        "%2 se conservan y la manga ha hecho todos sus cambios de carril."),
+         QStringLiteral("Heat %1 was left with its lane change %2 aborted: the laps of the aborted run do not "
+                        "count.\n\nDo you want to repeat lane change %2, with the drivers on its lanes? The laps of "
+                        "the aborted run are deleted.\n\nNo: the stored laps of lane change %2 are kept and the heat "
+                        "has made all its lane changes.")},
     };
     return t;
 }
@@ -202,7 +224,8 @@ int storedActualSegment(RaceSession& session)
 }
 
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
-                           const std::function<void(int)>& restore, const std::function<void()>& laneChangeDue)
+                           const std::function<void(int)>& restore, const std::function<void()>& laneChangeDue,
+                           const std::function<bool(int)>& eraseAbortedRun)
 {
     // A heat left during a lane segment (the program stopped, or the race
     // was left and started again) goes on in that segment: its laps carry
@@ -212,12 +235,46 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     if (!session.Carrera) return {};
     auto db = session.Carrera->openDatabase();
     if (!db.ok()) return db.status();
+    ActiveRun* run = session.activeRun();
+    if (!run) return {};
+    const int limit = LaneRotationIndex::limitOf(*run);
+
+    // Left with a running segment aborted: its run's laps are void. The
+    // operator repeats the segment on its lanes (the void run's laps go now)
+    // or keeps its laps and goes on to the next segment.
+    Result<std::optional<StoredHeatRun>> stored = loadHeatRun(**db);
+    if (!stored.ok()) return stored.status();
+    int voidRows = 0;
+    if (stored.value() && stored.value()->manga == manga && stored.value()->voidRun > 0) {
+        auto n = (*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = ? AND Run = ?"),
+                               {manga, stored.value()->voidRun});
+        if (!n.ok()) return n.status();
+        voidRows = n->toInt();
+    }
+    if (voidRows > 0 && limit > 0) {
+        const StoredHeatRun left = *stored.value();
+        const int segment = left.segment >= 0 && left.segment < limit ? left.segment : limit - 1;
+        const bool last = segment + 1 >= limit;
+        QString text = resumeTexts()
+                           .text(last ? QStringLiteral("Manga:SeguirAbortadoUltimo") : QStringLiteral("Manga:SeguirAbortado"),
+                                 app.Idioma == 2 ? 2 : 1)
+                           .arg(manga)
+                           .arg(segment + 1);
+        if (!last) text = text.arg(segment + 2);
+        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
+            if (segment != 0) restore(segment);
+            run->stage.abortedRunDue(left.voidRun);
+            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->stage.laneRepeated();
+        } else {
+            // The aborted run's laps count: the heat goes on after its segment.
+            restore(last ? -1 : segment + 1);
+        }
+        return saveHeatRun(**db, heatRunOf(*run));
+    }
+
     Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
     if (!segment.ok()) return segment.status();
     if (!segment.value()) return {};
-    const ActiveRun* run = session.activeRun();
-    if (!run) return {};
-    const int limit = LaneRotationIndex::limitOf(*run);
     HeatResume resume = heatResume(*segment.value(), actual, limit);
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()
@@ -397,6 +454,15 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     for (int k = 0; k < seats; ++k) {
         const int r = heatPlanRow(Manga, k, perHeat, plan.rowCount(), quick);
         codes << (r >= 0 ? plan.text(r, mangas::seat::Codi) : QString());
+    }
+    // A file made before the runs were numbered gets their table and column
+    // now; the run numbers go on from the highest the file knows of.
+    // A file that cannot be opened or has no lap table is reported once, by
+    // the reading of its laps below.
+    if (path.ok() && QFileInfo::exists(path.value())) {
+        if (auto db = Database::open(path.value()); db.ok() && ensureHeatRunSchema(**db).ok()) {
+            if (Result<int> last = lastStoredRun(**db); last.ok() && *last > run->stage.run()) run->stage.setRun(*last);
+        }
     }
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;

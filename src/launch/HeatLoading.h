@@ -92,9 +92,17 @@ int storedCurrentHeat(RaceSession& session);
 // the operator keeps the pilots on the ended segment's lanes, its lane
 // change is still to come: `laneChangeDue` makes the next start of the lap
 // counter make it.
+//
+// Left with a running segment aborted (the race file's HeatRun names its
+// void run), the operator is asked whether the segment is repeated: yes puts
+// the seats back on its lanes and `eraseAbortedRun` erases the void run's
+// laps (true when it did; else the counter's next start erases them); no
+// keeps them and the heat goes on in the next segment (or at the
+// rotation's end). The state settled is stored.
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
                            const std::function<void(int)>& restore,
-                           const std::function<void()>& laneChangeDue = {});
+                           const std::function<void()>& laneChangeDue = {},
+                           const std::function<bool(int voidRun)>& eraseAbortedRun = {});
 
 // The three grouped queries over Historial for heat `manga`; the laps' query
 // takes the no-time value twice as its parameters.

@@ -149,7 +149,8 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     w_.cargaManga(manga);
     report(resumeStoredSegment(app_, session_, manga, actualSegment,
                                [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this] { w_.laneChangeDue(); }));
+                               [this] { w_.laneChangeDue(); },
+                               [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
     run.PantallaActiva = kRaceScreen;

@@ -62,6 +62,9 @@ public:
     // The loaded heat stays on an ended segment's lanes: the next start of
     // the lap counter makes its lane change first.
     virtual void laneChangeDue() {}
+    // The loaded heat resumed on a segment aborted while it ran: the laps of
+    // its void run leave the file and the screen; true when they did.
+    virtual bool eraseAbortedRun(int voidRun) = 0;
     virtual void showRaceScreen() = 0;
     // Tab 1 ("Carreras") of SSTab1 disabled.
     virtual void disableRacesTab() = 0;

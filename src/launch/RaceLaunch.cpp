@@ -108,7 +108,8 @@ std::optional<QString> RaceLaunch::timedHeatState()
 void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
 {
     report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this] { w_.laneChangeDue(); }));
+                               [this] { w_.laneChangeDue(); },
+                               [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)

@@ -66,6 +66,9 @@ public:
     // The loaded heat stays on an ended segment's lanes: the next start of
     // the lap counter makes its lane change first.
     virtual void laneChangeDue() {}
+    // The loaded heat resumed on a segment aborted while it ran: the laps of
+    // its void run leave the file and the screen; true when they did.
+    virtual bool eraseAbortedRun(int voidRun) = 0;
     virtual void showRaceScreen() = 0;
     // The timed-heat screen shown and prepared for `lanes` lanes.
     virtual Status showTimedHeatScreen(int lanes) = 0;

@@ -64,7 +64,7 @@ public:
     bool abortGateClosed() const override
     {
         const ActiveRun* r = link_.activeRun();
-        return r && r->CarreraAbortada && screenKind(run_.PantallaActiva) == ScreenKind::Race;
+        return r && r->stage.CarreraAbortada() && screenKind(run_.PantallaActiva) == ScreenKind::Race;
     }
 
     void phase(const PhaseEvent& e) override
@@ -84,7 +84,7 @@ public:
         const ScreenKind kind = screenKind(run_.PantallaActiva);
         if (kind == ScreenKind::None) return;
         if (kind == ScreenKind::Race && e.phase == Phase::Fase1) {
-            if (r) r->CarreraAbortada = false;
+            if (r) r->stage.setCarreraAbortada(false);
             link_.heatStart();
         }
         if (RunObject* o = link_.runs_.value(run_.PantallaActiva, nullptr))

@@ -114,28 +114,53 @@ bool LaneChangeFlow::Command3_Click() { return change(true); }
 bool LaneChangeFlow::Command17_Click() { return change(false); }
 bool LaneChangeFlow::changeAtStart() { return change(true, true); }
 
+QString LaneChangeFlow::mootRepeatText(int idioma)
+{
+    return idioma == 2 ? QStringLiteral("The lap counter started the lane again while the answer was awaited: the laps "
+                                        "of the aborted run are already deleted, and nothing else of the lane is "
+                                        "deleted.")
+                       : QStringLiteral("El contador ha empezado de nuevo el carril mientras se esperaba la respuesta: "
+                                        "las vueltas de la salida abortada ya se han eliminado y no se elimina nada "
+                                        "más del carril.");
+}
+
 bool LaneChangeFlow::Command4_Click()
 {
     if (running_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
-    if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
+    const ActiveRun* before = session_.activeRun();
+    if (!before) return false;
+    const int runAsked = before->stage.run();
+    {
+        const QScopedValueRollback<bool> asking(askingRepeat_, true);
+        if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
+    }
+    // The box waits for the operator: the run is read again. A start of the
+    // lap counter meanwhile began a new run on these lanes: its laps are
+    // not the ones the operator meant.
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return false;
+    if (run->stage.run() != runAsked) {
+        app_.dialogs().msgBox(mootRepeatText(app_.Idioma), mb::OKOnly | mb::Information);
+        return false;
+    }
     // Laps already received are recorded before the lane is erased, so that
     // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
-    eraseLane();
+    eraseLane(run->stage.voidRun());
     return true;
 }
 
-bool LaneChangeFlow::repeatAtStart()
+bool LaneChangeFlow::repeatAtStart(int voidRun)
 {
-    if (running_) return false;
+    if (running_ && !askingRepeat_) return false;
     const QScopedValueRollback<bool> running(running_, true);
-    eraseLane();
+    eraseLane(voidRun);
     return true;
 }
 
-void LaneChangeFlow::eraseLane()
+void LaneChangeFlow::eraseLane(int voidRun)
 {
     ActiveRun* run = session_.activeRun();
     if (!run) return;
@@ -152,6 +177,7 @@ void LaneChangeFlow::eraseLane()
     in.quick = run->quick();
     in.perHeat = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, in.quick);
     in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
+    in.run = voidRun;
     Status st;
     if (!session_.Carrera) {
         st = Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));

@@ -110,12 +110,20 @@ public:
     bool changeAtStart();
     bool Command17_Click();
     // Command4_Click (repeat lane), after its question: true when the lane
-    // was erased. Failed steps go to `report`.
+    // was erased. After an abort the rows erased are those of the void run
+    // only. A question the lap counter has made moot (it started a new run
+    // while the question was open: the void run is gone already, or the
+    // lanes hold the new run's laps) erases nothing and says so. Failed
+    // steps go to `report`.
     bool Command4_Click();
     // The lap counter runs an aborted segment again on the same seats: the
-    // laps of the aborted attempt are erased as a repeated lane's are, from
-    // within the decoding of that start (nothing drained, nothing asked).
-    bool repeatAtStart();
+    // laps of the aborted run `voidRun` are erased as a repeated lane's are,
+    // from within the decoding of that start (nothing drained, nothing
+    // asked), also while the repeat's question is open. A heat launched
+    // again on an aborted segment erases them the same way.
+    bool repeatAtStart(int voidRun);
+    // The text of a repeat's question made moot by the counter.
+    static QString mootRepeatText(int idioma);
     std::function<void(const ErrorInfo&)> report;
     bool running() const { return running_; }
 
@@ -123,12 +131,13 @@ private:
     bool change(bool forward, bool atStart = false);
     // The running segment's laps of the seats on real lanes leave the file
     // and the tables.
-    void eraseLane();
+    void eraseLane(int voidRun);
 
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel& screen_;
     bool running_ = false;
+    bool askingRepeat_ = false;
 };
 
 }  // namespace vk

@@ -76,8 +76,13 @@ Status repeatLaneRows(Database& db, RaceTables& t, const Table2D& plan, const Re
             g.setText(removedRow, entre::race::Removed,
                       QString::number(g.text(removedRow, entre::race::Removed).toLongLong() + *removed));
         }
-        note(db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
-                     {pilot, lane, in.manga}));
+        if (in.run > 0)
+            note(db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ? "
+                                        "AND (Run = ? OR Run IS NULL)"),
+                         {pilot, lane, in.manga, in.run}));
+        else
+            note(db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
+                         {pilot, lane, in.manga}));
         // What is still stored for the lane (nothing after a good delete).
         auto q = db.query(QStringLiteral("SELECT Min(Tiempo), Max(Vuelta) FROM Historial WHERE Tiempo > 0 AND "
                                          "CodiPilot = ? AND Carril = ? AND Manga = ?"),

@@ -19,6 +19,10 @@ struct RepeatLaneInput {
     int perHeat = 0;     // plan rows per heat (quick race: the lanes)
     bool quick = false;
     QString totalWord;   // "Total vueltas:" / "Total laps:" in the running language
+    // The void run whose rows go: only its lap rows leave the file (and the
+    // lane's rows that belong to no run: hand corrections, laps stored by
+    // older programs), never a later run's. 0: every row of the lane.
+    int run = 0;
 };
 
 // Every statement is bound and limited to heat `manga`. A failed step is

@@ -4,6 +4,7 @@
 #include "OpenWindows.h"
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "HeatRunStore.h"
 #include "GridPrint.h"
 #include "Database.h"
 #include "RaceFiles.h"
@@ -278,7 +279,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     if (ActiveRun* run = session_.activeRun()) {
         run->CambioCarrilEnCurso = 0;
-        run->CarreraAbortada = false;
+        run->stage.setCarreraAbortada(false);
     }
     app_.run.CerrandoCarrera = false;
     session_.ArrayComa.clear();
@@ -602,10 +603,17 @@ void frmCarreraVPT::runHeatCommand(HeatCommand command)
     // The operator's command settles what the last segment left pending.
     stage().commandRun(command);
     if (command == HeatCommand::RepeatHeat) {
+        storeHeatRun();
         Command1_Click();
         return;
     }
     if (RaceScreenHost* h = host()) h->heatCommand(command);
+    storeHeatRun();
+}
+
+void frmCarreraVPT::storeHeatRun()
+{
+    if (Status st = vk::storeHeatRun(session_); !st.ok()) app_.GravedadError = TrataError(app_, st);
 }
 
 void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
@@ -766,12 +774,13 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    if (ActiveRun* run = session_.activeRun()) run->CarreraAbortada = true;
+    if (ActiveRun* run = session_.activeRun()) run->stage.setCarreraAbortada(true);
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
     Timer1->stop();
     aborted();
+    storeHeatRun();
     refresh();
 }
 
@@ -841,7 +850,7 @@ void frmCarreraVPT::segmentStarted()
     if (start.abortedRunErased) {
         // The counter runs the aborted segment again from its first lap:
         // the aborted run's laps are void, in the file as on the screen.
-        repeatLaneAtStart();
+        repeatLaneAtStart(start.voidRun);
         refresh();
     }
     showHeatPhase();
@@ -861,6 +870,7 @@ void frmCarreraVPT::aborted()
 void frmCarreraVPT::laneChangeDue()
 {
     stage().laneChangeDue();
+    storeHeatRun();
 }
 
 void frmCarreraVPT::setClockText(const QString& text)
@@ -904,7 +914,10 @@ void frmCarreraVPT::Timer2_Timer()
     Timer2->stop();
     // A finished heat's lanes stay as they were over its coma panel; a lane
     // change the counter's start has made already is not made again.
-    if (laneTickRunning_ || stage().phase() == HeatPhase::ComaOpen || !stage().laneChangePending()) return;
+    // After an abort the question decides, or the counter's next start.
+    if (laneTickRunning_ || stage().phase() == HeatPhase::ComaOpen || stage().phase() == HeatPhase::Aborted ||
+        !stage().laneChangePending())
+        return;
     if (laneHolds_ > 0) {
         laneTickDeferred_ = true;
         return;

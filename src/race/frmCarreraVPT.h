@@ -160,6 +160,9 @@ public:
     // A heat resumed on a segment that had ended before its lane change:
     // the next start of the lap counter makes that lane change first.
     void laneChangeDue();
+    // The heat resumed on a segment aborted while it ran: the void run's
+    // laps leave the file and the tables; true when they did.
+    bool eraseAbortedRun(int voidRun);
     // The language switched while the screen is open: the tools, their
     // tips, the messages and the lane headings follow; the status of the
     // heat stays as the lap counter last set it until its next phase.
@@ -205,7 +208,9 @@ private:
     void segmentStarted();
     // The window's least width: every tool of the band's two rows in sight.
     void fitToolBand();
-    void repeatLaneAtStart();
+    void repeatLaneAtStart(int voidRun);
+    // The run's state into the race file (a failure is reported).
+    void storeHeatRun();
     void aborted();
     void changeLanesAtStart();
     RaceScreenHost* host();

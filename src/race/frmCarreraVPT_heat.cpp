@@ -317,7 +317,14 @@ void frmCarreraVPT::Command3_Click()
 
 void frmCarreraVPT::changeLanesAtStart() { heat().lane.changeAtStart(); }
 
-void frmCarreraVPT::repeatLaneAtStart() { heat().lane.repeatAtStart(); }
+void frmCarreraVPT::repeatLaneAtStart(int voidRun) { heat().lane.repeatAtStart(voidRun); }
+
+bool frmCarreraVPT::eraseAbortedRun(int voidRun)
+{
+    const bool erased = heat().lane.repeatAtStart(voidRun);
+    refresh();
+    return erased;
+}
 
 void frmCarreraVPT::Command17_Click()
 {

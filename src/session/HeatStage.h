@@ -60,13 +60,17 @@ public:
         bool laneChangeFirst = false;    // the pending lane change is made now, before any lap
         bool questionWithdrawn = false;  // the segment is run again: the seats stay
         bool abortedRunErased = false;   // and the laps of its aborted run go
+        int voidRun = 0;                 // the run whose laps go (abortedRunErased)
     };
-    // The start phase of a segment: the segment runs; what was pending of
-    // the segment before is settled.
+    // The start phase of a segment: the segment runs as a new run (its
+    // number one above the last); what was pending of the segment before is
+    // settled.
     Start segmentStarted()
     {
-        const Start s{laneChangePending_, questionPending_, abortedWhileRunning_};
-        laneChangePending_ = questionPending_ = abortedWhileRunning_ = false;
+        const Start s{laneChangePending_, questionPending_, voidRun_ != 0, voidRun_};
+        laneChangePending_ = questionPending_ = false;
+        voidRun_ = 0;
+        ++run_;
         phase_ = HeatPhase::Running;
         return s;
     }
@@ -78,23 +82,32 @@ public:
         phase_ = HeatPhase::SegmentEnded;
         laneChangePending_ = true;
     }
-    // An abort, from the lap counter or the menu: a pending lane change is
-    // withdrawn, the question follows. Over the coma panel the heat stays
-    // as it is.
+    // An abort, from the lap counter or the menu: the question follows.
+    // Over the coma panel the heat stays as it is.
     void aborted()
     {
         if (phase_ == HeatPhase::ComaOpen) return;
-        // Only an abort of a running segment voids laps: one after the end
-        // of a segment leaves that segment's laps as they are. A run void
-        // already stays void until it is erased or a command settles it.
-        abortedWhileRunning_ = abortedWhileRunning_ || phase_ == HeatPhase::Running;
+        // Only an abort of a running segment voids laps, those of its run:
+        // one after the end of a segment leaves that segment's laps as they
+        // are, and its lane change stays due at the counter's next start
+        // (the question, answered, settles it first). A run void already
+        // stays void until it is erased or a command settles it.
+        if (phase_ == HeatPhase::Running && voidRun_ == 0) voidRun_ = run_;
+        if (phase_ != HeatPhase::SegmentEnded) laneChangePending_ = false;
         phase_ = HeatPhase::Aborted;
-        laneChangePending_ = false;
         questionPending_ = true;
     }
     // A heat left between two segments and resumed on the ended one: its
     // lane change is still to come.
     void laneChangeDue() { laneChangePending_ = true; }
+    // A heat left with its running segment aborted, resumed on that
+    // segment's seats: run `voidRun`'s laps stay void until the counter runs
+    // the segment again or the lane is repeated.
+    void abortedRunDue(int voidRun)
+    {
+        voidRun_ = voidRun;
+        laneChangePending_ = false;
+    }
 
     bool laneChangePending() const { return laneChangePending_; }
     bool questionPending() const { return questionPending_; }
@@ -110,16 +123,31 @@ public:
     void commandRun(HeatCommand command)
     {
         laneChangePending_ = questionPending_ = false;
-        if (command != HeatCommand::RepeatLane) abortedWhileRunning_ = false;
+        if (command != HeatCommand::RepeatLane) voidRun_ = 0;
     }
     // The repeated lane's laps have left the file.
-    void laneRepeated() { abortedWhileRunning_ = false; }
+    void laneRepeated() { voidRun_ = 0; }
+
+    // The heat's abort: the run whose laps are void (0 when none), and the
+    // gate the menu's abort closes: while it is closed the link drops every
+    // frame of the race screen but a start (CarreraAbortada).
+    int voidRun() const { return voidRun_; }
+    bool CarreraAbortada() const { return gate_; }
+    void setCarreraAbortada(bool closed) { gate_ = closed; }
+
+    // The run in progress or last run: each start of the counter numbers
+    // its segment's run one above the last, and each lap row carries it.
+    int run() const { return run_; }
+    // The last run the race file knows of, at the heat's load.
+    void setRun(int run) { run_ = run; }
 
 private:
     HeatPhase phase_ = HeatPhase::Loaded;
     bool laneChangePending_ = false;
     bool questionPending_ = false;
-    bool abortedWhileRunning_ = false;
+    int voidRun_ = 0;
+    int run_ = 0;
+    bool gate_ = false;
 };
 
 }  // namespace vk

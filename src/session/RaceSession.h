@@ -153,14 +153,14 @@ public:
     QString OrdenCambioCarril;      // lane-change list of the heat
     int NumRepeticiones = 1;        // passes over the plan (a quick race has one)
     int PosicionesGrupo = 0;        // seats per grouping, 0 without groupings
-    bool CarreraAbortada = false;   // the heat's segment was aborted
     uint32_t HoraInicio = 0;        // tick count at the start of the heat
     double SegundosAcumulados = 0;  // seconds run before a pause
     // The drivers of the teams on the track.
     TeamDrivers teamDrivers;
     // The heat's phase and what its last segment left pending (the lane
-    // change, the question after an abort): the race screen's tools and
-    // timers follow it.
+    // change, the question after an abort), its abort (the void run, the
+    // menu's gate) and the number of its run: the race screen's tools and
+    // timers follow it, and the race file keeps it (HeatRunStore).
     HeatStage stage;
 
     bool quick() const { return definition.quick(); }

@@ -45,7 +45,7 @@ ActiveRun& refixRun(RaceSession& s, F&& change)
     run.OrdenCambioCarril = kept.OrdenCambioCarril;
     run.NumRepeticiones = kept.NumRepeticiones;
     run.PosicionesGrupo = kept.PosicionesGrupo;
-    run.CarreraAbortada = kept.CarreraAbortada;
+    run.stage = kept.stage;
     run.HoraInicio = kept.HoraInicio;
     run.SegundosAcumulados = kept.SegundosAcumulados;
     run.teamDrivers = kept.teamDrivers;

@@ -150,6 +150,7 @@ const Expect kFields[] = {
     {Races, "Historial", "Vuelta", "Long", 0},
     {Races, "Historial", "Tiempo", "number", 0},
     {Races, "Historial", "tiempototal", "Long", 0},
+    {Races, "Historial", "Run", "Integer", 0},
     {Races, "Resum", "CodiEquip", "number", 0},
     {Races, "Resum", "nomequip", "text", 0},
     {Races, "Resum", "EnManiga", "Boolean", 0},

@@ -291,7 +291,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     // The operator's abort; the question defaults to No: the next lane.
     r.t.dialogs->clear();
     r.screen()->mnuAbort_Click();
-    EXPECT_TRUE(vk::test::runNow(r.session).CarreraAbortada);
+    EXPECT_TRUE(vk::test::runNow(r.session).stage.CarreraAbortada());
     EXPECT_TRUE(r.screen()->Timer3->isActive());
     r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();

@@ -36,6 +36,11 @@ struct RecordingWindows : QuickLaunchWindows {
     }
     void hideRunPanels() override { calls << "hideRunPanels"; }
     void restoreLaneSegment(int segment) override { calls << QStringLiteral("restoreLaneSegment %1").arg(segment); }
+    bool eraseAbortedRun(int voidRun) override
+    {
+        calls << QStringLiteral("eraseAbortedRun %1").arg(voidRun);
+        return false;
+    }
     bool validaCambioCarrilR() override
     {
         calls << "validaCambioCarrilR";

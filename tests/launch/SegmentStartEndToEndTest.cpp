@@ -216,6 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"AbortAfterTheEnd", 6,
                  {{Step::Segment, 3}, {Step::Wait, 0, 1000}, {Step::Abort}, {Step::Wait, 0, 7500}, {Step::Segment, 3}},
                  segmentLaps(0, 3) + segmentLaps(1, 3), {}, 1},
+        // The end, the counter's abort 0.8 s later and its start 1 s after
+        // that, before the question: the abort voided nothing, and the start
+        // is the next segment's, after the lane change the end armed. Each
+        // segment holds one run.
+        Scenario{"StartRightAfterAnAbortAfterTheEnd", 6,
+                 {{Step::Segment, 2}, {Step::Wait, 0, 800}, {Step::Abort}, {Step::Wait, 0, 1000}, {Step::Segment, 3}},
+                 segmentLaps(0, 2) + segmentLaps(1, 3), {}, 1},
         // The correction box open from the end of segment 1 to past the next
         // start: the lane change is made at the start, the lap added lands on
         // lane 1's pilot of segment 1.

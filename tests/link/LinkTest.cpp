@@ -157,9 +157,9 @@ TEST_F(LinkTest, WithNoRunTheRaceScreensPhasesMoveNoRunAndStartNoHeat)
 TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 {
     vk::test::liveRun(session).MangaEnCurso = 3;
-    vk::test::liveRun(session).CarreraAbortada = true;
+    vk::test::liveRun(session).stage.setCarreraAbortada(true);
     race.onPhaseHook = [&](const PhaseEvent& e) {
-        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).CarreraAbortada);
+        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage.CarreraAbortada());
     };
     decode(ph(Phase::Fase1));
     EXPECT_EQ(store.log, (QStringList{"find manga =3", "mangaactual=3", "add 3 Empezada", "screen A1 abort=0",
@@ -182,7 +182,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
     decode(ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
     EXPECT_EQ(store.log, (QStringList{"screen A4 abort=0", "CambioCarrilActual=-1", "screen A7 abort=0",
                                       "CambioCarrilActual=-1"}));
-    EXPECT_FALSE(vk::test::liveRun(session).CarreraAbortada) << "the device's abort does not close the gate";
+    EXPECT_FALSE(vk::test::liveRun(session).stage.CarreraAbortada()) << "the device's abort does not close the gate";
 }
 
 TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
@@ -220,7 +220,7 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 {
-    vk::test::liveRun(session).CarreraAbortada = true;
+    vk::test::liveRun(session).stage.setCarreraAbortada(true);
     link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
     link.Timer2_Timer();
     EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
@@ -228,17 +228,17 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
     const int ticks = drain();
     EXPECT_EQ(ticks, 3) << "one frame per tick while the gate is closed";
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 3 #1 t=4200"}));
-    EXPECT_FALSE(vk::test::liveRun(session).CarreraAbortada);
+    EXPECT_FALSE(vk::test::liveRun(session).stage.CarreraAbortada());
     EXPECT_EQ(race.seen, QStringList{"abort=0"}) << "A1 clears the flag before the screen's steps";
 }
 
 TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
 {
-    vk::test::liveRun(session).CarreraAbortada = true;
+    vk::test::liveRun(session).stage.setCarreraAbortada(true);
     t.app.run.PantallaActiva = kEntrenaScreen;
     decode(lap(1, 7, 4000) + ph(Phase::Fase3));
     EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));
-    EXPECT_TRUE(vk::test::liveRun(session).CarreraAbortada);
+    EXPECT_TRUE(vk::test::liveRun(session).stage.CarreraAbortada());
 }
 
 // --- model identification --------------------------------------------------

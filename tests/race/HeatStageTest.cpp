@@ -96,7 +96,10 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
         {"SE", true, false, false},    // the end's lane change
         {"SA", false, true, true},     // an abort of the running segment
         {"SAA", false, true, true},    // aborted twice
-        {"SEA", false, true, false},   // an abort after the end
+        // An abort after the end voids nothing: the segment ended whole,
+        // and the start that follows is the next segment's, after the lane
+        // change its end armed.
+        {"SEA", true, true, false},
         {"A", false, true, false},     // an abort on a heat just loaded
         {"SAC", false, false, false},  // the question answered by a command
         // The question answered "repeat the lane" and its erase declined:
@@ -130,4 +133,40 @@ TEST(HeatStage, TheStartSettlesWhatThePreviousSegmentLeftPending)
         const HeatStage::Start again = stage.segmentStarted();
         EXPECT_FALSE(again.laneChangeFirst || again.questionWithdrawn || again.abortedRunErased) << c.before;
     }
+}
+
+// Each start of the counter begins a new run, one above the last (the last
+// the race file knows of at a heat's load); an abort of a running segment
+// makes its run void, and that run is the one the next start erases, once.
+TEST(HeatStage, TheVoidRunIsTheAbortedRunByItsNumber)
+{
+    HeatStage stage;
+    stage.setRun(6);
+    stage.segmentStarted();
+    EXPECT_EQ(stage.run(), 7);
+    stage.segmentEnded();
+    stage.aborted();  // after the end: nothing void
+    EXPECT_EQ(stage.voidRun(), 0);
+    stage.segmentStarted();
+    EXPECT_EQ(stage.run(), 8);
+    stage.aborted();
+    EXPECT_EQ(stage.voidRun(), 8);
+    stage.aborted();  // the menu's abort after the counter's: the same run
+    EXPECT_EQ(stage.voidRun(), 8);
+    const HeatStage::Start rerun = stage.segmentStarted();
+    EXPECT_TRUE(rerun.abortedRunErased);
+    EXPECT_EQ(rerun.voidRun, 8);
+    EXPECT_EQ(stage.run(), 9);
+    EXPECT_EQ(stage.voidRun(), 0);
+    // A heat resumed on an aborted segment: its void run is due until the
+    // next start or the lane's repeat.
+    HeatStage resumed;
+    resumed.setRun(9);
+    resumed.abortedRunDue(8);
+    EXPECT_EQ(resumed.voidRun(), 8);
+    EXPECT_EQ(resumed.segmentStarted().voidRun, 8);
+    EXPECT_EQ(resumed.run(), 10);
+    // The menu's gate is one fact of the same abort record.
+    resumed.setCarreraAbortada(true);
+    EXPECT_TRUE(resumed.CarreraAbortada());
 }

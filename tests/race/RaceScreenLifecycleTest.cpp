@@ -81,7 +81,7 @@ struct Screen {
     {
         t.app.Idioma = idioma;
         t.app.run.CerrandoCarrera = true;
-        vk::test::liveRun(session).CarreraAbortada = true;
+        vk::test::liveRun(session).stage.setCarreraAbortada(true);
         vk::test::liveRun(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
@@ -108,7 +108,7 @@ TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
     Screen s;
     EXPECT_EQ(vk::test::liveRun(s.session).CambioCarrilEnCurso, 0);
     EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
-    EXPECT_FALSE(vk::test::liveRun(s.session).CarreraAbortada);
+    EXPECT_FALSE(vk::test::liveRun(s.session).stage.CarreraAbortada());
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     EXPECT_EQ(s.w->lblTemps()->text(), "00");
     EXPECT_EQ(s.w->lblPan()->text(), "Esperando principio de carrera");
@@ -268,7 +268,7 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     s.w->phase(0xA3);
     EXPECT_TRUE(s.w->Timer1->isActive());
     s.w->mnuAbort->trigger();
-    EXPECT_TRUE(vk::test::liveRun(s.session).CarreraAbortada);
+    EXPECT_TRUE(vk::test::liveRun(s.session).stage.CarreraAbortada());
     EXPECT_EQ(s.w->lblPan()->text(), "Carrera abortada");
     EXPECT_EQ(s.w->Sem(0), (StartLight{false, 0xFF0000}));
     EXPECT_EQ(s.w->Sem(1), (StartLight{false, 0xFF0000}));
@@ -582,15 +582,20 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_FALSE(s.w->heatStage().laneChangePending());
     s.w->Timer2_Timer();
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
-    // The end, an abort, then a start: the question is withdrawn, nothing
-    // moves, the ended segment's laps stay. (An abort that cuts a running
-    // segment short voids its laps at the start: the end-to-end tests'.)
+    // The end, an abort, then a start: the question is withdrawn; the
+    // ended segment's laps stay, and the start is the next segment's, after
+    // the lane change the end armed, made once. (An abort that cuts a
+    // running segment short voids its laps at the start: the end-to-end
+    // tests'.)
     s.w->phase(0xA4);
     s.w->phase(0xA7);
     EXPECT_TRUE(s.w->Timer3->isActive());
+    EXPECT_FALSE(s.w->Timer2->isActive());
     s.w->phase(0xA1);
     EXPECT_FALSE(s.w->Timer3->isActive());
+    EXPECT_FALSE(s.w->heatStage().laneChangePending()) << "made at the start";
     s.w->Timer3_Timer();
+    s.w->Timer2_Timer();
     EXPECT_TRUE(s.t.dialogs->texts().isEmpty()) << s.t.dialogs->texts().join('|').toStdString();
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // The end, then an abort: the lane change is withdrawn, the question

@@ -210,6 +210,8 @@ void RaceRunLife::laneChangeDue()
     if (raceScreen()) raceScreen()->laneChangeDue();
 }
 
+bool RaceRunLife::eraseAbortedRun(int voidRun) { return raceScreen() && raceScreen()->eraseAbortedRun(voidRun); }
+
 void RaceRunLife::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
 
 void RaceRunLife::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }

@@ -91,6 +91,7 @@ public:
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
     void laneChangeDue() override;
+    bool eraseAbortedRun(int voidRun) override;
     void showRaceScreen() override { screens_.showRaceScreen(); }
     Status showTimedHeatScreen(int lanes) override { return screens_.showTimedHeatScreen(lanes); }
     void showInter32() override { screens_.showInter32(); }

@@ -18,6 +18,14 @@ const QString& HistorialWriter::insertSql()
     return sql;
 }
 
+const QString& HistorialWriter::insertRunSql()
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, tiempototal, Manga, CambioCarril, Pilot, Run) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
 const QString& HistorialWriter::insertPracticeSql()
 {
     static const QString sql =
@@ -33,10 +41,12 @@ Status HistorialWriter::insert(Database& db, const HistorialRow& row)
     if (row.practice)
         return db.exec(insertPracticeSql(),
                        {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo)});
-    return db.exec(insertSql(),
-                   {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo),
-                    qlonglong(row.tiempototal), row.Manga, row.CambioCarril,
-                    row.Pilot ? QVariant(qlonglong(*row.Pilot)) : QVariant()});
+    QVariantList values{qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo),
+                        qlonglong(row.tiempototal), row.Manga, row.CambioCarril,
+                        row.Pilot ? QVariant(qlonglong(*row.Pilot)) : QVariant()};
+    if (!row.Run) return db.exec(insertSql(), values);
+    values << *row.Run;
+    return db.exec(insertRunSql(), values);
 }
 
 void HistorialWriter::hold(const QString& file, const HistorialRow& row)

@@ -37,6 +37,9 @@ struct HistorialRow {
     int Manga = 0;
     int CambioCarril = 0;
     std::optional<int64_t> Pilot;  // the driver, in a team endurance race only
+    // The run of the lap counter that drove the lap (HeatStage::run): an
+    // erase of a void run takes its rows by this number.
+    std::optional<int> Run;
     // A practice lap: only CodiPilot, Vuelta, Carril and Tiempo are written.
     bool practice = false;
 
@@ -72,6 +75,7 @@ public:
     // The statement, for tests and the benchmark.
     static const QString& insertSql();
     static const QString& insertPracticeSql();
+    static const QString& insertRunSql();
 
 private:
     struct Held {

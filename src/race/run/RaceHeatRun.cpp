@@ -1,6 +1,7 @@
 #include "RaceHeatRun.h"
 
 #include "Arvendo.h"
+#include "HeatRunStore.h"
 #include "LapTime.h"
 #include "LapValues.h"
 #include "RaceSession.h"
@@ -79,6 +80,10 @@ Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
     Status st;
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) st = writer_.flush();
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
+    // What the phase settled (a new run, the end, the abort and its void
+    // run) is in the race file before any lap that follows it.
+    if (e.phase == link::Phase::Fase1 || e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada)
+        if (Status saved = storeHeatRun(session_); !saved.ok() && st.ok()) st = saved;
     return st;
 }
 
@@ -229,6 +234,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.tiempototal = lap.tick;
     row16.Manga = run->MangaEnCurso;
     row16.CambioCarril = run->CambioCarrilEnCurso;
+    row16.Run = run->stage.run();
     Status driver;
     if (fixed.raceKind == 2 && !quick) {
         if (driverOfTeam)

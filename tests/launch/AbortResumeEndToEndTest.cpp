@@ -1,0 +1,286 @@
+// An aborted lane segment is run again in its own segment, under its own
+// pilots, whatever happens between the abort and the rerun: nothing (the
+// counter starts again), a kill of the program, or "Salir carrera" and a
+// new "GO!!". A 4-lane race (heat 1 = pilots 1-4, list 1,2,3,4) through the
+// race panel and the race screen, the lap counter on a pseudo-terminal;
+// after the rerun every Historial row's pilot, lane, segment and heat and
+// each pilot's laps in the general classification are checked.
+#include "SimCounter.h"
+#include "RunFixture.h"
+#include "TestRun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace vk;
+using vk::link::test::SimCounter;
+using vk::link::test::waitUntil;
+
+namespace {
+
+constexpr int kLanes = 4;
+
+struct LiveRace : test::RaceRun {
+    SimCounter device;
+
+    explicit LiveRace(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : RaceRun(race, idioma)
+    {
+        EXPECT_TRUE(device.pty.ok() && plugTestCounter(device.pty.slaveName()));
+    }
+    int laps() { return value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(); }
+    // A whole segment, `laps` laps a lane: waits for its laps and its end
+    // (the start erases `voided` rows of an aborted run).
+    bool drive(int laps, int voided = 0)
+    {
+        const int before = this->laps();
+        if (!device.sendSegment(laps)) return false;
+        return waitUntil([&] { return this->laps() >= before - voided + kLanes * laps && screen() &&
+                                      screen()->Timer2->isActive(); },
+                         60000);
+    }
+    // A segment the counter aborts after `laps` laps a lane.
+    bool driveAborted(int laps)
+    {
+        const int before = this->laps();
+        if (!device.sendSegment(laps, true)) return false;
+        return waitUntil([&] { return this->laps() >= before + kLanes * laps && screen() &&
+                                      screen()->heatPhase() == HeatPhase::Aborted; },
+                         60000);
+    }
+    // A segment's countdown and `laps` laps a lane, no end: the operator
+    // aborts it from the menu.
+    bool driveThenMenuAbort(int laps)
+    {
+        const int before = this->laps();
+        auto items = device.segmentItems(laps);
+        if (!device.send(items, 0, items.size() - 1)) return false;
+        if (!waitUntil([&] { return this->laps() >= before + kLanes * laps; }, 60000)) return false;
+        screen()->mnuAbort->trigger();
+        return screen()->heatPhase() == HeatPhase::Aborted;
+    }
+    void laneChange()
+    {
+        screen()->Timer2->stop();
+        screen()->Timer2_Timer();
+    }
+    // "Opciones" > "Salir carrera" > "Sí".
+    void leave()
+    {
+        t.dialogs->answer(mb::Yes);
+        screen()->mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList rows(const QString& q) { return test::queryRows(path, q); }
+    // Each pilot's laps of the race in the general classification.
+    QStringList general()
+    {
+        QStringList out;
+        for (int code = 1; code <= kLanes; ++code) {
+            const int r = session.ArrayGeneral.find(0, gen::Code, qlonglong(code), Table2D::Compare::Long);
+            out << QStringLiteral("%1|%2").arg(code).arg(r >= 0 ? session.ArrayGeneral.number(r, gen::RaceLaps) : -1);
+        }
+        return out;
+    }
+};
+
+// Segment s of list 1,2,3,4 puts pilot p on lane (p - 1 + s) % 4 + 1:
+// "segment|lane|pilot|rows|first lap|last lap|heat".
+QStringList segmentRows(int segment, int laps)
+{
+    QStringList rows;
+    for (int lane = 1; lane <= kLanes; ++lane) {
+        const int pilot = ((lane - 1 - segment) % kLanes + kLanes) % kLanes + 1;
+        rows << QStringLiteral("%1|%2|%3|%4|1|%4|1").arg(segment).arg(lane).arg(pilot).arg(laps);
+    }
+    return rows;
+}
+
+enum class Happens { CounterAbortsSegment2, CounterAbortsTheLastSegment, MenuAbortsSegment2 };
+enum class Left { NotLeft, Killed, SalirCarrera };
+
+struct Case {
+    Happens happens;
+    Left left;
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& i)
+{
+    static const char* happens[] = {"CounterAbortsSegment2", "CounterAbortsTheLastSegment", "MenuAbortsSegment2"};
+    static const char* left[] = {"NotLeft", "Killed", "SalirCarrera"};
+    return std::string(happens[int(i.param.happens)]) + "_" + left[int(i.param.left)];
+}
+
+class AbortedSegment : public ::testing::TestWithParam<Case> {};
+
+// The race file as a kill leaves it: the file and its write-ahead log as
+// they are on the disk while the program runs.
+QString copyAsKilled(const QString& path, const QTemporaryDir& into)
+{
+    const QString copy = into.filePath(QStringLiteral("killed.mdb"));
+    for (const char* part : {"", "-wal", "-shm"})
+        if (QFile::exists(path + QLatin1String(part))) EXPECT_TRUE(QFile::copy(path + QLatin1String(part), copy + QLatin1String(part)));
+    return copy;
+}
+
+}  // namespace
+
+TEST_P(AbortedSegment, TheRerunReplacesTheAbortedRunInItsOwnSegment)
+{
+    const Case c = GetParam();
+    const bool last = c.happens == Happens::CounterAbortsTheLastSegment;
+    const int aborted = last ? 3 : 1;  // the aborted segment's index
+    auto race = std::make_unique<LiveRace>(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+    race->tab.btnGOC->click();
+    ASSERT_TRUE(race->screen());
+    for (int s = 0; s < aborted; ++s) {
+        ASSERT_TRUE(race->drive(2)) << s;
+        race->laneChange();
+    }
+    if (c.happens == Happens::MenuAbortsSegment2)
+        ASSERT_TRUE(race->driveThenMenuAbort(2));
+    else
+        ASSERT_TRUE(race->driveAborted(2));
+    ASSERT_EQ(race->laps(), 8 * (aborted + 1));
+    race->t.dialogs->clear();
+
+    QTemporaryDir scratch;
+    const QString question = QStringLiteral("La manga 1 se dejó con su cambio de carril %1 abortado").arg(aborted + 1);
+    switch (c.left) {
+    case Left::NotLeft: break;
+    case Left::Killed: {
+        test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+        saved.copyFrom = copyAsKilled(race->path, scratch);
+        race.reset();
+        race = std::make_unique<LiveRace>(saved);
+        race->t.dialogs->answer(mb::Yes);
+        race->tab.btnGOC->click();
+        ASSERT_TRUE(race->screen());
+        ASSERT_EQ(race->shown().size(), 1) << race->shown().join('|').toStdString();
+        EXPECT_TRUE(race->shown().front().startsWith(question)) << race->shown().front().toStdString();
+        break;
+    }
+    case Left::SalirCarrera:
+        race->leave();
+        ASSERT_EQ(race->screen(), nullptr);
+        race->t.dialogs->clear();
+        race->t.dialogs->answer(mb::Yes);
+        race->tab.btnGOC->click();
+        ASSERT_TRUE(race->screen());
+        ASSERT_EQ(race->shown().size(), 1) << race->shown().join('|').toStdString();
+        EXPECT_TRUE(race->shown().front().startsWith(question)) << race->shown().front().toStdString();
+        break;
+    }
+    // The counter runs the aborted segment again, 3 laps a lane (the start
+    // erases the aborted run when nothing has erased it yet).
+    ASSERT_TRUE(race->drive(3, c.left == Left::NotLeft ? 8 : 0));
+    race->screen()->Timer2->stop();
+
+    QStringList expected;
+    for (int s = 0; s < aborted; ++s) expected += segmentRows(s, 2);
+    expected += segmentRows(aborted, 3);
+    EXPECT_EQ(race->rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                        "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                        "ORDER BY Manga, CambioCarril, Carril")),
+              expected);
+    const int each = 2 * aborted + 3;
+    EXPECT_EQ(race->general(), (QStringList{QStringLiteral("1|%1").arg(each), QStringLiteral("2|%1").arg(each),
+                                            QStringLiteral("3|%1").arg(each), QStringLiteral("4|%1").arg(each)}));
+    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, aborted);
+    EXPECT_EQ(race->link().faultCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AbortedSegment,
+    ::testing::Values(Case{Happens::CounterAbortsSegment2, Left::NotLeft}, Case{Happens::CounterAbortsSegment2, Left::Killed},
+                      Case{Happens::CounterAbortsSegment2, Left::SalirCarrera},
+                      Case{Happens::CounterAbortsTheLastSegment, Left::NotLeft},
+                      Case{Happens::CounterAbortsTheLastSegment, Left::Killed},
+                      Case{Happens::CounterAbortsTheLastSegment, Left::SalirCarrera},
+                      Case{Happens::MenuAbortsSegment2, Left::NotLeft}, Case{Happens::MenuAbortsSegment2, Left::Killed},
+                      Case{Happens::MenuAbortsSegment2, Left::SalirCarrera}),
+    caseName);
+
+// The counter starts the aborted segment again while the operator's
+// "Seguro que quiere eliminar los datos del carril?" is open: the start
+// erases the aborted run, and the answer then erases nothing of the rerun
+// ("Sí" says that the counter was quicker).
+TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRerun)
+{
+    for (const int answer : {int(mb::Yes), int(mb::No)}) {
+        SCOPED_TRACE(answer);
+        LiveRace race(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+        race.tab.btnGOC->click();
+        ASSERT_TRUE(race.screen());
+        ASSERT_TRUE(race.drive(2));
+        race.laneChange();
+        ASSERT_TRUE(race.driveAborted(2));
+        race.t.dialogs->clear();
+        // "Quiere repetir el carril?": Sí; the confirmation: the counter
+        // runs the segment, 3 laps a lane, then the operator answers.
+        race.t.dialogs->answer(mb::Yes);
+        race.t.dialogs->answer(answer);
+        bool rerun = false;
+        race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+            race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { rerun = race.drive(3, 8); });
+        });
+        race.screen()->Timer3->stop();
+        race.screen()->Timer3_Timer();
+        ASSERT_TRUE(rerun);
+        race.screen()->Timer2->stop();
+        const QStringList shown = race.shown();
+        ASSERT_EQ(shown.size(), answer == mb::Yes ? 3 : 2) << shown.join('|').toStdString();
+        if (answer == mb::Yes)
+            EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El contador ha empezado de nuevo el carril"))) << shown[2].toStdString();
+        EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                           "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                           "ORDER BY Manga, CambioCarril, Carril")),
+                  segmentRows(0, 2) + segmentRows(1, 3));
+        EXPECT_EQ(race.general(), (QStringList{"1|5", "2|5", "3|5", "4|5"}));
+    }
+}
+
+// A race file made before the runs were numbered (no HeatRun table, no
+// Historial.Run) opens and resumes: its laps stay, the heat goes on in the
+// segment its laps reach, and the laps after it carry their run.
+TEST(AbortedSegment, ARaceFileWithoutTheRunsStateResumes)
+{
+    QTemporaryDir scratch;
+    QString old;
+    {
+        LiveRace race(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+        race.tab.btnGOC->click();
+        ASSERT_TRUE(race.screen());
+        ASSERT_TRUE(race.drive(2));
+        race.laneChange();
+        ASSERT_TRUE(race.drive(2));
+        old = copyAsKilled(race.path, scratch);
+    }
+    {
+        auto db = Database::open(old);
+        ASSERT_TRUE(db.ok());
+        // As an older program made it.
+        ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TABLE HeatRun")).ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("ALTER TABLE Historial DROP COLUMN Run")).ok());
+    }
+    test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+    saved.copyFrom = old;
+    LiveRace race(saved);
+    race.t.dialogs->answer(mb::Yes);  // the pilots are on the third segment's lanes
+    race.tab.btnGOC->click();
+    ASSERT_TRUE(race.screen());
+    ASSERT_EQ(race.shown().size(), 1);
+    EXPECT_TRUE(race.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << race.shown().front().toStdString();
+    ASSERT_TRUE(race.drive(2));
+    EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                       "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                       "ORDER BY Manga, CambioCarril, Carril")),
+              segmentRows(0, 2) + segmentRows(1, 2) + segmentRows(2, 2));
+    EXPECT_EQ(race.rows(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Run IS NULL")), QStringList{"16"});
+    EXPECT_EQ(race.rows(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Run > 0 AND CambioCarril = 2")), QStringList{"8"});
+}
