@@ -313,7 +313,9 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
     r.corrections->showModal = nullptr;
     r.laneChange();
     ASSERT_TRUE(r.drive(2));
-    // Lane 3's result of segment 2 typed by hand: 6 laps, no time.
+    r.laneChange();
+    // Lane 3's result of segment 3 typed by hand before it runs: 6 laps, no
+    // time, for team 1 (its second pilot at the wheel).
     bool typed = false;
     r.corrections->showModal = [&](QDialog* d) {
         auto* manual = qobject_cast<frmModMan*>(d);
@@ -330,12 +332,12 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
 
     // Every row carries a driver: the hand rows the one of their segment.
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
-    EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, Carril, CambioCarril, Vuelta, Pilot FROM Historial WHERE Vuelta <= 0 "
-                                    "OR Tiempo = 9999999 ORDER BY rowid")),
-              (QStringList{"1|1|0|0|11", "1|1|0|0|11", "2|2|0|-1|21", "2|3|1|6|21"}));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, Carril, CambioCarril, Vuelta, Pilot FROM Historial WHERE tiempototal "
+                                    "IS NULL ORDER BY rowid")),
+              (QStringList{"1|1|0|0|11", "1|1|0|0|11", "2|2|0|-1|21", "1|3|2|6|12"}));
     // Team 1's driver of segment 2 is the second pilot: his laps there.
     EXPECT_EQ(r.rows(QStringLiteral("SELECT DISTINCT CambioCarril, Pilot FROM Historial WHERE CodiPilot = 1 ORDER BY 1")),
-              (QStringList{"0|11", "1|12"}));
+              (QStringList{"0|11", "1|12", "2|12"}));
 
     // "Por Piloto" adds up to the classification's laps of every team.
     const std::map<QString, int> perPilot = r.perPilotLaps();
@@ -349,6 +351,6 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
         EXPECT_EQ(it == perPilot.end() ? 0 : it->second, int(general.number(row, gen::Laps))) << "team " << team;
     }
     EXPECT_EQ(perPilot, r.countedLaps());
-    EXPECT_EQ(perPilot.at(QStringLiteral("Equipo1")), 3 + 2 + 2);
-    EXPECT_EQ(perPilot.at(QStringLiteral("Equipo2")), 3 - 1 + 6);
+    EXPECT_EQ(perPilot.at(QStringLiteral("Equipo1")), 3 + 2 + 2 + 6);
+    EXPECT_EQ(perPilot.at(QStringLiteral("Equipo2")), 3 - 1 + 2);
 }
