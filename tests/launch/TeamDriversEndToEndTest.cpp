@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,17 +164,24 @@ TEST(TeamDriversChild, DISABLED_RunsHeatOneThenWaitsToBeKilled)
         r.laneChange();
     }
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    // "Finalizar Manga", its coma accepted, "Siguiente Manga".
+    if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+    r.tool("finmanga");
+    auto* accept = r.screen()->PanComa()->findChild<QPushButton*>(QStringLiteral("Command9"));
+    ASSERT_TRUE(accept);
+    accept->click();
     r.tool("sigmanga");
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2) << r.shown().join('|').toStdString();
     if (teamLeave() != QLatin1String("waiting")) {
         r.applyDriver(2, 2);
         ASSERT_TRUE(r.drive(1));
     }
+    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     if (teamLeave() == QLatin1String("exit")) {
         r.leave();
         ASSERT_EQ(r.screen(), nullptr);
     }
-    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     QFile f(report);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(r.path.toUtf8());
@@ -201,7 +209,7 @@ QString killedTeamRun(const QString& how, QTemporaryDir& scratch)
     const bool driven = waitUntil(
         [&] { return (QFile::exists(report) && QFileInfo(report).size() > 0) || child.state() == QProcess::NotRunning; },
         240000);
-    ::kill(pid_t(child.processId()), SIGKILL);
+    if (child.state() != QProcess::NotRunning && child.processId() > 0) ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(60000);
     if (!driven || !QFile::exists(report)) {
         ADD_FAILURE() << how.toStdString() << ": " << child.readAllStandardOutput().toStdString();
