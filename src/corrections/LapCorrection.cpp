@@ -33,6 +33,16 @@ int64_t counterOf(const QString& text)
 
 }  // namespace
 
+Result<int64_t> segmentDriver(Database& db, int64_t team, int heat, int segment, std::optional<int> rest, int64_t current)
+{
+    auto q = db.query(QStringLiteral("SELECT Pilot FROM Historial WHERE CodiPilot = ? AND Manga = ? AND "
+                                     "(CambioCarril = ? OR CambioCarril = ?) AND Pilot > 0 ORDER BY rowid DESC LIMIT 1"),
+                      {QVariant::fromValue<qlonglong>(team), heat, segment, rest ? *rest : segment});
+    if (!q.ok()) return q.error();
+    if (q->next()) return int64_t(q->value(0).toLongLong());
+    return current;
+}
+
 LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& countText, bool add,
                                        const LapCorrectionContext& ctx)
 {
@@ -94,11 +104,18 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
     bool numeric = false;
     const qlonglong codi = code.toLongLong(&numeric);
     const Status written = ctx.db->transaction([&]() -> Status {
+        // In a team race the rows count for the driver of that segment.
+        QVariant pilot;
+        if (ctx.teamDriver && numeric) {
+            Result<int64_t> d = segmentDriver(*ctx.db, codi, ctx.heat, ctx.segment, std::nullopt, ctx.teamDriver(codi));
+            if (!d.ok()) return d.status();
+            if (*d > 0) pilot = QVariant::fromValue<qlonglong>(*d);
+        }
         for (int i = 0; i < n; ++i)
             if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
-                                                        "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
+                                                        "CambioCarril, Pilot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                          {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L,
-                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment});
+                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment, pilot});
                 !st.ok())
                 return st;
         return {};

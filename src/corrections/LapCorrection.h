@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace vk {
 
@@ -36,7 +38,17 @@ struct LapCorrectionContext {
     // seat on the typed lane then, under `segment`, and the working tables
     // are left for a reload from the race file.
     const Table2D* typedClas = nullptr;
+    // A team race: the team's driver at the wheel now (0 for none). The
+    // rows then carry the driver of the segment (segmentDriver).
+    std::function<int64_t(int64_t team)> teamDriver;
 };
+
+// Who drove `team`'s car in lane segment `segment` (and `rest`, the rest
+// index whose rows belong to it) of heat `heat`: the driver of the team's
+// latest lap of it, so the later one where a driver change split it; a
+// segment without a driven lap yet is the current driver's, `current`.
+Result<int64_t> segmentDriver(Database& db, int64_t team, int heat, int segment, std::optional<int> rest,
+                              int64_t current);
 
 enum class LapCorrectionOutcome {
     Done,          // rows written, tables changed

@@ -1,5 +1,7 @@
 #include "ManualEntry.h"
 
+#include "LapCorrection.h"
+
 #include "Database.h"
 #include "LapTime.h"
 #include "SharedTables.h"
@@ -115,6 +117,14 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
             bool numeric = false;
             const qlonglong c = w.code.toLongLong(&numeric);
             const QVariant code = numeric ? QVariant(c) : QVariant(w.code);
+            // In a team race the rows count for the driver of that segment,
+            // as its laps did before they are replaced.
+            QVariant pilot;
+            if (ctx.teamDriver && numeric) {
+                Result<int64_t> d = segmentDriver(*ctx.db, c, ctx.heat, shown.segment, shown.rest, ctx.teamDriver(c));
+                if (!d.ok()) return d.status();
+                if (*d > 0) pilot = QVariant::fromValue<qlonglong>(*d);
+            }
             for (const std::optional<int> segment : {std::optional<int>(shown.segment), shown.rest}) {
                 if (!segment) continue;
                 if (Status st = ctx.db->exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND "
@@ -125,9 +135,9 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
             }
             for (const ManualRow& r : w.rows)
                 if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, "
-                                                            "CambioCarril) VALUES (?, ?, ?, ?, ?, ?)"),
+                                                            "CambioCarril, Pilot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                              {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat,
-                                              shown.segment});
+                                              shown.segment, pilot});
                     !st.ok())
                     return st;
         }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct ManualEntryContext {
     // after the last lane change, is the last segment; `segments`, reached
     // going back from the first, is the first.
     int segments = 0;
+    // A team race: the team's driver at the wheel now (0 for none). The
+    // rows then carry the driver of the segment (segmentDriver).
+    std::function<int64_t(int64_t team)> teamDriver;
 };
 
 // The segment whose result the lanes show at lane-change index `index`, and

@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vk::corrections {
 
@@ -66,18 +67,35 @@ Status closeOpenStints(Database& db, const std::vector<int64_t>& teams, const QD
     });
 }
 
-Result<std::map<int64_t, int64_t>> openStintDrivers(Database& db)
+Status closeStintsAtRotationEnd(Database& db, const std::vector<int64_t>& teams, int heat, const QDateTime& now)
+{
+    auto total = db.scalar(QStringLiteral("SELECT totalmangas FROM Config"));
+    if (!total.ok()) return total.status();
+    // A race whose number of heats is not known has not ended.
+    if (total->isNull() || total->toLongLong() < 1 || heat < total->toLongLong()) return {};
+    std::vector<int64_t> all = teams;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT CodiEquip FROM HistorialEquips WHERE CodiEquip IS NOT NULL"));
+    if (!q.ok()) return q.status();
+    while (q->next()) all.push_back(q->value(0).toLongLong());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return closeOpenStints(db, all, now);
+}
+
+Result<std::map<int64_t, int64_t>> currentDrivers(Database& db)
 {
     std::map<int64_t, int64_t> drivers;
     auto tables = db.tableNames();
     if (!tables.ok()) return tables.status();
     if (!tables->contains(QStringLiteral("HistorialEquips"), Qt::CaseInsensitive)) return drivers;
-    auto open = db.query(QStringLiteral("SELECT h.CodiEquip, h.codipilots FROM HistorialEquips h WHERE h.horasortida IS NULL "
-                                        "AND h.Conta = (SELECT MAX(l.Conta) FROM HistorialEquips l WHERE l.CodiEquip = h.CodiEquip)"));
-    if (!open.ok()) return open.status();
-    QSqlQuery& q = *open;
+    // The last stint of each team, open or not: a stint a heat's end closed
+    // (as files of earlier versions have it) still names who drove last.
+    auto last = db.query(QStringLiteral("SELECT h.CodiEquip, h.codipilots FROM HistorialEquips h WHERE "
+                                        "h.Conta = (SELECT MAX(l.Conta) FROM HistorialEquips l WHERE l.CodiEquip = h.CodiEquip)"));
+    if (!last.ok()) return last.status();
+    QSqlQuery& q = *last;
     while (q.next())
-        if (!q.value(0).isNull()) drivers[q.value(0).toLongLong()] = q.value(1).toLongLong();
+        if (!q.value(0).isNull() && q.value(1).toLongLong() > 0) drivers[q.value(0).toLongLong()] = q.value(1).toLongLong();
     return drivers;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The stint log of a team race (HistorialEquips): who drove each team's car
 // from when to when. A driver change closes the team's open stint and opens
-// the new driver's; the end of a heat's lane rotation closes every open
-// stint of the teams on the track. Without widgets: the roster window and
+// the new driver's; a stint stays open across heats, and the end of the
+// race closes every open stint. Without widgets: the roster window and
 // the race screen call these with what they show.
 #include "ErrorInfo.h"
 
@@ -34,14 +34,22 @@ struct DriverChange {
 // their driver. A driver or team code below 1 changes nothing and fails.
 Status recordDriverChange(Database& db, const DriverChange& change, const QDateTime& now);
 
-// The end of a heat's lane rotation: the last stint of each team in `teams`,
-// if still open, is closed at `now`. A closed stint keeps its times and its
-// successor; no lap changes driver. Codes below 1 are passed over.
+// Every team's last stint in `teams`, if still open, is closed at `now`. A
+// closed stint keeps its times and its successor; no lap changes driver.
+// Codes below 1 are passed over.
 Status closeOpenStints(Database& db, const std::vector<int64_t>& teams, const QDateTime& now);
 
-// The drivers of the open stints: team -> the pilot of its last stint when
-// that stint has no end yet. A file without a stint log has none.
-Result<std::map<int64_t, int64_t>> openStintDrivers(Database& db);
+// The end of a heat's lane rotation. A driver stays at the wheel across
+// heats: his stint stays open until a driver change or the race's end. In
+// the race's last heat (`heat` at or past Config.totalmangas) the race ends
+// and every open stint closes (those of `teams` and of every team in the
+// log); in an earlier heat nothing changes.
+Status closeStintsAtRotationEnd(Database& db, const std::vector<int64_t>& teams, int heat, const QDateTime& now);
+
+// The driver at the wheel of each team: team -> the pilot of its last
+// stint (open, or closed by the race's end or, in files written before, by
+// a heat's end). A file without a stint log has none.
+Result<std::map<int64_t, int64_t>> currentDrivers(Database& db);
 
 }  // namespace corrections
 }  // namespace vk

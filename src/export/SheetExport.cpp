@@ -115,7 +115,7 @@ Status SheetExport::save(const QString& path) const
         return Status::fail(err::FileNotFound, QStringLiteral("No se encuentra la biblioteca de hojas de cálculo: ") + x.error);
     const QByteArray asideName = QFile::encodeName(aside);
     lxw_workbook* wb = x.workbookNew(asideName.constData());
-    if (!wb) return Status::fail(err::PathNotFound, QStringLiteral("No se puede crear ") + QDir::toNativeSeparators(path));
+    if (!wb) return Status::fail(err::PathNotFound, QStringLiteral("Cannot create '%1'.").arg(QDir::toNativeSeparators(path)));
     lxw_worksheet* ws = x.addWorksheet(wb, nullptr);
     bool failed = ws == nullptr;
     for (auto it = widths_.cbegin(); !failed && it != widths_.cend(); ++it)
@@ -137,12 +137,12 @@ Status SheetExport::save(const QString& path) const
     const lxw_error closed = x.close(wb);
     if (failed || closed != LXW_NO_ERROR) {
         QFile::remove(aside);
-        return Status::fail(err::PathFileAccess, QStringLiteral("No se puede escribir ") + QDir::toNativeSeparators(path));
+        return Status::fail(err::PathFileAccess, QStringLiteral("Cannot write '%1'.").arg(QDir::toNativeSeparators(path)));
     }
     QFile::remove(path);
     if (!QFile::rename(aside, path)) {
         QFile::remove(aside);
-        return Status::fail(err::PathFileAccess, QStringLiteral("No se puede escribir ") + QDir::toNativeSeparators(path));
+        return Status::fail(err::PathFileAccess, QStringLiteral("Cannot write '%1'.").arg(QDir::toNativeSeparators(path)));
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "Recordset.h"
 #include "Database.h"
 #include "RaceFiles.h"
+#include "RosterPilots.h"
 #include "TeamStints.h"
 #include "TeamSummary.h"
 #include "RaceFiles.h"
@@ -51,17 +52,25 @@ bool planFitsSeats(int planRows, int seatsPerHeat) { return planRows > 0 && seat
 
 int totalHeats(int lastHeat, bool repeatPasses, int passes) { return repeatPasses ? lastHeat * passes : lastHeat; }
 
-Status loadTeamDrivers(RaceSession& session, const QString& raceFile)
+Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummary* summary)
 {
     ActiveRun* run = session.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to take the drivers of the teams"));
     run->teamDrivers.clear();
     auto db = Database::open(raceFile);
     if (!db.ok()) return db.status();
-    auto drivers = corrections::openStintDrivers(**db);
+    auto drivers = corrections::currentDrivers(**db);
     if (!drivers.ok()) return drivers.status();
-    for (const auto& [team, driver] : *drivers) run->teamDrivers.set(team, driver);
-    return {};
+    Status first;
+    for (const auto& [team, driver] : *drivers) {
+        run->teamDrivers.set(team, driver);
+        if (!summary) continue;
+        // The summary rebuilt for the heat shows each team's driver again.
+        Result<QString> name = corrections::driverName(**db, driver);
+        Status st = name.ok() ? summary->ResumAfegirPilot(int32_t(team), *name) : name.status();
+        if (!st.ok() && first.ok()) first = st;
+    }
+    return first;
 }
 
 InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex)
@@ -372,10 +381,10 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // 6. The team summary, for the heat that runs.
     report(summary_.ResumInicia());
     // The teams' drivers as the stint log leaves them: a run started again
-    // goes on with the drivers of the open stints.
+    // goes on with each team's driver at the wheel.
     if (fixed.teams()) {
         if (auto file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName); file.ok())
-            report(loadTeamDrivers(session_, *file));
+            report(loadTeamDrivers(session_, *file, run->quick() ? nullptr : &summary_));
         else
             report(file.status());
     }

@@ -96,9 +96,10 @@ bool planFitsSeats(int planRows, int seatsPerHeat);
 // when "Repetir Pasadas" is checked.
 int totalHeats(int lastHeat, bool repeatPasses, int passes);
 
-// The drivers of the teams as the race file's stint log leaves them (the
-// open stints' pilots) become the run's.
-Status loadTeamDrivers(RaceSession& session, const QString& raceFile);
+// The drivers of the teams as the race file's stint log leaves them (each
+// team's last stint's pilot) become the run's, and with `summary` the
+// team summary's current driver (PilotActual).
+Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummary* summary = nullptr);
 
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };

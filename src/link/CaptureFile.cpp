@@ -85,7 +85,7 @@ QString captureFilePath(const QString& workingFolder, const QString& raceName)
 Status appendCapture(const QString& path, const char* data, qint64 size)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) return Status::fail(err::PathNotFound, folder);
+    if (!QDir().mkpath(folder)) return Status::fail(err::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(folder));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return Status(fileError(f));
     qint64 done = 0;

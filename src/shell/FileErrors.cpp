@@ -26,13 +26,13 @@ ErrorInfo errnoError(int e, const QString& what)
     default: break;
     }
     return ErrorInfo{number, what.isEmpty() ? QString::fromLocal8Bit(std::strerror(e))
-                                            : QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral(": ") + what};
+                                            : QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral(": '") + what + QLatin1Char('\'')};
 }
 
 ErrorInfo fileError(const QFileDevice& f)
 {
     const int e = errno;  // the failing call's errno, when it set one
-    QString desc = f.errorString() + QStringLiteral(": ") + f.fileName();
+    QString desc = f.errorString() + QStringLiteral(": '") + f.fileName() + QLatin1Char('\'');
     switch (f.error()) {
     case QFileDevice::OpenError:
         if (e == ENOENT || e == ENOTDIR || e == EACCES || e == EPERM || e == EROFS)

@@ -100,6 +100,23 @@ const PlainRow kTableB[] = {
      "reintente la operación mas tarde."},
 };
 
+// The file (or data control) a failure concerns, whole: the descriptions
+// of this program's failures name it between single quotes. Empty when the
+// description names none.
+QString namedFile(const QString& description)
+{
+    // An opening quote starts the text or a word ("Couldn't" holds none).
+    qsizetype open = -1;
+    for (qsizetype i = description.indexOf(QLatin1Char('\'')); i >= 0; i = description.indexOf(QLatin1Char('\''), i + 1))
+        if (i == 0 || description.at(i - 1).isSpace()) {
+            open = i;
+            break;
+        }
+    if (open < 0) return {};
+    const qsizetype close = description.lastIndexOf(QLatin1Char('\''));
+    return close > open + 1 ? description.mid(open + 1, close - open - 1) : QString();
+}
+
 QString detailedText(int number, int16_t severity, const QString& body)
 {
     return QStringLiteral("ERROR Nº:  ") + QString::number(number) + kErrLineBreak + QStringLiteral("Gravedad:  ") +
@@ -130,8 +147,9 @@ ErrorReport buildErrorReport(uint8_t idioma, const ErrorInfo& e)
             r.severity = 5;
             r.flags = row.icon;
             r.title = QStringLiteral("SE HA PRODUCIDO UN ERROR...");
-            const QString part = e.description.size() < row.p ? QString() : e.description.mid(row.p - 1, row.n);
-            r.text = detailedText(e.number, r.severity, QString::fromUtf8(row.message) + part);
+            // The file the failure concerns, whole; the platform's own words
+            // (another language, cut to a fixed width) are never shown here.
+            r.text = detailedText(e.number, r.severity, QString::fromUtf8(row.message) + namedFile(e.description));
             return r;
         }
     }
@@ -139,6 +157,10 @@ ErrorReport buildErrorReport(uint8_t idioma, const ErrorInfo& e)
         if (std::find(row.numbers.begin(), row.numbers.end(), e.number) == row.numbers.end()) continue;
         r.severity = row.severity;
         r.text = QString::fromUtf8(row.message).replace(QChar(1), kErrLineBreak);
+        // A message that ends asking for a name gets the file; another
+        // names it on a line of its own.
+        if (const QString file = namedFile(e.description); !file.isEmpty())
+            r.text += (r.text.endsWith(QLatin1String(": ")) ? QString() : kErrLineBreak) + file;
         return r;
     }
     r.severity = 10;

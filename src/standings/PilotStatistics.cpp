@@ -6,19 +6,33 @@
 
 namespace vk::standings {
 
+// A stint's laps count as the heat's classification counts them: the
+// highest lap number (a hand-typed total too), plus the laps added by hand
+// (Vuelta 0), less those removed (Vuelta -1); the best and the average
+// leave out the rows without a time.
 const QString kPilotStatisticsQuery = QStringLiteral(
-    "SELECT Historial.Pilot, max(Historial.Vuelta) AS MáxDeVuelta, Historial.CambioCarril, Historial.Carril, "
-    "Min(Historial.Tiempo) AS MínDeTiempo, Avg(Historial.Tiempo) AS PromedioDeTiempo, PilotsCursa.Nom, "
-    "PilotsCursa.Cognoms, PilotsCursa.NomEquip, Historial.Manga FROM Historial INNER JOIN PilotsCursa ON "
-    "Historial.Pilot = PilotsCursa.Codi WHERE (((Historial.Tiempo)<?)) GROUP BY Historial.Pilot, "
+    "SELECT Historial.Pilot, max(IIf(Historial.Vuelta > 0, Historial.Vuelta, Null)) AS MáxDeVuelta, "
+    "Historial.CambioCarril, Historial.Carril, Min(IIf(Historial.Tiempo < ?, Historial.Tiempo, Null)) AS MínDeTiempo, "
+    "Avg(IIf(Historial.Tiempo < ?, Historial.Tiempo, Null)) AS PromedioDeTiempo, PilotsCursa.Nom, "
+    "PilotsCursa.Cognoms, PilotsCursa.NomEquip, Historial.Manga, Sum(IIf(Historial.Vuelta = 0, 1, 0)) AS Sumadas, "
+    "Sum(IIf(Historial.Vuelta < 0, 1, 0)) AS Restadas FROM Historial INNER JOIN PilotsCursa ON "
+    "Historial.Pilot = PilotsCursa.Codi WHERE (((Historial.Tiempo)>0)) GROUP BY Historial.Pilot, "
     "Historial.CambioCarril, Historial.Carril, PilotsCursa.Nom, PilotsCursa.Cognoms, PilotsCursa.NomEquip, "
-    "Historial.Manga ORDER BY PilotsCursa.NomEquip,Historial.Manga,Historial.Carril,max(Historial.Vuelta)");
+    "Historial.Manga ORDER BY PilotsCursa.NomEquip,Historial.Manga,Historial.Carril,"
+    "max(IIf(Historial.Vuelta > 0, Historial.Vuelta, Null))");
+
+QVariantList pilotStatisticsParameters(int64_t noTime)
+{
+    const QVariant t = QVariant::fromValue<qint64>(noTime);
+    return {t, t};
+}
 
 namespace {
 
 struct Stint {
     QString team, nom, cognoms, manga, carril;
-    int64_t maxLap = 0;
+    int64_t maxLap = 0;  // 0: no lap of the counter or typed total
+    int64_t added = 0, removed = 0;
     QVariant best;
 };
 
@@ -31,12 +45,15 @@ Stint readStint(const Recordset& rs)
     s.manga = Table2D::toText(rs.value(QStringLiteral("Manga")));
     s.carril = Table2D::toText(rs.value(QStringLiteral("Carril")));
     s.maxLap = Table2D::toNumber(rs.value(QStringLiteral("MáxDeVuelta")));
+    s.added = Table2D::toNumber(rs.value(QStringLiteral("Sumadas")));
+    s.removed = Table2D::toNumber(rs.value(QStringLiteral("Restadas")));
     s.best = rs.value(QStringLiteral("MínDeTiempo"));
     return s;
 }
 
 // Laps of a stint: the rise of the highest lap number over the stint before
-// on the same lane of the same heat of the same team.
+// on the same lane of the same heat of the same team, and the stint's laps
+// added and removed by hand.
 template <class Visit>
 Status eachStint(Recordset& rs, Visit visit)
 {
@@ -47,8 +64,9 @@ Status eachStint(Recordset& rs, Visit visit)
     for (int i = 0; !rs.eof(); ++i) {
         const Stint s = readStint(rs);
         int64_t laps = s.maxLap;
-        if (!first && s.team == previous.team && s.manga == previous.manga && s.carril == previous.carril)
+        if (s.maxLap > 0 && !first && s.team == previous.team && s.manga == previous.manga && s.carril == previous.carril)
             laps = s.maxLap - previous.maxLap;
+        laps += s.added - s.removed;
         visit(i, s, laps);
         previous = s;
         first = false;

@@ -6,6 +6,8 @@
 #include "Table2D.h"
 
 #include <QString>
+#include <QVariantList>
+#include <cstdint>
 
 namespace vk {
 
@@ -14,13 +16,15 @@ class SheetExport;
 
 namespace standings {
 
-// The statistics query over the race file; its parameter is the no-time
-// value.
+// The statistics query over the race file; its parameters
+// (pilotStatisticsParameters) are the no-time value.
 extern const QString kPilotStatisticsQuery;
+QVariantList pilotStatisticsParameters(int64_t noTime);
 
 // ArrayEsPilots from every record of the query: team, first name, surname,
 // heat, lane, the stint's laps (its highest lap number less that of the row
-// before when team, heat and lane are the same) and the best lap as stored.
+// before when team, heat and lane are the same, plus its laps added and less
+// those removed by hand) and the best lap as stored.
 Status fillPilotStatistics(Recordset& rs, Table2D& table);
 
 // The export: banner in A1, headers in row 3, one row per stint from row 4.

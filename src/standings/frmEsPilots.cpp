@@ -94,7 +94,7 @@ void frmEsPilots::showRace(const QString& raceFile)
     ArrayEsPilots.resize(0, 7);
     model_->Rebind();
     data1_->setDatabaseName(raceFile);
-    data1_->setRecordSource(standings::kPilotStatisticsQuery, {QVariant::fromValue<qint64>(laptime::NoTime)});
+    data1_->setRecordSource(standings::kPilotStatisticsQuery, standings::pilotStatisticsParameters(laptime::NoTime));
     if (Status st = data1_->Refresh(); !st.ok()) {
         TrataError(app_, st);
         return;

@@ -6,6 +6,7 @@
 #include "TestKit.h"
 
 #include <QSqlQuery>
+#include <map>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -111,4 +112,36 @@ TEST_F(TeamStints, EndOfRotationClosesOnlyOpenStints)
     // No teams, nothing changes; no lap changed driver.
     ASSERT_TRUE(closeOpenStints(*db, {}, at(59)).ok());
     EXPECT_EQ(rows("SELECT count(*) FROM Historial WHERE Pilot <> 1"), QStringList{"0"});
+}
+
+// A driver stays at the wheel across heats: the end of a heat's rotation
+// closes no stint until the race's last heat, which closes every open one,
+// on the track or not. The drivers taken up again at a start are those of
+// each team's last stint, also where a heat's end closed it (as files of
+// earlier versions have it) or the race's end did.
+TEST_F(TeamStints, StintsStayOpenUntilTheRacesEnd)
+{
+    run("UPDATE Config SET totalmangas = 3");
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 1, 0, false}, at(0)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {20, 7, true, 1, 0, false}, at(1)).ok());
+    for (int heat : {1, 2}) {
+        ASSERT_TRUE(closeStintsAtRotationEnd(*db, {10, 20}, heat, at(10 * heat)).ok());
+        EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00||", "20|7|2026-06-13 16:01:00||"})) << heat;
+    }
+    auto drivers = currentDrivers(*db);
+    ASSERT_TRUE(drivers.ok());
+    EXPECT_EQ(*drivers, (std::map<int64_t, int64_t>{{10, 2}, {20, 7}}));
+    // Team 20 is not on the track in the last heat: its stint ends too.
+    ASSERT_TRUE(closeStintsAtRotationEnd(*db, {10}, 3, at(40)).ok());
+    EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00|2026-06-13 16:40:00|",
+                                     "20|7|2026-06-13 16:01:00|2026-06-13 16:40:00|"}));
+    // Closed, the last stints still name who drove last; a later change counts.
+    ASSERT_TRUE(recordDriverChange(*db, {10, 3, true, 3, 0, false}, at(45)).ok());
+    drivers = currentDrivers(*db);
+    ASSERT_TRUE(drivers.ok());
+    EXPECT_EQ(*drivers, (std::map<int64_t, int64_t>{{10, 3}, {20, 7}}));
+    // A race whose number of heats is not stored never ends here.
+    run("UPDATE Config SET totalmangas = NULL");
+    ASSERT_TRUE(closeStintsAtRotationEnd(*db, {10}, 9, at(50)).ok());
+    EXPECT_EQ(stints().at(2), QStringLiteral("10|3|2026-06-13 16:45:00||"));
 }

@@ -66,14 +66,18 @@ TEST(TrataError, TableAEveryRowInTheDetailedBox)
         {3044, mb::Exclamation, 1, 30, "Ruta incorrecta: "},
         {3060, mb::Exclamation, 31, 14, "Tipo inválido para el parámetro especificado: "},
     };
+    // The box names the file the failure concerns, whole; the platform's
+    // description (English, cut at a fixed place) is never shown in it.
+    const QString file = QStringLiteral("/home/club/data/Resistencia de 24 horas.mdb");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.number);
-        const ErrorReport rep = buildErrorReport(1, ErrorInfo{r.number, kDesc});
+        const ErrorReport rep = buildErrorReport(1, ErrorInfo{r.number, "Couldn't find file '" + file + "'."});
         EXPECT_TRUE(rep.show);
         EXPECT_EQ(rep.severity, 5);
         EXPECT_EQ(rep.flags, r.icon);
         EXPECT_EQ(rep.title, kTitle);
-        EXPECT_EQ(rep.text, detailed(r.number, 5, QString::fromUtf8(r.message) + kDesc.mid(r.p - 1, r.n)));
+        EXPECT_EQ(rep.text, detailed(r.number, 5, QString::fromUtf8(r.message) + file));
+        EXPECT_EQ(buildErrorReport(1, ErrorInfo{r.number, kDesc}).text, detailed(r.number, 5, QString::fromUtf8(r.message)));
     }
 }
 
@@ -179,6 +183,15 @@ TEST(TrataError, SpecialCasesAndLanguages)
         EXPECT_EQ(r.severity, 0);
     }
     EXPECT_FALSE(buildErrorReport(0, ErrorInfo{6, "x"}).show);
+
+    // Castilian boxes name the file their description quotes, whole.
+    const QString file = QStringLiteral("/data/R.mdb");
+    EXPECT_EQ(buildErrorReport(1, ErrorInfo{53, "No such file or directory: '/data/R.mdb'"}).text,
+              "No se ha encontrado el fichero especificado: " + file);
+    EXPECT_EQ(buildErrorReport(1, ErrorInfo{70, "Permission denied: '/data/R.mdb'"}).text,
+              "Permiso denegado al intentar efectuar una oporaciónn de escritura." + LB + file);
+    EXPECT_EQ(buildErrorReport(1, ErrorInfo{3004, "Couldn't find database: the data control 'Carrera' names no file."}).text,
+              detailed(3004, 5, "No se encuentra la base de datos especificada. Tal vez no existe o el nombre no es correcto: Carrera"));
 }
 
 TEST(TrataError, ShowsTheBoxAndStoresTheSeverity)

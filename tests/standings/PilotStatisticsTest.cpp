@@ -61,14 +61,14 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     laps(10, 2, 1, 3, 0, 41, 95, 5100);  // Luis to lap 95: 55 laps
     laps(10, 3, 1, 3, 0, 96, 100, 4900); // Eva: 5 laps
     laps(10, 2, 1, 4, 1, 1, 30, 5200);   // Luis on lane 4: starts again
-    laps(20, 4, 1, 3, 0, 1, 1, 0);       // only the first pass: left out
+    laps(20, 4, 1, 3, 0, 1, 1, 0);       // only the first pass: one lap, as the heat counts it, no best
     laps(20, 4, 1, 4, 1, 1, 12, 101000);  // the next team never subtracts from Azul
     run("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES (10, NULL, 3, 1, 0, 0, 9999999)");
     frmEsPilots w(t.app, path);
     // Best laps shown as lap times (lap 2 is each stint's fastest here).
     EXPECT_EQ(rowsOf(w), (QStringList{"Azul|Ana|Ruiz|1|3|40|5.002", "Azul|Luis|Gil|1|3|55|5.141",
                                        "Azul|Eva|Sol|1|3|5|4.996", "Azul|Luis|Gil|1|4|30|5.202",
-                                       "Azules|Pau|Mas|1|4|12|1.01.002"}));
+                                       "Azules|Pau|Mas|1|3|1|", "Azules|Pau|Mas|1|4|12|1.01.002"}));
     EXPECT_EQ(w.TDBGEsPilots->editTriggers(), QAbstractItemView::NoEditTriggers);
 
     QString opened;
@@ -85,12 +85,12 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     EXPECT_EQ(book->text(5, 2), QStringLiteral("Luis Gil"));
     EXPECT_EQ(book->text(5, 5), QStringLiteral("55"));
     EXPECT_EQ(book->text(5, 6), QStringLiteral("5.141"));
-    EXPECT_EQ(book->text(8, 6), QStringLiteral("1.01.002"));
+    EXPECT_EQ(book->text(9, 6), QStringLiteral("1.01.002"));
     // Heat, lane and laps are numbers; team, pilot and best lap text.
     const auto kinds = test::workbookCellKinds(opened);
     ASSERT_FALSE(kinds.isEmpty());
-    for (const char* cell : {"C4", "D4", "E4", "C8", "D8", "E8"}) EXPECT_EQ(kinds.value(cell), "n") << cell;
-    for (const char* cell : {"A1", "A4", "B4", "F4", "F8"}) EXPECT_EQ(kinds.value(cell), "s") << cell;
+    for (const char* cell : {"C4", "D4", "E4", "C9", "D9", "E9"}) EXPECT_EQ(kinds.value(cell), "n") << cell;
+    for (const char* cell : {"A1", "A4", "B4", "F4", "F9"}) EXPECT_EQ(kinds.value(cell), "s") << cell;
 
     // When no program opens the workbook, the operator learns where it is.
     w.openExport = [](const QString&, const ExportOpened& done) { done(false); };
@@ -114,11 +114,40 @@ TEST_F(PilotStats, StintsOfConsecutiveMaximaPerTeamHeatAndLane)
     };
     w.Command1_Click();
     EXPECT_TRUE(portrait);
-    ASSERT_EQ(printed.rowCount(), 5);
+    ASSERT_EQ(printed.rowCount(), 6);
     EXPECT_EQ(heads, frmEsPilots::headers());
     EXPECT_EQ(printed.text(1, 6), QStringLiteral("5.141"));
-    EXPECT_EQ(printed.text(4, 6), QStringLiteral("1.01.002"));
+    EXPECT_EQ(printed.text(5, 6), QStringLiteral("1.01.002"));
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
+}
+
+// The laps a team's drivers are credited add up to what the heat counts
+// for the team: laps added and removed by hand and a total typed by hand
+// count for the driver whose rows they are, beside the counter's laps.
+TEST_F(PilotStats, HandCorrectionsCountForTheirDriver)
+{
+    laps(10, 1, 1, 3, 0, 1, 10, 5000);  // Ana to lap 10
+    laps(10, 2, 1, 3, 0, 11, 15, 5100); // Luis to lap 15
+    auto hand = [&](int pilot, int lane, int segment, int vuelta, int time) {
+        run(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
+                           "VALUES (10, %1, %2, 1, %3, %4, %5)")
+                .arg(pilot).arg(lane).arg(segment).arg(vuelta).arg(time));
+    };
+    hand(2, 3, 0, 0, 9999999);   // "Vuelta +" twice for Luis
+    hand(2, 3, 0, 0, 9999999);
+    hand(2, 3, 0, -1, 9999999);  // "Vuelta -" once
+    // Lane 4 typed by hand for Ana: 9 laps, the fastest lap 7 in 4.9 s.
+    hand(1, 4, 1, 7, 4900);
+    hand(1, 4, 1, 9, 9999999);
+    frmEsPilots w(t.app, path);
+    EXPECT_EQ(rowsOf(w), (QStringList{"Azul|Ana|Ruiz|1|3|10|5.002", "Azul|Luis|Gil|1|3|6|5.111",
+                                       "Azul|Ana|Ruiz|1|4|9|4.900"}));
+    // The heat's count for the team: 15 + 2 - 1 on lane 3, 9 on lane 4.
+    auto heat = db->scalar(QStringLiteral("SELECT SUM(n) FROM (SELECT MAX(Vuelta) AS n FROM Historial WHERE Tiempo > 0 "
+                                          "AND CodiPilot = 10 GROUP BY Carril UNION ALL SELECT SUM(CASE WHEN Vuelta = 0 "
+                                          "THEN 1 WHEN Vuelta < 0 THEN -1 ELSE 0 END) FROM Historial WHERE CodiPilot = 10)"));
+    ASSERT_TRUE(heat.ok());
+    EXPECT_EQ(heat->toInt(), 10 + 6 + 9);
 }
 
 // "Imprimir" prints what the grid shows (best laps as lap times), portrait,

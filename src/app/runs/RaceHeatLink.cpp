@@ -60,9 +60,11 @@ void RaceHeatLink::closeTeamStints()
         gravaOK();
         return;
     }
-    // The teams of the heat are the running heat's seats.
+    // The teams of the heat are the running heat's seats. Their drivers stay
+    // at the wheel for the next heat; the race's last heat ends their stints.
+    const ActiveRun* run = w_.session().activeRun();
+    if (!run) return;
     const std::vector<int64_t> teams = teamsOnTrack(w_.session());
-    if (teams.empty()) return;
     DataControl* carrera = w_.session().Carrera;
     if (!carrera) return;
     auto db = carrera->openDatabase();
@@ -70,7 +72,8 @@ void RaceHeatLink::closeTeamStints()
         TrataError(w_.app(), db.status());
         return;
     }
-    if (Status st = corrections::closeOpenStints(**db, teams, w_.app().clock().now()); !st.ok()) TrataError(w_.app(), st);
+    if (Status st = corrections::closeStintsAtRotationEnd(**db, teams, run->MangaEnCurso, w_.app().clock().now()); !st.ok())
+        TrataError(w_.app(), st);
 }
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include "LaneChange.h"
 #include "LiveClassification.h"
 #include "ManualEntry.h"
+#include "RaceFiles.h"
 #include "RaceHeatServices.h"
 #include "RaceScreenModel.h"
 #include "RaceScreenRules.h"
@@ -131,6 +132,7 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     ctx.heat = run.MangaEnCurso;
     ctx.segment = run.CambioCarrilEnCurso;
     ctx.totalWord = totalWord;
+    ctx.teamDriver = teamDriverOfRun();
     // The lap counter started the next segment while the box was open: the
     // laps go to the pilot who drove the typed lane in the segment the box
     // was opened for, and the screen is read again from the race file.
@@ -145,6 +147,17 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
         return r;
     }
     return corrections::applyLapCorrection(lane, count, add, ctx);
+}
+
+std::function<int64_t(int64_t)> RunCorrections::teamDriverOfRun()
+{
+    // A team race's corrections count for the driver who drove the segment.
+    const ActiveRun* run = session_.activeRun();
+    if (!run || !run->definition.teams() || run->quick()) return {};
+    return [this](int64_t team) -> int64_t {
+        const ActiveRun* r = session_.activeRun();
+        return r ? r->teamDrivers.driverOf(team) : 0;
+    };
 }
 
 void RunCorrections::showManualEntry()
@@ -177,6 +190,7 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
     ctx.heat = run.MangaEnCurso;
     ctx.segment = run.CambioCarrilEnCurso;
     ctx.segments = LaneRotationIndex::limitOf(run);
+    ctx.teamDriver = teamDriverOfRun();
     // The lanes typed are those of the segment the box was opened for.
     if (typedFor_) {
         ctx.segment = typedFor_->segment;
@@ -315,8 +329,16 @@ SeatDriver RunCorrections::teamDriver(int64_t team)
 {
     const ActiveRun* run = session_.activeRun();
     SeatDriver d{run ? run->teamDrivers.driverOf(team) : 0, QString()};
-    if (d.code == 0 || !session_.Carrera) return d;
-    auto db = session_.Carrera->openDatabase();
+    if (d.code == 0) return d;
+    // The name from the run's own race file: the heat being loaded may not
+    // have bound the session's laps control to it yet (a program just
+    // started binds it while the heat loads, after the panels).
+    const Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(run->definition.raceName);
+    if (!file.ok()) {
+        report(file.status());
+        return d;
+    }
+    auto db = Database::shared(file.value());
     if (!db.ok()) {
         report(db.status());
         return d;

@@ -68,6 +68,9 @@ public:
 private:
     // The race file for a correction, once a heat runs and the held laps are in.
     Result<std::shared_ptr<Database>> correctionDatabase();
+    // The run's driver of a team, for the corrections of a team race; unset
+    // in another race.
+    std::function<int64_t(int64_t)> teamDriverOfRun();
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);

@@ -11,7 +11,7 @@ Result<int64_t> largestCode(DataControl* c)
     if (!c) return Status::fail(err::NoCurrentRecord, QStringLiteral("No data control"));
     Recordset* rs = c->recordset();
     if (!rs->isOpen() || rs->tableName().isEmpty())
-        return Status::fail(err::DatabaseNotFound, QStringLiteral("No table behind ") + c->objectName());
+        return Status::fail(err::DatabaseNotFound, QStringLiteral("No table behind '%1'.").arg(c->objectName()));
     auto db = c->openDatabase();
     if (!db.ok()) return db.status();
     auto v = (*db)->scalar(QStringLiteral("SELECT MAX(Codi) FROM ") + quoteName(rs->tableName()));
@@ -49,7 +49,7 @@ Result<std::vector<int64_t>> codesInUse(DataControl* c)
     if (!c) return Status::fail(err::NoCurrentRecord, QStringLiteral("No data control"));
     Recordset* rs = c->recordset();
     if (!rs->isOpen() || rs->tableName().isEmpty())
-        return Status::fail(err::DatabaseNotFound, QStringLiteral("No table behind ") + c->objectName());
+        return Status::fail(err::DatabaseNotFound, QStringLiteral("No table behind '%1'.").arg(c->objectName()));
     auto db = c->openDatabase();
     if (!db.ok()) return db.status();
     QString sql = QStringLiteral("SELECT Codi FROM ") + quoteName(rs->tableName());

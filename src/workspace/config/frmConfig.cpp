@@ -217,7 +217,7 @@ void frmConfig::reportMasterProblem()
     MasterProblem problem = masterProblem_;
     if (problem == MasterProblem::None) problem = WorkFolder::openMaster(app_.DirInicial).problem;
     if (problem == MasterProblem::None) {
-        TrataError(app_, ErrorInfo{err::DatabaseNotFound, masterPath()});
+        TrataError(app_, ErrorInfo{err::DatabaseNotFound, QStringLiteral("Couldn't find database '%1'.").arg(masterPath())});
         return;
     }
     app_.dialogs().msgBox(WorkFolder::masterProblemText(app_.Idioma, app_.DirInicial, problem), mb::Critical);
