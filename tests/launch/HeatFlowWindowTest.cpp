@@ -467,9 +467,9 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
             ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
     }
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
-    r.session.definition.kind = 2;
+    r.session.definition.kind = RaceKind::TimeTeams;
     r.tab.btnGOC->click();
-    r.session.definition.kind = 2;  // the team race's rules from here on
+    r.session.definition.kind = RaceKind::TimeTeams;  // the team race's rules from here on
     ASSERT_NE(r.screen(), nullptr);
     r.link().stopTimers();  // the test runs the decoder itself
     iface::frmInter32* s = r.run->inter32();

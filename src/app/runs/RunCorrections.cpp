@@ -251,9 +251,8 @@ void RunCorrections::showPilotChange()
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
-        const int kind = run->definition.raceKind;
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, run->quick(), parentForWindow());
+        pilotsEquips_ = new frmPilotsEquips(app_, file, run->definition.raceKind, run->quick(), parentForWindow());
         own(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);

@@ -230,7 +230,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.Manga = run->MangaEnCurso;
     row16.CambioCarril = run->CambioCarrilEnCurso;
     Status driver;
-    if (fixed.raceKind == 2 && !quick) {
+    if (fixed.raceKind.teamRace() && !quick) {
         if (driverOfTeam)
             row16.Pilot = driverOfTeam(row16.CodiPilot);
         else
