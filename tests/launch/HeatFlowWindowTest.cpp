@@ -370,7 +370,8 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
     // The run decodes with the model it started with: this one.
-    r.link().fixRun(vk::test::runNow(r.session).definition.lanes, vk::test::runNow(r.session).definition.raceName, 1);
+    r.link().fixRun(vk::test::runNow(r.session).definition.lanes, vk::test::runNow(r.session).definition.raceName,
+                   CounterModel::Korvat300);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
     using namespace link::test;
     // A lap received before the finish, not yet decoded.

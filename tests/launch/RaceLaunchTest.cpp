@@ -110,7 +110,7 @@ TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
+    EXPECT_EQ(r.link().run(link::RunKind::RaceHeat), r.life->heatRun());
     r.link().stopTimers();
 }
 
@@ -345,7 +345,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     // The new screen's laps reach the file: the old screen's end left its
     // successor's run in place.
     ASSERT_TRUE(r.life->heatRun());
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
+    EXPECT_EQ(r.link().run(link::RunKind::RaceHeat), r.life->heatRun());
     link::LapEvent e;
     link::sim::FrameFields f;
     f.tipo = link::kLapFrame1;
