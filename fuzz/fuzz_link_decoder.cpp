@@ -79,14 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Arvendo app(std::make_shared<NoDialogs>(), std::make_shared<NoClock>());
     app.Idioma = 1;
-    static const QString screens[4] = {kRaceScreen, kCronoScreen, kEntrenaScreen, QStringLiteral("x")};
-    app.run.PantallaActiva = screens[flags & 3];
-    app.run.CarreraRapida = (flags & 8) ? 1 : 0;
     // A run is on, or none (the link then moves no run).
     RaceSession session;
     if (!(flags & 64)) {
         RunDefinition race;
-        race.kind = (flags & 8) ? RunDefinition::Kind::QuickRace : RunDefinition::Kind::Race;
+        // The kind of run on: a race's or a quick race's heat, a timed
+        // heat, a practice, or a run of no kind.
+        static const RunDefinition::Kind kinds[4] = {RunDefinition::Kind::Race, RunDefinition::Kind::TimedHeat,
+                                                     RunDefinition::Kind::Practice, RunDefinition::Kind::None};
+        race.kind = kinds[flags & 3];
+        if (race.kind == RunDefinition::Kind::Race && (flags & 8)) race.kind = RunDefinition::Kind::QuickRace;
         race.lanes = lanes;
         session.beginRun(race).CarreraAbortada = flags & 4;
     }
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LapCounterLink link(app);
     link.setSession(&session);
     Screen screen(session, flags & 16, lanes);
-    for (const QString& s : {kRaceScreen, kCronoScreen, kEntrenaScreen}) link.registerRun(s, &screen);
+    for (RunKind k : {RunKind::RaceHeat, RunKind::TimedHeat, RunKind::Practice}) link.registerRun(k, &screen);
     link.setConfiguredModelIndex(model);
     const QString laneText = QString::number(lanes);
     link.setRaceLaneCountText(laneText);

@@ -77,7 +77,6 @@ struct Race {
         ActiveRun& run = session.beginRun(race);
         run.MangaEnCurso = kHeats;
         run.CambioCarrilEnCurso = kSegments - 1;
-        app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
         summary = std::make_unique<TeamSummary>(session);
         Database& db = **session.Carrera->openDatabase();
         (void)db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {kHeats});

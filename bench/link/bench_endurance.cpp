@@ -375,7 +375,6 @@ void BM_EnduranceRace(benchmark::State& state)
         race.kind = RunDefinition::Kind::Race;
         race.lanes = kLanes;
         session.beginRun(race).MangaEnCurso = 1;
-        app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = kLanes;
         RaceTables tables(session.ArrayEntre, session.ArrayClas);
         tables.reset(kLanes, 0);
@@ -397,7 +396,7 @@ void BM_EnduranceRace(benchmark::State& state)
         uint64_t reports = 0;
         link.setFaultReporter([&](const LapCounterLink::Fault&) { ++reports; });
         TimedRun timedRun(run);
-        link.registerRun(kRaceScreen, &timedRun);
+        link.registerRun(RunKind::RaceHeat, &timedRun);
         link.setConfiguredModelIndex(0);  // "Korvat 200": 40 lanes by number
         link.setRaceLaneCountText(QString::number(kLanes));
         link.setRaceName(QStringLiteral("Resistencia"));

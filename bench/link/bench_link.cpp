@@ -5,6 +5,7 @@
 #include "Arvendo.h"
 #include "HeatScript.h"
 #include "LapCounterLink.h"
+#include "RaceSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,12 +111,16 @@ void BM_LinkDecoderTick(benchmark::State& state)
     const QByteArray bytes(reinterpret_cast<const char*>(c.bytes.data()), static_cast<qsizetype>(c.bytes.size()));
     Arvendo app(std::make_shared<ScriptedDialogs>(), std::make_shared<ManualClock>());
     app.Idioma = 1;
-    app.run.PantallaActiva = kRaceScreen;
     CountingScreen screen;
+    RaceSession session;
+    RunDefinition race;
+    race.kind = RunDefinition::Kind::Race;
+    session.beginRun(race);
     for (auto _ : state) {
         state.PauseTiming();
         auto link = std::make_unique<LapCounterLink>(app);
-        link->registerRun(kRaceScreen, &screen);
+        link->setSession(&session);
+        link->registerRun(RunKind::RaceHeat, &screen);
         link->setConfiguredModelIndex(1);
         link->setRaceLaneCountText(QStringLiteral("8"));
         link->startRun();

@@ -56,7 +56,6 @@ void BM_RaceLap(benchmark::State& state)
     race.kind = RunDefinition::Kind::Race;
     race.lanes = kSeats;
     session.beginRun(race).MangaEnCurso = 1;
-    app.run.PantallaActiva = kRaceScreen;
     session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
     tables.reset(kSeats, 0);
@@ -79,7 +78,7 @@ void BM_RaceLap(benchmark::State& state)
     if (!qEnvironmentVariableIsSet("VK_NO_SUMMARY")) run.addObserver(&team);
     LapCounterLink link(app);
     link.setSession(&session);
-    link.registerRun(kRaceScreen, &run);
+    link.registerRun(RunKind::RaceHeat, &run);
     link.setConfiguredModelIndex(0);
     link.setRaceLaneCountText(QString::number(kSeats));
     link.startRun();

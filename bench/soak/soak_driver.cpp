@@ -99,8 +99,6 @@ int main(int argc, char** argv)
     race.lanes = lanes;
     ActiveRun& run = session.beginRun(race);
     run.MangaEnCurso = 1;
-    app.run.CarreraRapida = 0;
-    app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     session.definition.lanes = lanes;
     session.ArrayMangas.resize(lanes, mangas::race::Columns);
     QString list;
@@ -127,7 +125,7 @@ int main(int argc, char** argv)
     link::MSComm port;
     port.setWorkingFolder(dir);
     link.setPort(&port);
-    link.registerRun(app.run.PantallaActiva, &heatRun);
+    link.registerRun(link::RunKind::RaceHeat, &heatRun);
     link.setConfiguredModelIndex(0);  // "Korvat 200": 40 lanes by number
     link.setRaceLaneCountText(QString::number(lanes));
     link.setRaceName(QStringLiteral("Soak"));

@@ -148,7 +148,7 @@ void Program::releaseWorkspace()
 {
     // The run windows unload as at the end of a race: the 40-panel screen
     // goes instead of hiding.
-    app_.run.CerrandoCarrera = true;
+    if (runs_) runs_->runClosing().closeForGood();
     // Practice and statistics refer to the run windows' link steps and the
     // workspace's link; the run windows own the screens and their panels.
     if (!workspace_) return;

@@ -61,7 +61,7 @@ const LanguageTable& frmPilots::texts()
     return table;
 }
 
-frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool quickRaceTab, QWidget* parent)
+frmPilots::frmPilots(Arvendo& app, const QString& raceFile, RaceKind raceKind, bool quickRaceTab, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       app_(app),
       raceFile_(raceFile)
@@ -133,7 +133,7 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool q
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
     CentraForm(this, 0);
-    usable_ = (raceKind == 0 || raceKind == 7) && !quickRaceTab && !raceFile_.isEmpty();
+    usable_ = (raceKind == RaceKind::TimePilots || raceKind == RaceKind::DigitalPilots) && !quickRaceTab && !raceFile_.isEmpty();
 }
 
 void frmPilots::IdiomaCast()

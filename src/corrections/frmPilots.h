@@ -2,6 +2,7 @@
 // "Añadir Pilot": a pilot typed by hand (dorsal, name, surname) joins the
 // roster (PilotsCursa) of the race opened in the workspace, once his dorsal
 // has been checked free. Modal; loaded at each opening.
+#include "RaceKind.h"
 #include "Texts.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
     // `raceFile`: the race file of the workspace's pilots; `raceKind`: the
     // race kind selected in the workspace; `quickRaceTab`: the workspace
     // shows its quick race tab.
-    frmPilots(Arvendo& app, const QString& raceFile, int raceKind, bool quickRaceTab, QWidget* parent = nullptr);
+    frmPilots(Arvendo& app, const QString& raceFile, RaceKind raceKind, bool quickRaceTab, QWidget* parent = nullptr);
 
     static const LanguageTable& texts();
     // The texts the team roster window's add-pilot frame shares.

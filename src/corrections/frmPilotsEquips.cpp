@@ -63,7 +63,7 @@ const LanguageTable& frmPilotsEquips::texts()
     return table;
 }
 
-frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int raceKind, bool quickRaceTab, QWidget* parent)
+frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind raceKind, bool quickRaceTab, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint), app_(app), raceFile_(raceFile)
 {
     setObjectName(QStringLiteral("frmPilotsEquips"));
@@ -186,7 +186,7 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, int race
         IdiomaEng();
     else
         TDBPilots->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Nombre"), QStringLiteral("Apellidos")});
-    bound_ = (raceKind == 2 || raceKind == 8) && !quickRaceTab && !raceFile_.isEmpty();
+    bound_ = raceKind.teamRace() && !quickRaceTab && !raceFile_.isEmpty();
     if (bound_) loadTeams();
     updateButtons();
 }

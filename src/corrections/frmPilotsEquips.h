@@ -5,6 +5,7 @@
 // it, so the next opening finds the lists as they were left.
 #include "DriverChange.h"
 #include "FollowsLanguage.h"
+#include "RaceKind.h"
 #include "Texts.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class frmPilotsEquips : public QDialog, public FollowsLanguage {
 public:
     // `raceFile`: the race file; the lists are bound only in a team race
     // (kinds 2 and 8) outside the quick race tab.
-    frmPilotsEquips(Arvendo& app, const QString& raceFile, int raceKind, bool quickRaceTab, QWidget* parent = nullptr);
+    frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind raceKind, bool quickRaceTab, QWidget* parent = nullptr);
 
     static const LanguageTable& texts();
     void IdiomaCast();

@@ -84,14 +84,21 @@ bool keepAs(const QString& from, const QString& to)
 
 RaceFiles::RaceFiles(QString dirInicial) : dir_(std::move(dirInicial)) {}
 
-RaceTemplate RaceFiles::templateForKind(const QString& tipusCursa)
+RaceTemplate RaceFiles::templateForKind(RaceKind kind)
 {
-    const QString k = tipusCursa.trimmed();
-    if (k == QLatin1String("0") || k == QLatin1String("7") || k.compare(QLatin1String("Rapida"), Qt::CaseInsensitive) == 0)
-        return RaceTemplate::CarreraVPT;
-    if (k == QLatin1String("2")) return RaceTemplate::CarreraVET;
-    if (k == QLatin1String("6")) return RaceTemplate::Entrena;
-    return RaceTemplate::None;
+    switch (kind.code()) {
+    case RaceKind::TimePilots:
+    case RaceKind::DigitalPilots: return RaceTemplate::CarreraVPT;
+    case RaceKind::TimeTeams: return RaceTemplate::CarreraVET;
+    case RaceKind::Practice: return RaceTemplate::Entrena;
+    default: return RaceTemplate::None;
+    }
+}
+
+RaceTemplate RaceFiles::templateForStored(const QString& tipusCursa)
+{
+    if (tipusCursa.trimmed().compare(QLatin1String("Rapida"), Qt::CaseInsensitive) == 0) return RaceTemplate::CarreraVPT;
+    return templateForKind(RaceKind::fromStored(tipusCursa));
 }
 
 QString RaceFiles::templateFileName(RaceTemplate t)

@@ -15,6 +15,7 @@
 // into place, so a failed copy changes nothing. Created::rollback() undoes a
 // creation when the step after it (writing the Curses row) fails.
 #include "ErrorInfo.h"
+#include "RaceKind.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,10 +42,12 @@ class RaceFiles {
 public:
     explicit RaceFiles(QString dirInicial);
 
-    // The template of a race kind (Curses.TipusCursa): "0", "7" and "Rapida"
-    // (any case) carreravpt.mdb, "2" CarreraVET.mdb, "6" entrena.mdb; any
-    // other kind none.
-    static RaceTemplate templateForKind(const QString& tipusCursa);
+    // The template of a race kind: kinds 0 and 7 carreravpt.mdb, 2
+    // CarreraVET.mdb, 6 entrena.mdb; any other kind none.
+    static RaceTemplate templateForKind(RaceKind kind);
+    // The template of a stored Curses.TipusCursa: a quick race's "Rapida"
+    // (any case) carreravpt.mdb, a kind's digit its kind's template.
+    static RaceTemplate templateForStored(const QString& tipusCursa);
     // "carreravpt.mdb", "CarreraVET.mdb", "entrena.mdb"; empty for None.
     static QString templateFileName(RaceTemplate t);
     // dirInicial/bases/<template file>; empty for None.

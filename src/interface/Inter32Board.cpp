@@ -45,9 +45,9 @@ std::optional<int32_t> wholeNumber(const QString& text)
 
 int inter32Seats(const ActiveRun* run) { return run ? std::clamp(run->heatSeats(), 0, kPanelCount) : 0; }
 
-bool pilotChangeShown(int raceKind) { return raceKind == 2 || raceKind == 8; }
+bool pilotChangeShown(RaceKind raceKind) { return raceKind.teamRace(); }
 
-bool frontPanelShown(int modelIndex, int numCarriles) { return modelIndex == 2 && numCarriles > 8; }
+bool frontPanelShown(CounterModel model, int numCarriles) { return model.interfaceUnit() && numCarriles > 8; }
 
 std::optional<LapCorrection> lapCorrectionFor(QChar key, const QStringList& Mensajes)
 {

@@ -4,7 +4,9 @@
 // the panels by position (Ordena), a pass reaching its panel
 // (TiempoInterface) and the end-of-race colour (CanviColorPilot). The panels
 // are reached through InterfacePanel, what the screen uses of a lane panel.
+#include "CounterModel.h"
 #include "ErrorInfo.h"
+#include "RaceKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,10 +91,10 @@ struct PanelPass {
 // the screen's panels; none with no run.
 int inter32Seats(const ActiveRun* run);
 // "Cambio Piloto" shows only in a team race: race kind 2 or 8.
-bool pilotChangeShown(int raceKind);
+bool pilotChangeShown(RaceKind raceKind);
 // The front panel (go!, the settings keys, Pause and the settings frame)
 // shows only with the model "Korvat INTERFACE" (index 2) and more than 8 lanes.
-bool frontPanelShown(int modelIndex, int numCarriles);
+bool frontPanelShown(CounterModel model, int numCarriles);
 
 // What "+" and "-" open: the lap correction window with its prompt (entry 1
 // or 2 of Mensajes), its caption and an empty lane box.

@@ -211,7 +211,10 @@ void InterfaceClock::Timer3_Timer()
     const QString text = clockText(elapsed - app_.run.SegundosPausa);
     panel_.caption = text;
     if (race_) {
-        const bool write = panel_.eightLane() ? app_.run.PantallaActiva == QLatin1String("frmCarreraVPT") : true;
+        // The 8-lane screen's clock is the race screen's while a race's heat
+        // runs, not during a timed heat or a practice.
+        const ActiveRun* run = activeRun();
+        const bool write = panel_.eightLane() ? run && run->definition.raceHeat() : true;
         if (write && race_->raceScreenLoaded()) race_->setRaceClockText(text);
     }
     if (elapsed >= segundosCarrera_ + app_.run.SegundosPausa) {

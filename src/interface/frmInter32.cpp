@@ -226,8 +226,6 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
 frmInter32::~frmInter32()
 {
     panel_.timerSwitch = nullptr;
-    // Inter32Abierto is left as it is: its close cleared it, and a screen
-    // deleted after another was loaded must not say the new one is gone.
     // The panels go while the screen is still whole. Deleting a widget sends
     // events (focus, hide, accessibility) that can reach the classification
     // or a seat's panel through the screen; from here on it has no panels to
@@ -255,7 +253,6 @@ QWidget* frmInter32::panelWidget(int i) const
 
 void frmInter32::Form_Load()
 {
-    app_.run.Inter32Abierto = true;
     panel_.Label1[1] = app_.run.TiempoCarrera;
     Command1->setVisible(pilotChangeShown(context_.raceKind));
     fitToSeats();
@@ -291,14 +288,14 @@ void frmInter32::refit()
 void frmInter32::fitToSeats()
 {
     const ActiveRun* run = session_ ? session_->activeRun() : nullptr;
-    const bool front = frontPanelShown(context_.modelIndex, run ? run->NumCarriles : 0);
+    const bool front = frontPanelShown(context_.model, run ? run->NumCarriles : 0);
     for (PanelButton* b : {&panel_.CmdGo, &panel_.CmdMode, &panel_.Cmd0000, &panel_.Cmd09, &panel_.CmdPause})
         b->visible = front;
 
     // Width by the seats for the interface model; the height shows every
     // row the seats fill. A screen too small for it scrolls.
     const int s = seats();
-    area_ = QSize(inter32Width(s, context_.modelIndex == 2, kDesignWidth), inter32Height(s, kDesignHeight));
+    area_ = QSize(inter32Width(s, context_.model.interfaceUnit(), kDesignWidth), inter32Height(s, kDesignHeight));
     const int columns = std::clamp((s + kPanelRows - 1) / kPanelRows, 1, 5);
     const int gridWidth = designSlot(kPanelRows * (columns - 1)).left + kPanelWidth + 45;
     canvas_->setFixedSize(px(std::max(area_.width(), gridWidth)), px(area_.height()));
@@ -416,13 +413,12 @@ void frmInter32::Timer5_Timer() { clock_.StartDelay_Timer(); sync(); }
 void frmInter32::closeEvent(QCloseEvent* e)
 {
     // Until the race screen closes, closing only hides the screen.
-    if (!app_.run.CerrandoCarrera) {
+    if (!closing_->forGood()) {
         e->ignore();
         hide();
         return;
     }
     clock_.stopAll();
-    app_.run.Inter32Abierto = false;
     e->accept();
 }
 

@@ -9,6 +9,7 @@
 #include "Inter32Board.h"
 #include "InterfaceClock.h"
 #include "RaceSeams.h"
+#include "RunClosing.h"
 #include "SettingsEditor.h"
 
 #include <QStringList>
@@ -50,8 +51,8 @@ public:
 
 // What the load reads of the workspace and the race.
 struct Inter32Context {
-    int modelIndex = -1;  // cmbContaV(0): 2 is "Korvat INTERFACE"
-    int raceKind = 0;     // optCursa: 2 and 8 are team races
+    CounterModel model;   // the run's lap counter
+    RaceKind raceKind;    // the run's race kind
 };
 
 class frmInter32 : public QWidget, public FollowsLanguage {
@@ -70,6 +71,9 @@ public:
     }
     void setCorrections(CorrectionWindows* windows) { corrections_ = windows; }
     void setContext(const Inter32Context& c) { context_ = c; }
+    // Whether the run's windows close for good (else a close only hides the
+    // screen), held by their owner; unset: the screen's own.
+    void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
 
     // Centres the window, marks it open, shows the team and front-panel
     // controls the race needs, sizes it by the seats, applies the language
@@ -149,6 +153,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    RunClosing ownClosing_;
+    RunClosing* closing_ = &ownClosing_;
     // Front panel visible by the model and the lanes; width by the seats.
     void fitToSeats();
     class Host;

@@ -433,7 +433,6 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run->OrdenCambioCarril, d) : run->OrdenCambioCarril;
     screen_.txtCambioCarril = list;
     screen_.setCambioCarrilOculto(list);
-    session_.definition.heatLaneChangeList = list;
     if (a > 0)
         screen_.txtCambioCarril = numberAdditionalEntries(list, n, a);
 

@@ -14,8 +14,6 @@ namespace vk {
 
 namespace {
 
-const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
-constexpr int kModelInterface = 2;  // "Korvat INTERFACE"
 
 // The record sources of the race controls during a quick race.
 struct QuickSource {
@@ -80,7 +78,7 @@ bool QuickRaceLaunch::Command17_Click()
     fixed.raceName = p.name;
     fixed.lanes = wholeNumber(p.lanesText);
     fixed.laneChangeList = w_.quickLaneChangeList();
-    fixed.modelIndex = p.modelIndex;
+    fixed.model = p.model;
     fixed.laneChangeSeconds = session_.definition.laneChangeSeconds;
     fixed.heats = wholeNumber(p.heatsText);
     // 10. and 11. The heat shown on the tab.
@@ -107,21 +105,17 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // screen still open from the run before goes first, and its unload
     // stops the link, which must run for the new heat. The run is fixed
     // before: the screens it loads hidden (the 40 panels) read its lanes.
-    RunState& run = app_.run;
     const int lanes = fixed.lanes;
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
 
     // 4. to 7. The run state (the run itself started with the list and no
     // groupings).
-    run.CarreraRapida = 1;
     w_.quickToolbarOff();
-    run.ModeloInterface = 0;
     RaceDefinition& def = session_.definition;
     def.name = fixed.raceName;
     def.lanes = lanes;
     def.laneChangeList = fixed.laneChangeList;
-    def.heatLaneChangeList = fixed.laneChangeList;
     def.heats = fixed.heats;
     def.quickRace = true;
     def.additionalSeats = 0;
@@ -153,14 +147,13 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
-    run.PantallaActiva = kRaceScreen;
     w_.showRaceScreen();
 
     // 16. to 18.
     if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
     w_.disableRacesTab();
-    if (fixed.modelIndex == kModelInterface) w_.showInterface();
+    if (fixed.model.interfaceUnit()) w_.showInterface();
     return true;
 }
 

@@ -2,20 +2,21 @@
 // The quick race's start, `Command17_Click`: the quick race shown in its tab
 // runs on the race screen, with the link, the lap table and the heat loading
 // of a race. What marks it as a quick race for the rest of the program is
-// the state it leaves: CarreraRapida = 1 and the races tab disabled.
+// the state it leaves: a quick race's run and the races tab disabled.
 //
 // Every check and the binding of the quick race's own file come before
 // anything is started: a refusal, or a file that cannot be bound, leaves the
 // link stopped and the run state as it was, so no lap can be written to
 // another race's file. The quick race has no additional seats and no
-// groupings, and its interface screen gets no stale model: those run values
-// are cleared. The race screen is named the active screen before any event
-// runs, so the first frames of the heat reach it. The race screen is loaded
-// before the link starts, so that a screen left open by the run before,
-// which stops the link as it unloads, cannot leave the new heat unheard.
+// groupings: those run values are cleared. The run is a quick race's from
+// its start, before any event runs, so the first frames of the heat reach
+// the race heat. The race screen is loaded before the link starts, so that
+// a screen left open by the run before, which stops the link as it unloads,
+// cannot leave the new heat unheard.
 //
 // The rules live here; what the start does to the windows goes through
 // QuickLaunchWindows, which the run windows implement.
+#include "CounterModel.h"
 #include "ErrorInfo.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ struct QuickLaunchPanel {
     QString lanesText;          // txtCarrilesR
     QString heatsText;          // txtMangasR
     QString lblMangaAct;        // the heat to run
-    int modelIndex = -1;        // cmbContaV(0): 2 is "Korvat INTERFACE"
+    CounterModel model;         // cmbContaV(0)
 };
 
 class QuickLaunchWindows {

@@ -19,7 +19,6 @@ namespace vk {
 
 namespace {
 
-const QString kFrmCarreraVPT = QStringLiteral("frmCarreraVPT");
 
 // A 16-bit box as the launch reads it; none for a text that is no number.
 std::optional<int> shortOf(const QString& text)
@@ -73,15 +72,15 @@ Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummar
     return first;
 }
 
-InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex)
+InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model)
 {
     if (lanes > 8) return InterfaceScreen::Inter32;
-    return modelIndex == 2 ? InterfaceScreen::Interface8 : InterfaceScreen::None;
+    return model.interfaceUnit() ? InterfaceScreen::Interface8 : InterfaceScreen::None;
 }
 
-InterfaceScreen timedHeatInterfaceScreen(int lanes, int modelIndex)
+InterfaceScreen timedHeatInterfaceScreen(int lanes, CounterModel model)
 {
-    if (modelIndex != 2) return InterfaceScreen::None;
+    if (!model.interfaceUnit()) return InterfaceScreen::None;
     return lanes > 8 ? InterfaceScreen::Inter32 : InterfaceScreen::Interface8;
 }
 
@@ -153,8 +152,7 @@ RaceLaunch::Started RaceLaunch::btnGOC_Click()
             return Started::Nothing;
         }
     }
-    // 3. The race is no quick race; the hourglass until the end.
-    app_.run.CarreraRapida = 0;
+    // 3. The hourglass until the end (the run it starts is no quick race).
     w_.setBusy(true);
 
     const std::optional<int> lanes = shortOf(p.lanesText);
@@ -187,7 +185,7 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     // The run's race, lanes and timed lane, fixed for as long as it runs.
     RunDefinition fixed = RunDefinition::of(session_.definition, RunDefinition::Kind::TimedHeat);
     fixed.lanes = lanes;
-    fixed.modelIndex = p.modelIndex;
+    fixed.model = p.model;
     session_.beginRun(fixed);
     w_.startLink();
     // The timed heat writes its times through Carrera, on the race file.
@@ -198,12 +196,10 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
     report(w_.showTimedHeatScreen(lanes));
-    app_.run.PantallaActiva = QStringLiteral("Crono");
     report(crono->MoveFirst());
-    switch (timedHeatInterfaceScreen(lanes, p.modelIndex)) {
+    switch (timedHeatInterfaceScreen(lanes, p.model)) {
     case InterfaceScreen::Interface8:
         w_.showInterface();
-        app_.run.ModeloInterface = 0;
         break;
     case InterfaceScreen::Inter32:
         w_.showInter32();
@@ -277,7 +273,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         else
             report(Status(notANumber(QStringLiteral("txtRep"), p.txtRep)));
     }
-    fixed.modelIndex = p.modelIndex;
+    fixed.model = p.model;
     fixed.laneChangeSeconds = def.laneChangeSeconds;
 
     // 7. The heat chosen by hand, if any.
@@ -305,7 +301,6 @@ RaceLaunch::Started RaceLaunch::relaunch(const RunDefinition& fixed, int manga)
         refuse(w_.mensaje(7), mb::Information);
         return Started::Nothing;
     }
-    app_.run.CarreraRapida = 0;
     w_.setBusy(true);
     const Started started = runRace(fixed, manga, false, false);
     w_.setBusy(false);
@@ -328,7 +323,6 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 
     // 1. and 2.
     w_.startLink();
-    app_.run.CarreraRapida = 0;
     if (fixed.groupings) {
         int positions = 0;
         if (fromPanel) {
@@ -382,7 +376,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     report(summary_.ResumInicia());
     // The teams' drivers as the stint log leaves them: a run started again
     // goes on with each team's driver at the wheel.
-    if (fixed.teams()) {
+    if (fixed.raceKind.teamRace()) {
         if (auto file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName); file.ok())
             report(loadTeamDrivers(session_, *file, run->quick() ? nullptr : &summary_));
         else
@@ -393,7 +387,6 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     const int manga = run->MangaEnCurso;
     w_.cargaManga(manga);
     restoreStoredSegment(manga, actualSegment);
-    app_.run.PantallaActiva = kFrmCarreraVPT;
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
         mangas && mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
@@ -401,13 +394,12 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // 10. to 12.
     w_.lockRacePanel();
     w_.showRaceScreen();
-    switch (raceInterfaceScreen(lanes, fixed.modelIndex)) {
+    switch (raceInterfaceScreen(lanes, fixed.model)) {
     case InterfaceScreen::Inter32:
         w_.showInter32();
         break;
     case InterfaceScreen::Interface8:
         w_.showInterface();
-        app_.run.ModeloInterface = 0;
         break;
     case InterfaceScreen::None:
         break;

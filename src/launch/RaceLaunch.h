@@ -9,6 +9,7 @@
 // The rules live here; what the launch does to the windows (the race
 // panel's boxes, the run screens, the link's timers) goes through
 // LaunchWindows, which the wiring of the windows implements.
+#include "CounterModel.h"
 #include "ErrorInfo.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ struct LaunchPanel {
     QString txtAgrup;             // number of groupings
     bool repeatPasses = false;    // ChkRepeticion "Repetir Pasadas"
     QString txtRep;               // passes
-    int modelIndex = -1;          // cmbContaV(0): 2 is "Korvat INTERFACE"
+    CounterModel model;           // cmbContaV(0)
 };
 
 // What a launch does to the windows.
@@ -103,8 +104,8 @@ Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummar
 
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };
-InterfaceScreen raceInterfaceScreen(int lanes, int modelIndex);
-InterfaceScreen timedHeatInterfaceScreen(int lanes, int modelIndex);
+InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model);
+InterfaceScreen timedHeatInterfaceScreen(int lanes, CounterModel model);
 
 class RaceLaunch {
 public:

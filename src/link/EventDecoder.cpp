@@ -16,10 +16,9 @@ bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
     // Model identification, once per run.
     if (!host.modelIdentified()) {
         const uint8_t code = f[ModeloContador];
-        const ModelRule rule = modelRule(code);
-        host.setModelIdentified(rule.known);
-        if (modelMismatch(code, host.configuredModel())) host.modelMismatch(code);
-        if (rule.setsModel) ModeloContaVoltes = code;
+        host.setModelIdentified(counter_code::known(code));
+        if (counter_code::mismatch(code, host.configuredModel())) host.modelMismatch(code);
+        if (counter_code::setsModel(code)) ModeloContaVoltes = code;
     }
 
     // Abort gate: after an operator's abort only a new countdown passes.
@@ -35,7 +34,7 @@ bool EventDecoder::handleFrame(const FrameBytes& f, DecoderHost& host)
     if (!isLapKind(f[TipoTrama])) return true;
 
     LapEvent lap{f, L, P, ModeloContaVoltes};
-    if (!decodeLane(laneRule(ModeloContaVoltes, host.configuredModel()), f[Canal], f[NumCarril], lap.lane, lap.port)) {
+    if (!decodeLane(counter_code::laneRule(ModeloContaVoltes, host.configuredModel()), f[Canal], f[NumCarril], lap.lane, lap.port)) {
         // A lane byte that names no lane credits no lane at all; a valid
         // port byte still selects the port for the rest of the tick.
         P = lap.port;

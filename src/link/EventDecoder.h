@@ -16,9 +16,9 @@ struct PhaseEvent {
     uint8_t port = 0;   // P of the tick: which 8-lane interface screen's lamps
     uint8_t model = 0;  // ModeloContaVoltes
     FrameBytes frame{};
-    // The lamps of the 8-lane interface screen follow the phases only for
-    // these models.
-    bool lamps() const { return model == 4 || model == 64; }
+    // The lamps of the 8-lane interface screen follow the phases only on the
+    // four-port units.
+    bool lamps() const { return counter_code::fourPort(model); }
 };
 
 struct LapEvent {
@@ -27,6 +27,9 @@ struct LapEvent {
     uint8_t port = 0;   // P: 0..3
     uint8_t model = 0;  // ModeloContaVoltes
 
+    // A lap of a four-port unit: it shows on the 8-lane interface screen of
+    // its port.
+    bool fourPort() const { return counter_code::fourPort(model); }
     int laneNumber() const { return lane + 1; }
     int lapNumber() const { return link::lapNumber(frame); }           // device lap number
     QString lapNumberText() const { return link::lapNumberText(frame); }

@@ -23,7 +23,13 @@ const QString kStepLaneSegment = QStringLiteral("lane segment");
 
 QString LapCounterLink::StepName::text() const
 {
-    return screen ? *screen + QLatin1Char(' ') + step : step;
+    if (!run) return step;
+    switch (*run) {
+    case RunKind::RaceHeat: return QStringLiteral("race ") + step;
+    case RunKind::TimedHeat: return QStringLiteral("timed heat ") + step;
+    case RunKind::Practice: return QStringLiteral("practice ") + step;
+    }
+    return step;
 }
 
 // The step's name is built only when it failed: a lap that goes through
@@ -48,7 +54,7 @@ void LapCounterLink::guarded(const StepName& step, F&& f)
 template <class F>
 void LapCounterLink::tellObservers(F&& f)
 {
-    observers_.forEach([&](LinkObserver* o) { guarded(StepName{nullptr, kStepObserver}, [&] { f(o); }); });
+    observers_.forEach([&](LinkObserver* o) { guarded(StepName{std::nullopt, kStepObserver}, [&] { f(o); }); });
 }
 
 // What the decoding stages see of the run, and where their events go.
@@ -64,7 +70,7 @@ public:
     bool abortGateClosed() const override
     {
         const ActiveRun* r = link_.activeRun();
-        return r && r->stage.CarreraAbortada() && screenKind(run_.PantallaActiva) == ScreenKind::Race;
+        return r && r->stage.CarreraAbortada() && link_.runningKind() == RunKind::RaceHeat;
     }
 
     void phase(const PhaseEvent& e) override
@@ -81,15 +87,15 @@ public:
             default: break;
             }
         }
-        const ScreenKind kind = screenKind(run_.PantallaActiva);
-        if (kind == ScreenKind::None) return;
-        if (kind == ScreenKind::Race && e.phase == Phase::Fase1) {
+        const std::optional<RunKind> kind = link_.runningKind();
+        if (!kind) return;
+        if (*kind == RunKind::RaceHeat && e.phase == Phase::Fase1) {
             if (r) r->stage.setCarreraAbortada(false);
             link_.heatStart();
         }
-        if (RunObject* o = link_.runs_.value(run_.PantallaActiva, nullptr))
-            link_.guarded(StepName{&run_.PantallaActiva, kStepPhase}, [&] { return o->onPhase(e); });
-        if (kind == ScreenKind::Race) {
+        if (RunObject* o = link_.run(*kind))
+            link_.guarded(StepName{kind, kStepPhase}, [&] { return o->onPhase(e); });
+        if (*kind == RunKind::RaceHeat) {
             // The run object's step may have ended the run: it is read again.
             const ActiveRun* now = link_.activeRun();
             if (e.phase == Phase::Fase1) {
@@ -104,14 +110,21 @@ public:
     std::optional<double> laneCount() const override
     {
         if (link_.fixedLanes_) return double(*link_.fixedLanes_);
-        return run_.CarreraRapida == 1 ? link_.quickLanes_.value : link_.raceLanes_.value;
+        const ActiveRun* r = link_.activeRun();
+        return r && r->quick() ? link_.quickLanes_.value : link_.raceLanes_.value;
     }
 
     void lap(const LapEvent& e) override
     {
-        if (screenKind(run_.PantallaActiva) == ScreenKind::None) return;
-        if (RunObject* r = link_.runs_.value(run_.PantallaActiva, nullptr))
-            link_.guarded(StepName{&run_.PantallaActiva, kStepLap}, [&] { return r->onLap(e); });
+        const std::optional<RunKind> kind = link_.runningKind();
+        if (!kind) {
+            // A lap with no run is stored nowhere, and told.
+            link_.fault(kStepLap, ErrorInfo{err::InvalidProcedure,
+                                            QStringLiteral("No run takes the lap on lane %1").arg(e.laneNumber())});
+            return;
+        }
+        if (RunObject* r = link_.run(*kind))
+            link_.guarded(StepName{kind, kStepLap}, [&] { return r->onLap(e); });
         link_.tellObservers([&](LinkObserver* o) { o->linkLap(e); });
     }
 
@@ -134,21 +147,30 @@ LapCounterLink::~LapCounterLink() = default;
 
 void LapCounterLink::setConfiguredModelIndex(int index)
 {
-    const QStringList items = configuredModelItems();
-    configuredModel_ = (index >= 0 && index < items.size()) ? items[index] : QString();
+    configuredModel_ = CounterModel::fromIndex(index).text();
 }
 
-void LapCounterLink::registerRun(const QString& name, RunObject* run)
+void LapCounterLink::registerRun(RunKind kind, RunObject* run)
 {
     if (run)
-        runs_.insert(name, run);
+        runs_.insert(kind, run);
     else
-        runs_.remove(name);
+        runs_.remove(kind);
 }
 
-void LapCounterLink::unregisterRun(const QString& name, RunObject* run)
+void LapCounterLink::unregisterRun(RunKind kind, RunObject* run)
 {
-    if (!run || runs_.value(name, nullptr) == run) runs_.remove(name);
+    if (!run || runs_.value(kind, nullptr) == run) runs_.remove(kind);
+}
+
+std::optional<RunKind> LapCounterLink::runningKind() const
+{
+    const ActiveRun* run = activeRun();
+    if (!run) return std::nullopt;
+    if (run->definition.raceHeat()) return RunKind::RaceHeat;
+    if (run->definition.practice()) return RunKind::Practice;
+    if (run->definition.kind == RunDefinition::Kind::TimedHeat) return RunKind::TimedHeat;
+    return std::nullopt;
 }
 
 void LapCounterLink::addObserver(LinkObserver* observer) { observers_.add(observer); }
@@ -201,15 +223,12 @@ QString LapCounterLink::captureFilePath() const
     return link::captureFilePath(app_.DirInicial, fixedLanes_ ? fixedRaceName_ : raceName_);
 }
 
-void LapCounterLink::fixRun(int lanes, const QString& raceName, int modelIndex)
+void LapCounterLink::fixRun(int lanes, const QString& raceName, CounterModel model)
 {
     fixedLanes_ = lanes;
     fixedRaceName_ = raceName;
     fixedModel_.reset();
-    if (modelIndex >= 0) {
-        const QStringList items = configuredModelItems();
-        fixedModel_ = modelIndex < items.size() ? items[modelIndex] : QString();
-    }
+    if (model != CounterModel::NoModel) fixedModel_ = model.text();
 }
 
 void LapCounterLink::releaseRun()
@@ -412,7 +431,7 @@ void LapCounterLink::heatStart()
     const ActiveRun* run = activeRun();
     if (!store_ || !run) return;
     const auto manga = static_cast<int16_t>(run->MangaEnCurso);
-    guarded(StepName{nullptr, kStepHeatStart}, [&]() -> Status {
+    guarded(StepName{std::nullopt, kStepHeatStart}, [&]() -> Status {
         const Result<bool> exists = store_->heatRowExists(manga);
         if (!exists.ok()) return exists.status();
         if (exists.value()) return {};
@@ -426,7 +445,7 @@ void LapCounterLink::heatStart()
 void LapCounterLink::writeLaneSegment(int value)
 {
     if (!store_) return;
-    guarded(StepName{nullptr, kStepLaneSegment}, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
+    guarded(StepName{std::nullopt, kStepLaneSegment}, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
 }
 
 }  // namespace vk::link

@@ -2,7 +2,7 @@
 // The lap-counter link of the workspace: the reader tick (Timer1) moves
 // received bytes into BufferCom and the raw capture file, the decoder tick
 // (Timer2) turns them into phases and laps and hands them to the run object
-// named by PantallaActiva, then to every observer. No widgets and no timers
+// of the kind of run that is on (the session's run), then to every observer. No widgets and no timers
 // here: the workspace's timers call the ticks (see LinkTimers), and the link
 // switches them on and off through the timer listener.
 //
@@ -58,22 +58,26 @@ public:
     void setRaceName(const QString& name) { raceName_ = name; }
     QString raceName() const { return raceName_; }
     // Lane count texts: txtCursa(1) of a race, txtCarrilesR of a quick race
-    // (CarreraRapida chooses), read while no run has fixed its own.
+    // (a quick race's run chooses), read while no run has fixed its own.
     void setRaceLaneCountText(const QString& text) { raceLanes_.set(text); }
     void setQuickRaceLaneCountText(const QString& text) { quickLanes_.set(text); }
     // A run fixes, when it starts, its lane count (a lap on a lane above it
     // is dropped) and the race whose capture file takes the bytes: nothing
     // the workspace shows afterwards changes them, until the run is over.
-    // The lap counter's model the run started with (an index as for
-    // setConfiguredModelIndex) is fixed with it; -1 keeps the box's.
-    void fixRun(int lanes, const QString& raceName, int modelIndex = -1);
+    // The lap counter's model the run started with is fixed with it; no
+    // model keeps the box's.
+    void fixRun(int lanes, const QString& raceName, CounterModel model = {});
     void releaseRun();
     bool runFixed() const { return fixedLanes_.has_value(); }
-    // Run objects by the name PantallaActiva gives them ("frmCarreraVPT",
-    // "Crono", "frmEntrena"). A run object unregisters itself before it goes.
-    void registerRun(const QString& name, RunObject* run);
-    void unregisterRun(const QString& name, RunObject* run = nullptr);
-    RunObject* run(const QString& name) const { return runs_.value(name, nullptr); }
+    // Run objects by the kind of run they take: the session's run, when one
+    // is on, names the kind that receives the events (see runningKind). A
+    // run object unregisters itself before it goes.
+    void registerRun(RunKind kind, RunObject* run);
+    void unregisterRun(RunKind kind, RunObject* run = nullptr);
+    RunObject* run(RunKind kind) const { return runs_.value(kind, nullptr); }
+    // The kind of the run that is on: a race's or a quick race's heat, a
+    // timed heat, a practice; none with no run.
+    std::optional<RunKind> runningKind() const;
     // Observers of every phase and lap, told after the run object, in the
     // order they were added (see ObserverList for changes during an event).
     // An observer removes itself before it goes.
@@ -175,7 +179,7 @@ private:
     // A step's name: "<screen> <step>" (the screen's name as it stands when
     // the step fails) or the step alone; made into a text only for a fault.
     struct StepName {
-        const QString* screen;
+        std::optional<RunKind> run;
         const QString& step;
         QString text() const;
     };
@@ -207,7 +211,7 @@ private:
     LaneCountText quickLanes_;
     std::optional<int> fixedLanes_;
     QString fixedRaceName_;
-    QHash<QString, RunObject*> runs_;
+    QHash<RunKind, RunObject*> runs_;
     ObserverList<LinkObserver> observers_;
     std::function<void(const Fault&)> faultReporter_;
     std::vector<Fault> pendingFaults_;

@@ -3,66 +3,12 @@
 namespace vk::link {
 
 namespace {
-const QString kKorvat200 = QStringLiteral("Korvat 200");
-const QString kKorvat300 = QStringLiteral("Korvat 300");
-const QString kKorvat4Ports = QStringLiteral("Korvat 4 PORTS");
-const QString kKorvatInterface = QStringLiteral("Korvat INTERFACE");
-const QString kKorvatInterfacePro = QStringLiteral("Korvat INTERFACE PRO");
-
 QChar hexDigit(unsigned v) { return QLatin1Char("0123456789ABCDEF"[v & 0x0F]); }
 }  // namespace
 
-QStringList configuredModelItems() { return {kKorvat200, kKorvat300, kKorvatInterface}; }
-
-ModelRule modelRule(uint8_t code)
-{
-    switch (code) {
-    case 2: return {true, true, {kKorvat200}};
-    case 3: return {true, true, {kKorvat300, kKorvat4Ports}};
-    case 4: return {true, true, {}};
-    case 5: return {true, true, {kKorvat4Ports}};
-    case 6:
-    case 7:
-    case 16: return {true, false, {}};
-    case 8: return {true, true, {kKorvatInterface}};
-    case 64: return {true, true, {kKorvatInterfacePro}};
-    default: return {false, false, {}};
-    }
-}
-
-bool modelMismatch(uint8_t code, const QString& configuredModel)
-{
-    const ModelRule r = modelRule(code);
-    return !r.expected.isEmpty() && !r.expected.contains(configuredModel, Qt::CaseSensitive);
-}
-
-// The four-port and interface units report their lanes like the other units
-// of the family: a lane bit and a port. Code 0 (nothing identified since the
-// workspace loaded) has no rule of its own: see the overload below.
-LaneRule laneRule(uint8_t modeloContaVoltes)
-{
-    switch (modeloContaVoltes) {
-    case 2: return LaneRule::LaneNumber;
-    case 3:
-    case 4:
-    case 5:   // four-port unit
-    case 8:   // interface unit
-    case 64: return LaneRule::LaneBitAndPort;
-    default: return LaneRule::None;
-    }
-}
-
-LaneRule laneRule(uint8_t modeloContaVoltes, const QString& configuredModel)
-{
-    if (modeloContaVoltes != 0) return laneRule(modeloContaVoltes);
-    if (configuredModel == kKorvat200) return LaneRule::LaneNumber;
-    if (configuredModel == kKorvat300 || configuredModel == kKorvatInterface) return LaneRule::LaneBitAndPort;
-    return LaneRule::None;
-}
-
 bool decodeLane(uint8_t modeloContaVoltes, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)
 {
-    return decodeLane(laneRule(modeloContaVoltes), canal, numCarril, L, P);
+    return decodeLane(counter_code::laneRule(modeloContaVoltes), canal, numCarril, L, P);
 }
 
 bool decodeLane(LaneRule rule, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P)

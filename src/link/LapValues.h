@@ -1,7 +1,9 @@
 #pragma once
 // What a frame says about the lap-counter model, the lane, the lap number
-// and the lap time. Pure functions over the frame bytes.
+// and the lap time. Pure functions over the frame bytes. What a model code
+// means (identification, lane rule) is CounterModel's.
 #include "Frame.h"
+#include "CounterModel.h"
 #include "NoTime.h"
 
 #include <QString>
@@ -10,33 +12,11 @@
 
 namespace vk::link {
 
-// Items of the model list of the general parameters, by index.
-QStringList configuredModelItems();  // "Korvat 200", "Korvat 300", "Korvat INTERFACE"
-
-// How a model code takes part in the identification.
-struct ModelRule {
-    bool known = false;       // the code identifies the model for the run
-    bool setsModel = false;   // ModeloContaVoltes takes the code
-    QStringList expected;     // configured texts that match; empty: never a mismatch
-};
-ModelRule modelRule(uint8_t code);
-// True when the configured model text calls for the mismatch message with a
-// frame of model `code` (exact comparison, case and blanks count).
-bool modelMismatch(uint8_t code, const QString& configuredModel);
-
-enum class LaneRule { None, LaneNumber, LaneBitAndPort };
-LaneRule laneRule(uint8_t modeloContaVoltes);
-// The rule of the identified model; while no model has been identified since
-// the workspace loaded (ModeloContaVoltes 0: the run's frames carry codes
-// that leave the model unchanged), the rule of the configured model:
-// "Korvat 200" the lane number, "Korvat 300" and "Korvat INTERFACE" the lane
-// bit and port.
-LaneRule laneRule(uint8_t modeloContaVoltes, const QString& configuredModel);
-
 // Lane decoding of a lap frame. L (lane index, 0 for lane 1) and P (port
 // index 0..3) are the decoder tick's variables; a byte that names no lane
 // leaves L as it was and the result is false. For lane bit and port, a valid
 // port byte sets P even when the lane byte is not a lane bit.
+// The first form takes the rule of the identified code `modeloContaVoltes`.
 bool decodeLane(uint8_t modeloContaVoltes, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P);
 bool decodeLane(LaneRule rule, uint8_t canal, uint8_t numCarril, uint8_t& L, uint8_t& P);
 

@@ -2,14 +2,6 @@
 
 namespace vk::link {
 
-ScreenKind screenKind(const QString& pantallaActiva)
-{
-    if (pantallaActiva == kRaceScreen) return ScreenKind::Race;
-    if (pantallaActiva == kCronoScreen) return ScreenKind::Crono;
-    if (pantallaActiva == kEntrenaScreen) return ScreenKind::Entrena;
-    return ScreenKind::None;
-}
-
 const LanguageTable& linkTexts()
 {
     static const LanguageTable table{

@@ -9,13 +9,8 @@
 
 namespace vk::link {
 
-// The run screens that receive decoded events, by the names PantallaActiva
-// holds.
+// The run screens whose status line shows the phases.
 enum class ScreenKind { None, Race, Crono, Entrena };
-inline const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
-inline const QString kCronoScreen = QStringLiteral("Crono");
-inline const QString kEntrenaScreen = QStringLiteral("frmEntrena");
-ScreenKind screenKind(const QString& pantallaActiva);  // exact comparison
 
 // Entries 25 to 36 of the workspace's message table.
 const LanguageTable& linkTexts();

@@ -1,6 +1,6 @@
 #pragma once
-// What the link hands its events to. The run object named by PantallaActiva
-// (race heat, timed heat, practice: plain classes without widgets) applies
+// What the link hands its events to. The run object of the kind of run that
+// is on (race heat, timed heat, practice: plain classes without widgets) applies
 // the rules of its run to the session's tables and writes the race file;
 // any number of observers (the interface screens, the diagnostics trace)
 // follow the same events after it. Both are called inside the decoder tick
@@ -9,6 +9,10 @@
 #include "EventDecoder.h"
 
 namespace vk::link {
+
+// The kinds of run the link hands its events to, by what is running: the
+// heat of a race or of a quick race, a timed heat, a practice.
+enum class RunKind { RaceHeat, TimedHeat, Practice };
 
 class RunObject {
 public:

@@ -200,7 +200,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     ActiveRun* run = session_.activeRun();
     if (!run) return false;
     const RunDefinition& def = run->definition;
-    if (def.raceKind == 7) {
+    if (!def.raceKind.laneChanges()) {
         if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
@@ -209,7 +209,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo, seats);
     const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso, limit)
                                                  : LaneRotationIndex::retreat(run->CambioCarrilEnCurso, limit);
-    const bool teams = def.teams();
+    const bool teams = def.raceKind.teamRace();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
         if (drain) drain(false);

@@ -220,10 +220,10 @@ Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
     });
 }
 
-GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga)
+GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QString& base, const QString& lanesText, int manga)
 {
     GeneralPrintArgs a;
-    const bool teams = !quickRace && (raceKind == 2 || raceKind == 8);
+    const bool teams = !quickRace && raceKind.teamRace();
     a.Mirec = teams ? QStringLiteral("SELECT General.*, equipsCursa.Nom, equipsCursa.Cognoms FROM [General] INNER JOIN "
                                      "equipsCursa ON General.CodiPilot = equipsCursa.Codi ")
                     : QStringLiteral("SELECT General.*, PilotsCursa.Nom, PilotsCursa.Cognoms FROM [General] INNER JOIN "

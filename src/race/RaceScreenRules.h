@@ -6,6 +6,7 @@
 // classification window and the laps the race file has not taken yet.
 #include "ErrorInfo.h"
 #include "HeatStage.h"
+#include "RaceKind.h"
 #include "LaneGrid.h"
 
 #include <QString>
@@ -101,7 +102,7 @@ struct GeneralPrintArgs {
     // the workspace's race (the quick race tab's); unset: that race.
     std::optional<QString> quickRaceName;
 };
-GeneralPrintArgs generalPrintArgs(bool quickRace, int raceKind, const QString& base, const QString& lanesText, int manga);
+GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QString& base, const QString& lanesText, int manga);
 
 // Laps the screen counted that the race file has not taken yet (a full
 // disk): they are held in memory and written again as soon as it takes them.

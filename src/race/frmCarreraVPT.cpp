@@ -280,8 +280,8 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     if (ActiveRun* run = session_.activeRun()) {
         run->CambioCarrilEnCurso = 0;
         run->stage.setCarreraAbortada(false);
+        quickRace_ = run->quick();
     }
-    app_.run.CerrandoCarrera = false;
     session_.ArrayComa.clear();
     // The tools as designed until a heat runs.
     setHeatPhase(HeatPhase::Loaded);
@@ -323,9 +323,8 @@ void frmCarreraVPT::Timer4_Timer()
         return;
     }
     // Laps are waiting for a classification that is not there: said once.
-    if (!app_.run.ClasificacionCambiada || app_.run.PantallaActiva == QLatin1String("frmEntrena") ||
-        classificationMissingShown_)
-        return;
+    const ActiveRun* run = session_.activeRun();
+    if (!app_.run.ClasificacionCambiada || (run && run->definition.practice()) || classificationMissingShown_) return;
     classificationMissingShown_ = true;
     TrataError(app_, Status::fail(91, QStringLiteral("The race screen has no live classification.")));
 }
@@ -798,8 +797,13 @@ void frmCarreraVPT::mnuSalir_Click()
     if (app_.ask(QStringLiteral("Seguro que quiere cerrar la carrera?"), mb::YesNo | mb::Critical,
                  QStringLiteral("Atención")) != mb::Yes)
         return;
-    app_.run.CerrandoCarrera = true;
-    close();
+    closeForGood();
+}
+
+bool frmCarreraVPT::closeForGood()
+{
+    closing_->closeForGood();
+    return close();
 }
 
 // ---------------------------------------------------------------------------
@@ -1005,7 +1009,7 @@ void frmCarreraVPT::changeEvent(QEvent* e)
 
 bool frmCarreraVPT::Form_QueryUnload() const
 {
-    return stage().mayClose(app_.run.CerrandoCarrera);
+    return stage().mayClose(closing_->forGood());
 }
 
 void frmCarreraVPT::closeEvent(QCloseEvent* e)
@@ -1036,9 +1040,9 @@ void frmCarreraVPT::Form_Unload()
     Timer3->stop();
     Timer4->stop();
     RaceScreenHost* h = host();
-    if (h) h->raceScreenUnloaded(app_.run.CarreraRapida == 1);
+    if (h) h->raceScreenUnloaded(quickRace_);
     session_.ArrayComa.clear();
-    app_.run.CerrandoCarrera = true;
+    closing_->closeForGood();
     Q_EMIT unloaded();
     if (h) h->CerrarCarrera();
 }

@@ -8,10 +8,11 @@
 //
 // Its life: constructed = loaded (language, clock, run flags, ArrayComa
 // released); activation sets the automatic lane change's interval; a close
-// request is refused while a heat runs unless CerrandoCarrera is set; the
-// close hands the race panel back to the workspace and ends with
-// CerrarCarrera. The window deletes itself when it closes.
+// request is refused while a heat runs unless the run's windows close for
+// good (RunClosing); the close hands the race panel back to the workspace
+// and ends with CerrarCarrera. The window deletes itself when it closes.
 #include "RaceScreenModel.h"
+#include "RunClosing.h"
 #include "HeatCommands.h"
 #include "RaceScreenRules.h"
 
@@ -49,6 +50,12 @@ public:
 
     RaceScreenModel& model() { return model_; }
     void setHost(RaceScreenHost* host) { host_ = host; }
+    // Whether the run's windows close for good, held by their owner; unset:
+    // the screen's own.
+    void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
+    // The run's windows close for good, this screen first (a new run's
+    // screen replaces it).
+    bool closeForGood();
 
     // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
     void setHeatServices(RaceHeatServices* services) { heatServices_ = services; }
@@ -178,8 +185,8 @@ public:
 
     // Activation: Timer2's interval from the workspace's lane-change time.
     void Form_Activate();
-    // The close rule: false (refused) while a heat runs, unless
-    // CerrandoCarrera is set.
+    // The close rule: false (refused) while a heat runs, unless the run's
+    // windows close for good.
     bool Form_QueryUnload() const;
     bool unloading() const { return unloading_; }
 
@@ -256,6 +263,9 @@ private:
     bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
+    bool quickRace_ = false;  // the screen shows a quick race's run
+    RunClosing ownClosing_;
+    RunClosing* closing_ = &ownClosing_;
     // The heat's phase is the run's. A screen with no run on (shown alone,
     // or unloading after its run ended) has a phase of its own that no lap
     // moves.

@@ -5,9 +5,11 @@
 // window; tests build their own. The workspace's race tab fills the
 // definition and reads it back; run windows and run objects read it here,
 // never from another window's boxes.
+#include "CounterModel.h"
 #include "ErrorInfo.h"
 #include "HeatSeats.h"
 #include "HeatStage.h"
+#include "RaceKind.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -28,10 +30,9 @@ struct RaceDefinition {
     QString name;                 // race name (txtCursa(0)); the file is data/<name>.mdb
     QString date;                 // race date as the race panel shows it (mskCursa)
     int lanes = 0;                // real lanes (txtCursa(1))
-    int kind = 0;                 // race kind (Curses.Tipus / optCursa index)
+    RaceKind kind;                // race kind (Curses.TipusCursa / optCursa index)
     bool byTeams = false;         // optEntre(1): participants are teams
     QString laneChangeList;       // txtCambioCarril: "1,3,5,2,4,6"
-    QString heatLaneChangeList;   // txtCambioCarrilOculto: the list adapted to the loaded heat
     int passes = 1;               // txtRep / NumRepeticiones when ChkRepeticion is on
     bool repeatPasses = false;    // ChkRepeticion
     bool groupings = false;       // chkAgrup
@@ -61,7 +62,7 @@ struct RunDefinition {
     QString raceName;             // the race: its file data/<name>.mdb and its capture file
     int lanes = 0;                // real lanes: a lap on a lane above them is dropped
     int additionalSeats = 0;      // the plan's additional seats per heat (its "0" entries)
-    int raceKind = 0;             // Curses.Tipus: 2 and 8 are races of teams, 7 has no lane change
+    RaceKind raceKind;            // Curses.TipusCursa
     bool byTeams = false;
     bool groupings = false;
     QString groupingsText;        // the number of groupings as saved
@@ -72,7 +73,7 @@ struct RunDefinition {
     QString laneChangeList;
     bool repeatPasses = false;
     int passes = 1;
-    int modelIndex = -1;          // cmbContaV(0): 2 is the interface model
+    CounterModel model;           // the lap counter configured at the start
     int laneChangeSeconds = 6;    // 0 = on acknowledgement, -1 = no number
     int heats = 0;                // a quick race's heats (txtMangasR)
 
@@ -100,7 +101,9 @@ struct RunDefinition {
 
     bool active() const { return kind != Kind::None; }
     bool quick() const { return kind == Kind::QuickRace; }
-    bool teams() const { return raceKind == 2 || raceKind == 8; }
+    // The heat of a race or of a quick race runs on the race screen.
+    bool raceHeat() const { return kind == Kind::Race || kind == Kind::QuickRace; }
+    bool practice() const { return kind == Kind::Practice; }
     // The seats of a heat in the plan: a quick race has no additional seats.
     int seatsPerHeat() const { return vk::seatsPerHeat(lanes, additionalSeats, quick()); }
 };

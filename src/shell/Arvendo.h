@@ -16,19 +16,14 @@
 
 namespace vk {
 
-// What the windows share beside the run: the screen that takes the link's
-// events, the redraw and closing flags, the lap counter's model as the link
-// identified it, and the interface screens' settings and clock. The run's own
+// What the windows share beside the run: the redraw flag, the
+// lap counter's model as the link identified it, and the interface
+// screens' settings and clock. The run's own
 // facts (its heat, segment, seats, lanes, clock) live in the session's
 // ActiveRun, made at its start and gone at its end.
 struct RunState {
-    int CarreraRapida = 0;          // 1 while a quick race is the last started race
-    QString PantallaActiva;         // "frmCarreraVPT", "Crono" or "frmEntrena"
     bool ClasificacionCambiada = false;
     bool ModeloIdentificado = false;
-    int ModeloInterface = 0;
-    bool Inter32Abierto = false;
-    bool CerrandoCarrera = false;
     bool ModoDepuracion = false;    // diagnostics window open
     // Settings of the interface screens shown before their file is read.
     QString TiempoCarrera = QStringLiteral("0.03.0");

@@ -26,9 +26,6 @@ inline const QString kTeamsRec = QStringLiteral(
 inline const QString kOrderLeading = QStringLiteral(" ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
 inline const QString kOrder = QStringLiteral("ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
 
-// Race kinds whose competitors are teams here: 2 and 8.
-inline bool isTeamKind(int kind) { return kind == 2 || kind == 8; }
-
 // The heat filter: " where general.pasada = N " when a quick race runs or a
 // heat is given, else empty.
 QString heatFilter(bool quickRace, const QVariant& pasada);

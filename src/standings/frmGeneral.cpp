@@ -260,7 +260,7 @@ void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const
     const int n = lanes();
     setLaneColumns(n);
     general_->setDatabaseName(Mibase);
-    const QString filter = standings::heatFilter(app_.run.CarreraRapida == 1, Pasada);
+    const QString filter = standings::heatFilter(quickRace(), Pasada);
     general_->setRecordSource(standings::heatQuery(Mirec, filter, Miorder));
     shows_ = Shows::Heat;
     heatShown_ = Table2D::toText(Pasada);
@@ -274,6 +274,12 @@ void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const
     fillFrom(n);
 }
 
+bool frmGeneral::quickRace() const
+{
+    const ActiveRun* run = session_.activeRun();
+    return run ? run->quick() : session_.definition.quickRace;
+}
+
 void frmGeneral::fillFrom(int n)
 {
     Recordset* rs = general_->recordset();
@@ -283,9 +289,9 @@ void frmGeneral::fillFrom(int n)
     }
     if (quickRaceName)
         captionTail_ = *quickRaceName;
-    else if (app_.run.CarreraRapida == 0)
+    else if (!quickRace())
         captionTail_ = session_.definition.name + QStringLiteral("    ") + session_.definition.date;
-    else if (app_.run.CarreraRapida == 1)
+    else
         captionTail_ = session_.definition.name;
     caption->setText(windowCaption() + captionTail_);
     if (Status st = standings::fillClassification(*rs, n, ArrayPasada); !st.ok()) {
@@ -326,7 +332,7 @@ void frmGeneral::Command2_Click()
 void frmGeneral::Command3_Click()
 {
     ++PasadaActual;
-    const bool quick = app_.run.CarreraRapida == 1;
+    const bool quick = quickRace();
     const int planRows = session_.ArrayMangas.rowCount();
     // The passes of the run in progress, or of the race as stored.
     const ActiveRun* run = session_.activeRun();

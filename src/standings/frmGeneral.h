@@ -92,6 +92,9 @@ protected:
 
 private:
     int lanes() const;
+    // The classification is a quick race's: the run's while one is on,
+    // else the race the workspace last took up.
+    bool quickRace() const;
     void applyLanguage(uint8_t idioma);
     void layoutButtons();
     void setLaneColumns(int lanes);

@@ -53,3 +53,15 @@ ActiveRun& refixRun(RaceSession& s, F&& change)
 }
 
 }  // namespace vk::test
+
+namespace vk::test {
+
+// The run begun again as a run of kind `kind` (a race's heat, a quick race's,
+// a timed heat, a practice), its live facts kept: what the link routes the
+// events by.
+inline ActiveRun& runAs(RaceSession& s, RunDefinition::Kind kind)
+{
+    return refixRun(s, [kind](RunDefinition& d) { d.kind = kind; });
+}
+
+}  // namespace vk::test

@@ -65,7 +65,7 @@ TEST_F(Roster, ListsBoundForTeamRacesOnly)
         int teams;
     } cases[] = {{2, false, 3}, {8, false, 3}, {0, false, 0}, {7, false, 0}, {2, true, 0}};
     for (const Case& c : cases) {
-        frmPilotsEquips d(t.app, path, c.kind, c.quickTab);
+        frmPilotsEquips d(t.app, path, RaceKind::fromIndex(c.kind), c.quickTab);
         EXPECT_EQ(d.TDBGrid1->rowCount(), c.teams) << c.kind << " " << c.quickTab;
         EXPECT_EQ(d.TDBPilots->rowCount(), 0);
         EXPECT_FALSE(d.CmdOk->isEnabled());
@@ -74,7 +74,7 @@ TEST_F(Roster, ListsBoundForTeamRacesOnly)
 
 TEST_F(Roster, ChoosingTheDriverAndAplicar)
 {
-    frmPilotsEquips d(t.app, path, 2, false);
+    frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
     EXPECT_EQ(column(d.TDBGrid1, 0), (QStringList{"Azul", "L'Equip", "Rojo"}));
     std::vector<std::pair<int64_t, bool>> applied;
     d.gravaOK = [&](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
@@ -113,7 +113,7 @@ TEST_F(Roster, ChoosingTheDriverAndAplicar)
 
 TEST_F(Roster, AddingAndCorrectingATeamsPilot)
 {
-    frmPilotsEquips d(t.app, path, 2, false);
+    frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
     chooseTeam(d, QStringLiteral("L'Equip"));
     d.Command1_Click();
     EXPECT_TRUE(d.frmAddPilot->isVisibleTo(&d));
@@ -170,7 +170,7 @@ TEST_F(Roster, AddingAndCorrectingATeamsPilot)
 // a refused one and one that changes nothing included.
 TEST_F(Roster, EveryKeyInTheDorsalWithdrawsTheCheck)
 {
-    frmPilotsEquips d(t.app, path, 2, false);
+    frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
     chooseTeam(d, QStringLiteral("L'Equip"));
     d.Command1_Click();
     test::expectEveryDorsalKeyWithdrawsTheCheck(d.txtPilot[0], [&] { d.Command4_Click(); }, d.cmdSave);
@@ -180,7 +180,7 @@ TEST_F(Roster, EveryKeyInTheDorsalWithdrawsTheCheck)
 // The pilots list never keeps the focus: it goes on to "Aplicar".
 TEST_F(Roster, ThePilotsListHandsTheFocusToAplicar)
 {
-    frmPilotsEquips d(t.app, path, 2, false);
+    frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
     d.show();
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
@@ -201,7 +201,7 @@ TEST_F(Roster, ThePilotsListHandsTheFocusToAplicar)
 TEST_F(Roster, EnglishTexts)
 {
     t.app.Idioma = Arvendo::English;
-    frmPilotsEquips d(t.app, path, 2, false);
+    frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
     EXPECT_EQ(d.CmdOk->text(), QStringLiteral("Add driver"));
     EXPECT_EQ(d.chkCambios->text(), QStringLiteral("Apply changes from start changing lanes"));
     EXPECT_EQ(d.Label3->text(), QStringLiteral("Team Drivers"));
@@ -217,7 +217,7 @@ TEST_F(Roster, Pictures)
     const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
     for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         t.app.Idioma = idioma;
-        frmPilotsEquips d(t.app, path, 2, false);
+        frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
         chooseTeam(d, QStringLiteral("L'Equip"));
         const QString lang = idioma == Arvendo::English ? QStringLiteral("en") : QStringLiteral("es");
         QPixmap pic = d.grab();
@@ -237,7 +237,7 @@ TEST_F(Roster, DorsalZeroIsRefusedSayingWhy)
 {
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         t.app.Idioma = idioma;
-        frmPilotsEquips d(t.app, path, 2, false);
+        frmPilotsEquips d(t.app, path, RaceKind::fromIndex(2), false);
         chooseTeam(d, QStringLiteral("L'Equip"));
         d.Command1_Click();
         QTest::keyClicks(d.txtPilot[0], QStringLiteral("0"));

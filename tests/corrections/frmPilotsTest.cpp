@@ -56,14 +56,14 @@ TEST_F(AddPilot, ServesRacesOfPilotsOutsideTheQuickRaceTab)
         bool usable;
     } cases[] = {{0, false, true}, {7, false, true}, {2, false, false}, {8, false, false}, {6, false, false}, {0, true, false}};
     for (const Case& c : cases) {
-        frmPilots d(t.app, path, c.kind, c.quickTab);
+        frmPilots d(t.app, path, RaceKind::fromIndex(c.kind), c.quickTab);
         EXPECT_EQ(d.usable(), c.usable) << c.kind << " " << c.quickTab;
     }
 }
 
 TEST_F(AddPilot, DorsalCheckAndItsNineSeconds)
 {
-    frmPilots d(t.app, path, 0, false);
+    frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Añadir Pilot"));
     EXPECT_EQ(d.Command4->text(), QStringLiteral("Verificar dorsal"));
     EXPECT_FALSE(d.CmdOk->isEnabled());
@@ -104,7 +104,7 @@ TEST_F(AddPilot, DorsalCheckAndItsNineSeconds)
 
 TEST_F(AddPilot, AplicarWritesOneRowOnlyWithEveryBoxAndAFreeDorsal)
 {
-    frmPilots d(t.app, path, 7, false);
+    frmPilots d(t.app, path, RaceKind::fromIndex(7), false);
     int added = 0;
     d.pilotAdded = [&] { ++added; };
     QTest::keyClicks(d.txtPilot[0], QStringLiteral("12"));
@@ -152,7 +152,7 @@ TEST_F(AddPilot, AplicarWritesOneRowOnlyWithEveryBoxAndAFreeDorsal)
 TEST_F(AddPilot, EnglishTexts)
 {
     t.app.Idioma = Arvendo::English;
-    frmPilots d(t.app, path, 0, false);
+    frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Driver"));
     EXPECT_EQ(d.CmdOk->text(), QStringLiteral("Add driver"));
     EXPECT_EQ(d.CmdCancel->text(), QStringLiteral("Close"));
@@ -169,7 +169,7 @@ TEST_F(AddPilot, Pictures)
     const QString out = qEnvironmentVariable("VELKOR_SHOTS_DIR");
     for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         t.app.Idioma = idioma;
-        frmPilots d(t.app, path, 0, false);
+        frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
         QTest::keyClicks(d.txtPilot[0], QStringLiteral("7"));
         d.txtPilot[1]->setText(QStringLiteral("Luis"));
         d.txtPilot[2]->setText(QStringLiteral("Gil Ferrer"));
@@ -187,7 +187,7 @@ TEST_F(AddPilot, Pictures)
 // a refused one and one that changes nothing included.
 TEST_F(AddPilot, EveryKeyInTheDorsalWithdrawsTheCheck)
 {
-    frmPilots d(t.app, path, 0, false);
+    frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
     test::expectEveryDorsalKeyWithdrawsTheCheck(d.txtPilot[0], [&] { d.Command4_Click(); }, d.CmdOk);
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
 }
@@ -196,7 +196,7 @@ TEST_F(AddPilot, EveryKeyInTheDorsalWithdrawsTheCheck)
 // surname, "Aplicar" (once a check has found the dorsal free) and "Cerrar".
 TEST_F(AddPilot, TabGoesFromTheDorsalToItsCheckAndReachesAplicar)
 {
-    frmPilots d(t.app, path, 0, false);
+    frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
     d.show();
     QApplication::setActiveWindow(&d);
     d.txtPilot[0]->setFocus(Qt::TabFocusReason);
@@ -218,7 +218,7 @@ TEST_F(AddPilot, DorsalZeroIsRefusedSayingWhy)
 {
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
         t.app.Idioma = idioma;
-        frmPilots d(t.app, path, 0, false);
+        frmPilots d(t.app, path, RaceKind::fromIndex(0), false);
         const QString why =
             idioma == Arvendo::English
                 ? QStringLiteral("Number not valid: 0 marks an empty seat in the heat plan. Use a number from 1 to 9999999.")

@@ -79,7 +79,7 @@ TEST(RaceFiles, EachKindGetsItsTemplate)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const RaceTemplate t = RaceFiles::templateForKind(QLatin1String(c.kind));
+        const RaceTemplate t = RaceFiles::templateForStored(QLatin1String(c.kind));
         EXPECT_EQ(t, c.t);
         const QString name = QStringLiteral("Race %1").arg(++n);
         auto created = files.createRaceDatabase(name, t);

@@ -35,7 +35,6 @@ struct Rig {
         clock.setSession(&session);
         // The screens' clock moves the run's clock: a run is on.
         vk::test::liveRun(session);
-        t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     }
     // Moves the clock by `ms` and runs the ticks that are on, as the timers would.
     void second(int n = 1)
@@ -326,7 +325,7 @@ TEST(InterfaceClock, RaceScreenLabel)
     // 40 panels: every tick, but never into a race screen that is not open.
     Rig forty(ScreenKind::FortyPanel);
     forty.race.loaded = false;
-    forty.t.app.run.PantallaActiva = QStringLiteral("Crono");
+    vk::test::runAs(forty.session, RunDefinition::Kind::TimedHeat);
     forty.clock.CmdGo_Click();
     forty.startDelay();
     forty.second(3);
@@ -336,11 +335,20 @@ TEST(InterfaceClock, RaceScreenLabel)
     forty.second();
     EXPECT_EQ(forty.race.texts, QStringList{QStringLiteral("00:04")});
 
-    // 8 lanes: only while the race screen receives the events.
-    Rig eight;
-    eight.t.app.run.PantallaActiva = QStringLiteral("frmEntrena");
-    eight.clock.CmdGo_Click();
-    eight.startDelay();
-    eight.second(2);
-    EXPECT_TRUE(eight.race.texts.isEmpty());
+    // 8 lanes: only while a race's heat runs, never during a practice or a
+    // timed heat.
+    for (RunDefinition::Kind kind : {RunDefinition::Kind::Practice, RunDefinition::Kind::TimedHeat}) {
+        Rig eight;
+        vk::test::runAs(eight.session, kind);
+        eight.clock.CmdGo_Click();
+        eight.startDelay();
+        eight.second(2);
+        EXPECT_TRUE(eight.race.texts.isEmpty()) << int(kind);
+    }
+    Rig quick;
+    vk::test::runAs(quick.session, RunDefinition::Kind::QuickRace);
+    quick.clock.CmdGo_Click();
+    quick.startDelay();
+    quick.second(2);
+    EXPECT_EQ(quick.race.texts.size(), 2);
 }

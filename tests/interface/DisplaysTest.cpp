@@ -216,12 +216,12 @@ TEST(LaneDisplays, LampsFollowThePhases)
 
 TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
 {
-    EXPECT_TRUE(pilotChangeShown(2));
-    EXPECT_TRUE(pilotChangeShown(8));
-    for (int kind : {0, 1, 3, 4, 7, 9}) EXPECT_FALSE(pilotChangeShown(kind)) << kind;
-    EXPECT_TRUE(frontPanelShown(2, 9));
-    EXPECT_FALSE(frontPanelShown(2, 8));
-    EXPECT_FALSE(frontPanelShown(1, 12));
+    EXPECT_TRUE(pilotChangeShown(RaceKind::TimeTeams));
+    EXPECT_TRUE(pilotChangeShown(RaceKind::DigitalTeams));
+    for (int kind : {0, 1, 3, 4, 7, 9}) EXPECT_FALSE(pilotChangeShown(RaceKind::fromIndex(kind))) << kind;
+    EXPECT_TRUE(frontPanelShown(CounterModel::Interface, 9));
+    EXPECT_FALSE(frontPanelShown(CounterModel::Interface, 8));
+    EXPECT_FALSE(frontPanelShown(CounterModel::Korvat300, 12));
     EXPECT_EQ(inter32Seats(nullptr), 0) << "no run, no panels";
     ActiveRun run{RunDefinition{}};
     run.NumCarriles = 12;

@@ -48,7 +48,8 @@ struct Screen {
         w->setSession(&session);
         w->setPort(&port);
         w->setCorrections(&corrections);
-        w->setContext(Inter32Context{model, kind});
+        w->setRunClosing(&closing);
+        w->setContext(Inter32Context{CounterModel::fromIndex(model), RaceKind::fromIndex(kind)});
         w->Form_Load();
         // What the race screen does at a heat load: seat i on panel i.
         for (int i = 0; i < lanes + additional; ++i) {
@@ -68,6 +69,7 @@ struct Screen {
     VandrelPanels factory;
     RecordingPort port;
     FakeCorrections corrections;
+    RunClosing closing;
     QPointer<frmInter32> w;
 };
 
@@ -76,7 +78,6 @@ struct Screen {
 TEST(frmInter32, TwelveSeatsOpenTwoColumnsWide)
 {
     Screen s(12, 0);
-    EXPECT_TRUE(s.t.app.run.Inter32Abierto);
     EXPECT_EQ(s.w->designArea().width(), 7680);
     EXPECT_EQ(s.w->width(), px(7680));
     EXPECT_TRUE(s.w->CmdGo->isVisible()) << "the interface model with more than 8 lanes";
@@ -159,14 +160,12 @@ TEST(frmInter32, ClosingHidesUntilTheRaceScreenCloses)
     s.w->CmdGo->click();
     EXPECT_FALSE(s.w->close());
     EXPECT_FALSE(s.w->isVisible());
-    EXPECT_TRUE(s.t.app.run.Inter32Abierto);
     EXPECT_TRUE(s.w->clock().running()) << "the race goes on hidden";
     s.w->show();
     EXPECT_TRUE(s.w->panelWidget(3)->isVisible()) << "shown again with the panels as they were";
 
-    s.t.app.run.CerrandoCarrera = true;
+    s.closing.closeForGood();
     EXPECT_TRUE(s.w->close());
-    EXPECT_FALSE(s.t.app.run.Inter32Abierto);
 }
 
 TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
@@ -201,7 +200,7 @@ struct VandrelScreen {
         vk::test::liveRun(session).NumCarriles = seats;
         w = new frmInter32(t.app, source);
         w->setSession(&session);
-        w->setContext(Inter32Context{2, 0});
+        w->setContext(Inter32Context{CounterModel::Interface, RaceKind::TimePilots});
         w->Form_Load();
     }
     ~VandrelScreen() { delete w.data(); }

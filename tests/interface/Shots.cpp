@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             frmInter32 w(t.app, factory);
             w.setSession(&session);
             w.setPort(&port);
-            w.setContext(Inter32Context{2, 8});
+            w.setContext(Inter32Context{CounterModel::Interface, RaceKind::DigitalTeams});
             w.Form_Load();
             for (int i = 0; i < seats; ++i) {
                 InterfacePanel* p = w.ZelqiInterface1(i);

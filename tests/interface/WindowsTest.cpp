@@ -25,7 +25,6 @@ struct Screen {
     explicit Screen(uint8_t idioma = 1)
     {
         t.app.Idioma = idioma;
-        t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
         w = new frmInterface(t.app);
         w->setPort(&port);
         w->setRunWindows(&windows);

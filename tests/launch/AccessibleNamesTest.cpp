@@ -112,8 +112,8 @@ TEST(AccessibleNames, TheWindowsOfARaceNameEveryControl)
         windows.emplace_back(QStringLiteral("lap correction"), r.corrections->masMenos());
         r.tool("ModMan");
         windows.emplace_back(QStringLiteral("manual entry"), r.corrections->modMan());
-        windows.emplace_back(QStringLiteral("add pilot"), new frmPilots(r.t.app, r.path, 0, false));
-        windows.emplace_back(QStringLiteral("team roster"), new frmPilotsEquips(r.t.app, r.path, 2, false));
+        windows.emplace_back(QStringLiteral("add pilot"), new frmPilots(r.t.app, r.path, RaceKind::fromIndex(0), false));
+        windows.emplace_back(QStringLiteral("team roster"), new frmPilotsEquips(r.t.app, r.path, RaceKind::fromIndex(2), false));
         windows.emplace_back(QStringLiteral("classification"), new frmGeneral(r.t.app, r.session));
         windows.emplace_back(QStringLiteral("timed results"), new frmCronoR(r.t.app, r.session));
         windows.emplace_back(QStringLiteral("practice statistics"), new frmEntrenaGen(r.t.app, r.session));

@@ -65,9 +65,9 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     ASSERT_TRUE(waitForLine(sim, QStringLiteral("ready"), out, 60000)) << out.toStdString();
     ASSERT_TRUE(r.w->openPort(1, QStringLiteral("56000,N,8,1")).ok());
 
-    r.session.definition.kind = 2;
+    r.session.definition.kind = RaceKind::TimeTeams;
     r.tab.btnGOC->click();
-    r.session.definition.kind = 2;  // the team race's rules from here on
+    r.session.definition.kind = RaceKind::TimeTeams;  // the team race's rules from here on
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
     iface::frmInter32* inter = r.run->inter32();

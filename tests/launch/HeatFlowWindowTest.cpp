@@ -371,7 +371,8 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
     // The run decodes with the model it started with: this one.
-    r.link().fixRun(vk::test::runNow(r.session).definition.lanes, vk::test::runNow(r.session).definition.raceName, 1);
+    r.link().fixRun(vk::test::runNow(r.session).definition.lanes, vk::test::runNow(r.session).definition.raceName,
+                   CounterModel::Korvat300);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
     using namespace link::test;
     // A lap received before the finish, not yet decoded.
@@ -468,9 +469,9 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
             ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
     }
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
-    r.session.definition.kind = 2;
+    r.session.definition.kind = RaceKind::TimeTeams;
     r.tab.btnGOC->click();
-    r.session.definition.kind = 2;  // the team race's rules from here on
+    r.session.definition.kind = RaceKind::TimeTeams;  // the team race's rules from here on
     ASSERT_NE(r.screen(), nullptr);
     r.link().stopTimers();  // the test runs the decoder itself
     iface::frmInter32* s = r.run->inter32();

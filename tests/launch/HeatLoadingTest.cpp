@@ -185,7 +185,6 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     EXPECT_EQ(f.classified, std::vector<int>{0});
     EXPECT_EQ(f.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtcambio, "1,0,3,2,4,");
-    EXPECT_EQ(f.session.definition.heatLaneChangeList, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtCambioCarril, "1,5,3,2,4,");
     EXPECT_EQ(f.screen.lblManga, "Open Manga 1");
     EXPECT_EQ(f.screen.TDBEntreColumns.value(0), "Velkor 2002   -   Open");
@@ -317,7 +316,6 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     // The race panel's additional seat does not reach a quick race.
     RaceFixture f(QStringLiteral("Rapida#"));
     f.race(2, QStringLiteral("2,1,"), 1);
-    f.t.app.run.CarreraRapida = 1;
     vk::test::refixRun(f.session, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     for (int heat = 1; heat <= 3; ++heat) {
         f.seat(heat, QString::number(10 * heat + 1), QStringLiteral("A"), QStringLiteral("Uno"));

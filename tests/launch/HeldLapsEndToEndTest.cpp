@@ -194,7 +194,7 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
             << r.shown().last().toStdString();
         EXPECT_EQ(r.held->historial().held(), 8u);
         EXPECT_EQ(r.counted(), 12);
-        EXPECT_TRUE(r.link().run(QStringLiteral("frmCarreraVPT"))) << "the screen still takes laps";
+        EXPECT_TRUE(r.link().run(link::RunKind::RaceHeat)) << "the screen still takes laps";
 
         // Space comes back; the timer's next tick writes them, no frame needed.
         r.diskFull(false);

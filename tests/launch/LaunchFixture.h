@@ -73,7 +73,6 @@ struct RaceFixture {
     // A race of `lanes` lanes whose list is `list` (with "0" additional seats).
     void race(int lanes, const QString& list, int additional)
     {
-        t.app.run.CarreraRapida = 0;
         ActiveRun& run = refixRun(session, [&](RunDefinition& d) {
             d.lanes = lanes;
             d.additionalSeats = additional;

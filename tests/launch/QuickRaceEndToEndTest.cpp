@@ -95,7 +95,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     frmCarreraVPT* screen = r.run->raceScreen();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->isVisible());
-    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+    EXPECT_TRUE(vk::test::runNow(r.session).quick());
     EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
     EXPECT_EQ(r.state(), "333333");
     EXPECT_TRUE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
@@ -153,7 +153,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     EXPECT_TRUE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
     EXPECT_EQ(r.state(), "332323");
     EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+    EXPECT_TRUE(r.session.definition.quickRace);
 
     // "Imp. General" opens the classification on the quick race's file,
     // named after the quick race whatever race the races tab holds.

@@ -27,7 +27,9 @@ struct RecordingWindows : QuickLaunchWindows {
     bool listValid = true;
     QString list = QStringLiteral("3,1,2,");
     QStringList calls;
-    QString activeAtEvents;
+    // The run that is on when the screen shows: what the first events reach.
+    RaceSession* session = nullptr;
+    bool raceHeatAtEvents = false;
 
     QuickLaunchPanel quickPanel() const override { return panel; }
     QString mensaje(int n) const override
@@ -62,7 +64,8 @@ struct RecordingWindows : QuickLaunchWindows {
     void showRaceScreen() override
     {
         calls << "showRaceScreen";
-        activeAtEvents = app.run.PantallaActiva;
+        const ActiveRun* run = session ? session->activeRun() : nullptr;
+        raceHeatAtEvents = run && run->definition.raceHeat();
     }
     void disableRacesTab() override { calls << "disableRacesTab"; }
     void showInterface() override { calls << "showInterface"; }
@@ -75,12 +78,11 @@ struct QuickStart {
         auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Noche#"), RaceTemplate::CarreraVPT);
         EXPECT_TRUE(made.ok());
         path = made->path;
-        w.panel = {false, QStringLiteral("Noche#"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"), 0};
+        w.panel = {false, QStringLiteral("Noche#"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
+                   CounterModel::Korvat200};
+        w.session = &session;
         // What the last race left behind: its run is over; the quick race's
         // file last started heat 5.
-        RunState& run = t.app.run;
-        run.PantallaActiva = QStringLiteral("Crono");
-        run.ModeloInterface = 7;
         auto db = Database::open(path);
         EXPECT_TRUE(db.ok() && (*db)->exec(QStringLiteral("UPDATE Config SET mangaactual = 5")).ok());
         session.definition.name = QStringLiteral("Copa");
@@ -107,20 +109,16 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
     EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
-    const RunState& state = s.t.app.run;
     const ActiveRun& run = test::runNow(s.session);
-    EXPECT_EQ(state.CarreraRapida, 1);
     EXPECT_TRUE(run.quick());
     EXPECT_EQ(run.NumCarriles, 3);
     EXPECT_EQ(run.OrdenCambioCarril, "3,1,2,");
     EXPECT_EQ(run.NumRepeticiones, 1);
     EXPECT_EQ(run.MangaEnCurso, 1);
-    EXPECT_EQ(state.PantallaActiva, "frmCarreraVPT");
-    // The first events after the link started already go to the race screen.
-    EXPECT_EQ(s.w.activeAtEvents, "frmCarreraVPT");
-    // No additional seats, no groupings, no stale interface model.
+    // The first events after the link started already go to the race heat.
+    EXPECT_TRUE(s.w.raceHeatAtEvents);
+    // No additional seats, no groupings.
     EXPECT_EQ(run.PosicionesGrupo, 0);
-    EXPECT_EQ(state.ModeloInterface, 0);
     const RaceDefinition& def = s.session.definition;
     EXPECT_EQ(def.name, "Noche#");
     EXPECT_EQ(def.additionalSeats, 0);
@@ -152,7 +150,7 @@ TEST(QuickRaceLaunch, HeatInterfaceScreenAndRacePanelQuestion)
     for (const auto& c : cases) {
         QuickStart s;
         s.w.panel.lblMangaAct = QString::fromLatin1(c.lbl);
-        s.w.panel.modelIndex = c.model;
+        s.w.panel.model = CounterModel::fromIndex(c.model);
         s.w.panel.lanesText = QString::fromLatin1(c.lanes);
         ASSERT_TRUE(s.launch.Command17_Click()) << c.lbl;
         EXPECT_EQ(test::runNow(s.session).MangaEnCurso, c.heat) << c.lbl;
@@ -192,9 +190,6 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
             break;
         }
         EXPECT_FALSE(s.launch.Command17_Click()) << c;
-        const RunState& run = s.t.app.run;
-        EXPECT_EQ(run.CarreraRapida, 0) << c;
-        EXPECT_EQ(run.PantallaActiva, "Crono") << c;
         EXPECT_FALSE(s.session.runActive()) << c;
         EXPECT_EQ(s.session.definition.name, "Copa") << c;
         for (const char* step : {"startLink", "loadRaceScreen", "toolbarOff", "hideRunPanels"})

@@ -305,9 +305,9 @@ TEST(RaceFigures, LapsOnAFreeLaneAreNoCompetitor)
     ASSERT_TRUE(r.session.ArrayMangas.text(3, mangas::race::Codi).isEmpty());
     r.t.dialogs->setDefaultAnswer(mb::No);
     Simulator sim(r, 4, 16, 4000, 4);
-    r.session.definition.kind = 2;
+    r.session.definition.kind = RaceKind::TimeTeams;
     r.tab.btnGOC->click();
-    r.session.definition.kind = 2;  // the team race's rules from here on
+    r.session.definition.kind = RaceKind::TimeTeams;  // the team race's rules from here on
     ASSERT_TRUE(r.screen());
     r.t.dialogs->clear();
     ASSERT_TRUE(sim.segment(r, 3 * 16));

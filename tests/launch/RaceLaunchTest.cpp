@@ -45,13 +45,13 @@ TEST(RaceLaunchRules, TheStoredHeatIsSteppedBackToFitTheSinglePassPlan)
 TEST(RaceLaunchRules, InterfaceScreenByLanesAndModel)
 {
     using S = InterfaceScreen;
-    EXPECT_EQ(raceInterfaceScreen(12, 0), S::Inter32);
-    EXPECT_EQ(timedHeatInterfaceScreen(12, 0), S::None);
-    EXPECT_EQ(raceInterfaceScreen(12, 2), S::Inter32);
-    EXPECT_EQ(timedHeatInterfaceScreen(12, 2), S::Inter32);
-    EXPECT_EQ(raceInterfaceScreen(6, 2), S::Interface8);
-    EXPECT_EQ(timedHeatInterfaceScreen(6, 2), S::Interface8);
-    EXPECT_EQ(raceInterfaceScreen(8, 1), S::None);
+    EXPECT_EQ(raceInterfaceScreen(12, CounterModel::fromIndex(0)), S::Inter32);
+    EXPECT_EQ(timedHeatInterfaceScreen(12, CounterModel::fromIndex(0)), S::None);
+    EXPECT_EQ(raceInterfaceScreen(12, CounterModel::fromIndex(2)), S::Inter32);
+    EXPECT_EQ(timedHeatInterfaceScreen(12, CounterModel::fromIndex(2)), S::Inter32);
+    EXPECT_EQ(raceInterfaceScreen(6, CounterModel::fromIndex(2)), S::Interface8);
+    EXPECT_EQ(timedHeatInterfaceScreen(6, CounterModel::fromIndex(2)), S::Interface8);
+    EXPECT_EQ(raceInterfaceScreen(8, CounterModel::fromIndex(1)), S::None);
 }
 
 TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
@@ -62,10 +62,10 @@ TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
     ASSERT_TRUE(r.screen());
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 1");
-    EXPECT_EQ(r.t.app.run.PantallaActiva, "frmCarreraVPT");
+    EXPECT_EQ(r.link().runningKind(), link::RunKind::RaceHeat);
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
     EXPECT_EQ(vk::test::runNow(r.session).NumCarriles, 4);
-    EXPECT_EQ(r.t.app.run.CarreraRapida, 0);
+    EXPECT_FALSE(vk::test::runNow(r.session).quick());
     EXPECT_EQ(vk::test::runNow(r.session).PosicionesGrupo, 0);
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
@@ -93,7 +93,7 @@ TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
     EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
     EXPECT_TRUE(r.w->SSTab1->isTabEnabled(frmConfig::TCurses));
     EXPECT_FALSE(r.w->SSTab1->isTabEnabled(frmConfig::TRapida));
-    EXPECT_TRUE(r.t.app.run.CerrandoCarrera);
+    EXPECT_TRUE(r.run->runClosing().forGood());
     EXPECT_EQ(r.run->inter32(), nullptr);  // unloaded with the race screen
 }
 
@@ -110,7 +110,7 @@ TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
+    EXPECT_EQ(r.link().run(link::RunKind::RaceHeat), r.life->heatRun());
     r.link().stopTimers();
 }
 
@@ -173,12 +173,10 @@ TEST(RaceLaunch, TimedHeatRouteAndItsEmptyList)
     r.t.dialogs->clear();
     r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'Pendiente' WHERE Manga = 0"));
     (void)r.session.Estado->Refresh();
-    r.t.app.run.CarreraRapida = 1;
     r.t.dialogs->answer(mb::OK);
     r.tab.btnGOC->click();
     // The timed-heat list is empty: message 9, no link, no screen.
     EXPECT_EQ(r.shown(), QStringList{r.w->mensaje(9)});
-    EXPECT_EQ(r.t.app.run.CarreraRapida, 0);
     EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_EQ(r.screen(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -194,7 +192,7 @@ TEST(RaceLaunch, ARaceWithoutHeatStatesRunsItsRaceEvenWithTheTimedHeatChecked)
     r.tab.btnGOC->click();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.screen());
-    EXPECT_EQ(r.t.app.run.PantallaActiva, "frmCarreraVPT");
+    EXPECT_EQ(r.link().runningKind(), link::RunKind::RaceHeat);
 }
 
 TEST(RaceLaunch, TheStoredHeatFitsThePlanAndTheTeamSummaryFollowsTheHeatRun)
@@ -238,12 +236,10 @@ TEST(RaceLaunch, TwelveLanesOpenTheFortyPanelScreenAndTheInterfaceModelTheEightL
     {
         RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
         r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
-        r.t.app.run.ModeloInterface = 1;
         r.tab.btnGOC->click();
         iface::frmInterface* screen = r.run->interfaceScreens().loaded(0);
         ASSERT_TRUE(screen);
         EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(r.t.app.run.ModeloInterface, 0);
         EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
     }
 }
@@ -349,7 +345,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     // The new screen's laps reach the file: the old screen's end left its
     // successor's run in place.
     ASSERT_TRUE(r.life->heatRun());
-    EXPECT_EQ(r.link().run(QStringLiteral("frmCarreraVPT")), r.life->heatRun());
+    EXPECT_EQ(r.link().run(link::RunKind::RaceHeat), r.life->heatRun());
     link::LapEvent e;
     link::sim::FrameFields f;
     f.tipo = link::kLapFrame1;

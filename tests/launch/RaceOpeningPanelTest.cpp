@@ -77,7 +77,8 @@ TEST(PantallaCarrera, OpensTheRaceIntoThePanel)
     EXPECT_TRUE(o.tab.chkCrono->isEnabled());
     EXPECT_FALSE(o.tab.cmdSaveCarrera->isEnabled());
     EXPECT_FALSE(o.tab.cmdSaveMangas->isEnabled());
-    EXPECT_EQ(o.t.app.run.PantallaActiva, "frmCarreraVPT");
+    EXPECT_EQ(o.session.definition.kind, RaceKind::TimePilots);
+    EXPECT_FALSE(o.session.definition.quickRace);
     EXPECT_EQ(o.session.Config->RecordSource(), "Select * from config");
     EXPECT_FALSE(o.w->SSTab1->isTabEnabled(frmConfig::TRapida));
 
@@ -322,7 +323,6 @@ struct RaceScreen {
         screen.setLanguage(o.t.app.Idioma);
         screen.setLanePanels(&panels);
         loader.setClassification([this](int segment) { classified.push_back(segment); });
-        o.t.app.run.CarreraRapida = 0;
         // The heat loads for the race the run's start fixed (its lanes and
         // its list with it).
         o.session.beginRun(RunDefinition::of(o.session.definition, RunDefinition::Kind::Race));
@@ -458,7 +458,7 @@ TEST(PantallaCarrera, APracticeOpensThePracticePanel)
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
     EXPECT_TRUE(o.tab.PanCarrera->isHidden());
     EXPECT_FALSE(o.tab.PanEntre->isHidden());
-    EXPECT_EQ(o.t.app.run.PantallaActiva, "frmEntrena");
+    EXPECT_TRUE(o.session.definition.kind.practice());
 }
 
 // "PANTALLA CARRERA" on a race file that is no database or has been cut in

@@ -201,7 +201,7 @@ struct TeamRace : LiveRun {
     // The launch as the panel starts a race of teams.
     void start()
     {
-        session.definition.kind = 2;
+        session.definition.kind = RaceKind::TimeTeams;
         tab.btnGOC->click();
     }
     // "Resumida" > "Cambio Piloto": team `team` gets its first pilot, "Aplicar".

@@ -63,7 +63,7 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         // The old screens are gone; the new 40-panel screen takes the laps.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(r.run->inter32());
-        EXPECT_TRUE(r.t.app.run.Inter32Abierto);
+        EXPECT_EQ(r.run->loadedInter32(), r.run->inter32());
 
         // Opciones > "Salir carrera", Sí: every run window goes.
         answerAfterAWhile(r, mb::Yes, 5 + round % 3 * 20);

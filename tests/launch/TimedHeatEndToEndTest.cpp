@@ -54,7 +54,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     frmCrono* crono = r.run->cronoScreen();
     ASSERT_TRUE(crono);
     ASSERT_TRUE(crono->isVisible());
-    EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("Crono"));
+    EXPECT_EQ(r.w->Link().runningKind(), link::RunKind::TimedHeat);
     EXPECT_FALSE(r.tab.btnGOC->isEnabled());
     EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Carril), QStringLiteral("Carril 2"));
     ASSERT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
@@ -119,7 +119,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     r.tab.btnGOC->click();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.screen());
-    EXPECT_EQ(r.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_EQ(r.w->Link().runningKind(), link::RunKind::RaceHeat);
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
     const QString firstSeat = r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name);
     EXPECT_TRUE(firstSeat.contains(QStringLiteral("Pau"))) << firstSeat.toStdString();

@@ -112,7 +112,7 @@ TEST(ToolClickLifetime, RepeatTheHeatReplacesTheScreensAfterTheClick)
         EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
         EXPECT_TRUE(r.life->heatRun());
         ASSERT_TRUE(r.run->inter32());
-        EXPECT_TRUE(r.t.app.run.Inter32Abierto) << "the old 40-panel screen's end took the new one's laps away";
+        EXPECT_EQ(r.run->loadedInter32(), r.run->inter32()) << "the old 40-panel screen's end took the new one's laps away";
         EXPECT_EQ(r.shown(), QStringList{r.shown().value(0)}) << r.shown().join('|').toStdString();
     }
 }
@@ -192,7 +192,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
     QTest::mouseClick(tab.Command17, Qt::LeftButton);
     QPointer<frmCarreraVPT> old = run->raceScreen();
     ASSERT_TRUE(old);
-    ASSERT_EQ(r.t.app.run.CarreraRapida, 1);
+    ASSERT_TRUE(vk::test::runNow(r.session).quick());
     const int heat = vk::test::runNow(r.session).MangaEnCurso;
 
     // (A quick race file made before its heats were finished has no Pasada.)
@@ -207,7 +207,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
         << bool(old) << bool(run->raceScreen()) << r.shown().join('|').toStdString();
     EXPECT_TRUE(run->raceScreen()->isVisible());
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, heat);
-    EXPECT_EQ(r.t.app.run.CarreraRapida, 1);
+    EXPECT_TRUE(vk::test::runNow(r.session).quick());
     EXPECT_TRUE(life->heatRun());
     r.w->Link().stopTimers();
 }

@@ -76,11 +76,10 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     RaceSession session;
     link.setSession(&session);
     RecordingScreen race;
-    link.registerRun(kRaceScreen, &race);
+    link.registerRun(RunKind::RaceHeat, &race);
     link.setRaceStore(&store);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
-    t.app.run.PantallaActiva = kRaceScreen;
     vk::test::liveRun(session).MangaEnCurso = 2;
     vk::test::liveRun(session).CambioCarrilEnCurso = -1;
     link.startRun();

@@ -5,6 +5,7 @@
 #include "LinkTestKit.h"
 #include "RaceSession.h"
 #include "TestKit.h"
+#include "TestRun.h"
 #include "frmDebug.h"
 
 #include <QDir>
@@ -123,11 +124,12 @@ class DebugWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.registerRun(kRaceScreen, &screen);
+        vk::test::liveRun(session);
+        link.setSession(&session);
+        link.registerRun(RunKind::RaceHeat, &screen);
         link.setConfiguredModelIndex(1);
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setRaceName(QStringLiteral("Copa"));
-        t.app.run.PantallaActiva = kRaceScreen;
         w = new frmDebug(t.app, link, session);
     }
     void TearDown() override { delete w; }

@@ -7,6 +7,7 @@
 #include "MSComm.h"
 #include "PtyKit.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -68,13 +69,15 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     comm.setInBufferSize(2048);
     comm.setInputMode(MSComm::comInputModeBinary);
 
+    RaceSession session;
+    vk::test::liveRun(session);
     LapCounterLink link(t.app, &comm);
+    link.setSession(&session);
     RecordingScreen screen;
-    link.registerRun(kRaceScreen, &screen);
+    link.registerRun(RunKind::RaceHeat, &screen);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     link.setRaceName(QStringLiteral("Trofeo e2e"));
-    t.app.run.PantallaActiva = kRaceScreen;
     LinkTimers timers(link);
     bool split = false;
     int reads = 0, decodes = 0;
@@ -220,12 +223,14 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     comm.setWorkingFolder(t.app.DirInicial);
     ASSERT_TRUE(comm.setCommPort(2).ok());
     ASSERT_TRUE(comm.setSettings(QStringLiteral("56000,N,8,1")).ok());
+    RaceSession session;
+    vk::test::liveRun(session);
     LapCounterLink link(t.app, &comm);
+    link.setSession(&session);
     RecordingScreen screen;
-    link.registerRun(kRaceScreen, &screen);
+    link.registerRun(RunKind::RaceHeat, &screen);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
-    t.app.run.PantallaActiva = kRaceScreen;
     LinkTimers timers(link);
 
     sim::HeatOptions heat;

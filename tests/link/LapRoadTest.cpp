@@ -49,8 +49,6 @@ protected:
         vk::test::liveRun(session).NumCarriles = 4;
         vk::test::liveRun(session).MangaEnCurso = 1;
         vk::test::liveRun(session).CambioCarrilEnCurso = 0;
-        t.app.run.CarreraRapida = 0;
-        t.app.run.PantallaActiva = kRaceScreen;
         session.definition.lanes = 4;
         vk::test::refixRun(session, [](RunDefinition& d) { d.lanes = 4; });
         link.setSession(&session);
@@ -70,7 +68,7 @@ protected:
         }
 
         run.addObserver(&log);
-        link.registerRun(kRaceScreen, &run);
+        link.registerRun(RunKind::RaceHeat, &run);
         link.setConfiguredModelIndex(1);
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setFaultReporter([this](const LapCounterLink::Fault& f) { reported.push_back(f); });
@@ -294,8 +292,8 @@ TEST_F(LapRoadTest, LapsTheDiskCouldNotKeepAreReportedOnce)
 
 TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
 {
-    session.definition.kind = 2;
-    vk::test::refixRun(session, [](RunDefinition& d) { d.raceKind = 2; });
+    session.definition.kind = RaceKind::TimeTeams;
+    vk::test::refixRun(session, [](RunDefinition& d) { d.raceKind = RaceKind::TimeTeams; });
     run.driverOfTeam = [](int64_t team) { return team == 12 ? int64_t(501) : int64_t(0); };  // team 12 on lane 2
     feed({frame(lapFields(2, 1, 5000, 1))});
     auto rows = historial();
@@ -326,12 +324,44 @@ TEST_F(LapRoadTest, TeamEnduranceRowsCarryTheDriverAndAnUnknownSeatIsReported)
     EXPECT_EQ(historial().size(), 2u);
 }
 
+// Every team race's lap row carries the team's driver: the digital race
+// system by teams as much as the endurance by teams; a race by pilots none,
+// nor a quick race of a team kind.
+TEST_F(LapRoadTest, EveryTeamRaceKindStoresTheLapsDriver)
+{
+    const struct {
+        RaceKind kind;
+        bool quick;
+        qlonglong pilot;  // 0: the field is left empty
+    } cases[] = {
+        {RaceKind::TimeTeams, false, 501},   {RaceKind::DigitalTeams, false, 501},
+        {RaceKind::TimePilots, false, 0},    {RaceKind::DigitalPilots, false, 0},
+        {RaceKind::DigitalTeams, true, 0},
+    };
+    link.setQuickRaceLaneCountText(QStringLiteral("4"));
+    int lap = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.index());
+        session.definition.kind = c.kind;
+        vk::test::refixRun(session, [&](RunDefinition& d) {
+            d.raceKind = c.kind;
+            d.kind = c.quick ? RunDefinition::Kind::QuickRace : RunDefinition::Kind::Race;
+        });
+        run.driverOfTeam = [](int64_t team) { return team == 12 ? int64_t(501) : int64_t(0); };  // team 12 on lane 2
+        ++lap;
+        feed({frame(lapFields(2, lap, 5000, uint8_t(lap)))});
+        const auto rows = historial();
+        ASSERT_EQ(rows.size(), size_t(lap));
+        EXPECT_EQ(rows.back().pilot.toLongLong(), c.pilot);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(LapRoadTest, TheTimedHeatIsARunObjectToo)
 {
     timed::TimedHeatLaps laps(t.app, session);
     TimedHeatRun timedRun(laps);
-    link.registerRun(kCronoScreen, &timedRun);
-    t.app.run.PantallaActiva = kCronoScreen;
+    link.registerRun(RunKind::TimedHeat, &timedRun);
     session.definition.timedLane = 2;
     vk::test::refixRun(session, [](RunDefinition& d) {
         d.kind = RunDefinition::Kind::TimedHeat;

@@ -1,4 +1,4 @@
-// Model codes, lane encodings, lap numbers and lap times of a frame.
+// Lane encodings, lap numbers and lap times of a frame.
 #include "LapValues.h"
 #include "LinkTestKit.h"
 
@@ -6,54 +6,6 @@
 
 using namespace vk;
 using namespace vk::link;
-
-TEST(ModelCodes, IdentificationTable)
-{
-    struct Row {
-        uint8_t code;
-        bool known;
-        bool sets;
-        LaneRule lanes;
-    };
-    const Row rows[] = {
-        {2, true, true, LaneRule::LaneNumber},     {3, true, true, LaneRule::LaneBitAndPort},
-        {4, true, true, LaneRule::LaneBitAndPort}, {5, true, true, LaneRule::LaneBitAndPort},
-        {6, true, false, LaneRule::None},          {7, true, false, LaneRule::None},
-        {8, true, true, LaneRule::LaneBitAndPort},           {16, true, false, LaneRule::None},
-        {64, true, true, LaneRule::LaneBitAndPort}, {0, false, false, LaneRule::None},
-        {9, false, false, LaneRule::None},         {0xFF, false, false, LaneRule::None},
-    };
-    for (const Row& r : rows) {
-        const ModelRule m = modelRule(r.code);
-        EXPECT_EQ(m.known, r.known) << int(r.code);
-        EXPECT_EQ(m.setsModel, r.sets) << int(r.code);
-        EXPECT_EQ(laneRule(r.code), r.lanes) << int(r.code);
-    }
-}
-
-TEST(ModelCodes, MismatchAgainstTheConfiguredModel)
-{
-    const QString k200 = QStringLiteral("Korvat 200"), k300 = QStringLiteral("Korvat 300"),
-                  kInt = QStringLiteral("Korvat INTERFACE");
-    struct Row {
-        uint8_t code;
-        QString configured;
-        bool mismatch;
-    };
-    const Row rows[] = {
-        {2, k200, false}, {2, k300, true},  {2, QStringLiteral("korvat 200"), true},
-        {2, QStringLiteral("Korvat 200 "), true},
-        {3, k300, false}, {3, QStringLiteral("Korvat 4 PORTS"), false}, {3, k200, true},
-        {4, k200, false}, {4, kInt, false},
-        {5, kInt, true},  {5, k300, true},
-        {8, kInt, false}, {8, k200, true},
-        {64, kInt, true}, {64, k300, true},
-        {6, k200, false}, {7, k300, false}, {16, kInt, false}, {99, k200, false},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(modelMismatch(r.code, r.configured), r.mismatch) << int(r.code) << " " << r.configured.toStdString();
-    EXPECT_EQ(configuredModelItems(), (QStringList{k200, k300, kInt}));
-}
 
 TEST(LaneDecoding, EncodingsByModel)
 {

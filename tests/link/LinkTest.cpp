@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -21,15 +22,14 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.registerRun(kRaceScreen, &race);
-        link.registerRun(kCronoScreen, &crono);
-        link.registerRun(kEntrenaScreen, &entrena);
+        link.registerRun(RunKind::RaceHeat, &race);
+        link.registerRun(RunKind::TimedHeat, &crono);
+        link.registerRun(RunKind::Practice, &entrena);
         link.setRaceStore(&store);
         link.setSession(&session);
         link.setConfiguredModelIndex(1);  // "Korvat 300"
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setRaceName(QStringLiteral("Copa"));
-        t.app.run.PantallaActiva = kRaceScreen;
         vk::test::liveRun(session).MangaEnCurso = 1;
         vk::test::liveRun(session).CambioCarrilEnCurso = -1;
         link.startRun();
@@ -91,13 +91,46 @@ TEST_F(LinkTest, EveryPhaseAndLapReachesTheActiveScreenOnly)
     EXPECT_TRUE(crono.events.isEmpty());
     EXPECT_TRUE(entrena.events.isEmpty());
 
-    t.app.run.PantallaActiva = kCronoScreen;
+    vk::test::runAs(session, RunDefinition::Kind::TimedHeat);
     decode(ph(Phase::Fase3) + lap(1, 1, 4000));
     EXPECT_EQ(crono.events, (QStringList{"A3 P0", "lap 1 #1 t=4000"}));
-    t.app.run.PantallaActiva = kEntrenaScreen;
+    vk::test::runAs(session, RunDefinition::Kind::Practice);
     decode(ph(Phase::FaseFinCarrera));
     EXPECT_EQ(entrena.events, QStringList{"A4 P0"});
     EXPECT_EQ(race.events.size(), 8);
+}
+
+// A lap goes to the run object of what is running, whatever window is open
+// or was opened last: a race's or a quick race's heat to the race heat, a
+// timed heat to the timed heat, a practice to the practice; with no run, to
+// none, and that is told.
+TEST_F(LinkTest, EachLapGoesToTheKindOfRunThatIsOn)
+{
+    using K = RunDefinition::Kind;
+    const struct {
+        std::optional<K> run;  // nullopt: no run
+        RecordingScreen* to;
+    } cases[] = {
+        {K::Race, &race}, {K::QuickRace, &race}, {K::TimedHeat, &crono}, {K::Practice, &entrena}, {std::nullopt, nullptr},
+    };
+    link.setQuickRaceLaneCountText(QStringLiteral("4"));
+    link.setFaultReporter([](const LapCounterLink::Fault&) {});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run ? int(*c.run) : -1);
+        if (c.run)
+            vk::test::runAs(session, *c.run);
+        else
+            session.endRun();
+        for (RecordingScreen* s : {&race, &crono, &entrena}) s->events.clear();
+        const uint64_t faults = link.faultCount();
+        ++n;
+        decode(lap(2, n, 4000));
+        const QStringList expected{QStringLiteral("lap 2 #%1 t=4000").arg(n)};
+        for (RecordingScreen* s : {&race, &crono, &entrena})
+            EXPECT_EQ(s->events, s == c.to ? expected : QStringList());
+        EXPECT_EQ(link.faultCount(), faults + (c.to ? 0u : 1u)) << "a lap no run takes is told";
+    }
 }
 
 TEST_F(LinkTest, LapFramesCarryingAPhaseGetThePhaseFirst)
@@ -110,10 +143,11 @@ TEST_F(LinkTest, LapFramesCarryingAPhaseGetThePhaseFirst)
     EXPECT_EQ(race.events, (QStringList{"A5 P0", "lap 2 #9 t=4700", "lap 2 #10 t=4600"}));
 }
 
-TEST_F(LinkTest, NoScreenNamedMeansOnlyTheCommonSteps)
+TEST_F(LinkTest, ARunOfNoKindGetsOnlyTheCommonSteps)
 {
-    t.app.run.PantallaActiva = QStringLiteral("frmcarreravpt");  // compared exactly
+    vk::test::runAs(session, RunDefinition::Kind::None);
     vk::test::liveRun(session).SegundosAcumulados = 50;
+    link.setFaultReporter([](const LapCounterLink::Fault&) {});  // the lap no run takes
     decode(ph(Phase::Fase1) + lap(1, 1, 4000));
     EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
     EXPECT_TRUE(race.events.isEmpty());
@@ -143,14 +177,13 @@ TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
     EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
 }
 
-TEST_F(LinkTest, WithNoRunTheRaceScreensPhasesMoveNoRunAndStartNoHeat)
+TEST_F(LinkTest, WithNoRunNoPhaseReachesARunNorTheRaceFile)
 {
     session.endRun();
     race.onPhaseHook = [&](const PhaseEvent& e) { store.log << QStringLiteral("screen A%1").arg(int(e.phase) - 0xA0); };
     decode(ph(Phase::Fase1) + ph(Phase::Fase2) + ph(Phase::FaseInicioPausa) + ph(Phase::FaseFinCarrera));
-    // No heat row, no lane segment of a run; the end still clears the
-    // file's segment.
-    EXPECT_EQ(store.log, (QStringList{"screen A1", "screen A2", "screen A5", "screen A4", "CambioCarrilActual=-1"}));
+    // Nothing runs: no run object's steps, no heat row, no lane segment.
+    EXPECT_TRUE(store.log.isEmpty()) << store.log.join(", ").toStdString();
     EXPECT_FALSE(session.runActive()) << "no run is made by the link";
 }
 
@@ -187,8 +220,8 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 
 TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
 {
-    for (const QString& s : {kCronoScreen, kEntrenaScreen}) {
-        t.app.run.PantallaActiva = s;
+    for (RunDefinition::Kind k : {RunDefinition::Kind::TimedHeat, RunDefinition::Kind::Practice}) {
+        vk::test::runAs(session, k);
         decode(ph(Phase::Fase1) + ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
     }
     EXPECT_TRUE(store.log.isEmpty());
@@ -235,7 +268,7 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
 {
     vk::test::liveRun(session).stage.setCarreraAbortada(true);
-    t.app.run.PantallaActiva = kEntrenaScreen;
+    vk::test::runAs(session, RunDefinition::Kind::Practice);
     decode(lap(1, 7, 4000) + ph(Phase::Fase3));
     EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));
     EXPECT_TRUE(vk::test::liveRun(session).stage.CarreraAbortada());
@@ -365,7 +398,7 @@ TEST_F(LinkTest, LapBeyondTheLaneCountEndsTheTickAndIsLost)
 TEST_F(LinkTest, LaneCountComesFromTheQuickRaceBoxInAQuickRace)
 {
     link.setQuickRaceLaneCountText(QStringLiteral(" 6 "));
-    t.app.run.CarreraRapida = 1;
+    vk::test::runAs(session, RunDefinition::Kind::QuickRace);
     decode(lap(6, 1, 4000));
     EXPECT_EQ(race.events, QStringList{"lap 6 #1 t=4000"});
     link.setQuickRaceLaneCountText(QString());
@@ -430,12 +463,14 @@ TEST(LinkLanes, UnchangedModelCodesBeforeAnyIdentificationReadTheConfiguredModel
     for (const uint8_t code : {uint8_t(6), uint8_t(7), uint8_t(16)}) {
         for (const Case& c : cases) {
             vk::test::TestApp t;
+            RaceSession session;
+            vk::test::liveRun(session);
             LapCounterLink link(t.app);
+            link.setSession(&session);
             RecordingScreen race;
-            link.registerRun(kRaceScreen, &race);
+            link.registerRun(RunKind::RaceHeat, &race);
             link.setConfiguredModelIndex(c.configured);
             link.setRaceLaneCountText(QStringLiteral("16"));
-            t.app.run.PantallaActiva = kRaceScreen;
             link.startRun();
             auto f = lapFields(c.lane, 4, 4000, 1, c.frameModel);
             f.model = code;
@@ -564,10 +599,10 @@ TEST_F(LinkTest, ObserversFollowEveryEventAfterTheRunObject)
                                 "obs dropped"}));
     link.removeObserver(&a);
     log.clear();
-    // Observers see laps of every screen, also while no run object is
-    // registered under the active name.
-    t.app.run.PantallaActiva = kEntrenaScreen;
-    link.unregisterRun(kEntrenaScreen);
+    // Observers see laps of every kind of run, also while no run object of
+    // that kind is registered.
+    vk::test::runAs(session, RunDefinition::Kind::Practice);
+    link.unregisterRun(RunKind::Practice);
     decode(lap(3, 1, 4000));
     EXPECT_EQ(log, QStringList{"obs lap 3"});
 }

@@ -3,6 +3,7 @@
 #include "LinkTestKit.h"
 #include "ReceiveBuffer.h"
 #include "TestKit.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -46,12 +47,14 @@ TEST(ReceiveBuffer, LinkDecodesFramesAcrossBlocksWithSixtyFourBitPositions)
     static_assert(std::is_same_v<decltype(std::declval<LapCounterLink>().PunteroEscritura()), int64_t>);
     static_assert(std::is_same_v<decltype(std::declval<LapCounterLink>().PunteroLectura()), int64_t>);
     vk::test::TestApp t;
+    RaceSession session;
+    vk::test::liveRun(session);
     LapCounterLink link(t.app);
+    link.setSession(&session);
     RecordingScreen race;
-    link.registerRun(kRaceScreen, &race);
+    link.registerRun(RunKind::RaceHeat, &race);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
-    t.app.run.PantallaActiva = kRaceScreen;
     link.startRun();
 
     // Filler that is no frame, so that the first frame straddles the first

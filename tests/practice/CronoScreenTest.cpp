@@ -509,8 +509,9 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     link::LinkTimers timers(lapLink);
 
     open(&lapLink);
-    EXPECT_EQ(lapLink.run(link::kCronoScreen), &w->runObject());
-    t.app.run.PantallaActiva = link::kCronoScreen;
+    EXPECT_EQ(lapLink.run(link::RunKind::TimedHeat), &w->runObject());
+    lapLink.setSession(&session);
+    vk::test::runAs(session, RunDefinition::Kind::TimedHeat);
     ASSERT_TRUE(link::test::succeeded(comm.setPortOpen(true)));
     lapLink.startRun();
 

@@ -129,7 +129,7 @@ TEST(PracticePanelTest, OpensByPilotsAndByTeams)
     EXPECT_EQ(p.tab.lblTitoEntre->text(), QStringLiteral("Pilotos para el entrenamiento"));
     EXPECT_TRUE(p.tab.TDBEntreP->isColumnHidden(4));
     EXPECT_TRUE(p.tab.TDBCursaA->isColumnHidden(mangas::practice::NomEquip));
-    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmEntrena"));
+    EXPECT_TRUE(p.session.definition.kind.practice());
     EXPECT_EQ(p.state(), QStringLiteral("333333"));
     EXPECT_EQ(p.tab.TDBEntreP->model()->rowCount(), 6);
     EXPECT_EQ(p.tab.TDBCursaA->model()->rowCount(), 0);
@@ -162,13 +162,12 @@ TEST(PracticePanelTest, OpensByPilotsAndByTeams)
 TEST(PracticePanelTest, AFailedOpeningChangesNothing)
 {
     Practice p;
-    p.t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     p.tab.txtCursa[0]->setText(QStringLiteral("../fuera"));
     p.t.dialogs->answer(mb::OK);
     p.open();
     EXPECT_EQ(p.shown().size(), 1);
     EXPECT_TRUE(p.tab.PanEntre->isHidden());
-    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_FALSE(p.session.definition.kind.practice());
     // The tools stay on (the race list's dispatch leaves them so).
     EXPECT_EQ(p.state(), QStringLiteral("233232"));
 
@@ -179,7 +178,7 @@ TEST(PracticePanelTest, AFailedOpeningChangesNothing)
     p.open();
     EXPECT_EQ(p.shown().size(), 1);
     EXPECT_TRUE(p.tab.PanEntre->isHidden());
-    EXPECT_EQ(p.t.app.run.PantallaActiva, QStringLiteral("frmCarreraVPT"));
+    EXPECT_FALSE(p.session.definition.kind.practice());
     EXPECT_FALSE(QFile::exists(p.t.path(QStringLiteral("data/Nadie.mdb"))));
 }
 
@@ -427,7 +426,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     s.close();
     EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_FALSE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(p.w->Link().run(link::kEntrenaScreen), nullptr);
+    EXPECT_EQ(p.w->Link().run(link::RunKind::Practice), nullptr);
     QApplication::processEvents();
     EXPECT_EQ(p.screens.statistics(), nullptr);
     EXPECT_EQ(p.screens.screen(), nullptr);
@@ -798,7 +797,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
 TEST(PracticeRunDefinition, EveryLaneCountsWhateverTheWorkspaceShowsMeanwhile)
 {
     Practice p;
-    p.t.app.run.CarreraRapida = 1;  // a quick race ran before, in this program run
+    p.session.definition.quickRace = true;  // a quick race ran before, in this program run
     link::test::Pty pty;
     ASSERT_TRUE(pty.ok());
     const QString com1 = p.t.path(QStringLiteral("COM1"));

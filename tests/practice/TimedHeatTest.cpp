@@ -361,8 +361,8 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
 
     // A team endurance race hides the surname column.
-    session.definition.kind = 2;
-    vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = 2; });
+    session.definition.kind = RaceKind::TimeTeams;
+    vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimeTeams; });
     t.app.Idioma = Arvendo::English;
     frmCronoR team(t.app, session);
     EXPECT_TRUE(team.TDBEntre->isColumnHidden(3));
@@ -380,6 +380,12 @@ TEST_F(RaceFile, ResultsWindowRanksShowsAndExports)
     QStringList teamHeads;
     team.shownGrid(teamShown, teamHeads);
     EXPECT_EQ(teamHeads, (QStringList{"Clas.", "Number", "Name", "Fast Lap 1", "Fast Lap 2", "Total Laps"}));
+
+    // Every team race has no surname: the digital race system by teams too.
+    session.definition.kind = RaceKind::DigitalTeams;
+    frmCronoR digital(t.app, session);
+    EXPECT_TRUE(digital.TDBEntre->isColumnHidden(3));
+    EXPECT_FALSE(digital.printPortrait());
 }
 
 // "Siguiente piloto" stores the whole order or none of it: a row that

@@ -27,7 +27,6 @@ struct Classified : RaceFile {
         plan(seats, 4);
         vk::test::liveRun(s).MangaEnCurso = 1;
         vk::test::liveRun(s).NumRepeticiones = 1;
-        t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
         // The panels of heat 1, as the heat preparation leaves them.
@@ -288,7 +287,6 @@ TEST(CarregaGen, LeavesTheLapControlAsItWasAndReportsMissingPanels)
 TEST(CarregaGen, QuickRaceLeavesTheSummaryAlone)
 {
     Classified c;
-    c.t.app.run.CarreraRapida = 1;
     vk::test::refixRun(c.s, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     c.laps(10, 1, 1, 0, 3, 0);
     c.lc.CarregaGen(0);
@@ -392,12 +390,12 @@ TEST(Timer4, AFailingRefreshIsReportedOnceAndPracticeNeverRefreshes)
 {
     Classified c;
     c.lc.CarregaGen(0);
-    c.t.app.run.PantallaActiva = QStringLiteral("frmEntrena");
+    vk::test::runAs(c.s, RunDefinition::Kind::Practice);
     c.t.app.run.ClasificacionCambiada = true;
     c.lc.Timer4_Timer();
     EXPECT_TRUE(c.t.app.run.ClasificacionCambiada);
 
-    c.t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
+    vk::test::runAs(c.s, RunDefinition::Kind::Race);
     c.lc.setLanePanels(nullptr);
     c.t.dialogs->answer(mb::OK);
     for (int tick = 0; tick < 3; ++tick) {
@@ -441,7 +439,6 @@ TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
 {
     Classified c;
     c.lc.CarregaGen(0);
-    c.t.app.run.CarreraRapida = 1;
     vk::test::refixRun(c.s, [](RunDefinition& d) { d.kind = RunDefinition::Kind::QuickRace; });
     const int r = c.row(40);
     c.s.ArrayGeneral.set(r, gen::Laps, 4);

@@ -51,8 +51,8 @@ struct Heat {
         vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = lanes; });
         session.definition.additionalSeats = additional;
         vk::test::refixRun(session, [&](RunDefinition& d) { d.additionalSeats = additional; });
-        session.definition.kind = 0;
-        vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = 0; });
+        session.definition.kind = RaceKind::TimePilots;
+        vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimePilots; });
         vk::test::liveRun(session).NumCarriles = lanes;
         vk::test::liveRun(session).AdicionalsManga = additional;
         vk::test::liveRun(session).OrdenCambioCarril = list;
@@ -271,8 +271,8 @@ TEST(LaneChange, PaintPlanOfASeat)
 TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
-    h.session.definition.kind = 7;
-    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = 7; });
+    h.session.definition.kind = RaceKind::DigitalPilots;
+    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = RaceKind::DigitalPilots; });
     h.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(h.flow.Command3_Click());
     h.t.dialogs->answer(mb::OK);
@@ -282,9 +282,9 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
     ASSERT_EQ(h.t.dialogs->shown().size(), 2);
     EXPECT_EQ(h.t.dialogs->shown()[0].text, "En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
 
-    h.session.definition.kind = 2;
+    h.session.definition.kind = RaceKind::TimeTeams;
 
-    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = 2; });
+    vk::test::refixRun(h.session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimeTeams; });
     for (int n = 0; n < 3; ++n) h.flow.Command3_Click();
     EXPECT_EQ(h.stints, 0);
     h.flow.Command3_Click();

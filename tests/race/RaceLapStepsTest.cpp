@@ -42,7 +42,6 @@ struct Laps : ::testing::Test {
         ASSERT_TRUE(session.bindRaceFile(file).ok());
         vk::test::liveRun(session).NumCarriles = 2;
         vk::test::liveRun(session).MangaEnCurso = 1;
-        t.app.run.CarreraRapida = 0;
         session.definition.lanes = 2;
         vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 2; });
         session.ArrayMangas.resize(4, mangas::race::Columns);

@@ -76,20 +76,22 @@ struct Screen {
     test::TestApp t;
     RaceSession session;
     RecordingHost host;
+    RunClosing closing;
     QPointer<frmCarreraVPT> w;
-    explicit Screen(uint8_t idioma = Arvendo::Castellano)
+    explicit Screen(uint8_t idioma = Arvendo::Castellano, RunDefinition::Kind kind = RunDefinition::Kind::Race)
     {
         t.app.Idioma = idioma;
-        t.app.run.CerrandoCarrera = true;
+        vk::test::runAs(session, kind);
         vk::test::liveRun(session).stage.setCarreraAbortada(true);
         vk::test::liveRun(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
         w->setHost(&host);
+        w->setRunClosing(&closing);
     }
     ~Screen()
     {
-        t.app.run.CerrandoCarrera = true;
+        closing.closeForGood();
         delete w.data();
     }
     bool enabled(const QString& tool) const { return w->tool(tool)->isEnabled(); }
@@ -107,7 +109,6 @@ TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
 {
     Screen s;
     EXPECT_EQ(vk::test::liveRun(s.session).CambioCarrilEnCurso, 0);
-    EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
     EXPECT_FALSE(vk::test::liveRun(s.session).stage.CarreraAbortada());
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     EXPECT_EQ(s.w->lblTemps()->text(), "00");
@@ -234,7 +235,7 @@ TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
 
 TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
 {
-    Screen s;
+    Screen s(Arvendo::Castellano, RunDefinition::Kind::QuickRace);  // a quick race's screen
     s.w->show();
     s.w->Desactiva();
     // The close box during a heat: nothing, no message.
@@ -247,13 +248,12 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
     EXPECT_EQ(s.t.dialogs->texts(), QStringList{"Seguro que quiere cerrar la carrera?"});
     EXPECT_EQ(s.t.dialogs->shown().last().title, "Atención");
     EXPECT_TRUE(s.w->isVisible());
-    EXPECT_FALSE(s.t.app.run.CerrandoCarrera);
+    EXPECT_FALSE(s.closing.forGood());
     // Yes: the screen closes and hands the run back.
     s.session.ArrayComa.resize(3, coma::Columns);
-    s.t.app.run.CarreraRapida = 1;
     s.t.dialogs->answer(mb::Yes);
     s.w->mnuSalir->trigger();
-    EXPECT_TRUE(s.t.app.run.CerrandoCarrera);
+    EXPECT_TRUE(s.closing.forGood());
     EXPECT_EQ(s.host.calls, (QStringList{"unloaded 1", "CerrarCarrera"}));
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -403,16 +403,16 @@ TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace
     Screen s;
     vk::test::liveRun(s.session).MangaEnCurso = 3;
     vk::test::refixRun(s.session, [&](RunDefinition& d) { d.kind = RunDefinition::Kind::Race; });
-    s.session.definition.kind = 2;
-    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = 2; });
+    s.session.definition.kind = RaceKind::TimeTeams;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimeTeams; });
     s.session.definition.lanes = 8;
     vk::test::refixRun(s.session, [&](RunDefinition& d) { d.lanes = 8; });
     s.w->tool("general")->trigger();
     ASSERT_EQ(s.host.calls, QStringList{"frmGeneral 8 3"});
     EXPECT_TRUE(s.host.general.Mirec.contains("equipsCursa"));
     EXPECT_EQ(s.host.general.Miorder, " ORDER BY General.TotalVueltas DESC , General.Coma DESC ");
-    s.session.definition.kind = 0;
-    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = 0; });
+    s.session.definition.kind = RaceKind::TimePilots;
+    vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimePilots; });
     s.w->Command10_Click();
     EXPECT_TRUE(s.host.general.Mirec.contains("PilotsCursa"));
     EXPECT_EQ(s.host.general.Miorder, "ORDER BY General.TotalVueltas DESC , General.Coma DESC ");

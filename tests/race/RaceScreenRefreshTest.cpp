@@ -23,7 +23,6 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
     RaceFile f;
     f.plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}, {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"}}, 4);
     vk::test::liveRun(f.s).MangaEnCurso = 1;
-    f.t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
     TeamSummary summary(f.s);
     ASSERT_TRUE(summary.ResumInicia().ok());

@@ -34,7 +34,6 @@ struct Standings : RaceFile {
         plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}, {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"}}, 4);
         vk::test::liveRun(s).MangaEnCurso = 1;
         vk::test::liveRun(s).NumRepeticiones = 1;
-        t.app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
         for (int i = 0; i < 4; ++i) {

@@ -231,7 +231,6 @@ TEST_F(ResultWindow, OverallAddsUpHeatsAndKeepsTheCallersCompetitors)
 
 TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
 {
-    t.app.run.CarreraRapida = 0;
     vk::test::liveRun(session).NumRepeticiones = 1;
     session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
     openHeat(1);

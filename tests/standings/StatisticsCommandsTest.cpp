@@ -70,7 +70,7 @@ TEST(StatisticsCommands, EachEntryOpensItsWindowOnTheOpenRace)
 
     entry(*ws.w, "mnuPiloto")->trigger();  // a race by pilots: nothing
     EXPECT_EQ(cmds.pilots(), nullptr);
-    ws.session.definition.kind = 2;
+    ws.session.definition.kind = RaceKind::TimeTeams;
     entry(*ws.w, "mnuPiloto")->trigger();
     ASSERT_NE(cmds.pilots(), nullptr);
     EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" / ").toStdString();

@@ -35,7 +35,7 @@ PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& l
 
 PracticeScreens::~PracticeScreens()
 {
-    w_.Link().unregisterRun(link::kEntrenaScreen, run_.get());
+    w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
     delete screen_.data();
     delete statistics_.data();
 }
@@ -61,7 +61,7 @@ Status PracticeScreens::showPracticeScreen(int lanes)
         screen_->showDebug = [this] {
             if (showDebug) showDebug();
         };
-        w_.Link().registerRun(link::kEntrenaScreen, run_.get());
+        w_.Link().registerRun(link::RunKind::Practice, run_.get());
         if (prepareWindow) prepareWindow(screen_);
     }
     screen_->PreparaTrue(lanes);
@@ -74,7 +74,7 @@ void PracticeScreens::screenUnloaded()
 {
     Arvendo& app = w_.app();
     w_.Link().stopTimers();
-    w_.Link().unregisterRun(link::kEntrenaScreen, run_.get());
+    w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
     (void)writer_->flush();
     if (Status st = dc::refresh(w_.session().PilotsCursa); !st.ok()) app.GravedadError = TrataError(app, st);
     w_.syncGrids(w_.session().PilotsCursa);
@@ -83,8 +83,7 @@ void PracticeScreens::screenUnloaded()
 
 void PracticeScreens::practiceLap(const practice::PracticeLap& lap)
 {
-    const uint8_t model = w_.Link().ModeloContaVoltes();
-    if ((model != 4 && model != 64) || !interfaceScreen) return;
+    if (!counter_code::fourPort(w_.Link().ModeloContaVoltes()) || !interfaceScreen) return;
     // The 8-lane screen has lanes 1 to 8: laps on higher lanes reach none.
     if (lap.lane > 7) return;
     if (iface::frmInterface* s = interfaceScreen(lap.event.port))

@@ -37,9 +37,10 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     screen->setRaceScreen(this);
     screen->setCorrections(corrections_);
     screen->setSession(&session_);
+    screen->setRunClosing(&runClosing_);
     // Loaded by a run's start, after the run was made.
     const ActiveRun* run = session_.activeRun();
-    screen->setContext(run ? iface::Inter32Context{run->definition.modelIndex, run->definition.raceKind}
+    screen->setContext(run ? iface::Inter32Context{run->definition.model, run->definition.raceKind}
                            : iface::Inter32Context{});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);

@@ -29,7 +29,7 @@ void RaceRunLife::btnGO_Click()
     fixed.lanes = ok ? lanes : 0;
     fixed.raceKind = session_.definition.kind;
     fixed.byTeams = session_.definition.byTeams;
-    fixed.modelIndex = w_.modelIndex();
+    fixed.model = w_.counterModel();
     startPractice(fixed, ok, t.lanesText());
 }
 
@@ -48,7 +48,6 @@ void RaceRunLife::practiceNextTurn()
 void RaceRunLife::startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText)
 {
     session_.beginRun(fixed);
-    app_.run.CarreraRapida = 0;
     const int lanes = fixed.lanes;
     // 1. Link start; 2. the practice file's lap table; 3. to 5. the screen.
     startLink();
@@ -65,10 +64,7 @@ void RaceRunLife::startPractice(const RunDefinition& fixed, bool lanesRead, cons
     else
         missing(QStringLiteral("frmEntrena"));
     // 6. The 8-lane interface screen for the interface model, whatever the lanes.
-    if (fixed.modelIndex == 2) {
-        showInterface();
-        app_.run.ModeloInterface = 0;
-    }
+    if (fixed.model.interfaceUnit()) showInterface();
 }
 
 }  // namespace vk

@@ -20,7 +20,7 @@ void RaceRunLife::wireQuickRace()
 QuickLaunchPanel RaceRunLife::quickPanel() const
 {
     // The races tab's panels count whichever tab is shown.
-    return w_.tabRapida->launchPanel(w_.tabCurses->runPanelOpen(), w_.modelIndex());
+    return w_.tabRapida->launchPanel(w_.tabCurses->runPanelOpen(), w_.counterModel());
 }
 
 void RaceRunLife::hideRunPanels() { w_.tabCurses->hideRunPanels(); }

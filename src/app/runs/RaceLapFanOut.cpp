@@ -44,11 +44,10 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
     const Table2D& entre = session_.ArrayEntre;
     const int r0 = RaceTables::seatRow(lap.seat);
     const int c = lap.laneColumn;
-    // 13. The 8-lane screen of the frame's port, for the four-port models.
-    const uint8_t model = lap.event.model;
+    // 13. The 8-lane screen of the frame's port, for the four-port units.
     const ActiveRun* run = session_.activeRun();
     const int lanes = run ? run->NumCarriles : 0;
-    if ((model == 4 || model == 64) && lanes <= 8) {
+    if (lap.event.fourPort() && lanes <= 8) {
         if (iface::frmInterface* s = screens_.interfaceScreen(lap.event.port)) {
             // A pilot's first pass on the lane has no time yet.
             const int lastRow = r0 + entre::race::LastRow;
@@ -59,7 +58,7 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
     }
     // 15. The 40-panel screen, whenever it is loaded.
     iface::frmInter32* inter32 = screens_.loadedInter32();
-    if (app_.run.Inter32Abierto && inter32) {
+    if (inter32) {
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, lanes);
         inter32->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }

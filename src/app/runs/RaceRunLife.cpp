@@ -67,7 +67,7 @@ RaceRunLife::~RaceRunLife()
 void RaceRunLife::dropHeatRun()
 {
     if (!heatRun_) return;
-    w_.Link().unregisterRun(kRaceScreen, heatRun_.get());
+    w_.Link().unregisterRun(link::RunKind::RaceHeat, heatRun_.get());
     heatRun_.reset();
     fanOut_.detach();
 }
@@ -119,7 +119,7 @@ void RaceRunLife::heatErased(int manga) { held_.heatErased(manga); }
 // ---------------------------------------------------------------------------
 // LaunchWindows
 
-LaunchPanel RaceRunLife::panel() const { return w_.tabCurses->launchPanel(w_.modelIndex()); }
+LaunchPanel RaceRunLife::panel() const { return w_.tabCurses->launchPanel(w_.counterModel()); }
 
 QString RaceRunLife::mensaje(int n) const { return w_.mensaje(n); }
 
@@ -141,7 +141,7 @@ void RaceRunLife::startLink()
 {
     // The link counts the lanes and captures for the race the run fixed.
     if (const ActiveRun* run = session_.activeRun())
-        w_.Link().fixRun(run->definition.lanes, run->definition.raceName, run->definition.modelIndex);
+        w_.Link().fixRun(run->definition.lanes, run->definition.raceName, run->definition.model);
     w_.Link().startRun();
 }
 
@@ -153,8 +153,7 @@ Status RaceRunLife::loadRaceScreen()
         // run it showed; the run now starting was fixed before and stays.
         const ActiveRun* run = session_.activeRun();
         const RunDefinition starting = run ? run->definition : RunDefinition{};
-        app_.run.CerrandoCarrera = true;
-        old->close();
+        old->closeForGood();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
     }
     frmCarreraVPT* screen = screens_.newRaceScreen(*this, *heatLink_, [this](int64_t team) {
@@ -178,7 +177,7 @@ Status RaceRunLife::loadRaceScreen()
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     fanOut_.attach(*heatRun_, tables);
-    w_.Link().registerRun(kRaceScreen, heatRun_.get());
+    w_.Link().registerRun(link::RunKind::RaceHeat, heatRun_.get());
     // Laps of an earlier heat that the race file has not taken yet.
     held_.showHeldLaps();
     connect(screen, &QObject::destroyed, this, [this, screen] {

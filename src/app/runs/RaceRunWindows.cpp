@@ -160,14 +160,16 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServi
     // A screen that closed and waits for its deletion keeps nothing of the
     // new heat's: its model lets the 40-panel seats go before they are replaced.
     if (raceScreen_) raceScreen_->model().setLanePanels(nullptr);
+    runClosing_.reopen();
     auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
     raceScreen_ = screen;
     own(screen);
+    screen->setRunClosing(&runClosing_);
     screen->setHost(&host);
     screen->setHeatServices(&heat);
     screen->setClassification(&classification_);
     const ActiveRun* run = session_.activeRun();
-    screen->setInterfaceModel(run && run->definition.modelIndex == 2);
+    screen->setInterfaceModel(run && run->definition.model.interfaceUnit());
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();

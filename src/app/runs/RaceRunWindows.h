@@ -11,6 +11,7 @@
 #include "ErrorInfo.h"
 #include "RaceServices.h"
 #include "RaceSeams.h"
+#include "RunClosing.h"
 #include "RunRoles.h"
 #include "frmConfig.h"
 
@@ -64,6 +65,9 @@ public:
 
     // ---- RunWindows: CerrarCarrera -------------------------------------------
     void CerrarCarrera() override;
+    // Whether the run's windows close for good: cleared as each race screen
+    // is made, read by the race screen and the 40-panel screen.
+    RunClosing& runClosing() { return runClosing_; }
 
     // ---- the windows ------------------------------------------------------
     frmCarreraVPT* raceScreen() const override;
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<Inter32SeatPanels> seatPanels_;
     std::unique_ptr<Inter32LanePanels> lanePanels_;
     QPointer<frmCarreraVPT> raceScreen_;
+    RunClosing runClosing_;
     QPointer<frmCrono> crono_;
     std::unique_ptr<TimedHeatHost> cronoHost_;
     QPointer<iface::frmInter32> inter32_;

@@ -153,7 +153,7 @@ std::function<int64_t(int64_t)> RunCorrections::teamDriverOfRun()
 {
     // A team race's corrections count for the driver who drove the segment.
     const ActiveRun* run = session_.activeRun();
-    if (!run || !run->definition.teams() || run->quick()) return {};
+    if (!run || !run->definition.raceKind.teamRace() || run->quick()) return {};
     return [this](int64_t team) -> int64_t {
         const ActiveRun* r = session_.activeRun();
         return r ? r->teamDrivers.driverOf(team) : 0;
@@ -265,9 +265,8 @@ void RunCorrections::showPilotChange()
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
-        const int kind = run->definition.raceKind;
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, kind, run->quick(), parentForWindow());
+        pilotsEquips_ = new frmPilotsEquips(app_, file, run->definition.raceKind, run->quick(), parentForWindow());
         own(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);

@@ -105,7 +105,7 @@ void StatisticsCommands::mnuGeneral_Click()
     frmGeneral* w = fresh ? new frmGeneral(app_, session_) : general_.data();
     if (fresh && prepareWindow) prepareWindow(w);
     general_ = w;
-    const bool teams = standings::isTeamKind(session_.definition.kind);
+    const bool teams = session_.definition.kind.teamRace();
     const int heat = classificationHeat(session_);
     RaceSession* s = &session_;
     w->PreparaTrue(teams ? standings::kTeamsRec : standings::kPilotsRec, teams ? standings::kOrderLeading : standings::kOrder,
@@ -116,7 +116,7 @@ void StatisticsCommands::mnuGeneral_Click()
 
 void StatisticsCommands::mnuPiloto_Click()
 {
-    if (!standings::isTeamKind(session_.definition.kind)) return;
+    if (!session_.definition.kind.teamRace()) return;
     const QString file = session_.PilotsCursa->DatabaseName();
     if (pilots_.isNull()) {
         pilots_ = new frmEsPilots(app_, file);

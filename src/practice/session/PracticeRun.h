@@ -1,6 +1,6 @@
 #pragma once
-// The practice as a run object: what a lap and a phase do while
-// PantallaActiva is "frmEntrena", on the session's ArrayEntre (one row per
+// The practice as a run object: what a lap and a phase do while a practice
+// runs, on the session's ArrayEntre (one row per
 // lane), the practice file's Historial and the pilots' turn counts, without
 // widgets. The practice screen observes it: it puts the lap on the lane's
 // panel, feeds the interface screen, redraws its grid and shows the phase.

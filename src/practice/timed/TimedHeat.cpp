@@ -111,7 +111,7 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
         e.set(lane, entre::timed::Rapida, kNoTimeText);
         e.set(lane, entre::timed::Rapida2, kNoTimeText);
     }
-    if ((ev.model == 4 || ev.model == 64) && interfaceTime) {
+    if (ev.fourPort() && interfaceTime) {
         // The lane within the port's 8-lane screen.
         const int activar = ev.lane % 8;
         if (n == 1)

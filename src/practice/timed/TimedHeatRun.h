@@ -1,6 +1,6 @@
 #pragma once
 // The timed heat as a run object: the link's phases and laps reach the
-// timed-heat rules (timed::TimedHeatLaps) while PantallaActiva is "Crono".
+// timed-heat rules (timed::TimedHeatLaps) while a timed heat runs.
 // The rules report a failed write once per run through their own callback;
 // here it becomes the lap's result, which the link reports.
 #include "RunObject.h"

@@ -175,7 +175,7 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     };
     run_ = std::make_unique<TimedHeatRun>(*laps_);
     run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
-    if (link_) link_->registerRun(link::kCronoScreen, run_.get());
+    if (link_) link_->registerRun(link::RunKind::TimedHeat, run_.get());
 
     // Load.
     if (app_.Idioma == Arvendo::Castellano)
@@ -194,7 +194,7 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
 
 frmCrono::~frmCrono()
 {
-    if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
+    if (link_) link_->unregisterRun(link::RunKind::TimedHeat, run_.get());
 }
 
 QStringList frmCrono::entreHeaders() const
@@ -453,7 +453,7 @@ void frmCrono::closeEvent(QCloseEvent* e)
     // the timed lane the run fixed.
     if (!CronoAcabada && session_.ArrayEntre.number(entre::timed::OnLaneRow, entre::timed::Vueltas) > 0)
         Command1_Click();
-    if (link_) link_->unregisterRun(link::kCronoScreen, run_.get());
+    if (link_) link_->unregisterRun(link::RunKind::TimedHeat, run_.get());
     // The run ends last.
     if (host_) host_->timedHeatClosed();
     e->accept();

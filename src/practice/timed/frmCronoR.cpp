@@ -101,8 +101,8 @@ frmCronoR::frmCronoR(Arvendo& app, RaceSession& session, QWidget* parent)
         model_->setHeaders(headers());
     TDBEntre->setAccessibleName(windowTitle());  // the window's one grid
     CentraForm(this, 0);
-    // Team endurance races have no surname: the name column is wider.
-    teamLayout_ = session_.definition.kind == 2;
+    // Team races have no surname: the name column is wider.
+    teamLayout_ = session_.definition.kind.teamRace();
     for (int c = 0; c < 7; ++c) TDBEntre->setColumnWidth(c, c == 0 ? 50 : (c == 1 ? 70 : 125));
     TDBEntre->setColumnWidth(2, teamLayout_ ? px(3500) : px(1995.024));
     TDBEntre->setColumnHidden(3, teamLayout_);

@@ -297,7 +297,8 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
 
 void LiveClassification::Timer4_Timer()
 {
-    if (app_.run.PantallaActiva == QLatin1String("frmEntrena") || !app_.run.ClasificacionCambiada) return;
+    const ActiveRun* run = session_.activeRun();
+    if ((run && run->definition.practice()) || !app_.run.ClasificacionCambiada) return;
     const Status s = refresh();
     if (s.ok()) {
         lastRefreshFailure_ = {};

@@ -236,7 +236,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     row16.CambioCarril = run->CambioCarrilEnCurso;
     row16.Run = run->stage.run();
     Status driver;
-    if (fixed.teams() && !quick) {
+    if (fixed.raceKind.teamRace() && !quick) {
         if (driverOfTeam)
             row16.Pilot = driverOfTeam(row16.CodiPilot);
         else

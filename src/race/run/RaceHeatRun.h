@@ -1,7 +1,7 @@
 #pragma once
 // The race heat as a run object: what a race lap and a race phase do to the
 // session's tables and to the race file, without widgets. The link hands it
-// every lap while PantallaActiva is "frmCarreraVPT"; the race screen, the
+// every lap while a race's or a quick race's heat runs; the race screen, the
 // interface screens and the diagnostics trace observe it and redraw.
 //
 // A lap: the seat that drives the lane (ArrayClas row L, column 0), its

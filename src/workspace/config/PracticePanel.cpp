@@ -143,11 +143,11 @@ Status PracticePanel::CargaEntrenos()
     }
 
     // The practice is open: from here on nothing fails.
-    app.run.PantallaActiva = QStringLiteral("frmEntrena");
     f.setEstado(frmConfig::TCurses, QStringLiteral("333333"));
     RaceDefinition& def = session.definition;
     def.name = t.txtCursa[0]->text();
-    def.kind = 6;
+    def.kind = RaceKind::Practice;
+    def.quickRace = false;
     def.byTeams = byTeams;
     def.lanes = lanes();
 

@@ -71,13 +71,13 @@ void TabRaces::cmdCursaTot_Click()
         rapida->Command17->setEnabled(false);
     }
 
-    const int kind = optCursaGroup->checkedId();
+    const RaceKind kind = RaceKind::fromIndex(optCursaGroup->checkedId());
     bool teams = false;
-    if (kind == 0 || kind == 7) {
+    if (kind == RaceKind::TimePilots || kind == RaceKind::DigitalPilots) {
         teams = false;
-    } else if (kind == 2) {
+    } else if (kind == RaceKind::TimeTeams) {
         teams = true;
-    } else if (kind == 6) {
+    } else if (kind == RaceKind::Practice) {
         // The workspace's own CargaEntrenos: a failure is reported and
         // leaves the practice closed.
         if (Status st = practice->CargaEntrenos(); !st.ok()) {
@@ -96,6 +96,7 @@ void TabRaces::cmdCursaTot_Click()
     RaceDefinition& def = session.definition;
     def.name = txtCursa[0]->text();
     def.kind = kind;
+    def.quickRace = false;
     def.byTeams = teams;
     bool lanesOk = false;
     const int lanes = txtCursa[1]->text().trimmed().toInt(&lanesOk);
@@ -145,7 +146,7 @@ void TabRaces::cmdCursaTot_Click()
     txtAgrup->setText(s.numAgrupaciones);
     if (s.agrupacions)
         racePanel->Command26_Click();
-    if (kind == 7 && txtCambioCarril->text().isEmpty())
+    if (kind == RaceKind::DigitalPilots && txtCambioCarril->text().isEmpty())
         txtCambioCarril->setText(sequentialLaneList(lanes));
 
     // Selecting a heat mode that was not selected runs its click, as the
@@ -190,7 +191,6 @@ void TabRaces::cmdCursaTot_Click()
     def.groupings = s.agrupacions;
     def.groupingsText = txtAgrup->text();
     def.heats = txtNumMangas->text().toInt();
-    app.run.PantallaActiva = QStringLiteral("frmCarreraVPT");
     txtCarrilCrono->setEnabled(true);
     txtCarrilCrono->setReadOnly(false);
     chkCrono->setEnabled(!opened->estadoHasRows);

@@ -10,7 +10,7 @@
 #include "LaneList.h"
 #include "LaneListTexts.h"
 #include "Participants.h"
-#include "RaceKind.h"
+#include "KindOptions.h"
 #include "RaceSession.h"
 #include "RaceValues.h"
 #include "Recordset.h"
@@ -385,7 +385,7 @@ void RacePanel::syncDefinition()
     RaceDefinition& d = session.definition;
     d.name = t.txtCursa[0]->text();
     d.lanes = wholeNumber(t.txtCursa[1]->text());
-    d.kind = t.optCursaGroup->checkedId();
+    d.kind = RaceKind::fromIndex(t.optCursaGroup->checkedId());
     d.byTeams = t.optEntre[1]->isChecked();
     d.laneChangeList = t.txtCambioCarril->text();
     d.currentHeat = t.txtMangaAct->text().isEmpty() ? 0 : wholeNumber(t.txtMangaAct->text());

@@ -39,9 +39,8 @@ bool frmConfig::GuardaCarrera()
         if (!found.ok()) {
             TrataError(app_, found.status());
         } else if (*found) {
-            bool isNumber = false;
-            const int kind = copy->value(QStringLiteral("TipusCursa")).toString().trimmed().toInt(&isNumber);
-            if (isNumber && kind >= 0 && kind <= 8) t.optCursa[kind]->setChecked(true);
+            const RaceKind kind = RaceKind::fromStored(copy->value(QStringLiteral("TipusCursa")).toString());
+            if (kind.valid()) t.optCursa[size_t(kind.index())]->setChecked(true);
             t.optEntre[copy->value(QStringLiteral("Pilot")).toBool() ? 0 : 1]->setChecked(true);
         }
     }
@@ -53,10 +52,8 @@ bool frmConfig::GuardaCarrera()
     }
 
     // 4. The kind: the first option selected.
-    int kind = -1;
-    for (int i = 0; i < 9 && kind < 0; ++i)
-        if (t.optCursa[i]->isChecked()) kind = i;
-    if (kind < 0) {
+    const RaceKind kind = t.raceKind();
+    if (!kind.valid()) {
         app_.dialogs().msgBox(mensaje(44), mb::Information);
         return false;
     }
@@ -86,7 +83,7 @@ bool frmConfig::GuardaCarrera()
 
         // 6. The race database from the template of the kind (kinds without
         // a template get no file), then the Curses row.
-        const RaceTemplate tpl = RaceFiles::templateForKind(QString::number(kind));
+        const RaceTemplate tpl = RaceFiles::templateForKind(kind);
         if (tpl != RaceTemplate::None) {
             auto file = racesave::createFile(*this, name, tpl);
             if (!file.ok()) {
@@ -103,7 +100,7 @@ bool frmConfig::GuardaCarrera()
         const Status added = dc::addRecord(Curses, {{QStringLiteral("NomCursa"), name},
                                                     {QStringLiteral("Pista"), t.DBCursa->text()},
                                                     {QStringLiteral("Data"), app_.clock().now().date()},
-                                                    {QStringLiteral("TipusCursa"), QString::number(kind)},
+                                                    {QStringLiteral("TipusCursa"), kind.stored()},
                                                     {QStringLiteral("Carrils"), t.txtCursa[1]->text()},
                                                     {QStringLiteral("Pilot"), t.optEntre[0]->isChecked()},
                                                     // No championship yet: "" (not Null), which is
@@ -131,7 +128,7 @@ bool frmConfig::GuardaCarrera()
     // the other kinds with a file take the pilots and the teams.
     if (duplicating) {
         QStringList tables{QStringLiteral("PilotsCursa")};
-        if (kind != 0) tables << QStringLiteral("EquipsCursa");
+        if (kind != RaceKind::TimePilots) tables << QStringLiteral("EquipsCursa");
         if (!created.path.isEmpty()) TrataError(app_, racesave::copyParticipants(*this, sourceName, created.path, tables));
         t.clearDuplicate();
     }

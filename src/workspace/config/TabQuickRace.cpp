@@ -239,7 +239,7 @@ void TabQuickRace::cancelar()
     Command17->setEnabled(false);
 }
 
-QuickLaunchPanel TabQuickRace::launchPanel(bool runPanelOpen, int modelIndex) const
+QuickLaunchPanel TabQuickRace::launchPanel(bool runPanelOpen, CounterModel model) const
 {
     QuickLaunchPanel p;
     p.runPanelOpen = runPanelOpen;
@@ -247,7 +247,7 @@ QuickLaunchPanel TabQuickRace::launchPanel(bool runPanelOpen, int modelIndex) co
     p.lanesText = txtCarrilesR->text();
     p.heatsText = txtMangasR->text();
     p.lblMangaAct = lblMangaAct->text();
-    p.modelIndex = modelIndex;
+    p.model = model;
     return p;
 }
 

@@ -65,9 +65,9 @@ public:
     // in its stored form; tells the operator what is wrong and returns false.
     bool ValidaCambioCarrilR();
     // What the quick race's start reads of the tab (`runPanelOpen`: the
-    // races tab's race or practice panel is open; `modelIndex`: the
+    // races tab's race or practice panel is open; `model`: the
     // lap-counter model chosen).
-    QuickLaunchPanel launchPanel(bool runPanelOpen, int modelIndex) const;
+    QuickLaunchPanel launchPanel(bool runPanelOpen, CounterModel model) const;
     QString raceName() const;
     QString lanesText() const;
     QString laneChangeList() const;

@@ -456,7 +456,7 @@ void TabRaces::buildTeamsPanel(QWidget* page)
     });
 }
 
-LaunchPanel TabRaces::launchPanel(int modelIndex) const
+LaunchPanel TabRaces::launchPanel(CounterModel model) const
 {
     LaunchPanel p;
     p.heatModeChosen = optMangaC[0]->isChecked() || optMangaC[1]->isChecked();
@@ -469,7 +469,7 @@ LaunchPanel TabRaces::launchPanel(int modelIndex) const
     p.txtAgrup = txtAgrup->text();
     p.repeatPasses = ChkRepeticion->isChecked();
     p.txtRep = txtRep->text();
-    p.modelIndex = modelIndex;
+    p.model = model;
     return p;
 }
 
@@ -477,11 +477,11 @@ QString TabRaces::raceName() const { return txtCursa[0]->text(); }
 
 QString TabRaces::lanesText() const { return txtCursa[1]->text(); }
 
-int TabRaces::raceKind() const
+RaceKind TabRaces::raceKind() const
 {
     for (int k = 0; k < int(optCursa.size()); ++k)
-        if (optCursa[size_t(k)] && optCursa[size_t(k)]->isChecked()) return k;
-    return -1;
+        if (optCursa[size_t(k)] && optCursa[size_t(k)]->isChecked()) return RaceKind::fromIndex(k);
+    return RaceKind::None;
 }
 
 bool TabRaces::runPanelOpen() const { return !PanCarrera->isHidden() || !PanEntre->isHidden(); }
@@ -570,9 +570,8 @@ void TabRaces::showRace()
     const QString championship = text("NomCampeonat");
     const QString kindText = text("TipusCursa");
     auto pilot = dc::field(f.Curses, QStringLiteral("Pilot"));
-    bool ok = false;
-    const int kind = kindText.trimmed().toInt(&ok);
-    if (failed.ok() && (!ok || kind < 0 || kind > 8))
+    const RaceKind kind = RaceKind::fromStored(kindText);
+    if (failed.ok() && !kind.valid())
         failed = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch: race kind '%1'.").arg(kindText));
     if (failed.ok() && name.isEmpty())
         failed = Status::fail(err::NullInIndex, QStringLiteral("The race has no name."));
@@ -592,7 +591,7 @@ void TabRaces::showRace()
     txtCursa[1]->setText(lanes);
     txtCursa[2]->setText(championship);
     clearOptions(optCursaGroup);
-    optCursa[kind]->setChecked(true);
+    optCursa[size_t(kind.index())]->setChecked(true);
     clearOptions(optEntreGroup);
     optEntre[pilot.ok() && pilot->toBool() ? 0 : 1]->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(txtCursa[0]), static_cast<QWidget*>(mskCursa),

@@ -5,6 +5,7 @@
 // plan), the practice panel PanEntre, and the participant panels PanPilots
 // and PanEquips. The race definition and the launch fill the panels'
 // behaviour; this tab builds them and carries the toolbar commands.
+#include "RaceKind.h"
 #include "RaceLaunch.h"
 #include "WorkspaceTab.h"
 
@@ -144,14 +145,14 @@ public:
     // A run owns the race panel: nothing there changes the race's plan.
     bool runOwnsPanel() const { return runOwnsPanel_; }
 
-    // What the race panel's start reads of the panel (`modelIndex`: the
+    // What the race panel's start reads of the panel (`model`: the
     // lap-counter model chosen on the general parameters tab).
-    LaunchPanel launchPanel(int modelIndex) const;
+    LaunchPanel launchPanel(CounterModel model) const;
     // The race's name and lanes as typed in the header (txtCursa(0), (1)).
     QString raceName() const;
     QString lanesText() const;
-    // The race kind selected (optCursa), -1 when none is.
-    int raceKind() const;
+    // The race kind selected (optCursa), None when none is.
+    RaceKind raceKind() const;
     // Whether the race or the practice panel is open; both closed.
     bool runPanelOpen() const;
     void hideRunPanels();

@@ -4,6 +4,7 @@
 // general parameters, quick race), the toolbar of record commands with its
 // six-digit state strings, the serial port of the lap counter and the timers
 // of the link. Other subsystems reach it through the public members below.
+#include "CounterModel.h"
 #include "ErrorInfo.h"
 #include "RaceServices.h"
 #include "Texts.h"
@@ -259,6 +260,8 @@ public:
     void setTabEnabled(int t, bool on);
     // The lap-counter model code: selection of cmbContaV(0), -1 for none.
     int modelIndex() const;
+    // The lap counter the general parameters name.
+    CounterModel counterModel() const { return CounterModel::fromIndex(modelIndex()); }
     // The lane-change time box of the general tab, as the race screen reads it.
     QString laneChangeTimeText() const;
 

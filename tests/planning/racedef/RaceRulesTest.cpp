@@ -4,7 +4,7 @@
 #include "HeatSelection.h"
 #include "Participants.h"
 #include "RaceFiles.h"
-#include "RaceKind.h"
+#include "KindOptions.h"
 #include "RaceValues.h"
 #include "Table2D.h"
 #include "TestKit.h"

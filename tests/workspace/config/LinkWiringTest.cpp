@@ -1,5 +1,5 @@
 // The workspace's own port and timers carry a heat from the device to the
-// run screen named by PantallaActiva.
+// run object of the kind of run that is on.
 #include "HeatScript.h"
 #include "LapCounterLink.h"
 #include "LinkTestKit.h"
@@ -30,9 +30,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     ws.w->tabCurses->txtCursa[0]->setText("Trofeo");
     ws.w->tabCurses->txtCursa[1]->setText("4");
     link::test::RecordingScreen screen;
-    ws.w->Link().registerRun(kRaceScreen, &screen);
-    ws.t.app.run.PantallaActiva = kRaceScreen;
-    ws.t.app.run.CarreraRapida = 0;
+    ws.w->Link().registerRun(RunKind::RaceHeat, &screen);
     // A race's run is on.
     vk::test::liveRun(ws.session);
 
@@ -63,7 +61,7 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     EXPECT_EQ(ws.w->Link().faultCount(), 3u);
     EXPECT_EQ(ws.w->Link().captureFilePath(), ws.t.path("capture/Trofeo.dat"));
 
-    ws.w->Link().unregisterRun(kRaceScreen, &screen);
+    ws.w->Link().unregisterRun(RunKind::RaceHeat, &screen);
     ws.w->Link().stopTimers();
     EXPECT_FALSE(ws.w->Timer1->isActive());
 }

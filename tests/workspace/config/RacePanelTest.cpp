@@ -62,7 +62,7 @@ struct RaceDesk : Workspace {
         : Workspace(idioma, seed(kind, lanes, pilot))
     {
         // The race file of the kind's own template.
-        const RaceTemplate fromKind = RaceFiles::templateForKind(kind);
+        const RaceTemplate fromKind = RaceFiles::templateForStored(kind);
         auto made = RaceFiles(t.app.DirInicial)
                         .createRaceDatabase(QStringLiteral("Carrera"),
                                             fromKind == RaceTemplate::None ? RaceTemplate::CarreraVPT : fromKind);

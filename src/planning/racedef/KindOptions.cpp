@@ -1,4 +1,4 @@
-#include "RaceKind.h"
+#include "KindOptions.h"
 
 namespace vk {
 

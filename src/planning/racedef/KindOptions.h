@@ -2,21 +2,16 @@
 // The race kinds of the races tab (the option index is the stored code) and
 // what choosing one switches on and off: the "Pilotos" and "Equipos" roster
 // buttons, the by-pilots / by-teams choice and whether it may be changed.
+#include "RaceKind.h"
+
 #include <optional>
 
 namespace vk {
 
+// The kinds by their codes (RaceKind::TimePilots ...).
 namespace kind {
-constexpr int TimePilots = 0;
-constexpr int LapsPilots = 1;   // never shown
-constexpr int TimeTeams = 2;
-constexpr int LapsTeams = 3;    // never shown; handled like 2
-constexpr int F1 = 4;           // never shown
-constexpr int Dragster = 5;     // never shown
-constexpr int Practice = 6;
-constexpr int DigitalPilots = 7;
-constexpr int DigitalTeams = 8; // never shown
-constexpr int Count = 9;
+using enum RaceKind::Code;
+constexpr int Count = RaceKind::Count;
 }  // namespace kind
 
 // Whether the kind's option is offered on the tab.
