@@ -19,6 +19,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPalette;
 class QPushButton;
 class QScrollArea;
 
@@ -149,6 +150,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void buildPanelArea(const QPalette& pal);
+    void createPanels(InterfacePanelSource& factory);
+    void buildKeys();
+    void buildModePanel();
+    void connectKeys();
+    void defineTimers();
     // Front panel visible by the model and the lanes; width by the seats.
     void fitToSeats();
     class Host;
