@@ -6,8 +6,11 @@
 #include "FolderLock.h"
 #include "MSCommPort.h"
 #include "PanelLibraries.h"
+#include "HeatPlanPanel.h"
+#include "PracticePanel.h"
 #include "PracticeScreens.h"
 #include "RacePanel.h"
+#include "RaceServices.h"
 #include "HeldLaps.h"
 #include "HistorialWriter.h"
 #include "LapCounterLink.h"
@@ -20,6 +23,7 @@
 #include "RaceSession.h"
 #include "TeamSummary.h"
 #include "StatisticsCommands.h"
+#include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "TrataError.h"
 #include "VandrelPanels.h"
@@ -69,6 +73,7 @@ frmPrincipal& Program::principal()
     if (!principal_) {
         principal_ = std::make_unique<frmPrincipal>(app_, [this](frmPrincipal& p) -> QWidget* {
             frmConfig* w = makeWorkspace(&p);
+            if (!w) return nullptr;
             // The load runs once the window shows, so its messages (a port
             // that cannot be opened) appear over the workspace.
             QTimer::singleShot(0, w, &frmConfig::Form_Load);
@@ -84,7 +89,23 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     auto* w = new frmConfig(app_, session_, principal);
     workspace_ = w;
     connect(w, &frmConfig::aboutToBeDestroyed, this, &Program::releaseWorkspace);
+    joinWorkspace(w);
 
+    // Every service joined, or the start stops here with the missing one's name.
+    for (const Wire& wire : wires())
+        if (wire.name == leftOut_) wire.cut();
+    if (const QString missing = missingWire(); !missing.isEmpty()) {
+        // Told by its name: the error table's text for this number names none.
+        app_.dialogs().msgBox(unwiredService(missing).description, mb::Exclamation);
+        delete w;  // its joined objects go first (releaseWorkspace)
+        Q_EMIT startStopped(missing);
+        return nullptr;
+    }
+    return w;
+}
+
+void Program::joinWorkspace(frmConfig* w)
+{
     // Every screen that sends command frames writes them to the workspace's
     // serial port MSComm1.
     port_ = std::make_unique<iface::MSCommPort>(w->MSComm1());
@@ -128,7 +149,78 @@ frmConfig* Program::makeWorkspace(frmPrincipal* principal)
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };
     statistics_->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
     w->tabCurses->racePanel->showAddPilot = [this] { showAddPilot(); };
-    return w;
+}
+
+QStringList Program::wireNames() const
+{
+    QStringList names;
+    for (const Wire& wire : wires()) names << wire.name;
+    return names;
+}
+
+QString Program::missingWire() const
+{
+    if (!workspace_) return {};
+    for (const Wire& wire : wires())
+        if (!wire.wired()) return wire.name;
+    return {};
+}
+
+std::vector<Program::Wire> Program::wires() const
+{
+    std::vector<Wire> list;
+    frmConfig* w = workspace_;
+    if (!w || !life_ || !runs_ || !practice_ || !statistics_) return list;
+    RaceRunLife* life = life_.get();
+    RaceRunWindows* runs = runs_.get();
+    PracticeScreens* practice = practice_;
+    StatisticsCommands* statistics = statistics_;
+    RacePanel* racePanel = w->tabCurses->racePanel;
+    auto add = [&](const char* name, std::function<bool()> wired, std::function<void()> cut) {
+        list.push_back(Wire{QString::fromLatin1(name), std::move(wired), std::move(cut)});
+    };
+    // A service the workspace was handed (setRunServices).
+    auto service = [&](const char* name, auto field) {
+        add(name, [w, field] { return w->runServices().*field != nullptr; }, [w, field] {
+            frmConfig::RunServices s = w->runServices();
+            s.*field = nullptr;
+            w->setRunServices(s);
+        });
+    };
+    // A std::function member set by the composition.
+    auto member = [&](const char* name, auto* object, auto field) {
+        add(name, [object, field] { return bool(object->*field); }, [object, field] { object->*field = nullptr; });
+    };
+    service("RunLauncher", &frmConfig::RunServices::launcher);
+    service("HeatLoad", &frmConfig::RunServices::heatLoad);
+    service("RunWindows", &frmConfig::RunServices::runWindows);
+    service("WorkspaceCloseGuard", &frmConfig::RunServices::closeGuard);
+    // The run's parts, to each other.
+    add("RaceRunLife::setCorrections", [life] { return life->corrections() != nullptr; },
+        [life] { life->setCorrections(nullptr); });
+    add("RaceRunWindows::setRunEnding", [runs] { return runs->runEnding() != nullptr; },
+        [runs] { runs->setRunEnding(nullptr); });
+    add("RaceRunWindows::setCorrections", [runs] { return runs->corrections() != nullptr; },
+        [runs] { runs->setCorrections(nullptr); });
+    add("RaceRunWindows::setCommandPort", [runs] { return runs->commandPort() != nullptr; },
+        [runs] { runs->setCommandPort(nullptr); });
+    member("RaceRunLife::heatOperation", life, &RaceRunLife::heatOperation);
+    member("RaceRunLife::showPracticeScreen", life, &RaceRunLife::showPracticeScreen);
+    // The practice and the statistics.
+    member("PracticeScreens::showDebug", practice, &PracticeScreens::showDebug);
+    member("PracticeScreens::nextTurn", practice, &PracticeScreens::nextTurn);
+    member("PracticeScreens::interfaceScreen", practice, &PracticeScreens::interfaceScreen);
+    member("StatisticsCommands::openPracticeStatistics", statistics, &StatisticsCommands::openPracticeStatistics);
+    // The race panel's windows, its heat plan, its prints and its drags.
+    member("RacePanel::showAddPilot", racePanel, &RacePanel::showAddPilot);
+    member("RacePanel::applyGenerationMode", racePanel, &RacePanel::applyGenerationMode);
+    member("RacePanel::printGrid", racePanel, &RacePanel::printGrid);
+    member("RacePanel::startDrag", racePanel, &RacePanel::startDrag);
+    member("HeatPlanPanel::startDrag", w->tabCurses->heatPlan, &HeatPlanPanel::startDrag);
+    member("HeatPlanPanel::choosePrinter", w->tabCurses->heatPlan, &HeatPlanPanel::choosePrinter);
+    member("PracticePanel::startDrag", w->tabCurses->practice, &PracticePanel::startDrag);
+    member("TabQuickRace::openGeneral", w->tabRapida, &TabQuickRace::openGeneral);
+    return list;
 }
 
 void Program::showAddPilot()

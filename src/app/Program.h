@@ -8,7 +8,10 @@
 // what ships.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -79,7 +82,36 @@ public:
     // "Añadir piloto manual" of the race's pilots panel and of the race panel.
     void showAddPilot();
 
+    // ---- the composition check ---------------------------------------------
+    // Every service Program joins one piece to another with has a name, the
+    // one a missing service is reported with (unwiredService). makeWorkspace checks
+    // them all once the workspace is composed: a service left unwired stops
+    // the start there, told by its name, instead of being found missing by
+    // the operator's first click that needs it.
+    // The services of the workspace standing now, by name (none without one).
+    QStringList wireNames() const;
+    // The first service of wireNames() not wired now; empty when all are.
+    QString missingWire() const;
+    // For the composition check's own test: the service named here is taken
+    // out once the workspace is composed, before the check, as a composition
+    // that forgot it would leave it.
+    void leaveUnwired(const QString& wire) { leftOut_ = wire; }
+
+Q_SIGNALS:
+    // The composition check found service `wire` unwired: the workspace was
+    // not opened, and the program ends (main).
+    void startStopped(const QString& wire);
+
 private:
+    struct Wire {
+        QString name;
+        std::function<bool()> wired;
+        std::function<void()> cut;
+    };
+    // The services of the workspace standing now (none without one).
+    std::vector<Wire> wires() const;
+    // The joining of makeWorkspace, for workspace `w`.
+    void joinWorkspace(frmConfig* w);
     // The workspace is going: its joined objects go first, while its link
     // and tabs still stand.
     void releaseWorkspace();
@@ -109,6 +141,7 @@ private:
     PracticeScreens* practice_ = nullptr;
     StatisticsCommands* statistics_ = nullptr;
     std::unique_ptr<frmPrincipal> principal_;
+    QString leftOut_;
 };
 
 }  // namespace vk

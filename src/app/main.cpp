@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     // One program at a time in a working folder: a second one says so and
     // ends before it opens anything there.
     if (!program.claimFolder()) return 1;
+    // A service the composition left unwired ends the program once told.
+    QObject::connect(&program, &vk::Program::startStopped, &qapp, [] { QCoreApplication::exit(1); },
+                     Qt::QueuedConnection);
     dialogs->setParent(&program.principal());
     program.principal().Form_Load();
     const int code = qapp.exec();

@@ -1,4 +1,5 @@
 #include "frmMasMenos.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "MaskedBox.h"
@@ -163,6 +164,7 @@ void frmMasMenos::Command12_Click()
 {
     const bool add = windowTitle() == QLatin1String("++++++++++");
     if (!correct) {
+        TrataError(app_, unwiredService(QStringLiteral("frmMasMenos::correct")));
         hide();
         return;
     }
@@ -194,6 +196,7 @@ void frmMasMenos::Command12_Click()
     mskTotal->setText(QStringLiteral("1 "));
     hide();
     if (corrected) corrected(r);
+    else TrataError(app_, unwiredService(QStringLiteral("frmMasMenos::corrected")));
     // Fewer laps than asked: the floor stopped the rest.
     if (!add && r.laps < r.asked)
         app_.dialogs().msgBox(Mensajes.value(18).arg(r.laps).arg(r.asked), mb::Information);

@@ -1,4 +1,5 @@
 #include "frmModMan.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "OpenWindows.h"
@@ -148,7 +149,7 @@ void frmModMan::Command17_Click()
     app_.Respuesta = int16_t(app_.dialogs().msgBox(QStringLiteral("Seguro que quiere continuar?"),
                                                    mb::YesNo | mb::Information, QStringLiteral("Atención")));
     if (app_.Respuesta != mb::Yes) return;
-    if (!apply) return;
+    if (!apply) return (void)TrataError(app_, unwiredService(QStringLiteral("frmModMan::apply")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const corrections::ManualEntryResult r = apply(entries());
     QApplication::restoreOverrideCursor();

@@ -1,4 +1,5 @@
 #include "frmPilots.h"
+#include "RaceServices.h"
 
 #include "DorsalBox.h"
 #include "RosterPilots.h"
@@ -228,6 +229,7 @@ void frmPilots::CmdOk_Click()
     }
     db->reset();
     if (pilotAdded) pilotAdded();
+    else TrataError(app_, unwiredService(QStringLiteral("frmPilots::pilotAdded")));
     accept();
 }
 

@@ -1,4 +1,5 @@
 #include "frmPilotsEquips.h"
+#include "RaceServices.h"
 
 #include "DorsalBox.h"
 #include "frmPilots.h"
@@ -71,6 +72,27 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind
     setModal(true);
     setFixedSize(px(7410), px(4800));
 
+    buildRosterControls();
+    layOutRoster();
+    buildAddPilotFrame();
+    connectControls();
+
+    // Load.
+    CentraForm(this, 0);
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    else
+        TDBPilots->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Nombre"), QStringLiteral("Apellidos")});
+    bound_ = raceKind.teamRace() && !quickRaceTab && !raceFile_.isEmpty();
+    if (bound_) loadTeams();
+    updateButtons();
+}
+
+// The teams, their pilots and the buttons.
+void frmPilotsEquips::buildRosterControls()
+{
     Label2 = new QLabel(QStringLiteral("Equipos"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     TDBGrid1 = makeGrid(this, "TDBGrid1", 1);
@@ -91,7 +113,10 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind
     CmdOk->setObjectName(QStringLiteral("CmdOk"));
     CmdCancel = new QPushButton(QStringLiteral("Cerrar"), this);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+}
 
+void frmPilotsEquips::layOutRoster()
+{
     auto* left = new QVBoxLayout;
     left->addWidget(Label2);
     left->addWidget(TDBGrid1, 1);
@@ -115,7 +140,11 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind
     auto* lay = new QHBoxLayout(this);
     lay->addLayout(left);
     lay->addLayout(right, 1);
+}
 
+// The frame over the pilots side that adds a pilot to the team.
+void frmPilotsEquips::buildAddPilotFrame()
+{
     // The frame over the pilots side.
     frmAddPilot = new QGroupBox(QStringLiteral("Añadir Piloto"), this);
     frmAddPilot->setObjectName(QStringLiteral("frmAddPilot"));
@@ -155,7 +184,10 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind
     fl->addWidget(cmdSave, 5, 1);
     fl->addWidget(Command3, 5, 2);
     frmAddPilot->hide();
+}
 
+void frmPilotsEquips::connectControls()
+{
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(9000);
@@ -177,18 +209,6 @@ frmPilotsEquips::frmPilotsEquips(Arvendo& app, const QString& raceFile, RaceKind
     // for a new check.
     onEveryDorsalKey(txtPilot[0], [this] { cmdSave->setEnabled(false); });
     connect(txtPilot[0], &QLineEdit::textEdited, this, [this] { cmdSave->setEnabled(false); });
-
-    // Load.
-    CentraForm(this, 0);
-    if (app_.Idioma == Arvendo::Castellano)
-        IdiomaCast();
-    else if (app_.Idioma == Arvendo::English)
-        IdiomaEng();
-    else
-        TDBPilots->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Nombre"), QStringLiteral("Apellidos")});
-    bound_ = raceKind.teamRace() && !quickRaceTab && !raceFile_.isEmpty();
-    if (bound_) loadTeams();
-    updateButtons();
 }
 
 void frmPilotsEquips::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -301,7 +321,8 @@ void frmPilotsEquips::CmdOk_Click()
 {
     const std::optional<corrections::ChosenDriver> driver = chosenDriver();
     if (!driver) return;  // no driver, nothing is written
-    if (gravaOK) report(gravaOK(driver, chkCambios->isChecked()));
+    report(gravaOK ? gravaOK(driver, chkCambios->isChecked())
+                   : Status(unwiredService(QStringLiteral("frmPilotsEquips::gravaOK"))));
     chkCambios->setChecked(true);
 }
 

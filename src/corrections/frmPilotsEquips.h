@@ -80,6 +80,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void buildRosterControls();
+    void layOutRoster();
+    void buildAddPilotFrame();
+    void connectControls();
     struct Team {
         qlonglong codi = 0;
         QString nom;

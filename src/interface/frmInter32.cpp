@@ -110,6 +110,22 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     setPalette(pal);
     setAutoFillBackground(true);
 
+    buildPanelArea(pal);
+    createPanels(factory);
+    buildKeys();
+    buildModePanel();
+    connectKeys();
+    defineTimers();
+
+    Mensajes = QStringList{QString(), QString(), QString()};
+    resize(px(kDesignWidth), px(kDesignHeight));
+    sync();
+}
+
+// The scrolled black area the panels sit on, with the frame lines of the
+// panel grid.
+void frmInter32::buildPanelArea(const QPalette& pal)
+{
     scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -129,7 +145,10 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     line(canvas_, n++, 0, px(540), px(kCanvasWidth), 1, "white");
     line(canvas_, n++, 0, px(540), 1, px(10680 - 540), "grey");
     bottomLine_ = line(canvas_, n++, 0, px(10680), px(kCanvasWidth), 1, "grey");
+}
 
+void frmInter32::createPanels(InterfacePanelSource& factory)
+{
     // The panels, hidden until a heat fills them.
     std::array<InterfacePanel*, kPanelCount> views{};
     for (int i = 0; i < kPanelCount; ++i) {
@@ -144,7 +163,11 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
         views[static_cast<size_t>(i)] = hosts_[static_cast<size_t>(i)].get();
     }
     board_ = std::make_unique<Inter32Board>(app_, views);
+}
 
+// The keys along the top edge.
+void frmInter32::buildKeys()
+{
     Command1 = key(canvas_, QStringLiteral("Command1"), 0, 0, 735, 495);
     CmdGo = key(canvas_, QStringLiteral("CmdGo"), 780, 0, 675, 495);
     QFont goFont = CmdGo->font();
@@ -160,7 +183,11 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     QFont small = Command1->font();
     small.setPointSize(7);
     for (QPushButton* b : {Command1, CmdMode, Cmd0000, Cmd09, CmdPause, CmdLapsTime}) b->setFont(small);
+}
 
+// The mode panel: its caption, its value and the boxes that edit the value.
+void frmInter32::buildModePanel()
+{
     frmPan = new QFrame(canvas_);
     frmPan->setObjectName(QStringLiteral("frmPan"));
     frmPan->setGeometry(0, px(480), px(3735), px(2055));
@@ -201,7 +228,10 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(px(8220), 0, px(1700), px(400));
     Label5->hide();
+}
 
+void frmInter32::connectKeys()
+{
     connect(Command1, &QPushButton::clicked, this, &frmInter32::Command1_Click);
     connect(CmdGo, &QPushButton::clicked, this, &frmInter32::CmdGo_Click);
     connect(CmdPause, &QPushButton::clicked, this, &frmInter32::CmdPause_Click);
@@ -211,16 +241,15 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
     // The screen sees typed keys before its controls.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
 
+void frmInter32::defineTimers()
+{
     timers_->define(EditTimer, kEditTimeoutMs, [this] { Timer1_Timer(); });
     timers_->define(PauseRepeat, InterfaceClock::kRepeatMs, [this] { Timer2_Timer(); });
     timers_->define(ClockTimer, InterfaceClock::kClockMs, [this] { Timer3_Timer(); });
     timers_->define(FinRepeat, InterfaceClock::kRepeatMs, [this] { Timer4_Timer(); });
     timers_->define(StartDelay, clock_.startDelayMs(), [this] { Timer5_Timer(); });
-
-    Mensajes = QStringList{QString(), QString(), QString()};
-    resize(px(kDesignWidth), px(kDesignHeight));
-    sync();
 }
 
 frmInter32::~frmInter32()

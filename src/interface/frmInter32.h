@@ -20,6 +20,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPalette;
 class QPushButton;
 class QScrollArea;
 
@@ -155,6 +156,13 @@ protected:
 private:
     RunClosing ownClosing_;
     RunClosing* closing_ = &ownClosing_;
+    // The constructor's steps.
+    void buildPanelArea(const QPalette& pal);
+    void createPanels(InterfacePanelSource& factory);
+    void buildKeys();
+    void buildModePanel();
+    void connectKeys();
+    void defineTimers();
     // Front panel visible by the model and the lanes; width by the seats.
     void fitToSeats();
     class Host;

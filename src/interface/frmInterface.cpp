@@ -71,6 +71,22 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
 
+    drawRowBackgrounds();
+    buildKeys();
+    const QFont displayFont = fittedFont(panels::fontFamilyFor(QStringLiteral("Arial Narrow")), 33.75,
+                                         QStringLiteral("00.00.0"), px(kDisplayWidth), px(kDisplayHeight));
+    buildLaneDisplays(displayFont);
+    buildLamps();
+    buildValueBoxes(displayFont);
+    connectKeys();
+    defineTimers();
+
+    Mensajes = QStringList(QString());
+    sync();
+}
+
+void frmInterface::drawRowBackgrounds()
+{
     // The background picture behind each row of two displays.
     for (int r = 0; r < 4; ++r) {
         auto* image = new QFrame(this);
@@ -80,7 +96,11 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
             "QFrame { border: 2px solid #3a3a3a; border-radius: 6px;"
             " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #262626, stop:1 #0c0c0c); }"));
     }
+}
 
+// The keys along the top edge.
+void frmInterface::buildKeys()
+{
     CmdGo = key(this, QStringLiteral("CmdGo"), 60, 30, 795, 465);
     QFont goFont = CmdGo->font();
     goFont.setPointSize(12);
@@ -91,9 +111,11 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
     Cmd09 = key(this, QStringLiteral("Cmd09"), 2490, 30, 705, 375);
     CmdPause = key(this, QStringLiteral("CmdPause"), 3420, 30, 705, 375);
     CmdLapsTime = key(this, QStringLiteral("CmdLapsTime"), 5640, 30, 915, 375);
+}
 
-    const QFont displayFont = fittedFont(panels::fontFamilyFor(QStringLiteral("Arial Narrow")), 33.75,
-                                         QStringLiteral("00.00.0"), px(kDisplayWidth), px(kDisplayHeight));
+// The eight lane displays and their lane numbers.
+void frmInterface::buildLaneDisplays(const QFont& displayFont)
+{
     QFont laneFont(QStringLiteral("MS Sans Serif"));
     laneFont.setPointSize(24);
     laneFont.setBold(true);
@@ -116,6 +138,11 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
         n->setGeometry(px(col == 0 ? 1590 : 4860) - 10, px(1860 + 1920 * row) - 6, 40, 40);
         lbl[static_cast<size_t>(k)] = n;
     }
+}
+
+// The two lamps between the displays, hidden until lit.
+void frmInterface::buildLamps()
+{
     for (int i = 0; i < 2; ++i) {
         auto* s = new QLabel(this);
         s->setObjectName(QStringLiteral("Sh(%1)").arg(i));
@@ -124,6 +151,11 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
         s->hide();
         Sh[static_cast<size_t>(i)] = s;
     }
+}
+
+// The boxes that edit a setting, over the second display of the first row.
+void frmInterface::buildValueBoxes(const QFont& displayFont)
+{
     const QRect valueRect(px(kDisplayLeft[1]), px(kDisplayTop[0]), px(kDisplayWidth), px(kDisplayHeight));
     mskTime = makeBox(this, QStringLiteral("mskTime"));
     mskVueltas = makeBox(this, QStringLiteral("mskVueltas"));
@@ -134,21 +166,24 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
         b->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: red; border: 1px solid #600000;"
                                         " selection-background-color: red; selection-color: black; }"));
     }
+}
 
+void frmInterface::connectKeys()
+{
     connect(CmdGo, &QPushButton::clicked, this, &frmInterface::CmdGo_Click);
     connect(CmdPause, &QPushButton::clicked, this, &frmInterface::CmdPause_Click);
     connect(CmdMode, &QPushButton::clicked, this, &frmInterface::CmdMode_Click);
     connect(Cmd0000, &QPushButton::clicked, this, &frmInterface::Cmd0000_Click);
     connect(Cmd09, &QPushButton::clicked, this, &frmInterface::Cmd09_Click);
     connect(CmdLapsTime, &QPushButton::clicked, this, &frmInterface::CmdLapsTime_Click);
+}
 
+void frmInterface::defineTimers()
+{
     timers_->define(EditTimer, kEditTimeoutMs, [this] { Timer1_Timer(); });
     timers_->define(ClockTimer, InterfaceClock::kClockMs, [this] { Timer3_Timer(); });
     timers_->define(StartDelay, clock_.startDelayMs(), [this] { Timer6_Timer(); });
     for (int k = 0; k < 8; ++k) timers_->define(LaneSwitch + k, kLaneSwitchMs, [this, k] { Timer2_Timer(k); });
-
-    Mensajes = QStringList(QString());
-    sync();
 }
 
 frmInterface::~frmInterface()

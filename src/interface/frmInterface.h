@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -102,6 +103,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void drawRowBackgrounds();
+    void buildKeys();
+    void buildLaneDisplays(const QFont& displayFont);
+    void buildLamps();
+    void buildValueBoxes(const QFont& displayFont);
+    void connectKeys();
+    void defineTimers();
     Arvendo& app_;
     FrontPanel panel_;
     SettingsEditor editor_;

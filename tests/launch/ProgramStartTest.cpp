@@ -4,6 +4,7 @@
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "RunCorrections.h"
+#include "RaceServices.h"
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
@@ -112,4 +113,45 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
 
     // The workspace's close asks the run's held laps: none, it goes.
     EXPECT_TRUE(ws.w->Form_QueryUnload());
+}
+
+// Every service the program joins is checked once the workspace is composed:
+// taken out in turn, each one stops the start, and the operator is told
+// which one by its name; no workspace is left standing.
+TEST(ProgramComposition, AServiceLeftUnwiredStopsTheStartWithItsName)
+{
+    QStringList wires;
+    {
+        test::TestApp t;
+        ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+        RaceSession session;
+        Program program(t.app, session, QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+        QSignalSpy stopped(&program, &Program::startStopped);
+        ASSERT_TRUE(program.makeWorkspace(nullptr));
+        EXPECT_EQ(program.missingWire(), QString());
+        EXPECT_TRUE(stopped.isEmpty());
+        EXPECT_TRUE(t.dialogs->shown().isEmpty());
+        wires = program.wireNames();
+    }
+    ASSERT_FALSE(wires.isEmpty());
+    EXPECT_EQ(wires.removeDuplicates(), 0);
+
+    for (const QString& wire : wires) {
+        SCOPED_TRACE(wire.toStdString());
+        test::TestApp t;
+        ASSERT_TRUE(WorkFolder::setup(t.app.DirInicial).ok());
+        RaceSession session;
+        Program program(t.app, session, QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
+        program.leaveUnwired(wire);
+        QSignalSpy stopped(&program, &Program::startStopped);
+        t.dialogs->answer(mb::OK);
+        EXPECT_EQ(program.makeWorkspace(nullptr), nullptr);
+        EXPECT_EQ(program.workspace(), nullptr);
+        EXPECT_EQ(program.runLife(), nullptr);
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        EXPECT_TRUE(t.dialogs->shown()[0].text.contains(unwiredService(wire).description))
+            << t.dialogs->shown()[0].text.toStdString();
+        ASSERT_EQ(stopped.size(), 1);
+        EXPECT_EQ(stopped[0][0].toString(), wire);
+    }
 }

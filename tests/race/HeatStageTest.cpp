@@ -4,15 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <iterator>
 
 using namespace vk;
-
-namespace {
-constexpr HeatPhase kPhases[] = {HeatPhase::Loaded,       HeatPhase::Waiting, HeatPhase::Running,
-                                 HeatPhase::SegmentEnded, HeatPhase::Aborted, HeatPhase::ComaOpen,
-                                 HeatPhase::Finished};
-}  // namespace
 
 TEST(HeatStage, CommandsAllowedPerPhase)
 {
@@ -25,31 +19,42 @@ TEST(HeatStage, CommandsAllowedPerPhase)
     } table[] = {{HeatPhase::Loaded, true},        {HeatPhase::Waiting, true}, {HeatPhase::Running, false},
                  {HeatPhase::SegmentEnded, false}, {HeatPhase::Aborted, false}, {HeatPhase::ComaOpen, false},
                  {HeatPhase::Finished, true}};
+    constexpr HeatCommand commands[] = {HeatCommand::RepeatHeat,   HeatCommand::NextHeat,
+                                        HeatCommand::LaneChange,   HeatCommand::RepeatLane,
+                                        HeatCommand::PreviousHeat, HeatCommand::FinishHeat,
+                                        HeatCommand::PreviousLaneChange};
     for (const auto& row : table)
-        for (const HeatCommandControls& c : kHeatCommands) {
-            EXPECT_EQ(heatCommandAllowed(c.command, row.phase), row.allowed) << int(row.phase) << ' ' << c.button;
+        for (HeatCommand command : commands) {
+            EXPECT_EQ(heatCommandAllowed(command, row.phase), row.allowed) << int(row.phase) << ' ' << int(command);
             HeatStage stage;
             stage.set(row.phase);
-            EXPECT_EQ(stage.allows(c.command), row.allowed);
+            EXPECT_EQ(stage.allows(command), row.allowed) << int(row.phase) << ' ' << int(command);
         }
 }
 
 TEST(HeatStage, EachCommandHasOneButtonAndOneTool)
 {
-    std::set<QString> buttons, tools;
-    std::set<int> commands;
-    for (const HeatCommandControls& c : kHeatCommands) {
-        buttons.insert(QString::fromLatin1(c.button));
-        tools.insert(QString::fromLatin1(c.tool));
-        commands.insert(int(c.command));
-        EXPECT_EQ(heatCommandOfTool(QString::fromLatin1(c.tool)), c.command);
-        EXPECT_EQ(heatCommandButton(c.command), QString::fromLatin1(c.button));
+    // The race screen's hidden buttons and toolbar tools, as the operator
+    // and the heat flow know them.
+    const struct {
+        HeatCommand command;
+        const char* button;
+        const char* tool;
+    } table[] = {
+        {HeatCommand::RepeatHeat, "Command1", "repmanga"},
+        {HeatCommand::NextHeat, "Command2", "sigmanga"},
+        {HeatCommand::LaneChange, "Command3", "cambiocarril"},
+        {HeatCommand::RepeatLane, "Command4", "repecarril"},
+        {HeatCommand::PreviousHeat, "Command5", "antemanga"},
+        {HeatCommand::FinishHeat, "Command6", "finmanga"},
+        {HeatCommand::PreviousLaneChange, "Command17", "cambioant"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(heatCommandButton(row.command), QString::fromLatin1(row.button)) << row.tool;
+        EXPECT_EQ(heatCommandOfTool(QString::fromLatin1(row.tool)), row.command) << row.tool;
     }
-    EXPECT_EQ(buttons.size(), kHeatCommands.size());
-    EXPECT_EQ(tools.size(), kHeatCommands.size());
-    EXPECT_EQ(commands.size(), kHeatCommands.size());
-    EXPECT_EQ(heatCommandOfTool(QStringLiteral("cambioant")), HeatCommand::PreviousLaneChange);
-    EXPECT_EQ(heatCommandOfTool(QStringLiteral("repmanga")), HeatCommand::RepeatHeat);
+    // No command has a second button or tool in the list the screen builds from.
+    EXPECT_EQ(kHeatCommands.size(), std::size(table));
     // Tools of no heat command, and names that differ in case.
     for (const char* t : {"print", "exit", "general", "carreragen", "mas", "menos", "Inter", "ModMan", "txtcambio",
                           "contcarrera", "Sigmanga", "", "Command2"})
@@ -58,12 +63,20 @@ TEST(HeatStage, EachCommandHasOneButtonAndOneTool)
 
 TEST(HeatStage, CloseRequestsFollowThePhase)
 {
-    for (HeatPhase p : kPhases) {
+    // The operator's close is taken between segments and heats and over the
+    // coma panel, refused while a segment runs, has ended or was aborted;
+    // the program's own close is always taken.
+    const struct {
+        HeatPhase phase;
+        bool operatorMayClose;
+    } table[] = {{HeatPhase::Loaded, true},        {HeatPhase::Waiting, true}, {HeatPhase::Running, false},
+                 {HeatPhase::SegmentEnded, false}, {HeatPhase::Aborted, false}, {HeatPhase::ComaOpen, true},
+                 {HeatPhase::Finished, true}};
+    for (const auto& row : table) {
         HeatStage stage;
-        stage.set(p);
-        const bool between = p == HeatPhase::Loaded || p == HeatPhase::Waiting || p == HeatPhase::Finished;
-        EXPECT_EQ(stage.mayClose(false), between || p == HeatPhase::ComaOpen) << int(p);
-        EXPECT_TRUE(stage.mayClose(true)) << int(p);
+        stage.set(row.phase);
+        EXPECT_EQ(stage.mayClose(false), row.operatorMayClose) << int(row.phase);
+        EXPECT_TRUE(stage.mayClose(true)) << int(row.phase);
     }
 }
 

@@ -58,8 +58,9 @@ Status PracticeScreens::showPracticeScreen(int lanes)
         };
         screen_->nextTurn = nextTurn;
         screen_->unloaded = [this] { screenUnloaded(); };
-        screen_->showDebug = [this] {
+        screen_->showDebug = [this, &app] {
             if (showDebug) showDebug();
+            else TrataError(app, unwiredService(QStringLiteral("PracticeScreens::showDebug")));
         };
         w_.Link().registerRun(link::RunKind::Practice, run_.get());
         if (prepareWindow) prepareWindow(screen_);
@@ -83,7 +84,8 @@ void PracticeScreens::screenUnloaded()
 
 void PracticeScreens::practiceLap(const practice::PracticeLap& lap)
 {
-    if (!counter_code::fourPort(w_.Link().ModeloContaVoltes()) || !interfaceScreen) return;
+    if (!counter_code::fourPort(w_.Link().ModeloContaVoltes())) return;
+    if (!interfaceScreen) return unwiredOnTheLapRoad();
     // The 8-lane screen has lanes 1 to 8: laps on higher lanes reach none.
     if (lap.lane > 7) return;
     if (iface::frmInterface* s = interfaceScreen(lap.event.port))
@@ -94,8 +96,16 @@ void PracticeScreens::practicePhase(const link::PhaseEvent& e)
 {
     // The lamps of the 8-lane screen of the tick's port follow the countdown,
     // the green, the end of the pause and the end, as in a race.
-    if (!e.lamps() || !interfaceScreen) return;
+    if (!e.lamps()) return;
+    if (!interfaceScreen) return unwiredOnTheLapRoad();
     if (iface::frmInterface* s = interfaceScreen(e.port)) s->phaseLamps(static_cast<uint8_t>(e.phase));
+}
+
+void PracticeScreens::unwiredOnTheLapRoad()
+{
+    // Told after the decoder's tick, once, as the link's own faults are.
+    const QString name = QStringLiteral("PracticeScreens::interfaceScreen");
+    w_.Link().fault(name, unwiredService(name));
 }
 
 void PracticeScreens::openStatistics(const QString& file)

@@ -66,6 +66,8 @@ public:
     void practicePhase(const link::PhaseEvent& e) override;
 
 private:
+    // A lap or phase that finds no 8-lane screens wired.
+    void unwiredOnTheLapRoad();
     void screenUnloaded();
 
     frmConfig& w_;

@@ -71,6 +71,7 @@ public:
     // the drivers its 40-panel seats show and the seats put back on a
     // stored lane segment. Unset, the tools report them missing.
     void setCorrections(HeatCorrections* corrections) { corrections_ = corrections; }
+    HeatCorrections* corrections() const { return corrections_; }
     // The heat operations of the lane rotation, the heat moves and the coma.
     std::function<void(frmCarreraVPT& screen, HeatCommand command)> heatOperation;
     // What those operations ask of the link, the heat loader and the

@@ -55,11 +55,14 @@ public:
     // The run's end once its windows have closed (CerrarCarrera, the timed
     // heat's close).
     void setRunEnding(RunEnding* ending) { ending_ = ending; }
+    RunEnding* runEnding() const { return ending_; }
     // The correction boxes the 40-panel screen's and the standings' keys open.
     void setCorrections(iface::CorrectionWindows* corrections) { corrections_ = corrections; }
+    iface::CorrectionWindows* corrections() const { return corrections_; }
     // The port the interface screens send their command frames to (the
     // workspace's MSComm1 in the program); null: none, each send fails.
     void setCommandPort(iface::CommandPort* port);
+    iface::CommandPort* commandPort() const { return commandPort_; }
     // Where new windows go (the main window's area); null: top-level.
     void setWindowParent(std::function<QWidget*()> parent) { windowParent_ = std::move(parent); }
 

@@ -1,4 +1,5 @@
 #include "frmEntrena.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "LapTime.h"
@@ -485,6 +486,7 @@ void frmEntrena::keyPressEvent(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (e->key() == Qt::Key_D && mods == (Qt::ControlModifier | Qt::AltModifier)) {
         if (showDebug) showDebug();
+        else TrataError(app_, unwiredService(QStringLiteral("frmEntrena::showDebug")));
         return;
     }
     QWidget::keyPressEvent(e);
@@ -497,6 +499,7 @@ void frmEntrena::closeEvent(QCloseEvent* e)
     if (!unloadedOnce_) {
         unloadedOnce_ = true;
         if (unloaded) unloaded();
+        else TrataError(app_, unwiredService(QStringLiteral("frmEntrena::unloaded")));
     }
     QWidget::closeEvent(e);
 }

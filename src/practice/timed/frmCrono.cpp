@@ -79,6 +79,28 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     totalWidths_ = {px(500), px(2900), px(1200)};
     totalWidth_ = px(kTotalWidthTwips);
 
+    buildButtonsAndLabels();
+    buildGrids();
+    connectTimersAndButtons();
+    createTimedRun();
+
+    // Load.
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    else
+        applyLanguage(0);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    applyScreenWidth(screen ? screen->geometry().width() : 800);
+    fitToRoom();
+    lblTemps->setText(QStringLiteral("00"));
+    clampToRoom(this);
+    Timer3->start();
+}
+
+void frmCrono::buildButtonsAndLabels()
+{
     auto button = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -106,7 +128,11 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     lblTemps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTemps->setFixedWidth(80);
     Label1->setBuddy(lblTemps);
+}
 
+// The heat grid and the general grid over the session's tables.
+void frmCrono::buildGrids()
+{
     TDBEntre = new QTableView(this);
     TDBEntre->setObjectName(QStringLiteral("TDBEntre"));
     TDBEntre->setAccessibleName(QStringLiteral("TDBEntre"));
@@ -142,7 +168,10 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     // A rebound grid keeps the layout's column widths.
     connect(entreModel_, &QAbstractItemModel::modelReset, this, &frmCrono::applyColumnWidths);
     connect(totalModel_, &QAbstractItemModel::modelReset, this, &frmCrono::applyColumnWidths);
+}
 
+void frmCrono::connectTimersAndButtons()
+{
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -158,7 +187,10 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     connect(Timer3, &QTimer::timeout, this, &frmCrono::Timer3_Timer);
     connect(Command1, &QPushButton::clicked, this, &frmCrono::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmCrono::Command2_Click);
+}
 
+void frmCrono::createTimedRun()
+{
     // The rules and the run object the link hands the timed lane to.
     laps_ = std::make_unique<timed::TimedHeatLaps>(app_, session_);
     laps_->refreshGrid = [this] {
@@ -176,20 +208,6 @@ frmCrono::frmCrono(Arvendo& app, RaceSession& session, link::LapCounterLink* lin
     run_ = std::make_unique<TimedHeatRun>(*laps_);
     run_->phaseShown = [this](const link::PhaseEvent& e) { phase(e); };
     if (link_) link_->registerRun(link::RunKind::TimedHeat, run_.get());
-
-    // Load.
-    if (app_.Idioma == Arvendo::Castellano)
-        IdiomaCast();
-    else if (app_.Idioma == Arvendo::English)
-        IdiomaEng();
-    else
-        applyLanguage(0);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    applyScreenWidth(screen ? screen->geometry().width() : 800);
-    fitToRoom();
-    lblTemps->setText(QStringLiteral("00"));
-    clampToRoom(this);
-    Timer3->start();
 }
 
 frmCrono::~frmCrono()

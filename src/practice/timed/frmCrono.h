@@ -107,6 +107,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void buildButtonsAndLabels();
+    void buildGrids();
+    void connectTimersAndButtons();
+    void createTimedRun();
     void phase(const link::PhaseEvent& e);
     void setButtons(bool on);
     void applyLanguage(uint8_t idioma);

@@ -111,11 +111,21 @@ void LiveClassification::CarregaGen(int CambioCarril)
 Status LiveClassification::recompute(int CambioCarril)
 {
     Status first;
-    Table2D& g = session_.ArrayGeneral;
     const ActiveRun* run = session_.activeRun();
     if (!run) return {};
 
-    // Back to entry order, and every computed figure reset.
+    resetGeneralFigures();
+    const bool repeated = runningHeatIsRepeated(*run);
+    if (CambioCarril >= 0) countStoredLaps(CambioCarril, repeated, first);
+    rankGeneralAndTotal(first);
+    Q_EMIT standingsChanged();
+    return first;
+}
+
+// Back to entry order, and every computed figure reset.
+void LiveClassification::resetGeneralFigures()
+{
+    Table2D& g = session_.ArrayGeneral;
     g.sort({Key{gen::Entry, Asc, Long}});
     for (int r = 0; r < g.rowCount(); ++r) {
         for (int c : {gen::Ahead, gen::Laps, gen::Leader, gen::SegmentLaps, gen::LapsBase, gen::RaceLaps, gen::Added,
@@ -125,88 +135,105 @@ Status LiveClassification::recompute(int CambioCarril)
         g.set(r, gen::RaceBest, qint64(laptime::NoTime));
     }
     marked_.assign(static_cast<size_t>(g.rowCount()), 0);
+}
 
-    // The running heat lies in a later pass through the plan when the plan's
-    // rows before it are all the plan has: rows counted by the plan's stride,
-    // every heat's lanes and additional seats, whatever seats the running
-    // heat leaves empty at its end.
-    const int planSeats = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, run->quick());
-    const bool repeated =
-        run->NumRepeticiones >= 2 && qint64(run->MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
+// The running heat lies in a later pass through the plan when the plan's
+// rows before it are all the plan has: rows counted by the plan's stride,
+// every heat's lanes and additional seats, whatever seats the running
+// heat leaves empty at its end.
+bool LiveClassification::runningHeatIsRepeated(const ActiveRun& run) const
+{
+    const int planSeats = seatsPerHeat(run.NumCarriles, run.definition.additionalSeats, run.quick());
+    return run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
+}
 
-    if (CambioCarril >= 0) {
-        auto db = session_.Carrera->openDatabase();
-        if (!db.ok()) {
-            keep(first, db.status());
-        } else {
-            LapFigures figures(*db);
-            keep(first, figures.readHandRows());
-            QHash<int64_t, CompetitorLaps> known;
-            for (int r = 0; r < g.rowCount(); ++r) {
-                if (g.text(r, gen::Code).isEmpty()) {
-                    g.set(r, gen::Laps, qint64(0));
-                    g.set(r, gen::LapsBase, qint64(0));
-                    for (int c : {gen::SegmentLaps, gen::LastLap, gen::BestLap}) g.set(r, c, QString());
-                    continue;
-                }
-                const int64_t code = g.number(r, gen::Code);
-                auto it = known.find(code);
-                if (it == known.end()) {
-                    auto laps = figures.competitor(code, CambioCarril, true);
-                    if (!laps.ok()) {
-                        keep(first, laps.status());
-                        continue;
-                    }
-                    it = known.insert(code, std::move(laps.value()));
-                }
-                const CompetitorLaps& c = *it;
-                // The latest pass is the largest pass time of every row
-                // counted so far, whatever the order of heats and segments.
-                int64_t latestCounted = -1;
-                for (int k = 0; k <= CambioCarril; ++k) {
-                    const auto& heats = c.segments[static_cast<size_t>(k)];
-                    const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
-                    if (heats.empty()) {
-                        g.set(r, gen::SegmentLaps, qint64(0));
-                        g.set(r, gen::LastLap, QString());
-                        g.set(r, gen::BestLap, QString());
-                        continue;
-                    }
-                    // A first pass counts the competitor's earliest heat in
-                    // the segment, a repeated pass every heat.
-                    for (const SegmentHeat& h : heats) {
-                        latestCounted = std::max(latestCounted, h.latestPass);
-                        if (!repeated) break;
-                    }
-                    if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
-                    if (!repeated) {
-                        const int64_t laps = heats.front().maxLap + hand;
-                        g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
-                        g.set(r, gen::SegmentLaps, qint64(laps));
-                    } else {
-                        int64_t sum = 0;
-                        for (const SegmentHeat& h : heats) sum += h.maxLap;
-                        g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
-                        g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
-                    }
-                    g.set(r, gen::LapsBase, g.value(r, gen::Laps));
-                    g.set(r, gen::LastLap, QString());
-                }
-                const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
-                if (c.raceBest > 0 && c.raceBest < g.number(r, gen::RaceBest)) g.set(r, gen::RaceBest, qint64(c.raceBest));
-                // The fast lap is his fastest of the race, on whatever lane
-                // and heat, as the lap counter wrote it when the lap came.
-                g.set(r, gen::BestLap, QString());  // only laps without a time
-                if (c.raceBest > 0)
-                    if (auto text = laptime::formatAsCounted(qlonglong(c.raceBest))) g.set(r, gen::BestLap, *text);
-                g.set(r, gen::Added, qint64(c.raceAdded));
-                g.set(r, gen::Removed, qint64(c.raceRemoved));
-                g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));
-                g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps)));
-            }
-        }
+// Each competitor's laps, segments 0 to CambioCarril, as the race file has them.
+void LiveClassification::countStoredLaps(int CambioCarril, bool repeated, Status& first)
+{
+    Table2D& g = session_.ArrayGeneral;
+    auto db = session_.Carrera->openDatabase();
+    if (!db.ok()) {
+        keep(first, db.status());
+        return;
     }
+    LapFigures figures(*db);
+    keep(first, figures.readHandRows());
+    QHash<int64_t, CompetitorLaps> known;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        if (g.text(r, gen::Code).isEmpty()) {
+            g.set(r, gen::Laps, qint64(0));
+            g.set(r, gen::LapsBase, qint64(0));
+            for (int c : {gen::SegmentLaps, gen::LastLap, gen::BestLap}) g.set(r, c, QString());
+            continue;
+        }
+        const int64_t code = g.number(r, gen::Code);
+        auto it = known.find(code);
+        if (it == known.end()) {
+            auto laps = figures.competitor(code, CambioCarril, true);
+            if (!laps.ok()) {
+                keep(first, laps.status());
+                continue;
+            }
+            it = known.insert(code, std::move(laps.value()));
+        }
+        countCompetitorRow(r, *it, CambioCarril, repeated);
+    }
+}
 
+// Row `r` of ArrayGeneral from its competitor's laps.
+void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int CambioCarril, bool repeated)
+{
+    Table2D& g = session_.ArrayGeneral;
+    // The latest pass is the largest pass time of every row
+    // counted so far, whatever the order of heats and segments.
+    int64_t latestCounted = -1;
+    for (int k = 0; k <= CambioCarril; ++k) {
+        const auto& heats = c.segments[static_cast<size_t>(k)];
+        const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
+        if (heats.empty()) {
+            g.set(r, gen::SegmentLaps, qint64(0));
+            g.set(r, gen::LastLap, QString());
+            g.set(r, gen::BestLap, QString());
+            continue;
+        }
+        // A first pass counts the competitor's earliest heat in
+        // the segment, a repeated pass every heat.
+        for (const SegmentHeat& h : heats) {
+            latestCounted = std::max(latestCounted, h.latestPass);
+            if (!repeated) break;
+        }
+        if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
+        if (!repeated) {
+            const int64_t laps = heats.front().maxLap + hand;
+            g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
+            g.set(r, gen::SegmentLaps, qint64(laps));
+        } else {
+            int64_t sum = 0;
+            for (const SegmentHeat& h : heats) sum += h.maxLap;
+            g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
+            g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
+        }
+        g.set(r, gen::LapsBase, g.value(r, gen::Laps));
+        g.set(r, gen::LastLap, QString());
+    }
+    const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
+    if (c.raceBest > 0 && c.raceBest < g.number(r, gen::RaceBest)) g.set(r, gen::RaceBest, qint64(c.raceBest));
+    // The fast lap is his fastest of the race, on whatever lane
+    // and heat, as the lap counter wrote it when the lap came.
+    g.set(r, gen::BestLap, QString());  // only laps without a time
+    if (c.raceBest > 0)
+        if (auto text = laptime::formatAsCounted(qlonglong(c.raceBest))) g.set(r, gen::BestLap, *text);
+    g.set(r, gen::Added, qint64(c.raceAdded));
+    g.set(r, gen::Removed, qint64(c.raceRemoved));
+    g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));
+    g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps)));
+}
+
+// The general table ranked and numbered, the total table and the team
+// summary filled from it, the in-heat positions counted.
+void LiveClassification::rankGeneralAndTotal(Status& first)
+{
+    Table2D& g = session_.ArrayGeneral;
     Table2D& t = session_.ArrayTotal;
     t.resize(g.rowCount(), tot::Columns);
     g.sort(kGeneralOrder);
@@ -245,8 +272,6 @@ Status LiveClassification::recompute(int CambioCarril)
     }
     total_->Rebind();
     if (!quickRace()) keep(first, summary_.ResumEnManiga());
-    Q_EMIT standingsChanged();
-    return first;
 }
 
 void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)

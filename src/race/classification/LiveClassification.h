@@ -28,7 +28,9 @@
 
 namespace vk {
 
+class ActiveRun;
 class Arvendo;
+struct CompetitorLaps;
 class RaceSession;
 class TeamSummary;
 class Table2DModel;
@@ -87,6 +89,12 @@ Q_SIGNALS:
     void standingsChanged();
 
 private:
+    // recompute's steps.
+    void resetGeneralFigures();
+    bool runningHeatIsRepeated(const ActiveRun& run) const;
+    void countStoredLaps(int CambioCarril, bool repeated, Status& first);
+    void countCompetitorRow(int r, const CompetitorLaps& c, int CambioCarril, bool repeated);
+    void rankGeneralAndTotal(Status& first);
     Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
     void inHeatPositions(bool fromRecompute, Status& first);
     int seatsOfHeat() const;

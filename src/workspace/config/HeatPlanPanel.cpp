@@ -1,4 +1,5 @@
 #include "HeatPlanPanel.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "DataAccess.h"
@@ -434,7 +435,8 @@ void HeatPlanPanel::cmdPrintMangasC_Click(int)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(t.txtCursa[0]->text());  // the name a print to file is offered
     (void)gridprint::setUp(printer, gridprint::portrait(kPrintMarginTwips));
-    if (choosePrinter && choosePrinter(printer)) printPlan(printer);
+    if (!choosePrinter) TrataError(app, unwiredService(QStringLiteral("HeatPlanPanel::choosePrinter")));
+    else if (choosePrinter(printer)) printPlan(printer);
     t.TDBCursaM->FetchRowStyle = true;
     t.TDBCursaM->viewport()->update();
 }
@@ -484,8 +486,12 @@ bool HeatPlanPanel::TDBCursaM_StartDrag(int row, int column)
     auto* data = new QMimeData;
     data->setText(session.ArrayMangas.text(row, mangas::seat::Codi));
     data->setData(QString::fromLatin1(kSourceFormat), QByteArrayLiteral("TDBCursaM"));
-    if (startDrag) startDrag(data);
-    else delete data;
+    if (startDrag) {
+        startDrag(data);
+    } else {
+        delete data;
+        TrataError(app, unwiredService(QStringLiteral("HeatPlanPanel::startDrag")));
+    }
     return true;
 }
 

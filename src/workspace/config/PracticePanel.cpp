@@ -1,4 +1,5 @@
 #include "PracticePanel.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "ConfigWidgets.h"
@@ -226,8 +227,12 @@ bool PracticePanel::TDBEntreP_StartDrag(int row, int column)
     f.gridMoved(t.TDBEntreP);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kSourceFormat), QByteArrayLiteral("TDBEntreP"));
-    if (startDrag) startDrag(t.TDBEntreP, data);
-    else delete data;
+    if (startDrag) {
+        startDrag(t.TDBEntreP, data);
+    } else {
+        delete data;
+        TrataError(app, unwiredService(QStringLiteral("PracticePanel::startDrag")));
+    }
     return true;
 }
 
@@ -238,8 +243,12 @@ bool PracticePanel::TDBCursaA_StartDrag(int row, int column)
     FilaOrigen = row;
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kSourceFormat), QByteArrayLiteral("TDBCursaA"));
-    if (startDrag) startDrag(t.TDBCursaA, data);
-    else delete data;
+    if (startDrag) {
+        startDrag(t.TDBCursaA, data);
+    } else {
+        delete data;
+        TrataError(app, unwiredService(QStringLiteral("PracticePanel::startDrag")));
+    }
     return true;
 }
 

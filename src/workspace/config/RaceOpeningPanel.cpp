@@ -50,26 +50,7 @@ void TabRaces::cmdCursaTot_Click()
     Arvendo& app = f.app();
     RaceSession& session = f.session();
     f.setTabEnabled(frmConfig::TRapida, false);
-
-    // The quick-race tab starts over; the heat table is a new empty one.
-    TabQuickRace* rapida = f.tabRapida;
-    DataControl* rapid = rapida ? rapida->dataControl() : nullptr;
-    if (rapid)
-        rapid->Refresh();
-    f.applyEstado(frmConfig::TRapida, QStringLiteral("233232"));
-    f.clearFlags(frmConfig::TRapida);
-    session.ArrayMangas.clear();
-    if (rapida) {
-        if (dc::isEmpty(rapid))
-            rapida->PRapida->show();
-        rapida->resetHeats();
-        for (QLineEdit* e : {rapida->txtCarrilesR, rapida->txtMangasR, rapida->txtCambioCarrilR, rapida->txtNomCarreraR})
-            e->clear();
-        rapida->lblMangaAct->setText(QStringLiteral("0"));
-        rapida->txtNomCarreraR->setReadOnly(false);
-        rapida->PRapida1->setEnabled(false);
-        rapida->Command17->setEnabled(false);
-    }
+    resetQuickRaceTab();
 
     const RaceKind kind = RaceKind::fromIndex(optCursaGroup->checkedId());
     bool teams = false;
@@ -78,14 +59,7 @@ void TabRaces::cmdCursaTot_Click()
     } else if (kind == RaceKind::TimeTeams) {
         teams = true;
     } else if (kind == RaceKind::Practice) {
-        // The workspace's own CargaEntrenos: a failure is reported and
-        // leaves the practice closed.
-        if (Status st = practice->CargaEntrenos(); !st.ok()) {
-            // A missing or damaged file by its whole path.
-            const Result<QString> path = RaceFiles(app.DirInicial).raceDatabasePath(txtCursa[0]->text());
-            if (!path.ok() || !tellRaceFileProblem(app, path.value(), st.error()))
-                app.GravedadError = TrataError(app, st);
-        }
+        openRacePractice();
         return;
     } else {
         return;  // kinds without a screen of their own
@@ -113,6 +87,56 @@ void TabRaces::cmdCursaTot_Click()
         return;
     const StoredRaceSettings& s = opened->settings;
 
+    showOpenedRacePanel(teams, opened->estadoHasRows);
+    Table2DModel* heatModel = heatTableModel();
+    showStoredRaceSettings(s, kind, lanes);
+    showStoredHeatPlan(opened.value(), lanes, teams);
+    heatModel->Rebind();
+    if (session.ArrayMangas.rowCount() > 0)
+        TDBCursaM->setCurrentRowSilently(0);
+    fixOpenedRaceDefinition(s, opened->estadoHasRows);
+}
+
+// The quick-race tab starts over; the heat table is a new empty one.
+void TabRaces::resetQuickRaceTab()
+{
+    RaceSession& session = f.session();
+    TabQuickRace* rapida = f.tabRapida;
+    DataControl* rapid = rapida ? rapida->dataControl() : nullptr;
+    if (rapid)
+        rapid->Refresh();
+    f.applyEstado(frmConfig::TRapida, QStringLiteral("233232"));
+    f.clearFlags(frmConfig::TRapida);
+    session.ArrayMangas.clear();
+    if (rapida) {
+        if (dc::isEmpty(rapid))
+            rapida->PRapida->show();
+        rapida->resetHeats();
+        for (QLineEdit* e : {rapida->txtCarrilesR, rapida->txtMangasR, rapida->txtCambioCarrilR, rapida->txtNomCarreraR})
+            e->clear();
+        rapida->lblMangaAct->setText(QStringLiteral("0"));
+        rapida->txtNomCarreraR->setReadOnly(false);
+        rapida->PRapida1->setEnabled(false);
+        rapida->Command17->setEnabled(false);
+    }
+}
+
+// A practice race: the workspace's own CargaEntrenos; a failure is reported
+// and leaves the practice closed.
+void TabRaces::openRacePractice()
+{
+    Arvendo& app = f.app();
+    if (Status st = practice->CargaEntrenos(); !st.ok()) {
+        // A missing or damaged file by its whole path.
+        const Result<QString> path = RaceFiles(app.DirInicial).raceDatabasePath(txtCursa[0]->text());
+        if (!path.ok() || !tellRaceFileProblem(app, path.value(), st.error()))
+            app.GravedadError = TrataError(app, st);
+    }
+}
+
+// The race panel shows the opened race: teams have no surname column.
+void TabRaces::showOpenedRacePanel(bool teams, bool estadoHasRows)
+{
     // Teams have no surname; their names get the room.
     TDBCursaP->setColumnHidden(2, teams);
     TDBCursaM->setColumnHidden(mangas::race::Cognoms, teams);
@@ -122,11 +146,16 @@ void TabRaces::cmdCursaTot_Click()
     // The type-ahead search of the unplaced list starts on the code again.
     TDBCursaP->Tag = QStringLiteral("Codi");
     txtMangaAct->clear();
-    frmMangas->setEnabled(opened->estadoHasRows);
+    frmMangas->setEnabled(estadoHasRows);
     PanCarrera->show();
     PanCarrera->raise();
     f.BarChk(f.estado(frmConfig::TCurses));
+}
 
+// The heat grid's model over the session's heat table, made once.
+Table2DModel* TabRaces::heatTableModel()
+{
+    RaceSession& session = f.session();
     auto* heatModel = TDBCursaM->findChild<Table2DModel*>(QStringLiteral("ArrayMangasModel"));
     if (!heatModel) {
         heatModel = new Table2DModel(&session.ArrayMangas, TDBCursaM);
@@ -134,7 +163,12 @@ void TabRaces::cmdCursaTot_Click()
         TDBCursaM->setDataSource(heatModel);
     }
     heatModel->Rebind();
+    return heatModel;
+}
 
+// The timed heat, repeat, lane-change and grouping boxes as stored.
+void TabRaces::showStoredRaceSettings(const StoredRaceSettings& s, int kind, int lanes)
+{
     chkCrono->setChecked(s.crono);
     ChkRepeticion->setChecked(s.repeat);
     if (s.repeat)
@@ -148,7 +182,14 @@ void TabRaces::cmdCursaTot_Click()
         racePanel->Command26_Click();
     if (kind == RaceKind::DigitalPilots && txtCambioCarril->text().isEmpty())
         txtCambioCarril->setText(sequentialLaneList(lanes));
+}
 
+// The stored heat mode and, for a race whose values were saved, its heat plan.
+void TabRaces::showStoredHeatPlan(const OpenedRace& opened, int lanes, bool teams)
+{
+    Arvendo& app = f.app();
+    RaceSession& session = f.session();
+    const StoredRaceSettings& s = opened.settings;
     // Selecting a heat mode that was not selected runs its click, as the
     // operator's would: "Todos los Pilotos" and the lock of the heat count
     // follow the race, not the one opened before. The stored plan replaces
@@ -157,11 +198,11 @@ void TabRaces::cmdCursaTot_Click()
     auto selectMode = [&](int index) {
         if (optMangaC[index]->isChecked()) return;
         optMangaC[index]->setChecked(true);
-        if (opened->estadoHasRows && racePanel->applyGenerationMode) racePanel->applyGenerationMode(index);
+        if (opened.estadoHasRows && racePanel->applyGenerationMode) racePanel->applyGenerationMode(index);
     };
     if (s.mangaAuto || s.mangaman) {
         selectMode(s.mangaAuto ? 0 : 1);
-        Result<bool> rebuilt = rebuildHeatTable(session, opened.value(), lanes, txtCarrilCrono->text());
+        Result<bool> rebuilt = rebuildHeatTable(session, opened, lanes, txtCarrilCrono->text());
         if (rebuilt.ok() && rebuilt.value())
             TDBCursaM->FetchRowStyle = true;  // the heats in their colours
         if (!rebuilt.ok()) {
@@ -179,10 +220,14 @@ void TabRaces::cmdCursaTot_Click()
     } else {
         deselect(optMangaC[1]);
     }
-    heatModel->Rebind();
-    if (session.ArrayMangas.rowCount() > 0)
-        TDBCursaM->setCurrentRowSilently(0);
+}
 
+// The race definition the runs start from, and the panel's boxes unlocked.
+void TabRaces::fixOpenedRaceDefinition(const StoredRaceSettings& s, bool estadoHasRows)
+{
+    Arvendo& app = f.app();
+    RaceSession& session = f.session();
+    RaceDefinition& def = session.definition;
     def.laneChangeList = txtCambioCarril->text();
     def.timedHeat = chkCrono->isChecked();
     def.timedLane = txtCarrilCrono->text().toInt();
@@ -193,7 +238,7 @@ void TabRaces::cmdCursaTot_Click()
     def.heats = txtNumMangas->text().toInt();
     txtCarrilCrono->setEnabled(true);
     txtCarrilCrono->setReadOnly(false);
-    chkCrono->setEnabled(!opened->estadoHasRows);
+    chkCrono->setEnabled(!estadoHasRows);
     cmdSaveCarrera->setEnabled(false);
     cmdSaveMangas->setEnabled(false);
     session.definitionChanged();

@@ -1,4 +1,5 @@
 #include "RacePanel.h"
+#include "RaceServices.h"
 
 #include "Arvendo.h"
 #include "DataAccess.h"
@@ -666,12 +667,14 @@ QString RacePanel::gridHtml(TDBGrid* grid) const
 void RacePanel::btnPilotsPrint_Click()
 {
     if (printGrid) printGrid(t.txtCursa[0]->text(), gridHtml(t.TDBGrid1));
+    else TrataError(app, unwiredService(QStringLiteral("RacePanel::printGrid")));
 }
 
 void RacePanel::btnEquipsPrint_Click()
 {
     TDBGrid* grid = t.TDBGrid7->isHidden() ? t.TDBGrid3 : t.TDBGrid7;
     if (printGrid) printGrid(t.txtCursa[0]->text(), gridHtml(grid));
+    else TrataError(app, unwiredService(QStringLiteral("RacePanel::printGrid")));
 }
 
 void RacePanel::Command11_Click()
@@ -817,8 +820,12 @@ bool RacePanel::TDBCursaP_StartDrag(int row, int column)
     auto* data = new QMimeData;
     data->setText(cellText(t.TDBCursaP, row, 0));
     data->setData(QStringLiteral("application/x-velkor-source"), QByteArrayLiteral("TDBCursaP"));
-    if (startDrag) startDrag(data);
-    else delete data;
+    if (startDrag) {
+        startDrag(data);
+    } else {
+        delete data;
+        TrataError(app, unwiredService(QStringLiteral("RacePanel::startDrag")));
+    }
     return true;
 }
 

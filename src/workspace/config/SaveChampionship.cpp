@@ -16,16 +16,39 @@
 
 namespace vk {
 
+// What the save of a championship reads from its tab before it writes.
+struct frmConfig::ChampionshipSave {
+    bool isNew = false;
+    // The championship's name as stored: an existing championship keeps its
+    // own, and its races carry that name.
+    QString name;
+    QStringList races;     // the slots' races, as they will be stored
+    QStringList oldSlots;  // the slots' races as stored (none for a new one)
+    QList<int32_t> points; // points of positions 1 to 50
+};
+
 // Checks every slot and the points first; then the race marks and the
 // championship row are written in one transaction, so a refused or failed
 // save changes nothing at all.
 bool frmConfig::GuardaCampeonato()
 {
-    TabChampionships& t = *tabCampeonats;
-    QLineEdit* nameBox = t.txtCampeon[0];
+    ChampionshipSave c;
+    c.isNew = RegistroNuevo[TCampeonats];
+    if (!championshipMayBeStored(c.isNew)) return false;
+    if (!readChampionshipSlots(c)) return false;
+    if (!readChampionshipPoints(c)) return false;
+    if (!writeChampionship(c)) return false;
+    afterChampionshipSaved(c);
+    return true;
+}
+
+// The name is filled, the table is open with a current row to edit, and a
+// new championship's name is its own.
+bool frmConfig::championshipMayBeStored(bool isNew)
+{
+    QLineEdit* nameBox = tabCampeonats->txtCampeon[0];
     if (!CompruebaVacio(app_, nameBox, QStringLiteral("CARRERA"))) return false;
 
-    const bool isNew = RegistroNuevo[TCampeonats];
     Recordset* rs = Campeon->recordset();
     if (!rs->isOpen()) {
         reportMasterProblem();
@@ -49,10 +72,17 @@ bool frmConfig::GuardaCampeonato()
             return false;
         }
     }
+    return true;
+}
 
-    // Every slot is checked before anything is written.
-    QStringList races;
-    for (DBCombo* c : t.DBCurses) races << saverules::storedText(c->text());
+// Every slot is checked before anything is written: no race twice, and each
+// a race that exists and that no other championship has.
+bool frmConfig::readChampionshipSlots(ChampionshipSave& c)
+{
+    TabChampionships& t = *tabCampeonats;
+    Recordset* rs = Campeon->recordset();
+    QStringList& races = c.races;
+    for (DBCombo* box : t.DBCurses) races << saverules::storedText(box->text());
     if (const auto rep = saverules::firstRepeatedSlot(races); rep.found()) {
         app_.dialogs().msgBox(mensaje(38) + QString::number(rep.earlier) + mensaje(39), mb::Information);
         t.DBCurses[rep.slot - 1]->setFocus();
@@ -61,11 +91,10 @@ bool frmConfig::GuardaCampeonato()
 
     // The races of the slots as stored, and the championship's stored name:
     // an existing championship keeps its name, and its races carry that name.
-    QStringList oldSlots;
-    QString name = nameBox->text();
-    if (!isNew) {
-        for (int n = 1; n <= 10; ++n) oldSlots << rs->value(QStringLiteral("NomCursa%1").arg(n)).toString();
-        name = rs->value(QStringLiteral("NomCampeonat")).toString();
+    c.name = t.txtCampeon[0]->text();
+    if (!c.isNew) {
+        for (int n = 1; n <= 10; ++n) c.oldSlots << rs->value(QStringLiteral("NomCursa%1").arg(n)).toString();
+        c.name = rs->value(QStringLiteral("NomCampeonat")).toString();
     }
 
     // A slot takes a race that exists and that no other championship has:
@@ -81,7 +110,7 @@ bool frmConfig::GuardaCampeonato()
         QString refusal;
         if (!owner->has_value())
             refusal = aviso(QStringLiteral("Aviso:CarreraNoExiste")).arg(race);
-        else if (!(*owner)->isEmpty() && (*owner)->compare(name, Qt::CaseInsensitive) != 0)
+        else if (!(*owner)->isEmpty() && (*owner)->compare(c.name, Qt::CaseInsensitive) != 0)
             refusal = aviso(QStringLiteral("Aviso:CarreraDeOtroCampeonato")).arg(race, **owner);
         if (!refusal.isEmpty()) {
             app_.dialogs().msgBox(refusal, mb::Information);
@@ -89,9 +118,14 @@ bool frmConfig::GuardaCampeonato()
             return false;
         }
     }
+    return true;
+}
 
-    // Points of positions 1 to 50, read as whole numbers.
-    QList<int32_t> points;
+// Points of positions 1 to 50, read as whole numbers; a cell that is not one
+// is shown for correction.
+bool frmConfig::readChampionshipPoints(ChampionshipSave& c)
+{
+    TabChampionships& t = *tabCampeonats;
     const bool havePoints = t.ArrayPunts->rowCount() > 0;
     for (int i = 0; havePoints && i < punts::Positions; ++i) {
         const QStandardItem* item = t.ArrayPunts->item(i, punts::Points);
@@ -105,10 +139,21 @@ bool frmConfig::GuardaCampeonato()
             t.TDBPunts->setFocus();
             return false;
         }
-        points << *p;
+        c.points << *p;
     }
+    return true;
+}
 
-    const saverules::RaceMarks marks = saverules::raceMarks(oldSlots, races);
+// The race marks and the championship row in one transaction; a failure
+// leaves the file as it was and the table read again where a row was taken.
+bool frmConfig::writeChampionship(const ChampionshipSave& c)
+{
+    Recordset* rs = Campeon->recordset();
+    const bool isNew = c.isNew;
+    const QString& name = c.name;
+    const QStringList& races = c.races;
+    const QList<int32_t>& points = c.points;
+    const saverules::RaceMarks marks = saverules::raceMarks(c.oldSlots, races);
 
     bool rowWritten = false;
     const Status saved = dc::inTransaction(Campeon, [&]() -> Status {
@@ -144,17 +189,23 @@ bool frmConfig::GuardaCampeonato()
         else TrataError(app_, saved);
         return false;
     }
+    return true;
+}
 
+// The tab shows the saved championship, browsing.
+void frmConfig::afterChampionshipSaved(const ChampionshipSave& c)
+{
+    TabChampionships& t = *tabCampeonats;
+    Recordset* rs = Campeon->recordset();
     TrataError(app_, rs->setBookmark(rs->LastModified()));
     syncGrids(Campeon);
-    nameBox->setText(name);
+    t.txtCampeon[0]->setText(c.name);
     RegistroNuevo[TCampeonats] = false;
     Modificado[TCampeonats] = false;
     t.lockName();
     Estados[TCampeonats] = estado::Browsing;
     BarChk(Estados[TCampeonats]);
     t.refreshRaceLists();
-    return true;
 }
 
 }  // namespace vk

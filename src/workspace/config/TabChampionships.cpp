@@ -51,6 +51,16 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
 
     auto* bottom = new QHBoxLayout;
     lay->addLayout(bottom, 0);
+    buildEditArea(bottom);
+    buildSidePanels(bottom);
+    bindPointsGrid();
+    bindRaceSlots();
+    connectControls();
+}
+
+// The championship's boxes: its name, its ten race slots and its buttons.
+void TabChampionships::buildEditArea(QHBoxLayout* bottom)
+{
     auto* area = new QFrame(this);
     area->setObjectName(QStringLiteral("TDBCampeonFields"));
     stylePanel(area);
@@ -78,7 +88,11 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     PCampeonats = new CoverPanel(QStringLiteral("PCampeonats"), area);
+}
 
+// The points and the initial ranking, each a panel beside the boxes.
+void TabChampionships::buildSidePanels(QHBoxLayout* bottom)
+{
     auto panel = [this, bottom](const QString& name, const QString& title, const QString& gridName,
                                 const QString& closeName, TDBGrid*& gridOut, QPushButton*& closeOut) {
         auto* p = new QFrame(this);
@@ -105,7 +119,10 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
                             {QStringLiteral("Cognoms")}, {QStringLiteral("Punts")}});
     TDBClasIni->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
+}
 
+void TabChampionships::bindPointsGrid()
+{
     ArrayPunts = new QStandardItemModel(0, punts::Columns, this);
     TDBPunts->setColumns({{QString(), punts::Position}, {QString(), punts::Points}});
     TDBPunts->setDataSource(ArrayPunts);
@@ -129,7 +146,10 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
         }
     };
     connect(ArrayPunts, &QStandardItemModel::itemChanged, this, [this] { markChanged(); });
+}
 
+void TabChampionships::bindRaceSlots()
+{
     for (DBCombo* c : DBCurses) {
         c->listSource = [this] { return dc::fieldValues(f.CursesCampeon, QStringLiteral("NomCursa")); };
         // A race is chosen from the list only: nothing is typed, pasted or
@@ -146,7 +166,10 @@ TabChampionships::TabChampionships(frmConfig& owner) : WorkspaceTab(owner, frmCo
             if (!c->text().isEmpty()) markChanged();
         });
     }
+}
 
+void TabChampionships::connectControls()
+{
     connect(TDBCampeon, &TDBGrid::GotFocus, this, &TabChampionships::loadChampionship);
     connect(TDBCampeon, &TDBGrid::RowColChange, this, [this] {
         f.gridMoved(TDBCampeon);

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QHBoxLayout;
 class QPushButton;
 class QStandardItemModel;
 
@@ -59,6 +60,12 @@ public:
     void lockName();
 
 private:
+    // The constructor's steps.
+    void buildEditArea(QHBoxLayout* bottom);
+    void buildSidePanels(QHBoxLayout* bottom);
+    void bindPointsGrid();
+    void bindRaceSlots();
+    void connectControls();
     void hidePanels();
 };
 

@@ -28,6 +28,9 @@ class SpreadsheetImport;
 namespace vk {
 
 class HeatPlanPanel;
+class Table2DModel;
+struct OpenedRace;
+struct StoredRaceSettings;
 class PracticePanel;
 class RacePanel;
 
@@ -204,6 +207,14 @@ private:
     void runImport(const QString& filterKey, bool teamsChange,
                    const std::function<Status(sheets::SpreadsheetImport&, const QString&)>& importFile);
     void refreshAfterImport(bool teams);
+    // cmdCursaTot_Click's steps.
+    void resetQuickRaceTab();
+    void openRacePractice();
+    void showOpenedRacePanel(bool teams, bool estadoHasRows);
+    Table2DModel* heatTableModel();
+    void showStoredRaceSettings(const StoredRaceSettings& s, int kind, int lanes);
+    void showStoredHeatPlan(const OpenedRace& opened, int lanes, bool teams);
+    void fixOpenedRaceDefinition(const StoredRaceSettings& s, bool estadoHasRows);
     bool showing_ = false;
     bool runOwnsPanel_ = false;
     std::vector<bool> heldEnabled_;  // the plan controls' own states when a run took the panel

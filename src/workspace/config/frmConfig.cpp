@@ -265,15 +265,7 @@ void frmConfig::Form_Load()
 {
     setEnabled(true);
     loading_ = true;
-    // 1. Language: selecting the entry runs the list's click, which writes
-    // the language file; the window then applies its captions once more.
-    if (app_.Idioma == Arvendo::Castellano) {
-        tabGeneral->Combo1->setCurrentIndex(1);
-        IdiomaCast();
-    } else if (app_.Idioma == Arvendo::English) {
-        tabGeneral->Combo1->setCurrentIndex(0);
-        IdiomaEng();
-    }
+    applyStoredLanguage();
 
     // A master database that is missing, damaged, unreadable or cannot be
     // written is told once, with its path and the remedy, instead of once
@@ -281,51 +273,14 @@ void frmConfig::Form_Load()
     const WorkFolder::MasterOpen master = WorkFolder::openMaster(app_.DirInicial);
     masterProblem_ = master.problem;
     const bool haveMaster = master.problem == MasterProblem::None;
-    if (!haveMaster) {
-        reportMasterProblem();
-    } else {
-        // 2. Upgrade step, before any data control is bound.
-        upgradeMasterDatabase();
-        // 3. to 6. Bind the master data controls.
-        const QString db = masterPath();
-        struct Bind {
-            DataControl* c;
-            QString source;
-        };
-        const Bind binds[] = {
-            {CursesRapid, QStringLiteral("Select * from curses where tipuscursa = 'rapida'")},
-            {PilotsCampeon, QStringLiteral("PilotsCampeonat")},
-            {CursesCampeon, QStringLiteral("select * from curses where nomcampeonat = ''")},
-            {PilotsE, QStringLiteral("PilotsEquip")},
-            {Cotxes, QStringLiteral("Cotxes")},
-            {Curses, QStringLiteral("Select * from curses where tipuscursa <> 'rapida'")},
-            {Campeon, QStringLiteral("Campeonats")},
-            {Pistes, QStringLiteral("Pistes")},
-            {Clubs, QStringLiteral("Clubs")},
-            {Pilots, QStringLiteral("Pilots")},
-            {Equips, QStringLiteral("Equips")},
-            {Data1, QStringLiteral("Configuracio")},
-        };
-        for (const Bind& b : binds) TrataError(app_, dc::bind(b.c, db, b.source));
-        // A missing row of general parameters would fail every read: the
-        // default row is created.
-        if (dc::isEmpty(Data1)) TrataError(app_, ensureConfigRow());
-        for (const auto& b : bindings_) b.grid->setDataSource(dc::model(b.control));
-        for (const Bind& b : binds) syncGrids(b.c);
-    }
+    if (!haveMaster) reportMasterProblem();
+    else bindMasterData();
 
     // 4. Top edge at 0, centred.
     CentraForm(this, 1);
 
     // 7. General parameters; 8. serial port; 9. lane-change time.
-    if (haveMaster) {
-        tabGeneral->readParameters();
-        // Only a port the parameters name is opened; without one (told by
-        // readParameters) no device of the machine is tried.
-        if (const int port = tabGeneral->storedPort(); port >= 1)
-            openPort(port, tabGeneral->cmbContaV[2]->currentText() + QStringLiteral(",N,8,1"));
-        tabGeneral->readLaneChangeTime();
-    }
+    if (haveMaster) readGeneralParameters();
 
     // 10. The receive buffer of the link is empty at load.
     lapLink_->reset();
@@ -342,16 +297,97 @@ void frmConfig::Form_Load()
     loading_ = false;
     SSTab1_Click();
 
+    showCoversOfEmptyTables();
+
+    // 15. Row styles of the practice lane grid.
+    tabCurses->TDBCursaA->FetchRowStyle = true;
+
+    readLastCodes();
+
+    // The boxes show the first record of each table.
+    if (haveMaster) showFirstRecords();
+    RegistroNuevo.fill(false);
+    Modificado.fill(false);
+    for (int k = TCampeonats; k <= TCotxes; ++k) Estados[k] = estado::Browsing;
+    Estados[TGeneral] = estado::Off;
+    BarChk(Estados[TGeneral]);
+
+    // 17. Settings of the interface screens shown before their file is read.
+    app_.run.TiempoCarrera = QStringLiteral("0.03.0");
+    app_.run.VueltasCarrera = QStringLiteral("00.030");
+    app_.run.TiempoMinimo = QStringLiteral("01.00");
+    app_.run.VueltasF1 = QStringLiteral("00.050");
+
+    Timer4->start();
+}
+
+void frmConfig::applyStoredLanguage()
+{
+    // 1. Language: selecting the entry runs the list's click, which writes
+    // the language file; the window then applies its captions once more.
+    if (app_.Idioma == Arvendo::Castellano) {
+        tabGeneral->Combo1->setCurrentIndex(1);
+        IdiomaCast();
+    } else if (app_.Idioma == Arvendo::English) {
+        tabGeneral->Combo1->setCurrentIndex(0);
+        IdiomaEng();
+    }
+}
+
+void frmConfig::bindMasterData()
+{
+    // 2. Upgrade step, before any data control is bound.
+    upgradeMasterDatabase();
+    // 3. to 6. Bind the master data controls.
+    const QString db = masterPath();
+    struct Bind {
+        DataControl* c;
+        QString source;
+    };
+    const Bind binds[] = {
+        {CursesRapid, QStringLiteral("Select * from curses where tipuscursa = 'rapida'")},
+        {PilotsCampeon, QStringLiteral("PilotsCampeonat")},
+        {CursesCampeon, QStringLiteral("select * from curses where nomcampeonat = ''")},
+        {PilotsE, QStringLiteral("PilotsEquip")},
+        {Cotxes, QStringLiteral("Cotxes")},
+        {Curses, QStringLiteral("Select * from curses where tipuscursa <> 'rapida'")},
+        {Campeon, QStringLiteral("Campeonats")},
+        {Pistes, QStringLiteral("Pistes")},
+        {Clubs, QStringLiteral("Clubs")},
+        {Pilots, QStringLiteral("Pilots")},
+        {Equips, QStringLiteral("Equips")},
+        {Data1, QStringLiteral("Configuracio")},
+    };
+    for (const Bind& b : binds) TrataError(app_, dc::bind(b.c, db, b.source));
+    // A missing row of general parameters would fail every read: the
+    // default row is created.
+    if (dc::isEmpty(Data1)) TrataError(app_, ensureConfigRow());
+    for (const auto& b : bindings_) b.grid->setDataSource(dc::model(b.control));
+    for (const Bind& b : binds) syncGrids(b.c);
+}
+
+void frmConfig::readGeneralParameters()
+{
+    tabGeneral->readParameters();
+    // Only a port the parameters name is opened; without one (told by
+    // readParameters) no device of the machine is tried.
+    if (const int port = tabGeneral->storedPort(); port >= 1)
+        openPort(port, tabGeneral->cmbContaV[2]->currentText() + QStringLiteral(",N,8,1"));
+    tabGeneral->readLaneChangeTime();
+}
+
+void frmConfig::showCoversOfEmptyTables()
+{
     // 14. Cover panels of the empty tables.
     for (int t : {TCurses, TCampeonats, TPistes, TClubs, TEquips, TPilots, TCotxes})
         if (tabAt(t)->cover() && dc::isEmpty(tabAt(t)->dataControl())) tabAt(t)->cover()->show();
     if (dc::isEmpty(CursesRapid)) tabRapida->PRapida->show();
     else tabRapida->PRapida1->setEnabled(false);
     tabRapida->DBList1->ReFill();
+}
 
-    // 15. Row styles of the practice lane grid.
-    tabCurses->TDBCursaA->FetchRowStyle = true;
-
+void frmConfig::readLastCodes()
+{
     // 16. Last codes.
     struct Last {
         DataControl* c;
@@ -368,31 +404,18 @@ void frmConfig::Form_Load()
         TrataError(app_, dc::moveFirst(l.c));
         syncGrids(l.c);
     }
+}
 
-    // The boxes show the first record of each table.
-    if (haveMaster) {
-        for (int t : {TPistes, TClubs, TEquips, TPilots, TCotxes}) {
-            auto* m = static_cast<MasterTab*>(tabAt(t));
-            m->refillLists();
-            m->loadRecord();
-        }
-        tabCampeonats->onShown();
-        tabCampeonats->loadChampionship();
-        tabCurses->showRace();
+void frmConfig::showFirstRecords()
+{
+    for (int t : {TPistes, TClubs, TEquips, TPilots, TCotxes}) {
+        auto* m = static_cast<MasterTab*>(tabAt(t));
+        m->refillLists();
+        m->loadRecord();
     }
-    RegistroNuevo.fill(false);
-    Modificado.fill(false);
-    for (int k = TCampeonats; k <= TCotxes; ++k) Estados[k] = estado::Browsing;
-    Estados[TGeneral] = estado::Off;
-    BarChk(Estados[TGeneral]);
-
-    // 17. Settings of the interface screens shown before their file is read.
-    app_.run.TiempoCarrera = QStringLiteral("0.03.0");
-    app_.run.VueltasCarrera = QStringLiteral("00.030");
-    app_.run.TiempoMinimo = QStringLiteral("01.00");
-    app_.run.VueltasF1 = QStringLiteral("00.050");
-
-    Timer4->start();
+    tabCampeonats->onShown();
+    tabCampeonats->loadChampionship();
+    tabCurses->showRace();
 }
 
 // ---------------------------------------------------------------------------

@@ -246,6 +246,7 @@ public:
         WorkspaceCloseGuard* closeGuard = nullptr;
     };
     void setRunServices(const RunServices& services) { runServices_ = services; }
+    const RunServices& runServices() const { return runServices_; }
     // Procedures of the race launch, run through those services.
     void btnGOC_Click();      // start of the race or of its timed heat
     void Command17_Click();   // start of the quick race
@@ -290,6 +291,27 @@ private:
     void applyLanguage(uint8_t idioma);
     void upgradeMasterDatabase();
     Status ensureConfigRow();
+    // Form_Load's steps.
+    void applyStoredLanguage();
+    void bindMasterData();
+    void readGeneralParameters();
+    void showCoversOfEmptyTables();
+    void readLastCodes();
+    void showFirstRecords();
+    // GuardaMaestro's steps.
+    struct MasterSave;
+    bool describeMasterSave(int16_t Valor, MasterSave& s);
+    bool masterRecordMayBeStored(int16_t Valor, const MasterSave& s);
+    bool readTrackNumbers(MasterSave& s);
+    bool writeMasterRecord(const MasterSave& s, bool isNew);
+    void afterMasterSaved(int16_t Valor, const MasterSave& s, bool isNew);
+    // GuardaCampeonato's steps.
+    struct ChampionshipSave;
+    bool championshipMayBeStored(bool isNew);
+    bool readChampionshipSlots(ChampionshipSave& c);
+    bool readChampionshipPoints(ChampionshipSave& c);
+    bool writeChampionship(const ChampionshipSave& c);
+    void afterChampionshipSaved(const ChampionshipSave& c);
     struct GridBinding {
         TDBGrid* grid;
         DataControl* control;

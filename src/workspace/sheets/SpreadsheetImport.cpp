@@ -471,7 +471,15 @@ Status SpreadsheetImport::ImportaPilotsTexto(const QString& path)
 Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
 {
     const bool teams = kind == Kind::Teams;
+    if (Status st = emptyImportTables(teams); !st.ok()) return st;
+    if (Status st = enterImportRows(rows, teams); !st.ok()) return st;
+    if (teams) return {};
+    return followRenumberedPilots(rows);
+}
 
+// Empties the tables the import fills.
+Status SpreadsheetImport::emptyImportTables(bool teams)
+{
     // Empty the tables.
     if (teams) {
         if (Status st = master_->exec(QStringLiteral("DELETE FROM PilotsEquip")); !st.ok()) return inMaster(st);
@@ -486,7 +494,13 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
     if (race_) {
         if (Status st = race_->exec(QStringLiteral("DELETE FROM PilotsCursa")); !st.ok()) return inRace(st);
     }
+    return {};
+}
 
+// Each row's pilot, numbered from 1 in the list's order, and in a teams
+// import his team and his place in it.
+Status SpreadsheetImport::enterImportRows(const QList<ImportRow>& rows, bool teams)
+{
     auto tables = pilotTables();
     if (!tables.ok()) return tables.status();  // its file noted
     auto& [pilots, pilotsCursa] = *tables;
@@ -559,12 +573,14 @@ Status SpreadsheetImport::write(const QList<ImportRow>& rows, Kind kind)
         if (!st.ok()) return inMaster(st);
         ++n;
     }
+    return {};
+}
 
-    if (teams) return {};
-
-    // The pilots import renumbers every pilot: the team members follow
-    // their pilot to the new code, found by first name and surnames; a
-    // member who is not in the list, or not uniquely, leaves the team.
+// The pilots import renumbers every pilot: the team members follow
+// their pilot to the new code, found by first name and surnames; a
+// member who is not in the list, or not uniquely, leaves the team.
+Status SpreadsheetImport::followRenumberedPilots(const QList<ImportRow>& rows)
+{
     QHash<QString, qint64> codeByName;
     {
         qint64 code = 1;

@@ -115,6 +115,9 @@ private:
     uint8_t idioma() const;
     QString raceName() const;  // of the race file, "" without a race
     Status write(const QList<ImportRow>& rows, Kind kind);
+    Status emptyImportTables(bool teams);
+    Status enterImportRows(const QList<ImportRow>& rows, bool teams);
+    Status followRenumberedPilots(const QList<ImportRow>& rows);
     // The master Pilots and, with a race, its PilotsCursa, open for writing.
     struct PilotTables {
         std::unique_ptr<Recordset> pilots;
