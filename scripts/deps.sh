@@ -1,7 +1,7 @@
 # Debian 12 packages the program, its tests and its screenshots need.
 # Sourced by run.sh and test.sh; installs only what is missing.
 VELKOR_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -36,13 +36,17 @@ configure_build() {
 # UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
 # where crashes hide. Every report ends the test that made it. Line tables
 # (-g1) are all the reports' backtraces need; without optimisation (-O0)
-# the instrumented build takes a third less time and the tests, small, run
-# fast enough.
+# the instrumented sources compile in less than half the time, and the
+# tests, whose time goes mostly to Qt and waits, run about as fast. The
+# build type's own flags (-O2 -g) would come after these and win: only its
+# -DNDEBUG is kept. Only what the tests run is built (no benchmarks, no
+# picture programs).
 configure_sanitize_build() {
   if [ ! -f build-sanitize/build.ninja ]; then
     local flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
-    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF \
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF -DVELKOR_SHOTS=OFF -DVELKOR_UNITY=ON \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
   fi
 }
