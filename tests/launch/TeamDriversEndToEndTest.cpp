@@ -61,7 +61,7 @@ struct TeamRun : test::RaceRun {
     // "PANTALLA CARRERA" chose a race of teams; "GO!!".
     void start()
     {
-        session.definition.kind = 2;
+        session.definition.kind = RaceKind::TimeTeams;
         tab.btnGOC->click();
     }
     // One segment: the countdown, `laps` laps on each lane, the end; waits

@@ -167,7 +167,7 @@ Table2DModel* TabRaces::heatTableModel()
 }
 
 // The timed heat, repeat, lane-change and grouping boxes as stored.
-void TabRaces::showStoredRaceSettings(const StoredRaceSettings& s, int kind, int lanes)
+void TabRaces::showStoredRaceSettings(const StoredRaceSettings& s, RaceKind kind, int lanes)
 {
     chkCrono->setChecked(s.crono);
     ChkRepeticion->setChecked(s.repeat);

@@ -212,7 +212,7 @@ private:
     void openRacePractice();
     void showOpenedRacePanel(bool teams, bool estadoHasRows);
     Table2DModel* heatTableModel();
-    void showStoredRaceSettings(const StoredRaceSettings& s, int kind, int lanes);
+    void showStoredRaceSettings(const StoredRaceSettings& s, RaceKind kind, int lanes);
     void showStoredHeatPlan(const OpenedRace& opened, int lanes, bool teams);
     void fixOpenedRaceDefinition(const StoredRaceSettings& s, bool estadoHasRows);
     bool showing_ = false;
