@@ -390,10 +390,11 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
-// The end of a lane rotation in a team race closes the open stint of every
-// team on the 40-panel screen, without a message; a closed stint keeps its
-// times, and a team off the screen keeps its stint open.
-TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
+// The end of the lane rotation of a team race's last heat ends the race's
+// stints: every open stint closes, of the teams on the 40-panel screen and
+// of those off it alike, without a message; a closed stint keeps its times.
+// (Before the last heat the drivers stay at the wheel for the next one.)
+TEST(HeatFlowWindow, TheEndOfTheLastHeatsRotationClosesEveryOpenStint)
 {
     RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
     r.tab.btnGOC->click();
@@ -415,13 +416,13 @@ TEST(HeatFlowWindow, TheEndOfATeamRotationClosesTheOpenStintsOnTheScreen)
     r.t.dialogs->clear();
     r.life->heatLink().closeTeamStints();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM HistorialEquips WHERE horasortida IS NULL")).toInt(), 0);
     EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 2")).isValid());
     EXPECT_TRUE(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 2")).isNull());
     EXPECT_EQ(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 3")).toString(),
               QStringLiteral("2026-06-13 10:30:00"));
     EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE Conta = 3")).toInt(), 202);
-    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 4")).isNull());
+    EXPECT_FALSE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 4")).isNull());
 }
 
 namespace {
