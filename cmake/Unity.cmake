@@ -11,8 +11,8 @@
 # tree), and it leaves the batches. The tests' sources are compiled one by
 # one (tests/CMakeLists.txt): most define the same helpers (PrintTo, fixture
 # paths, screens). Off by default, where a change
-# recompiles only its own source; ./test.sh's sanitizer build turns it on
-# (scripts/deps.sh), so a new clash shows there.
+# recompiles only its own source; both builds of ./run.sh and ./test.sh
+# turn it on (scripts/deps.sh), so a new clash shows there.
 option(VELKOR_UNITY "Compile each target's sources in batches (unity build)" OFF)
 set(VELKOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 

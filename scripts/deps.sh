@@ -26,9 +26,12 @@ ensure_deps() {
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# The regular build compiles the program's sources in unity batches too
+# (cmake/Unity.cmake): the headers a target's sources share are parsed
+# once a batch, which is most of a fresh machine's build.
 configure_build() {
   if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_UNITY=ON
   fi
 }
 
