@@ -64,18 +64,6 @@ struct LiveRace : test::RaceRun {
         screen()->mnuAbort->trigger();
         return screen()->heatPhase() == HeatPhase::Aborted;
     }
-    void laneChange()
-    {
-        screen()->Timer2->stop();
-        screen()->Timer2_Timer();
-    }
-    // "Opciones" > "Salir carrera" > "Sí".
-    void leave()
-    {
-        t.dialogs->answer(mb::Yes);
-        screen()->mnuSalir->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     QStringList rows(const QString& q) { return test::queryRows(path, q); }
     // Each pilot's laps of the race in the general classification.
     QStringList general()

@@ -51,11 +51,6 @@ struct LiveRun : test::RaceRun {
                          60000);
     }
     // The automatic lane change comes due.
-    void laneChange()
-    {
-        screen()->Timer2->stop();
-        screen()->Timer2_Timer();
-    }
     QStringList seats()
     {
         return rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*) FROM Historial "

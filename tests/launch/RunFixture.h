@@ -37,6 +37,20 @@ struct RaceRun : Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
 
+    // The lane change the end of a segment armed, now.
+    void laneChange()
+    {
+        screen()->Timer2->stop();
+        screen()->Timer2_Timer();
+    }
+    // "Opciones" > "Salir carrera" > "Sí".
+    void leave()
+    {
+        t.dialogs->answer(mb::Yes);
+        screen()->mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A saved race of kind 0 and its plan: heat h of `plan` lists the
     // codes of its seats in order; `pilots` are the race's pilots.
     struct SavedRace {

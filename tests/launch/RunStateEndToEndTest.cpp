@@ -56,18 +56,6 @@ struct LiveRun : test::RaceRun {
         if (!device.sendSegment(laps)) return false;
         return waitUntil([&] { return this->laps() >= before + 4 * laps && screen()->Timer2->isActive(); }, 60000);
     }
-    void laneChange()
-    {
-        screen()->Timer2->stop();
-        screen()->Timer2_Timer();
-    }
-    // "Opciones" > "Salir carrera" > "Sí".
-    void leave()
-    {
-        t.dialogs->answer(mb::Yes);
-        screen()->mnuSalir->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 };
 
 test::RaceRun::SavedRace twoHeats()

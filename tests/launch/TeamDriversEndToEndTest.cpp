@@ -72,18 +72,6 @@ struct TeamRun : test::RaceRun {
         if (!device.sendSegment(laps)) return false;
         return waitUntil([&] { return this->laps() >= before + 4 * laps && screen()->Timer2->isActive(); }, 60000);
     }
-    void laneChange()
-    {
-        screen()->Timer2->stop();
-        screen()->Timer2_Timer();
-    }
-    // "Opciones" > "Salir carrera" > "Sí".
-    void leave()
-    {
-        t.dialogs->answer(mb::Yes);
-        screen()->mnuSalir->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // "Resumida" > "Cambio Piloto": pilot `k` (1 or 2) of team `team`, "Aplicar".
     void applyDriver(int team, int k)
     {
