@@ -197,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The counter starts the aborted segment again while the operator's
 // "Seguro que quiere eliminar los datos del carril?" is open: the start
 // erases the aborted run, and the answer then erases nothing of the rerun
-// ("Sí" says that the counter was quicker).
+// ("Sí" says that the counter was quicker). The rerun ends and its lane
+// change comes due while the box is still open: the lanes change, and the
+// next segment's laps go to its pilots.
 TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRerun)
 {
     for (const int answer : {int(mb::Yes), int(mb::No)}) {
@@ -215,7 +217,10 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         race.t.dialogs->answer(answer);
         bool rerun = false;
         race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
-            race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { rerun = race.drive(3, 8); });
+            race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+                rerun = race.drive(3, 8);
+                if (rerun) race.laneChange();
+            });
         });
         race.screen()->Timer3->stop();
         race.screen()->Timer3_Timer();
@@ -225,11 +230,14 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         ASSERT_EQ(shown.size(), answer == mb::Yes ? 3 : 2) << shown.join('|').toStdString();
         if (answer == mb::Yes)
             EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El contador ha empezado de nuevo el carril"))) << shown[2].toStdString();
+        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso, 2);
+        ASSERT_TRUE(race.drive(2));
+        race.screen()->Timer2->stop();
         EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
                                            "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
                                            "ORDER BY Manga, CambioCarril, Carril")),
-                  segmentRows(0, 2) + segmentRows(1, 3));
-        EXPECT_EQ(race.general(), (QStringList{"1|5", "2|5", "3|5", "4|5"}));
+                  segmentRows(0, 2) + segmentRows(1, 3) + segmentRows(2, 2));
+        EXPECT_EQ(race.general(), (QStringList{"1|7", "2|7", "3|7", "4|7"}));
     }
 }
 
