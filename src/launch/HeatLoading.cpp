@@ -271,6 +271,21 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
         }
         return saveHeatRun(**db, heatRunOf(*run));
     }
+    // Left between two segments with the lane change made (or the seats
+    // moved by the operator's command): the race file says which segment
+    // the seats were on, and the heat goes on there. Only a lane change
+    // still pending (left in its wait) leaves the drivers' lanes to the
+    // operator's word below.
+    if (const std::optional<StoredHeatRun>& left = stored.value();
+        left && left->manga == manga && !left->ended && !left->aborted && left->segment >= 0 && left->segment < limit &&
+        !(actual >= 1 && actual - 1 < limit)) {
+        Result<std::optional<int>> laps = storedLaneSegment(**db, manga);
+        if (!laps.ok()) return laps.status();
+        if (laps.value() && *laps.value() >= 0 && *laps.value() <= left->segment) {
+            if (left->segment != 0) restore(left->segment);
+            return {};
+        }
+    }
 
     Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
     if (!segment.ok()) return segment.status();

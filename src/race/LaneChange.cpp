@@ -194,7 +194,11 @@ void LaneChangeFlow::eraseLane(int voidRun)
 
 bool LaneChangeFlow::change(bool forward, bool atStart)
 {
-    if (running_) return false;
+    // While the repeat's confirmation is open the lap counter may run the
+    // segment again and end it: its lane change (at its time, or at the
+    // next start) is made then, as after any end; the answer that follows
+    // finds the run moved on and erases nothing.
+    if (running_ && !askingRepeat_) return false;
     const QScopedValueRollback<bool> running(running_, true);
 
     ActiveRun* run = session_.activeRun();

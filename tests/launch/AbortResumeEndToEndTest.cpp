@@ -194,10 +194,94 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Happens::MenuAbortsSegment2, Left::SalirCarrera}),
     caseName);
 
+// A heat left between two segments goes on in the next one, on its lanes,
+// with each lap stored once. The race file says whether the lane change
+// after the end was made: made (the race screen had moved the seats), the
+// heat goes on in the next segment without a question; still pending (left
+// in the lane-change wait), the operator says where the drivers are, and
+// either answer puts the next segment's laps on its lanes ("No": the
+// counter's start makes the lane change).
+enum class Between { LaneChangeMade, LaneChangePending };
+struct BetweenCase {
+    Between between;
+    Left left;
+    int answer;  // to the resume question, 0: none is asked
+};
+
+std::string betweenName(const ::testing::TestParamInfo<BetweenCase>& i)
+{
+    static const char* left[] = {"NotLeft", "Killed", "SalirCarrera"};
+    return std::string(i.param.between == Between::LaneChangeMade ? "LaneChangeMade_" : "LaneChangePending_") +
+           left[int(i.param.left)] + (i.param.answer == mb::Yes ? "_Yes" : i.param.answer == mb::No ? "_No" : "");
+}
+
+class LeftBetweenSegments : public ::testing::TestWithParam<BetweenCase> {};
+
+TEST_P(LeftBetweenSegments, TheNextSegmentGoesOnItsLanesOnce)
+{
+    const BetweenCase c = GetParam();
+    auto race = std::make_unique<LiveRace>(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+    race->tab.btnGOC->click();
+    ASSERT_TRUE(race->screen());
+    ASSERT_TRUE(race->drive(2));
+    race->laneChange();
+    ASSERT_TRUE(race->drive(2));
+    if (c.between == Between::LaneChangeMade)
+        race->laneChange();
+    else
+        race->screen()->Timer2->stop();  // left before the lane-change time
+    race->t.dialogs->clear();
+
+    QTemporaryDir scratch;
+    if (c.left == Left::Killed) {
+        test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+        saved.copyFrom = copyAsKilled(race->path, scratch);
+        race.reset();
+        race = std::make_unique<LiveRace>(saved);
+    } else {
+        race->leave();
+        ASSERT_EQ(race->screen(), nullptr);
+        race->t.dialogs->clear();
+    }
+    if (c.answer) race->t.dialogs->answer(c.answer);
+    race->tab.btnGOC->click();
+    ASSERT_TRUE(race->screen());
+    if (c.answer) {
+        ASSERT_EQ(race->shown().size(), 1) << race->shown().join('|').toStdString();
+        EXPECT_TRUE(race->shown().front().startsWith(QStringLiteral("La manga 1 se dejó al terminar su cambio de carril 2")))
+            << race->shown().front().toStdString();
+    } else {
+        EXPECT_TRUE(race->shown().isEmpty()) << race->shown().join('|').toStdString();
+        EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, 2);
+    }
+    ASSERT_TRUE(race->drive(3));
+    race->screen()->Timer2->stop();
+
+    EXPECT_EQ(race->rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                        "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                        "ORDER BY Manga, CambioCarril, Carril")),
+              segmentRows(0, 2) + segmentRows(1, 2) + segmentRows(2, 3));
+    EXPECT_EQ(race->general(), (QStringList{"1|7", "2|7", "3|7", "4|7"}));
+    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(race->link().faultCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeftBetweenSegments,
+    ::testing::Values(BetweenCase{Between::LaneChangeMade, Left::Killed, 0},
+                      BetweenCase{Between::LaneChangeMade, Left::SalirCarrera, 0},
+                      BetweenCase{Between::LaneChangePending, Left::Killed, mb::Yes},
+                      BetweenCase{Between::LaneChangePending, Left::Killed, mb::No},
+                      BetweenCase{Between::LaneChangePending, Left::SalirCarrera, mb::Yes},
+                      BetweenCase{Between::LaneChangePending, Left::SalirCarrera, mb::No}),
+    betweenName);
+
 // The counter starts the aborted segment again while the operator's
 // "Seguro que quiere eliminar los datos del carril?" is open: the start
 // erases the aborted run, and the answer then erases nothing of the rerun
-// ("Sí" says that the counter was quicker).
+// ("Sí" says that the counter was quicker). The rerun ends and its lane
+// change comes due while the box is still open: the lanes change, and the
+// next segment's laps go to its pilots.
 TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRerun)
 {
     for (const int answer : {int(mb::Yes), int(mb::No)}) {
@@ -215,7 +299,10 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         race.t.dialogs->answer(answer);
         bool rerun = false;
         race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
-            race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { rerun = race.drive(3, 8); });
+            race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+                rerun = race.drive(3, 8);
+                if (rerun) race.laneChange();
+            });
         });
         race.screen()->Timer3->stop();
         race.screen()->Timer3_Timer();
@@ -225,11 +312,14 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         ASSERT_EQ(shown.size(), answer == mb::Yes ? 3 : 2) << shown.join('|').toStdString();
         if (answer == mb::Yes)
             EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El contador ha empezado de nuevo el carril"))) << shown[2].toStdString();
+        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso, 2);
+        ASSERT_TRUE(race.drive(2));
+        race.screen()->Timer2->stop();
         EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
                                            "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
                                            "ORDER BY Manga, CambioCarril, Carril")),
-                  segmentRows(0, 2) + segmentRows(1, 3));
-        EXPECT_EQ(race.general(), (QStringList{"1|5", "2|5", "3|5", "4|5"}));
+                  segmentRows(0, 2) + segmentRows(1, 3) + segmentRows(2, 2));
+        EXPECT_EQ(race.general(), (QStringList{"1|7", "2|7", "3|7", "4|7"}));
     }
 }
 

@@ -280,6 +280,52 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     EXPECT_EQ(r.stored(), r.fed);
 }
 
+// Laps held back by a full disk in a segment the counter then aborts belong
+// to a void run: when the counter runs the segment again, its start erases
+// the aborted run's rows in the file, and those still held are void with
+// them. Written later, they would sit beside the rerun's laps in the segment
+// (its lap numbers twice, and laps the pilots never drove in the rerun).
+TEST(HeldLapsEndToEnd, LapsHeldFromAnAbortedRunAreNotWrittenAfterTheRerunStarts)
+{
+    HeldRun r;
+    r.start();
+    r.laps(1, 2);
+    r.end();
+    r.laneChange();
+    // Segment 2: its first lap written, the second held; the counter aborts.
+    r.start();
+    r.laps(1, 1);
+    r.diskFull(true);
+    r.laps(2, 2);
+    r.feed(r.phase(link::Phase::FaseAbortada));
+    r.checkReports();
+    ASSERT_EQ(r.held->historial().held(), 4u);
+    ASSERT_EQ(r.screen()->heatPhase(), HeatPhase::Aborted);
+    // The space is back; before the retry comes, the counter runs segment 2
+    // again, 3 laps a lane.
+    r.diskFull(false);
+    r.start();
+    r.laps(1, 3);
+    r.held->retryHeldLaps();
+    EXPECT_EQ(r.held->historial().held(), 0u);
+    QStringList rows;
+    auto db = Database::open(r.path);
+    ASSERT_TRUE(db.ok());
+    auto q = (*db)->query(QStringLiteral("SELECT CambioCarril, Carril, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
+                                         "GROUP BY CambioCarril, Carril ORDER BY CambioCarril, Carril"));
+    ASSERT_TRUE(q.ok());
+    while (q->next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(q->value(0).toInt())
+                    .arg(q->value(1).toInt())
+                    .arg(q->value(2).toInt())
+                    .arg(q->value(3).toInt())
+                    .arg(q->value(4).toInt());
+    EXPECT_EQ(rows, (QStringList{"0|1|2|1|2", "0|2|2|1|2", "0|3|2|1|2", "0|4|2|1|2", "1|1|3|1|3", "1|2|3|1|3", "1|3|3|1|3",
+                                 "1|4|3|1|3"}));
+    EXPECT_EQ(r.counted(), 20) << "the screen counts the rerun, not the aborted run";
+}
+
 // The program with laps still held: its close tries them once more and, when
 // the disk still refuses them, says they are lost if it closes; "No" keeps
 // the workspace (and the laps).

@@ -72,6 +72,15 @@ size_t HistorialWriter::forget(const QString& file, int manga)
     return before - held_.size();
 }
 
+size_t HistorialWriter::forgetRun(const QString& file, int manga, int run)
+{
+    const size_t before = held_.size();
+    std::erase_if(held_, [&](const Held& h) {
+        return !h.row.practice && h.row.Manga == manga && h.row.Run == run && h.file == file;
+    });
+    return before - held_.size();
+}
+
 Status HistorialWriter::flush()
 {
     const QString current = carrera_ ? carrera_->DatabaseName() : QString();

@@ -69,6 +69,10 @@ public:
     // Those rows are let go: their heat was erased from the file, and
     // written later they would count in the heat run again. Returns how many.
     size_t forget(const QString& file, int manga);
+    // The held rows of run `run` of heat `manga` meant for the file `file`
+    // are let go: the run was aborted and its rows erased from the file
+    // (void laps, which written later would sit beside its rerun's).
+    size_t forgetRun(const QString& file, int manga, int run);
     uint64_t written() const { return written_; }
     uint64_t lost() const { return lost_; }
 

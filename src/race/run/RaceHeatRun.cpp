@@ -1,6 +1,7 @@
 #include "RaceHeatRun.h"
 
 #include "Arvendo.h"
+#include "DataControl.h"
 #include "HeatRunStore.h"
 #include "LapTime.h"
 #include "LapValues.h"
@@ -79,7 +80,14 @@ Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
     // still held.
     Status st;
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) st = writer_.flush();
+    // A start that runs an aborted segment again erases the aborted run's
+    // rows (the race screen does, as it takes the start): its laps still
+    // held go with them, void as they are.
+    const ActiveRun* before = session_.activeRun();
+    const int voidRun = e.phase == link::Phase::Fase1 && before ? before->stage.voidRun() : 0;
+    const int manga = before ? before->MangaEnCurso : 0;
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
+    if (voidRun > 0 && session_.Carrera) writer_.forgetRun(session_.Carrera->DatabaseName(), manga, voidRun);
     // What the phase settled (a new run, the end, the abort and its void
     // run) is in the race file before any lap that follows it.
     if (e.phase == link::Phase::Fase1 || e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada)
