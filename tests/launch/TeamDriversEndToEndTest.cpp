@@ -350,3 +350,48 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
     EXPECT_EQ(perPilot.at(QStringLiteral("Equipo1")), 3 + 2 + 2 + 6);
     EXPECT_EQ(perPilot.at(QStringLiteral("Equipo2")), 3 - 1 + 2);
 }
+
+// A team race left with "Salir carrera" while a lane segment runs (two laps
+// a lane stored, its end never seen) and launched again goes on in that
+// segment; the counter runs it again from its countdown (three laps a
+// lane). The laps a team counts in the race, on the race screen, in the
+// classification, in the team summary and on the 40 panels, are those of
+// the lane as the counter numbers them: the laps stored before the leave
+// are not counted a second time under the new ones.
+TEST(TeamDrivers, ASegmentGoneOnAfterALeaveCountsItsLanesOnce)
+{
+    TeamRun r;
+    r.start();
+    ASSERT_TRUE(r.screen());
+    r.tool("Inter");
+    for (int team = 1; team <= 4; ++team) r.applyDriver(team, 1);
+    ASSERT_TRUE(r.drive(2));
+    r.laneChange();
+    // The second segment: its countdown and two laps a lane, no end.
+    const auto items = r.device.segmentItems(2);
+    size_t lastLap = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].isLap) lastLap = i;
+    ASSERT_TRUE(r.device.send(items, 0, lastLap + 1));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 16; }, 60000));
+    r.leave();
+    ASSERT_EQ(r.screen(), nullptr);
+    r.t.dialogs->clear();
+
+    r.start();
+    ASSERT_TRUE(r.screen());
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    ASSERT_TRUE(r.drive(3));
+    const Table2D& general = r.session.ArrayGeneral;
+    for (int team = 1; team <= 4; ++team) {
+        SCOPED_TRACE(team);
+        int row = -1;
+        for (int i = 0; i < general.rowCount(); ++i)
+            if (general.text(i, gen::Code) == QString::number(team)) row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(general.number(row, gen::Laps), 2 + 3);
+        EXPECT_EQ(general.number(row, gen::RaceLaps), 2 + 3);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT VoltesTotals FROM Resum WHERE CodiEquip = %1").arg(team)).toInt(), 2 + 3);
+    }
+    EXPECT_EQ(r.perPilotLaps(), r.countedLaps());
+}

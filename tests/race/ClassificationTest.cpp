@@ -75,9 +75,12 @@ TEST(CarregaGen, RanksByLapsThenEarlierPassThenEntryOrder)
         EXPECT_EQ(c.num(e.code, gen::Laps), e.laps) << e.code;
         EXPECT_EQ(c.num(e.code, gen::Ahead), e.ahead) << e.code;
         EXPECT_EQ(c.num(e.code, gen::Leader), e.leader) << e.code;
-        EXPECT_EQ(c.num(e.code, gen::LapsBase), e.laps) << e.code;
         EXPECT_EQ(c.num(e.code, gen::RaceLaps), e.laps) << e.code;
-        EXPECT_EQ(c.num(e.code, gen::RaceLapsBase), e.laps) << e.code;
+        // The bases are the laps before the running segment: the laps these
+        // rows hold on it (heat 1 runs segment 0) are the lane's, which the
+        // counter's next lap numbers whole.
+        EXPECT_EQ(c.num(e.code, gen::LapsBase), 0) << e.code;
+        EXPECT_EQ(c.num(e.code, gen::RaceLapsBase), 0) << e.code;
     }
     EXPECT_EQ(c.num(30, gen::LastPass), 1000 + 5 * 10000);
     EXPECT_EQ(c.cell(30, gen::BestLap), "10.000");

@@ -187,6 +187,14 @@ void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int 
     // The latest pass is the largest pass time of every row
     // counted so far, whatever the order of heats and segments.
     int64_t latestCounted = -1;
+    // The running heat's laps already stored on the running segment's lane
+    // (the heat gone on in a segment after a leave or a kill): the lap
+    // counter's next laps number that lane's laps whole, so the bases that
+    // its laps are added to leave them out.
+    const ActiveRun* run = session_.activeRun();
+    const int runningHeat = run ? run->MangaEnCurso : 0;
+    const int runningSegment = run ? run->CambioCarrilEnCurso : -1;
+    int64_t runningLane = 0;
     for (int k = 0; k <= CambioCarril; ++k) {
         const auto& heats = c.segments[static_cast<size_t>(k)];
         const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
@@ -203,6 +211,13 @@ void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int 
             if (!repeated) break;
         }
         if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
+        int64_t inLaps = 0;  // the running lane's stored laps that gen::Laps counts
+        for (const SegmentHeat& h : heats) {
+            if (k == runningSegment && h.manga == runningHeat) {
+                runningLane = h.maxLap;
+                if (repeated || &h == &heats.front()) inLaps = h.maxLap;
+            }
+        }
         if (!repeated) {
             const int64_t laps = heats.front().maxLap + hand;
             g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
@@ -213,7 +228,7 @@ void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int 
             g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
             g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
         }
-        g.set(r, gen::LapsBase, g.value(r, gen::Laps));
+        g.set(r, gen::LapsBase, qint64(g.number(r, gen::Laps) - inLaps));
         g.set(r, gen::LastLap, QString());
     }
     const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
@@ -226,7 +241,7 @@ void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int 
     g.set(r, gen::Added, qint64(c.raceAdded));
     g.set(r, gen::Removed, qint64(c.raceRemoved));
     g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));
-    g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps)));
+    g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps - runningLane)));
 }
 
 // The general table ranked and numbered, the total table and the team
