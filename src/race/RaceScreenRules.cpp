@@ -7,6 +7,8 @@
 #include "Frame.h"
 #include "SharedTables.h"
 #include "Table2D.h"
+#include "RaceSession.h"
+#include "RaceTables.h"
 
 namespace vk {
 
@@ -235,6 +237,27 @@ GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QStri
     a.Numcarrils = lanesText;
     a.Pasada = manga;
     return a;
+}
+
+std::optional<GeneralPrintArgs> generalPrintOfRun(const ActiveRun& run, const QString& base)
+{
+    const RunDefinition& fixed = run.definition;
+    const bool quick = fixed.quick();
+    if (quick ? fixed.raceName.isEmpty() : fixed.kind != RunDefinition::Kind::Race) return std::nullopt;
+    return generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run.MangaEnCurso);
+}
+
+void markHeatPositions(RaceTables& t)
+{
+    for (int k = 0; k < t.seats(); ++k) {
+        const int row = RaceTables::gridRow(RaceTables::seatRow(k));
+        if (row >= t.GEntre.rows() || t.GEntre.columns() == 0) break;
+        GridCell& c = t.GEntre.cell(row, entre::race::Position);
+        c.text = t.ArrayEntre().text(RaceTables::seatRow(k) + entre::race::LapsRow, entre::race::Position);
+        const bool leader = c.text == QLatin1String("1");
+        c.back = leader ? rgb::Black : rgb::Yellow;
+        c.fore = leader ? rgb::White : rgb::Black;
+    }
 }
 
 QString heldLapsCaption(const QString& words, size_t held)

@@ -21,6 +21,8 @@ namespace vk {
 class Arvendo;
 class Table2D;
 class Database;
+class ActiveRun;
+class RaceTables;
 
 // One start light Sem(i): lit (solid fill) or dark, and its fill colour.
 struct StartLight {
@@ -103,6 +105,13 @@ struct GeneralPrintArgs {
     std::optional<QString> quickRaceName;
 };
 GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QString& base, const QString& lanesText, int manga);
+// "Imp General" of the run's heat, over the race file `base`: a race's, or a
+// quick race's that has a name; none for any other run.
+std::optional<GeneralPrintArgs> generalPrintOfRun(const ActiveRun& run, const QString& base);
+
+// The heat positions the refresh wrote into ArrayEntre, into the lane grid:
+// the leader of the heat white on black, the others black on yellow.
+void markHeatPositions(RaceTables& t);
 
 // Laps the screen counted that the race file has not taken yet (a full
 // disk): they are held in memory and written again as soon as it takes them.

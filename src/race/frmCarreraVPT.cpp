@@ -3,94 +3,43 @@
 #include "AskingWindow.h"
 #include "OpenWindows.h"
 #include "Arvendo.h"
+#include "ComaPanelView.h"
 #include "DataControl.h"
+#include "HeatOperations.h"
+#include "HeatRepeat.h"
 #include "HeatRunStore.h"
 #include "GridPrint.h"
-#include "Database.h"
-#include "RaceFiles.h"
 #include "LiveClassification.h"
 #include "RaceScreenHost.h"
+#include "RaceScreenLanguage.h"
 #include "RaceScreenTexts.h"
 #include "Frame.h"
 #include "RaceSession.h"
 #include "Table2DModel.h"
 #include "TrataError.h"
 #include "WindowFit.h"
-#include "Zelq.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyle>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace vk {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDesignWidthTwips = 13050;
 constexpr int kDesignHeightTwips = 9570;
-QColor colourOf(uint32_t rgbValue) { return QColor::fromRgb((rgbValue >> 16) & 0xFF, (rgbValue >> 8) & 0xFF, rgbValue & 0xFF); }
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-// One start light: a circle with a white border, filled when lit.
-class StartLightWidget : public QWidget {
-public:
-    StartLightWidget(const QString& name, QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(name);
-        setFixedSize(20, 20);
-    }
-    void setLight(const StartLight& l)
-    {
-        light_ = l;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(light_.lit ? QBrush(colourOf(light_.colour)) : QBrush(Qt::NoBrush));
-        p.drawEllipse(QRectF(1.5, 1.5, width() - 3, height() - 3));
-    }
-
-private:
-    StartLight light_;
-};
-
-// The race screen's heat buttons, laid out hidden; the toolbar reaches them.
-const char* const kButtons[][2] = {
-    {"Command1", "Repetir manga"},  {"Command2", "Siguiente manga"}, {"Command3", "Cambio de carril"},
-    {"Command4", "Repetir carril"}, {"Command5", "Manga anterior"},  {"Command6", "Terminar manga"},
-    {"Command7", ""},               {"Command10", "Imp General"},    {"Command16", "Modificar manga manual"},
-    {"Command17", "Cambio de carril anterior"},
-};
 
 // A host that is not wired: every call is reported, none is silent.
 ErrorInfo unwired(const QString& what)
@@ -106,148 +55,13 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
-    buildToolbar();
-    v->addWidget(ActiveBar1_);
-    v->addWidget(ActiveBar1Row2_);
-
-    // The lights on their backing, the heat caption and the clock.
-    auto* head = new QHBoxLayout;
-    auto* shape1 = new QFrame(this);
-    shape1->setObjectName(QStringLiteral("Shape1"));
-    shape1->setStyleSheet(QStringLiteral("#Shape1 { background: #404040; border-radius: 8px; }"));
-    auto* lights = new QHBoxLayout(shape1);
-    lights->setContentsMargins(6, 3, 6, 3);
-    for (int i = 0; i < 3; ++i) {
-        auto* sem = new StartLightWidget(QStringLiteral("Sem(%1)").arg(i), shape1);
-        semWidgets_[size_t(i)] = sem;
-        lights->addWidget(sem);
-    }
-    head->addWidget(shape1);
-    lblManga_ = makeLabel(this, QStringLiteral("lblManga"), QStringLiteral("Carrera"));
-    QFont big = lblManga_->font();
-    big.setPointSizeF(9.75 + 4);
-    big.setBold(true);
-    lblManga_->setFont(big);
-    auto* label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Tiempo:"));
-    label1->hide();
-    lblTemps_ = makeLabel(this, QStringLiteral("lblTemps"), QStringLiteral("00:00"));
-    QFont clock = lblTemps_->font();
-    clock.setPointSize(12);
-    clock.setBold(true);
-    lblTemps_->setFont(clock);
-    lblTemps_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTemps_->setStyleSheet(QStringLiteral("color: #ff0000;"));
-    lblTemps_->setMinimumWidth(90);
-    label1->setBuddy(lblTemps_);
-    head->addWidget(lblManga_, 1);
-    head->addWidget(label1);
-    head->addWidget(lblTemps_);
-    v->addLayout(head);
-    lblPan_ = makeLabel(this, QStringLiteral("lblPan"), QStringLiteral("Esperando principio de carrera"));
-    QFont pan = lblPan_->font();
-    pan.setPointSizeF(9.75);
-    pan.setBold(true);
-    lblPan_->setFont(pan);
-    lblPan_->setStyleSheet(QStringLiteral("color: #c00000;"));
-    // Beside the status: the laps the race file has not taken yet.
-    lblPendientes_ = makeLabel(this, QStringLiteral("lblPendientes"), QString());
-    lblPendientes_->setFont(pan);
-    lblPendientes_->setStyleSheet(QStringLiteral("color: #c00000; background: #ffff00; padding: 0px 4px;"));
-    lblPendientes_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPendientes_->hide();
-    auto* status = new QHBoxLayout;
-    status->addWidget(lblPan_, 1);
-    status->addWidget(lblPendientes_);
-    v->addLayout(status);
-    Label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("CARGANDO DATOS DE LA MANGA"));
-    QFont loading = Label3_->font();
-    loading.setPointSize(24);
-    loading.setBold(true);
-    Label3_->setFont(loading);
-    Label3_->hide();
-    v->addWidget(Label3_);
-
-    GEntre_ = new QTableWidget(this);
-    GEntre_->setObjectName(QStringLiteral("GEntre"));
-    GEntre_->horizontalHeader()->hide();
-    GEntre_->verticalHeader()->hide();
-    GEntre_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GEntre_->setSelectionMode(QAbstractItemView::NoSelection);
-    GEntre_->setFocusPolicy(Qt::NoFocus);
-    GEntre_->setWordWrap(true);
-    // Rows one line high, so that a heat of many seats fits on the screen.
-    GEntre_->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
-    GEntre_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    v->addWidget(GEntre_, 1);
-
-    // The printable race table, hidden.
     entreModel_ = new Table2DModel(&session_.ArrayEntre, this);
-    TDBEntre_ = new QTableView(this);
-    TDBEntre_->setObjectName(QStringLiteral("TDBEntre"));
-    TDBEntre_->setModel(entreModel_);
-    TDBEntre_->hide();
-
-    txtCambioCarril_ = new QLineEdit(this);
-    txtCambioCarril_->setObjectName(QStringLiteral("txtCambioCarril"));
-    txtCambioCarril_->setReadOnly(true);
-    txtCambioCarril_->hide();
-    txtCambioCarrilOculto_ = new QLineEdit(this);
-    txtCambioCarrilOculto_->setObjectName(QStringLiteral("txtCambioCarrilOculto"));
-    txtCambioCarrilOculto_->hide();
-    // The toolbar's text tool shows the heat's list whatever is typed there.
-    connect(txtCambioCarrilOculto_, &QLineEdit::textChanged, txtcambio_, &QLineEdit::setText);
-    connect(txtcambio_, &QLineEdit::editingFinished, this,
-            [this] { txtcambio_->setText(txtCambioCarrilOculto_->text()); });
-
-    // The heat buttons stay hidden: the toolbar reaches them.
-    for (const auto& b : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(b[1]), this);
-        button->setObjectName(QString::fromLatin1(b[0]));
-        button->hide();
-        buttons_.insert(button->objectName(), button);
-    }
-    connect(buttons_.value(QStringLiteral("Command7")), &QPushButton::clicked, this, &frmCarreraVPT::Command7_Click);
-    connect(buttons_.value(QStringLiteral("Command10")), &QPushButton::clicked, this, &frmCarreraVPT::Command10_Click);
-    connect(buttons_.value(QStringLiteral("Command16")), &QPushButton::clicked, this, &frmCarreraVPT::Command16_Click);
-    for (const HeatCommandControls& c : kHeatCommands) {
-        const HeatCommand command = c.command;
-        connect(buttons_.value(QString::fromLatin1(c.button)), &QPushButton::clicked, this,
-                [this, command] { runHeatCommand(command); });
-    }
-
-    // The options menu, shown by the tool "exit"; its captions stay Castilian.
-    mnuOpciones_ = new QMenu(QStringLiteral("Opciones"), this);
-    mnuOpciones_->setObjectName(QStringLiteral("mnuOpciones"));
-    mnuAbort = mnuOpciones_->addAction(QStringLiteral("Abortar carrera"), this, &frmCarreraVPT::mnuAbort_Click);
-    mnuAbort->setObjectName(QStringLiteral("mnuAbort"));
-    mnuReset = mnuOpciones_->addAction(QStringLiteral("Resetear puerto"), this, &frmCarreraVPT::mnuReset_Click);
-    mnuReset->setObjectName(QStringLiteral("mnuReset"));
-    mnuSalir = mnuOpciones_->addAction(QStringLiteral("Salir carrera"), this, &frmCarreraVPT::mnuSalir_Click);
-    mnuSalir->setObjectName(QStringLiteral("mnuSalir"));
-
-    // The coma panel, shown at the end of a heat.
-    PanComa_ = new QFrame(this);
-    PanComa_->setObjectName(QStringLiteral("PanComa"));
-    auto* pv = new QVBoxLayout(PanComa_);
-    pv->addWidget(makeLabel(PanComa_, QStringLiteral("Label2(4)"), QStringLiteral("Coma")));
-    auto* comaGrid = new QTableWidget(0, coma::Columns, PanComa_);
-    comaGrid->setObjectName(QStringLiteral("TDBComa"));
-    comaGrid->setHorizontalHeaderLabels({QStringLiteral("Dorsal"), QStringLiteral("Piloto"),
-                                         QStringLiteral("Total Vueltas"), QStringLiteral("Carril"),
-                                         QStringLiteral("Coma")});
-    pv->addWidget(comaGrid);
-    auto* close = new QPushButton(QStringLiteral("X"), PanComa_);
-    close->setObjectName(QStringLiteral("Command14"));
-    pv->addWidget(close);
-    // The tick that accepts the comas: an icon, named for screen readers.
-    auto* accept = new QPushButton(PanComa_);
-    accept->setObjectName(QStringLiteral("Command9"));
-    accept->setIcon(PanComa_->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    accept->setToolTip(QStringLiteral("OK"));
-    pv->addWidget(accept);
-    PanComa_->hide();
+    ui_ = buildRaceScreenWidgets(*this, entreModel_);
+    mnuAbort = ui_.mnuAbort;
+    mnuReset = ui_.mnuReset;
+    mnuSalir = ui_.mnuSalir;
+    bindHeatOperations();
+    bindControls();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -264,30 +78,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     Timer3->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
 
-    choosePrinter = gridprint::printDialog(app_.dialogs(), QString());
-
-    // Load: the language, the clock, the place, the run flags, ArrayComa.
-    if (app_.Idioma == Arvendo::Castellano)
-        IdiomaCast();
-    else if (app_.Idioma == Arvendo::English)
-        IdiomaEng();
-    model_.lblTemps = QStringLiteral("00");
-    connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
-    // The design size, widened for every tool of the band's two rows, within
-    // the screen, centred.
-    fitToolBand();
-    fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
-    if (ActiveRun* run = session_.activeRun()) {
-        run->CambioCarrilEnCurso = 0;
-        run->stage.setCarreraAbortada(false);
-        quickRace_ = run->quick();
-    }
-    session_.ArrayComa.clear();
-    // The tools as designed until a heat runs.
-    setHeatPhase(HeatPhase::Loaded);
-
-    // The window sees every key before the control that has the focus.
-    qApp->installEventFilter(this);
+    load();
 
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
@@ -297,7 +88,59 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     refresh();
 }
 
-frmCarreraVPT::~frmCarreraVPT() { qApp->removeEventFilter(this); }
+// The tools, the hidden heat buttons and the options menu run the screen's
+// commands.
+void frmCarreraVPT::bindControls()
+{
+    // A click on a tool runs the command of its name; a disabled tool
+    // cannot be clicked.
+    for (auto t = ui_.tools.cbegin(); t != ui_.tools.cend(); ++t)
+        connect(t.value(), &QAction::triggered, this, [this, id = t.key()] { ActiveBar1_ToolClick(id); });
+    connect(ui_.buttons.value(QStringLiteral("Command7")), &QPushButton::clicked, this, &frmCarreraVPT::Command7_Click);
+    connect(ui_.buttons.value(QStringLiteral("Command10")), &QPushButton::clicked, this, &frmCarreraVPT::Command10_Click);
+    connect(ui_.buttons.value(QStringLiteral("Command16")), &QPushButton::clicked, this, &frmCarreraVPT::Command16_Click);
+    for (const HeatCommandControls& c : kHeatCommands) {
+        const HeatCommand command = c.command;
+        connect(ui_.buttons.value(QString::fromLatin1(c.button)), &QPushButton::clicked, this,
+                [this, command] { runHeatCommand(command); });
+    }
+    connect(mnuAbort, &QAction::triggered, this, &frmCarreraVPT::mnuAbort_Click);
+    connect(mnuReset, &QAction::triggered, this, &frmCarreraVPT::mnuReset_Click);
+    connect(mnuSalir, &QAction::triggered, this, &frmCarreraVPT::mnuSalir_Click);
+}
+
+// Load: the language, the clock, the place, the run flags, ArrayComa.
+void frmCarreraVPT::load()
+{
+    choosePrinter = gridprint::printDialog(app_.dialogs(), QString());
+    if (app_.Idioma == Arvendo::Castellano)
+        IdiomaCast();
+    else if (app_.Idioma == Arvendo::English)
+        IdiomaEng();
+    model_.lblTemps = QStringLiteral("00");
+    connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
+    // The design size, widened for every tool of the band's two rows, within
+    // the screen, centred.
+    fitToolBand(*this, ui_);
+    fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
+    if (ActiveRun* run = session_.activeRun()) {
+        run->CambioCarrilEnCurso = 0;
+        run->stage.setCarreraAbortada(false);
+        quickRace_ = run->quick();
+    }
+    session_.ArrayComa.clear();
+    // The tools as designed until a heat runs.
+    setHeatPhase(HeatPhase::Loaded);
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+frmCarreraVPT::~frmCarreraVPT()
+{
+    qApp->removeEventFilter(this);
+    // The coma grid's bindings go before the heat operations they call.
+    delete comaPanel_;
+}
 
 RaceScreenHost* frmCarreraVPT::host()
 {
@@ -331,126 +174,32 @@ void frmCarreraVPT::Timer4_Timer()
 
 void frmCarreraVPT::showHeatPositions()
 {
-    // The leader of the heat white on black, the others black on yellow.
-    RaceTables& t = model_.tables;
-    for (int k = 0; k < t.seats(); ++k) {
-        const int row = RaceTables::gridRow(RaceTables::seatRow(k));
-        if (row >= t.GEntre.rows() || t.GEntre.columns() == 0) break;
-        GridCell& c = t.GEntre.cell(row, entre::race::Position);
-        c.text = t.ArrayEntre().text(RaceTables::seatRow(k) + entre::race::LapsRow, entre::race::Position);
-        const bool leader = c.text == QLatin1String("1");
-        c.back = leader ? rgb::Black : rgb::Yellow;
-        c.fore = leader ? rgb::White : rgb::Black;
-    }
+    markHeatPositions(model_.tables);
     refresh();
-}
-
-void frmCarreraVPT::buildToolbar()
-{
-    ActiveBar1_ = new QToolBar(this);
-    ActiveBar1_->setObjectName(QStringLiteral("ActiveBar1"));
-    ActiveBar1_->setWindowTitle(QStringLiteral("Basic"));
-    ActiveBar1_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The band is laid out in two rows, so that every tool and the
-    // lane-change list stay in sight at 1024 pixels wide.
-    ActiveBar1Row2_ = new QToolBar(this);
-    ActiveBar1Row2_->setObjectName(QStringLiteral("ActiveBar1Row2"));
-    ActiveBar1Row2_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    int position = 0;
-    for (const RaceTool& t : kRaceTools) {
-        QToolBar* bar = position++ < kFirstToolOfRow2 ? ActiveBar1_ : ActiveBar1Row2_;
-        const QString id = QString::fromLatin1(t.id);
-        if (id == QLatin1String("txtcambio")) {
-            txtcambio_ = new QLineEdit(bar);
-            txtcambio_->setObjectName(QStringLiteral("txtcambio"));
-            txtcambio_->setMinimumWidth(180);
-            bandTools_ << bar->addWidget(txtcambio_);
-            continue;
-        }
-        if (id.isEmpty()) {
-            bandTools_ << bar->addSeparator();
-            continue;
-        }
-        auto* a = new QAction(QString::fromUtf8(t.caption), this);
-        a->setObjectName(id);
-        a->setToolTip(QString::fromUtf8(t.tip));
-        bar->addAction(a);
-        // The hidden tool stays in the band's collection.
-        if (id == QLatin1String("contcarrera")) a->setVisible(false);
-        tools_.insert(id, a);
-        bandTools_ << a;
-        // A click on a tool runs the command of its name; a disabled tool
-        // cannot be clicked.
-        connect(a, &QAction::triggered, this, [this, id] { ActiveBar1_ToolClick(id); });
-    }
 }
 
 void frmCarreraVPT::applyLanguage(uint8_t idioma)
 {
     raceScreenTexts().apply(this, idioma);
-    // The provisional standings' tool keeps its design caption "btnGen":
-    // screen readers say its tip.
-    if (QAction* a = tool(QStringLiteral("carreragen")))
-        for (QToolBar* bar : {ActiveBar1_, ActiveBar1Row2_})
-            if (QWidget* b = bar->widgetForAction(a)) b->setAccessibleName(a->toolTip());
+    nameStandingsTool(ui_);
     model_.setLanguage(idioma);
     model_.lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
 }
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)
 {
-    const QString status = model_.lblPan;
-    const QString waiting = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
-    const bool wasWaiting = status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::Castellano) ||
-                            status == raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::English);
-    const QString totalWordLeft = model_.mensaje(16);
+    const ShownTexts shown = shownTexts(model_);
     applyLanguage(idioma);
     // The status the lap counter's last phase set is that phase's text in
     // the new language; the waiting text too.
     const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
-    model_.lblPan = status;
-    if (wasWaiting) {
-        model_.lblPan = waiting;
-    } else if (statusPhase_ != 0) {
-        StartLights lights = model_.Sem;
-        const RacePhaseEffect e = racePhase(statusPhase_, lights, mensajes);
-        if (e.setStatus && !e.status.isEmpty()) model_.lblPan = e.status;
-    }
-    // The heat's caption: the race, the word for heat, the heat.
-    const ActiveRun* run = session_.activeRun();
-    const QString race = run ? run->definition.raceName : QString();
-    const QString heat = run ? QString::number(run->MangaEnCurso) : QString();
-    if (run && !mensajes.value(1).isEmpty() && model_.lblManga.startsWith(race) && model_.lblManga.endsWith(heat))
-        model_.lblManga = race + mensajes.value(1) + heat;
-    // The grid's headings and the seats' total-laps lines.
-    LaneGrid& g = model_.tables.GEntre;
-    if (g.rows() > 0)
-        for (int c = 0; c < entre::race::FirstLane && c < g.columns(); ++c) g.setText(0, c, model_.mensaje(c + 1));
-    for (int c = 1; c < entre::race::FirstLane && c < model_.TDBEntreColumns.size(); ++c)
-        model_.TDBEntreColumns[c] = model_.mensaje(c + 1);
-    for (int n = 1; run && n <= run->NumCarriles; ++n)
-        if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
-    Table2D& entre = model_.tables.ArrayEntre();
-    const QString totalWord = model_.mensaje(16);
-    if (!totalWordLeft.isEmpty() && totalWordLeft != totalWord)
-        for (int r = entre::race::BestRow; r < entre.rowCount(); r += entre::race::RowsPerSeat) {
-            const QString line = entre.text(r, entre::race::TotalText);
-            if (line.startsWith(totalWordLeft)) {
-                model_.tables.setEntre(r, entre::race::TotalText, totalWord + line.mid(totalWordLeft.size()));
-            }
-        }
+    vk::followLanguage(model_, shown, idioma, statusPhase_, session_.activeRun(), mensajes);
     refresh();
     // Longer captions widen the band: the window follows, within the
     // screen, so that no tool goes out of sight.
     const int before = width();
-    fitToolBand();
+    fitToolBand(*this, ui_);
     if (width() != before) clampToRoom(this);
-}
-
-void frmCarreraVPT::fitToolBand()
-{
-    const QMargins m = layout()->contentsMargins();
-    setMinimumWidth(std::max(ActiveBar1_->sizeHint().width(), ActiveBar1Row2_->sizeHint().width()) + m.left() + m.right());
 }
 
 void frmCarreraVPT::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -458,75 +207,23 @@ void frmCarreraVPT::IdiomaEng() { applyLanguage(Arvendo::English); }
 
 void frmCarreraVPT::refresh()
 {
-    const LaneGrid& g = model_.tables.GEntre;
-    GEntre_->setRowCount(g.rows());
-    GEntre_->setColumnCount(g.columns());
-    // Widths in twips, but never narrower than a visible column's header.
-    const QFontMetrics bold(QFont(GEntre_->font().family(), GEntre_->font().pointSize(), QFont::Bold));
-    for (int c = 0; c < g.columns(); ++c) {
-        int px = std::max(0, g.columnWidths[size_t(c)] / kTwipsPerPixel);
-        if (px > 1 && g.rows() > 0)
-            for (const QString& line : g.text(0, c).split(QStringLiteral("\r\n")))
-                px = std::max(px, bold.horizontalAdvance(line) + 8);
-        if (c == entre::race::Name && px > 1) {
-            // The seat's total line, the word and its 18 blanks, holds the
-            // largest total of a 24-hour race (five digits) whole.
-            QFont cellFont = GEntre_->font();
-            cellFont.setBold(true);
-            const QString word = model_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : model_.mensaje(16);
-            const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GEntre_) + 1) + 2;
-            px = std::max(px, QFontMetrics(cellFont).horizontalAdvance(word + QString(18, QLatin1Char(' ')) +
-                                                                         QStringLiteral("99999")) + margins);
-        }
-        GEntre_->setColumnWidth(c, px);
-    }
-    for (int r = 0; r < g.rows(); ++r)
-        for (int c = 0; c < g.columns(); ++c)
-            drawCell(r, c);
-    if (g.rows() > 0)
-        GEntre_->setRowHeight(0, std::max(g.headerHeight / kTwipsPerPixel, 3 * fontMetrics().height() + 4));
-    lblManga_->setText(model_.lblManga);
-    lblPan_->setText(model_.lblPan);
-    lblTemps_->setText(model_.lblTemps);
-    for (int i = 0; i < 3; ++i)
-        static_cast<StartLightWidget*>(semWidgets_[size_t(i)])->setLight(model_.Sem[size_t(i)]);
-    txtCambioCarril_->setText(model_.txtCambioCarril);
-    txtCambioCarrilOculto_->setText(model_.txtCambioCarrilOculto);
-    txtcambio_->setText(model_.txtCambioCarrilOculto);
+    drawLaneGrid(*ui_.GEntre, model_.tables.GEntre, model_.mensaje(16));
+    ui_.lblManga->setText(model_.lblManga);
+    ui_.lblPan->setText(model_.lblPan);
+    ui_.lblTemps->setText(model_.lblTemps);
+    showLights(ui_, model_.Sem);
+    ui_.txtCambioCarril->setText(model_.txtCambioCarril);
+    ui_.txtCambioCarrilOculto->setText(model_.txtCambioCarrilOculto);
+    ui_.txtcambio->setText(model_.txtCambioCarrilOculto);
     entreModel_->setHeaders(model_.TDBEntreColumns);
     entreModel_->Rebind();
-}
-
-void frmCarreraVPT::drawCell(int r, int c)
-{
-    const LaneGrid& g = model_.tables.GEntre;
-    const GridCell& cell = g.cell(r, c);
-    auto* item = GEntre_->item(r, c);
-    if (!item) {
-        item = new QTableWidgetItem;
-        GEntre_->setItem(r, c, item);
-    }
-    item->setText(cell.text);
-    if (r == 0) {
-        item->setBackground(colourOf(rgb::LightGrey));
-        item->setForeground(colourOf(rgb::Black));
-    } else {
-        item->setBackground(colourOf(cell.back));
-        item->setForeground(colourOf(cell.fore));
-    }
-    QFont f = GEntre_->font();
-    f.setBold(cell.bold || r == 0);
-    item->setFont(f);
-    Qt::Alignment al = cell.hAlign == GridCell::HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-    al |= cell.vAlign == GridCell::VAlign::Center ? Qt::AlignVCenter : Qt::AlignTop;
-    item->setTextAlignment(al);
 }
 
 void frmCarreraVPT::setHeldLaps(size_t held)
 {
     heldLaps_ = held;
-    lblPendientes_->setText(heldLapsCaption(model_.mensaje(20), held));
-    lblPendientes_->setVisible(held > 0);
+    ui_.lblPendientes->setText(heldLapsCaption(model_.mensaje(20), held));
+    ui_.lblPendientes->setVisible(held > 0);
 }
 
 bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
@@ -538,15 +235,7 @@ bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
 
 void frmCarreraVPT::showSeat(int seat)
 {
-    const LaneGrid& g = model_.tables.GEntre;
-    if (GEntre_->rowCount() != g.rows() || GEntre_->columnCount() != g.columns()) {
-        refresh();
-        return;
-    }
-    const int first = RaceTables::gridRow(RaceTables::seatRow(seat));
-    for (int r = first; r < first + entre::race::RowsPerSeat && r < g.rows(); ++r)
-        for (int c = 0; c < g.columns(); ++c)
-            drawCell(r, c);
+    if (!drawSeatRows(*ui_.GEntre, model_.tables.GEntre, seat)) refresh();
 }
 
 // ---------------------------------------------------------------------------
@@ -554,13 +243,7 @@ void frmCarreraVPT::showSeat(int seat)
 
 QVector<QRect> frmCarreraVPT::sightsOnScreen() const
 {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    // A window's frame (its title bar) counts with it.
-    const QRect outer = isWindow() ? frameGeometry() : QRect(origin, size());
-    const int statusBottom = lblPan_->mapToGlobal(QPoint(0, lblPan_->height() - 1)).y();
-    QVector<QRect> sights{QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), statusBottom))};
-    if (comaVisible()) sights << QRect(PanComa_->mapToGlobal(QPoint(0, 0)), PanComa_->size());
-    return sights;
+    return vk::sightsOnScreen(*this, ui_, comaVisible() ? PanComa() : nullptr);
 }
 
 void frmCarreraVPT::lapCame()
@@ -588,13 +271,7 @@ void frmCarreraVPT::setHeatPhase(HeatPhase phase)
     showHeatPhase();
 }
 
-void frmCarreraVPT::showHeatPhase()
-{
-    for (QAction* a : bandTools_)
-        a->setEnabled(toolEnabled(a->objectName(), stage().phase()));
-    for (const HeatCommandControls& c : kHeatCommands)
-        buttons_.value(QString::fromLatin1(c.button))->setEnabled(stage().allows(c.command));
-}
+void frmCarreraVPT::showHeatPhase() { vk::showHeatPhase(ui_, stage()); }
 
 void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
@@ -635,7 +312,7 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("print")) {
         Command7_Click();
     } else if (name == QLatin1String("exit")) {
-        mnuOpciones_->popup(QCursor::pos());
+        ui_.mnuOpciones->popup(QCursor::pos());
     } else if (name == QLatin1String("general")) {
         Command10_Click();
     } else if (name == QLatin1String("carreragen")) {
@@ -691,50 +368,33 @@ void frmCarreraVPT::Command1_Click()
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
     // The box runs the event loop: a screen unloaded meanwhile, or a run
     // ended meanwhile, restarts nothing.
-    if (!self || unloading_) return;
-    const ActiveRun* run = session_.activeRun();
-    if (!run) return;
+    if (!self || unloading_ || !session_.activeRun()) return;
     // Laps of other heats that the race file has not taken yet: the operator
     // may stay until they are in.
-    if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) {
-        run = session_.activeRun();
-        if (run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso);
-        return;
-    }
-    run = session_.activeRun();
+    if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) return reloadClassification();
+    const ActiveRun* run = session_.activeRun();
     RaceScreenHost* h = host();
     if (!h || !run) return;
     // What the run fixed: the restart below ends this run first.
-    const RunDefinition fixed = run->definition;
-    const bool quick = fixed.quick();
-    // The heat's seats in the plan.
-    const int perHeat = seatsPerHeat(run->NumCarriles, fixed.additionalSeats, quick);
-    const Table2D& plan = session_.ArrayMangas;
-    QStringList codes;
-    for (int k = 0; manga >= 1 && k < perHeat; ++k)
-        if (const int r = heatPlanRow(manga, k, perHeat, plan.rowCount(), quick); r >= 0)
-            codes << plan.text(r, mangas::seat::Codi);
-    // Every record of the heat goes in one transaction, or none does; a
-    // failed delete restarts nothing.
-    Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName);
-    Result<std::shared_ptr<Database>> db = file.ok() ? Database::open(*file) : Result<std::shared_ptr<Database>>(file.error());
-    Status deleted = db.ok() ? deleteHeatRecords(**db, manga, codes) : db.status();
-    if (!deleted.ok()) {
-        app_.GravedadError = TrataError(app_, deleted);
-        if (const ActiveRun* now = session_.activeRun(); now && classification_)
-            classification_->CarregaGen(now->CambioCarrilEnCurso);
-        return;
+    const bool quick = run->definition.quick();
+    if (Status erased = eraseHeatRecords(app_, session_, *run, manga); !erased.ok()) {
+        app_.GravedadError = TrataError(app_, erased);
+        return reloadClassification();
     }
     // The heat's laps still held go with its records.
     h->heatErased(manga);
-    for (DataControl* dc : {session_.Carrera, session_.Estado, session_.General})
-        if (dc && !dc->DatabaseName().isEmpty()) (void)dc->Refresh();
+    rereadRaceControls(session_);
     // The heat starts again on a new screen, which loads its classification.
     // This screen unloads now; the host starts the heat once this click has
     // returned, and the event loop deletes the screen after that.
     heldLapsLeft_ = true;
     close();
     h->restartHeat(quick, manga);
+}
+
+void frmCarreraVPT::reloadClassification()
+{
+    if (const ActiveRun* run = session_.activeRun(); run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso);
 }
 
 void frmCarreraVPT::Command7_Click()
@@ -752,18 +412,10 @@ void frmCarreraVPT::Command7_Click()
 void frmCarreraVPT::Command10_Click()
 {
     RaceScreenHost* h = host();
-    if (!h) return;
     const ActiveRun* run = session_.activeRun();
-    if (!run) return;
-    const RunDefinition& fixed = run->definition;
-    const bool quick = fixed.quick();
-    if (quick) {
-        if (fixed.raceName.isEmpty()) return;
-    } else if (fixed.kind != RunDefinition::Kind::Race) {
-        return;
-    }
+    if (!h || !run) return;
     const QString base = session_.General ? session_.General->DatabaseName() : QString();
-    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run->MangaEnCurso));
+    if (const std::optional<GeneralPrintArgs> args = generalPrintOfRun(*run, base)) h->showGeneral(*args);
 }
 
 void frmCarreraVPT::Command16_Click()
@@ -826,8 +478,7 @@ void frmCarreraVPT::phase(uint8_t fase)
     if (e.desactiva) segmentStarted();
     if (e.laneChangeTimer) {
         // The lane change follows at its time, or at the next start.
-        stage().segmentEnded();
-        if (stage().laneChangePending()) Timer2->start();
+        if (followUps_.segmentEnded(stage())) Timer2->start();
         showHeatPhase();
     }
     if (e.abortTimer) aborted();
@@ -842,11 +493,9 @@ void frmCarreraVPT::segmentStarted()
     // a question still pending after an abort is withdrawn, since the
     // segment is run again on the same seats. Frames before the start are
     // decoded already: nothing is drained or discarded here.
-    const HeatStage::Start start = stage().segmentStarted();
+    const HeatStage::Start start = followUps_.segmentStarted(stage());
     Timer2->stop();
     Timer3->stop();
-    laneTickDeferred_ = false;
-    abortTickDeferred_ = false;
     if (start.laneChangeFirst) {
         changeLanesAtStart();
         refresh();
@@ -864,10 +513,8 @@ void frmCarreraVPT::aborted()
 {
     // A lane change still pending from the segment's end is withdrawn: the
     // question that follows decides the lane, so the pilots never move twice.
-    stage().aborted();
     Timer2->stop();
-    laneTickDeferred_ = false;
-    if (stage().questionPending()) Timer3->start();
+    if (followUps_.aborted(stage())) Timer3->start();
     showHeatPhase();
 }
 
@@ -880,7 +527,7 @@ void frmCarreraVPT::laneChangeDue()
 void frmCarreraVPT::setClockText(const QString& text)
 {
     model_.lblTemps = text;
-    lblTemps_->setText(text);
+    ui_.lblTemps->setText(text);
 }
 
 void frmCarreraVPT::Timer1_Timer()
@@ -898,40 +545,21 @@ void frmCarreraVPT::Timer1_Timer()
 
 void frmCarreraVPT::holdLaneChanges(bool hold)
 {
-    if (hold) {
-        ++laneHolds_;
-        return;
-    }
-    if (laneHolds_ == 0 || --laneHolds_ > 0) return;
-    if (laneTickDeferred_) {
-        laneTickDeferred_ = false;
-        QTimer::singleShot(0, this, &frmCarreraVPT::Timer2_Timer);
-    }
-    if (abortTickDeferred_) {
-        abortTickDeferred_ = false;
-        QTimer::singleShot(0, this, &frmCarreraVPT::Timer3_Timer);
-    }
+    for (const HeatFollowUps::Kind kind : followUps_.hold(hold))
+        QTimer::singleShot(0, this, kind == HeatFollowUps::Kind::LaneChange ? &frmCarreraVPT::Timer2_Timer
+                                                                            : &frmCarreraVPT::Timer3_Timer);
 }
 
 void frmCarreraVPT::Timer2_Timer()
 {
     Timer2->stop();
-    // A finished heat's lanes stay as they were over its coma panel; a lane
-    // change the counter's start has made already is not made again.
-    // After an abort the question decides, or the counter's next start.
-    if (laneTickRunning_ || stage().phase() == HeatPhase::ComaOpen || stage().phase() == HeatPhase::Aborted ||
-        !stage().laneChangePending())
-        return;
-    if (laneHolds_ > 0) {
-        laneTickDeferred_ = true;
-        return;
-    }
+    if (followUps_.due(HeatFollowUps::Kind::LaneChange, stage()) != HeatFollowUps::Tick::Run) return;
     // A box below runs the event loop: nothing here touches the screen once
     // it has unloaded (or gone) meanwhile.
     const QPointer<frmCarreraVPT> self(this);
-    laneTickRunning_ = true;
+    followUps_.running(HeatFollowUps::Kind::LaneChange, true);
     const auto running = qScopeGuard([self] {
-        if (self) self->laneTickRunning_ = false;
+        if (self) self->followUps_.running(HeatFollowUps::Kind::LaneChange, false);
     });
     // The lane change's box and the abort's question are the screen's,
     // whatever window the operator is in when its timer comes due.
@@ -950,15 +578,11 @@ void frmCarreraVPT::Timer2_Timer()
 void frmCarreraVPT::Timer3_Timer()
 {
     Timer3->stop();
-    if (abortTickRunning_ || stage().phase() == HeatPhase::ComaOpen || !stage().questionPending()) return;
-    if (laneHolds_ > 0) {
-        abortTickDeferred_ = true;
-        return;
-    }
+    if (followUps_.due(HeatFollowUps::Kind::Question, stage()) != HeatFollowUps::Tick::Run) return;
     const QPointer<frmCarreraVPT> self(this);
-    abortTickRunning_ = true;
+    followUps_.running(HeatFollowUps::Kind::Question, true);
     const auto running = qScopeGuard([self] {
-        if (self) self->abortTickRunning_ = false;
+        if (self) self->followUps_.running(HeatFollowUps::Kind::Question, false);
     });
     const AskingFor asking(this);
     app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
@@ -984,21 +608,9 @@ void frmCarreraVPT::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!widenedForLaneGrid_) {
         widenedForLaneGrid_ = true;
-        widenForLaneGrid();
+        widenForLaneGrid(*this, ui_);
     }
     Form_Activate();
-}
-
-void frmCarreraVPT::widenForLaneGrid()
-{
-    // A race of many lanes: the lanes in sight where the screen has room.
-    int grid = 2 * GEntre_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GEntre_);
-    for (int c = 0; c < GEntre_->columnCount(); ++c) grid += GEntre_->columnWidth(c);
-    const QMargins m = layout()->contentsMargins();
-    const int wanted = grid + m.left() + m.right();
-    if (wanted <= width()) return;
-    resize(std::min(wanted, roomForClient(this).width()), height());
-    clampToRoom(this);
 }
 
 void frmCarreraVPT::changeEvent(QEvent* e)

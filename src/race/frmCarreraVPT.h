@@ -15,10 +15,13 @@
 #include "RunClosing.h"
 #include "HeatCommands.h"
 #include "RaceScreenRules.h"
+#include "RaceScreenView.h"
+#include "HeatFollowUps.h"
 
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -39,6 +42,8 @@ class LiveClassification;
 class RaceScreenHost;
 class RaceHeatServices;
 class ComaEntry;
+class ComaPanelView;
+class HeatOperations;
 class RaceSession;
 class Table2DModel;
 
@@ -58,7 +63,7 @@ public:
     bool closeForGood();
 
     // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
-    void setHeatServices(RaceHeatServices* services) { heatServices_ = services; }
+    void setHeatServices(RaceHeatServices* services);
     // Runs the operation of a heat command other than "Repetir manga"
     // (which runs on the screen itself) when the phase allows it.
     void heatCommand(HeatCommand command);
@@ -79,22 +84,22 @@ public:
     void IdiomaEng();
 
     // The toolbar tool named `id` (nullptr when unknown).
-    QAction* tool(const QString& id) const { return tools_.value(id); }
-    QToolBar* ActiveBar1() const { return ActiveBar1_; }
-    QLineEdit* txtcambio() const { return txtcambio_; }
-    QTableWidget* GEntre() const { return GEntre_; }
-    QTableView* TDBEntre() const { return TDBEntre_; }
-    QLabel* lblManga() const { return lblManga_; }
-    QLabel* lblPan() const { return lblPan_; }
-    QLabel* lblTemps() const { return lblTemps_; }
-    QLabel* Label3() const { return Label3_; }
-    QFrame* PanComa() const { return PanComa_; }
+    QAction* tool(const QString& id) const { return ui_.tools.value(id); }
+    QToolBar* ActiveBar1() const { return ui_.ActiveBar1; }
+    QLineEdit* txtcambio() const { return ui_.txtcambio; }
+    QTableWidget* GEntre() const { return ui_.GEntre; }
+    QTableView* TDBEntre() const { return ui_.TDBEntre; }
+    QLabel* lblManga() const { return ui_.lblManga; }
+    QLabel* lblPan() const { return ui_.lblPan; }
+    QLabel* lblTemps() const { return ui_.lblTemps; }
+    QLabel* Label3() const { return ui_.Label3; }
+    QFrame* PanComa() const;
     // What another window must leave in sight, in global coordinates: the
     // window's top down to the status line (its title, tools, lights, heat,
     // clock and status) and the coma panel while it is open.
     QVector<QRect> sightsOnScreen() const;
-    QPushButton* button(const QString& name) const { return buttons_.value(name); }
-    QMenu* mnuOpciones() const { return mnuOpciones_; }
+    QPushButton* button(const QString& name) const { return ui_.buttons.value(name); }
+    QMenu* mnuOpciones() const { return ui_.mnuOpciones; }
     QAction *mnuAbort = nullptr, *mnuReset = nullptr, *mnuSalir = nullptr;
     // Sem(0) to Sem(2) as drawn.
     StartLight Sem(int i) const { return model_.Sem[size_t(i)]; }
@@ -103,7 +108,7 @@ public:
     // how many wait (hidden while none does). Set by the host.
     void setHeldLaps(size_t held);
     size_t heldLaps() const { return heldLaps_; }
-    QLabel* lblPendientes() const { return lblPendientes_; }
+    QLabel* lblPendientes() const { return ui_.lblPendientes; }
     // Before the screen leaves its heat (another heat, "Repetir manga", its
     // close): the held laps are written again; when some still are not, the
     // operator is told how many and may stay (false). The laps of heat
@@ -203,9 +208,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The steps of the screen's making.
+    void bindControls();
+    void bindHeatOperations();
+    void load();
     void applyLanguage(uint8_t idioma);
-    void drawCell(int r, int c);
-    void buildToolbar();
     void Form_Unload();
     bool comaVisible() const { return stage().phase() == HeatPhase::ComaOpen; }
     // The tools and the hidden heat buttons as the phase has them.
@@ -213,8 +220,6 @@ private:
     // The counter's start of a segment and an abort (the counter's or the
     // menu's), with what they settle of the segment before.
     void segmentStarted();
-    // The window's least width: every tool of the band's two rows in sight.
-    void fitToolBand();
     void repeatLaneAtStart(int voidRun);
     // The run's state into the race file (a failure is reported).
     void storeHeatRun();
@@ -224,42 +229,26 @@ private:
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.
     void showHeatPositions();
+    // The coma panel shown with the heat's comas, or hidden.
+    void showComaPanel(bool on);
+    // The classification read again at the running lane change.
+    void reloadClassification();
 
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel model_;
     RaceScreenHost* host_ = nullptr;
-    QToolBar* ActiveBar1_ = nullptr;
-    QToolBar* ActiveBar1Row2_ = nullptr;  // the band's tools from kFirstToolOfRow2 on
-    static constexpr int kFirstToolOfRow2 = 9;
-    QHash<QString, QAction*> tools_;
-    QList<QAction*> bandTools_;  // every tool of the band in order, the separator and text tool included
-    QHash<QString, QPushButton*> buttons_;
-    QMenu* mnuOpciones_ = nullptr;
-    QLineEdit* txtcambio_ = nullptr;
-    QLabel* lblManga_ = nullptr;
-    QLabel* lblTemps_ = nullptr;
-    QLabel* lblPan_ = nullptr;
+    RaceScreenWidgets ui_;
     uint8_t statusPhase_ = 0;  // the phase whose text the status shows (0: none)
-    QLabel* Label3_ = nullptr;
-    QLabel* lblPendientes_ = nullptr;
     size_t heldLaps_ = 0;
     // The operator already chose to leave the held laps (at "Repetir manga"):
     // the close that follows does not ask again.
     bool heldLapsLeft_ = false;
-    std::array<QWidget*, 3> semWidgets_{};
-    QLineEdit* txtCambioCarril_ = nullptr;
-    QLineEdit* txtCambioCarrilOculto_ = nullptr;
-    QTableWidget* GEntre_ = nullptr;
-    QTableView* TDBEntre_ = nullptr;
     Table2DModel* entreModel_ = nullptr;
-    QFrame* PanComa_ = nullptr;
     LiveClassification* classification_ = nullptr;
     bool classificationMissingShown_ = false;
     bool hostMissingShown_ = false;
-    // Widens the window, within its room, to show every lane of the grid;
-    // once, at the first showing.
-    void widenForLaneGrid();
+    // The window widens for every lane of the grid once, at the first showing.
     bool widenedForLaneGrid_ = false;
     bool interfaceModel_ = false;
     bool unloading_ = false;
@@ -273,19 +262,11 @@ private:
     const HeatStage& stage() const;
     HeatStage noRunStage_;
 
-    // The heat operations' flows and the coma panel's binding.
-    class HeatOps;
-    friend class HeatOps;
-    HeatOps& heat();
-    HeatOps* heat_ = nullptr;
-    RaceHeatServices* heatServices_ = nullptr;
-    // A tick of Timer2 or Timer3 waits for the operator: another tick of the
-    // same timer does nothing.
-    bool laneTickRunning_ = false;
-    bool abortTickRunning_ = false;
-    int laneHolds_ = 0;
-    bool laneTickDeferred_ = false;
-    bool abortTickDeferred_ = false;
+    // The heat operations' flows, and the coma panel that shows their coma.
+    std::unique_ptr<HeatOperations> heat_;
+    ComaPanelView* comaPanel_ = nullptr;
+    // The automatic lane change (Timer2) and the abort's question (Timer3).
+    HeatFollowUps followUps_;
 };
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 #include "PanelLibraries.h"
 #include "VandrelPanels.h"
 #include "frmInter32.h"
+#include "RaceScreenLanguage.h"
 #include "RaceScreenModel.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
@@ -121,6 +122,54 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     EXPECT_EQ(general.text(3, gen::Name), "Zubiri,Ana (7)");
     EXPECT_EQ(general.number(3, gen::Entry), 1);
     EXPECT_EQ(general.text(3, gen::Code), "7");
+}
+
+// The language switched while a heat is on: the status the counter's last
+// phase set, the heat caption, the grid's headings and the seats' total
+// lines follow; a status no phase set stays as it was.
+TEST(RaceScreenLanguage, TheHeatsTextsFollowASwitch)
+{
+    const struct {
+        QString status;        // before the switch
+        uint8_t statusPhase;   // the phase that set it (0: none)
+        QString expected;      // after; empty: the English waiting text
+    } table[] = {
+        {QStringLiteral("Fin"), 0xA4, QStringLiteral("End of the run")},
+        {QStringLiteral("Esperando principio de carrera"), 0xA4, QString()},
+        {QStringLiteral("Carrera abortada"), 0, QStringLiteral("Carrera abortada")},
+    };
+    for (const auto& row : table) {
+        Screen s;
+        addSeat(s.session.ArrayMangas, 1, "7", "Ana", "Zubiri");
+        addSeat(s.session.ArrayMangas, 1, "3", "Bea", "Alonso");
+        ActiveRun& run = vk::test::refixRun(s.session, [](RunDefinition& d) { d.raceName = QStringLiteral("Copa"); });
+        run.NumCarriles = 2;
+        ASSERT_TRUE(s.model.PreparaTrue(2, 0, 1).ok());
+        const QString castellanoWord = s.model.mensaje(16);
+        s.model.tables.setEntre(entre::race::BestRow, entre::race::TotalText, castellanoWord + QStringLiteral("   12"));
+        s.model.tables.setEntre(entre::race::BestRow + entre::race::RowsPerSeat, entre::race::TotalText, QStringLiteral("x"));
+        s.model.lblManga = QStringLiteral("Copa Manga 1");
+        s.model.lblPan = row.status;
+        QStringList mensajes;
+        for (int i = 0; i < 40; ++i) mensajes << QString();
+        mensajes[1] = QStringLiteral(" Heat ");
+        mensajes[29] = QStringLiteral("End of the run");
+
+        const ShownTexts shown = shownTexts(s.model);
+        s.model.setLanguage(Arvendo::English);
+        followLanguage(s.model, shown, Arvendo::English, row.statusPhase, &run, mensajes);
+        const QString english = row.expected.isEmpty() ? raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::English)
+                                                       : row.expected;
+        EXPECT_EQ(s.model.lblPan, english) << row.status.toStdString();
+        EXPECT_EQ(s.model.lblManga, "Copa Heat 1");
+        ASSERT_NE(s.model.mensaje(16), castellanoWord);
+        EXPECT_EQ(s.model.tables.ArrayEntre().text(entre::race::BestRow, entre::race::TotalText),
+                  s.model.mensaje(16) + QStringLiteral("   12"));
+        EXPECT_EQ(s.model.tables.ArrayEntre().text(entre::race::BestRow + entre::race::RowsPerSeat, entre::race::TotalText),
+                  "x");
+        EXPECT_EQ(s.model.tables.GEntre.text(0, entre::race::laneColumn(2)), s.model.mensaje(4) + QStringLiteral("2"));
+        EXPECT_EQ(s.model.TDBEntreColumns.value(1), s.model.mensaje(2));
+    }
 }
 
 TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
