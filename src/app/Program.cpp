@@ -120,7 +120,7 @@ void Program::joinWorkspace(frmConfig* w)
     classification_ = std::make_unique<LiveClassification>(app_, session_, *summary_);
     writer_ = std::make_unique<HistorialWriter>(session_.Carrera);
     runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_, *classification_);
-    held_ = std::make_unique<HeldLaps>(app_, session_, *writer_, *runs_);
+    held_ = std::make_unique<HeldLaps>(app_, session_, *writer_, *runs_, w->Link());
     fanOut_ = std::make_unique<RaceLapFanOut>(app_, session_, *summary_, *runs_, *held_, [w](const ErrorInfo& e) {
         w->Link().fault(QStringLiteral("team summary"), e);
     });

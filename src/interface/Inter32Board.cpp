@@ -7,9 +7,6 @@
 
 #include <algorithm>
 
-#include <cmath>
-#include <limits>
-
 namespace vk::iface {
 
 namespace {
@@ -31,16 +28,6 @@ int inter32Height(int seats, int current)
     if (seats < 1) return current;
     const int rows = std::min(seats, kPanelRows);
     return std::max(current, kPanelsTop + kRowStep * (rows - 1) + kPanelHeight + 105);
-}
-
-std::optional<int32_t> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    const double r = std::nearbyint(v);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return std::nullopt;
-    return static_cast<int32_t>(r);
 }
 
 int inter32Seats(const ActiveRun* run) { return run ? std::clamp(run->heatSeats(), 0, kPanelCount) : 0; }
@@ -123,38 +110,6 @@ Status Inter32Board::showPass(const PanelPass& pass, int Activar)
     p.setTiempo(pass.tiempo);
     p.setVueltas(pass.vueltas);
     endPass(p, pass.tiempo, pass.vueltasActual, pass.record == pass.tiempo);
-    return {};
-}
-
-Status Inter32Board::TiempoInterface(QString tiempo, const QString& Vuelta, QString Record, int Activar,
-                                     const QString& VueltasActual)
-{
-    InterfacePanel* panel = passPanel(Activar);
-    if (!panel) return Status::fail(9, QStringLiteral("Subscript out of range"));
-    InterfacePanel& p = *panel;
-    const Status mismatch = Status::fail(err::TypeMismatch, QStringLiteral("Type mismatch"));
-
-    if (tiempo.isEmpty()) tiempo = QStringLiteral("0");
-    if (Record.isEmpty()) Record = QStringLiteral("0");
-    const std::optional<int32_t> vueltas = wholeNumber(Vuelta);
-    if (!vueltas) {
-        TrataError(app_, mismatch);
-        return mismatch;
-    }
-    p.setVueltas(*vueltas);
-    std::optional<int32_t> t = wholeNumber(tiempo);
-    if (!t) {
-        t = 99999;
-        tiempo = QStringLiteral("99999");
-    }
-    p.setTiempo(*t);
-    p.setVueltas(*vueltas);
-    const std::optional<int32_t> actual = wholeNumber(VueltasActual);
-    if (!actual) {
-        TrataError(app_, mismatch);
-        return mismatch;
-    }
-    endPass(p, *t, *actual, Record == tiempo);
     return {};
 }
 

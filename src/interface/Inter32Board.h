@@ -120,12 +120,9 @@ public:
     void Ordena(int seats);
     // Every panel's pilot line back to dark grey.
     void CanviColorPilot();
-    // A pass of the seat `Activar`. A bad seat index or a lap count that is
-    // not a number is reported (a bad index once per screen) and ends the pass.
-    Status TiempoInterface(QString tiempo, const QString& Vuelta, QString Record, int Activar,
-                           const QString& VueltasActual);
-    // The same pass as numbers, as the race's tables hold them: nothing to
-    // read back. Only a bad seat index is reported.
+    // A pass of the seat `Activar`, as numbers as the race's tables hold
+    // them: nothing to read back. A bad seat index is reported, once per
+    // screen, and ends the pass.
     Status showPass(const PanelPass& pass, int Activar);
 
 private:
@@ -140,8 +137,5 @@ private:
     bool activarReported_ = false;
 };
 
-// A text as a whole number the way the panels take numbers: a numeric text
-// rounded to the nearest whole number; nothing for any other text.
-std::optional<int32_t> wholeNumber(const QString& text);
 
 }  // namespace vk::iface

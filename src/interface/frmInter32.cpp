@@ -378,12 +378,6 @@ void frmInter32::sync()
     showBox(mskVueltas, panel_.mskVueltas);
 }
 
-void frmInter32::TiempoInterface(const QString& tiempo, const QString& Vuelta, const QString& Record, int Activar,
-                                 const QString& VueltasActual)
-{
-    if (board_) board_->TiempoInterface(tiempo, Vuelta, Record, Activar, VueltasActual);
-}
-
 void frmInter32::showPass(const PanelPass& pass, int Activar)
 {
     if (board_) board_->showPass(pass, Activar);

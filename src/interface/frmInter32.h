@@ -89,10 +89,8 @@ public:
     InterfacePanel* ZelqiInterface1(int i) const;
     QWidget* panelWidget(int i) const;
 
-    // A pass from the link for the seat's panel Activar.
-    void TiempoInterface(const QString& tiempo, const QString& Vuelta, const QString& Record, int Activar,
-                         const QString& VueltasActual);
-    // The same pass as numbers (the race's laps).
+    // A pass from the link for the seat's panel Activar (TiempoInterface),
+    // as numbers: the race's laps.
     void showPass(const PanelPass& pass, int Activar);
     void CanviColorPilot();
     // The race screen's clock text as the caption (lap-counter models other

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace vk::iface {
 
@@ -260,18 +261,32 @@ void frmInterface::Timer2_Timer(int lane) { displays_.Timer2_Timer(lane); sync()
 void frmInterface::Timer3_Timer() { clock_.Timer3_Timer(); sync(); }
 void frmInterface::Timer6_Timer() { clock_.StartDelay_Timer(); sync(); }
 
+void frmInterface::askCloseAhead()
+{
+    if (unloading_ || panel_.CmdPause.enabled) return;
+    const QPointer<frmInterface> self(this);
+    const int answer = app_.ask(Mensajes.value(0), mb::YesNo);
+    if (self) closeAnswer_ = answer;
+}
+
+void frmInterface::closeUnasked()
+{
+    if (!closeAnswer_) closeAnswer_ = mb::Yes;
+}
+
 void frmInterface::closeEvent(QCloseEvent* e)
 {
     if (unloading_) {
         e->accept();
         return;
     }
+    const std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
     // The race clock runs (between go! and stop): no close.
     if (panel_.CmdPause.enabled) {
         e->ignore();
         return;
     }
-    if (app_.ask(Mensajes.value(0), mb::YesNo) != mb::Yes) {
+    if ((answer ? *answer : app_.ask(Mensajes.value(0), mb::YesNo)) != mb::Yes) {
         e->ignore();
         return;
     }
@@ -279,10 +294,13 @@ void frmInterface::closeEvent(QCloseEvent* e)
     clock_.stopAll();
     for (int k = 0; k < 8; ++k) panel_.setTimer(LaneSwitch + k, false);
     e->accept();
-    if (runWindows_)
-        runWindows_->CerrarCarrera();
-    else
+    if (!runWindows_) {
         TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
+        return;
+    }
+    // The other screens' questions before the teardown, which asks none.
+    runWindows_->askBeforeClosing();
+    runWindows_->CerrarCarrera();
 }
 
 frmInterface* InterfaceScreens::PantallasInterface(int p)

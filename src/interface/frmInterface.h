@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QFont;
 class QLabel;
@@ -99,6 +100,16 @@ public:
     // Copies the panel's state onto the controls.
     void sync();
 
+    // The close question put ahead of the teardown that closes the screen
+    // (CerrarCarrera asks nothing): asked now, and its answer kept for the
+    // next close. Nothing is asked while the race clock runs, nor of a
+    // screen closing.
+    void askCloseAhead();
+    // The next close asks nothing: it takes the answer given ahead, or Yes.
+    void closeUnasked();
+    // An answer given ahead that no close took is dropped.
+    void forgetCloseAnswer() { closeAnswer_.reset(); }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -120,6 +131,7 @@ private:
     PanelTimers* timers_;
     RunWindows* runWindows_ = nullptr;
     bool unloading_ = false;
+    std::optional<int> closeAnswer_;  // the close question's answer, given ahead
 };
 
 // PantallasInterface: the four instances of the 8-lane screen, one per port

@@ -193,22 +193,47 @@ void LapCounterLink::fault(const QString& step, const ErrorInfo& error)
     pendingFaults_.push_back(Fault{step, error});
 }
 
-void LapCounterLink::reportFaults()
+void LapCounterLink::tellAfterTick(std::function<void()> tell)
 {
-    // A report shown while another is open waits for it; the decoder keeps
-    // running meanwhile, its timer is on.
-    if (reporting_) return;
-    reporting_ = true;
-    while (!pendingFaults_.empty()) {
-        const Fault f = pendingFaults_.front();
-        pendingFaults_.erase(pendingFaults_.begin());
-        reportedSteps_ << f.step;
-        if (faultReporter_)
-            faultReporter_(f);
-        else
-            TrataError(app_, f.error);
+    if (!tell) return;
+    if (inDecoder_ || telling_) {
+        pendingTells_.push_back(std::move(tell));
+        return;
     }
-    reporting_ = false;
+    telling_ = true;
+    tell();
+    telling_ = false;
+    tellPending();
+}
+
+void LapCounterLink::tellPending()
+{
+    // A box that comes while another is open waits for it: a tick that runs
+    // meanwhile (the decoder keeps running, its timer is on) opens none.
+    if (telling_) return;
+    telling_ = true;
+    for (;;) {
+        if (mismatchPending_) {
+            app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
+            // A mismatch found again while the box was open is the same news.
+            mismatchPending_ = false;
+        } else if (!pendingFaults_.empty()) {
+            const Fault f = pendingFaults_.front();
+            pendingFaults_.erase(pendingFaults_.begin());
+            reportedSteps_ << f.step;
+            if (faultReporter_)
+                faultReporter_(f);
+            else
+                TrataError(app_, f.error);
+        } else if (!pendingTells_.empty()) {
+            const std::function<void()> tell = std::move(pendingTells_.front());
+            pendingTells_.erase(pendingTells_.begin());
+            tell();
+        } else {
+            break;
+        }
+    }
+    telling_ = false;
 }
 
 void LapCounterLink::setTimerEnabled(LinkTimer t, bool on)
@@ -313,12 +338,8 @@ void LapCounterLink::Timer2_Timer()
     inDecoder_ = false;
     setTimerEnabled(LinkTimer::Timer2, true);
     // Shown once the tick's frames are through; the decoder keeps running
-    // while the box is open.
-    if (mismatchPending_) {
-        mismatchPending_ = false;
-        app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
-    }
-    reportFaults();
+    // while a box is open.
+    tellPending();
 }
 
 void LapCounterLink::readPending()
@@ -346,11 +367,7 @@ void LapCounterLink::drain()
         if (decodeStored() || resets_ != resetsBefore || lectura_ == before) break;
     }
     inDecoder_ = false;
-    if (mismatchPending_) {
-        mismatchPending_ = false;
-        app_.dialogs().msgBox(modelMismatchText(app_.Idioma), mb::OKOnly | mb::Critical);
-    }
-    reportFaults();
+    tellPending();
 }
 
 void LapCounterLink::drainThenReset()

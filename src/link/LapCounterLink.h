@@ -97,6 +97,11 @@ public:
     uint64_t faultCount() const { return faults_; }
     // Records a failed step; reported after the tick, once per run and step.
     void fault(const QString& step, const ErrorInfo& error);
+    // A box of another part about the tick's work (the laps the race file
+    // gave up): inside the decoder's tick, or while the link shows a box of
+    // its own, it waits and is shown after the tick's own reports, one box
+    // at a time, the decoder running meanwhile; otherwise it is shown now.
+    void tellAfterTick(std::function<void()> tell);
     // Where the race screen's phases are written; none: not written.
     void setRaceStore(RaceStore* store) { store_ = store; }
 
@@ -195,7 +200,9 @@ private:
         std::optional<double> value;
         void set(const QString& t);
     };
-    void reportFaults();
+    // The boxes the tick left waiting: the model mismatch, the faults, the
+    // other parts' boxes; one at a time, never inside the tick.
+    void tellPending();
 
     // The run in progress, null when there is none.
     ActiveRun* activeRun() const;
@@ -215,9 +222,10 @@ private:
     ObserverList<LinkObserver> observers_;
     std::function<void(const Fault&)> faultReporter_;
     std::vector<Fault> pendingFaults_;
+    std::vector<std::function<void()>> pendingTells_;
     QStringList reportedSteps_;  // steps reported in this run
     uint64_t faults_ = 0;
-    bool reporting_ = false;
+    bool telling_ = false;  // a box of the link is open
 
     ReceiveBuffer buffer_;
     int64_t escritura_ = -1;

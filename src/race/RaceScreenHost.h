@@ -27,6 +27,9 @@ public:
     // enabled and, after a quick race, the quick-race toolbar state.
     virtual void raceScreenUnloaded(bool quickRace) = 0;
     // CerrarCarrera: every window but the workspace and the main window.
+    // The questions of the run windows whose close asks are put before it,
+    // while nothing closes yet (askBeforeClosing); it asks nothing.
+    virtual void askBeforeClosing() = 0;
     virtual void CerrarCarrera() = 0;
 
     // ---- laps the race file has not taken yet -----------------------------

@@ -255,13 +255,13 @@ void frmCarreraVPT::lapCame()
 
 HeatStage& frmCarreraVPT::stage()
 {
-    ActiveRun* run = session_.activeRun();
+    ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
     return run ? run->stage : noRunStage_;
 }
 
 const HeatStage& frmCarreraVPT::stage() const
 {
-    const ActiveRun* run = session_.activeRun();
+    const ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
     return run ? run->stage : noRunStage_;
 }
 
@@ -275,7 +275,8 @@ void frmCarreraVPT::showHeatPhase() { vk::showHeatPhase(ui_, stage()); }
 
 void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
-    if (!stage().allows(command)) return;
+    // A screen unloaded commands no run, neither its own nor the next.
+    if (unloading_ || !stage().allows(command)) return;
     // The operator's command settles what the last segment left pending.
     stage().commandRun(command);
     if (command == HeatCommand::RepeatHeat) {
@@ -640,12 +641,16 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The questions of the run windows the unload's teardown closes are put
+    // now, while nothing closes yet.
+    if (host_) host_->askBeforeClosing();
     e->accept();
     Form_Unload();
 }
 
 void frmCarreraVPT::Form_Unload()
 {
+    noRunStage_ = stage();
     unloading_ = true;
     Timer1->stop();
     Timer2->stop();

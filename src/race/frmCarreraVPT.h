@@ -255,9 +255,10 @@ private:
     bool quickRace_ = false;  // the screen shows a quick race's run
     RunClosing ownClosing_;
     RunClosing* closing_ = &ownClosing_;
-    // The heat's phase is the run's. A screen with no run on (shown alone,
-    // or unloading after its run ended) has a phase of its own that no lap
-    // moves.
+    // The heat's phase is the run's. A screen with no run on (shown alone)
+    // has a phase of its own that no lap moves; so has a screen unloaded,
+    // which keeps the phase it had: the next run may be on while it waits
+    // for its deletion.
     HeatStage& stage();
     const HeatStage& stage() const;
     HeatStage noRunStage_;

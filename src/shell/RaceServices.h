@@ -32,9 +32,13 @@ public:
 };
 
 // CerrarCarrera: unloads every window but the workspace and the main window.
+// It asks nothing: a window whose close asks (the 8-lane screen) is asked
+// before, by askBeforeClosing, which the caller runs while nothing closes
+// yet; a window not asked before closes without a question.
 class RunWindows {
 public:
     virtual ~RunWindows() = default;
+    virtual void askBeforeClosing() = 0;
     virtual void CerrarCarrera() = 0;
 };
 

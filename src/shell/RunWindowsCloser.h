@@ -11,6 +11,8 @@ class WindowRegistry;
 class RunWindowsCloser : public RunWindows {
 public:
     explicit RunWindowsCloser(WindowRegistry& registry) : registry_(registry) {}
+    // Knows no window whose close asks: nothing to ask.
+    void askBeforeClosing() override {}
     void CerrarCarrera() override;
 
 private:

@@ -13,21 +13,6 @@ constexpr int kPanels = 40;
 
 Inter32LanePanels::Inter32LanePanels(iface::frmInter32* screen) : screen_(screen) {}
 
-int64_t Inter32LanePanels::Dorsal(int panel) const
-{
-    if (!screen_ || panel < 0 || panel >= kPanels) return 0;
-    const iface::InterfacePanel* p = screen_->ZelqiInterface1(panel);
-    return p ? p->Dorsal() : 0;
-}
-
-bool Inter32LanePanels::isPanelVisible(int panel) const
-{
-    if (!screen_ || panel < 0 || panel >= kPanels) return false;
-    // Shown on the screen, whether or not the screen itself is open.
-    const QWidget* w = screen_->panelWidget(panel);
-    return w && !w->isHidden();
-}
-
 void Inter32LanePanels::setVueltas(int panel, int64_t laps)
 {
     if (!screen_ || panel < 0 || panel >= kPanels) return;

@@ -1,9 +1,8 @@
 #pragma once
 // The lane panels of the 40-panel interface screen as the live
-// classification reaches them: the competitor code (Dorsal), whether the
-// panel is shown, its laps and position, and the screen's Ordena. A panel the
-// screen could not create reads as an empty panel and takes no values; once
-// the screen is gone every panel does.
+// classification reaches them: their laps and positions, and the screen's
+// Ordena. A panel the screen could not create takes no values; once the
+// screen is gone no panel does.
 #include "LiveClassification.h"
 
 #include <QPointer>
@@ -17,8 +16,6 @@ class frmInter32;
 class Inter32LanePanels : public ClassificationPanels {
 public:
     explicit Inter32LanePanels(iface::frmInter32* screen);
-    int64_t Dorsal(int panel) const override;
-    bool isPanelVisible(int panel) const override;
     void setVueltas(int panel, int64_t laps) override;
     void setPosicion(int panel, int position) override;
     void Ordena() override;

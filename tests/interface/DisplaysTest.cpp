@@ -127,32 +127,8 @@ TEST(Inter32Board, OrdenaPlacesPanelsByPosition)
     EXPECT_TRUE(b.panels[11].visible) << "Ordena shows nothing and hides only the panels beyond the seats";
 }
 
+// A race lap reaches its panel as numbers.
 TEST(Inter32Board, PassesReachTheirPanel)
-{
-    Board b;
-    FakePanel& p = b.panels[4];
-    ASSERT_TRUE(b.board->TiempoInterface(QStringLiteral("4321"), QStringLiteral("12"), QStringLiteral("4321"), 4,
-                                         QStringLiteral("3")).ok());
-    EXPECT_EQ(p.vueltas, 12);
-    EXPECT_EQ(p.tiempo, 4321);
-    EXPECT_EQ(p.pasada, 3);
-    EXPECT_EQ(p.fast, 4321) << "a time equal to the best sets the best lap";
-    EXPECT_EQ(p.added, std::vector<int32_t>{4321});
-    EXPECT_TRUE(p.activado);
-
-    p.fast = 0;
-    ASSERT_TRUE(b.board->TiempoInterface(QStringLiteral("abc"), QStringLiteral("13"), QStringLiteral("4321"), 4,
-                                         QStringLiteral("4")).ok());
-    EXPECT_EQ(p.tiempo, 99999) << "a time that is no number shows 99999";
-    EXPECT_EQ(p.fast, 0);
-    ASSERT_TRUE(b.board->TiempoInterface(QString(), QStringLiteral("14"), QString(), 4, QStringLiteral("5")).ok());
-    EXPECT_EQ(p.tiempo, 0);
-    EXPECT_EQ(p.fast, 0) << "empty time and record both become 0: the same text";
-    EXPECT_TRUE(b.t.dialogs->shown().isEmpty());
-}
-
-// A race lap reaches its panel as numbers: the same panel as the texts give.
-TEST(Inter32Board, PassesAsNumbersReachTheirPanelAsTheirTextsDo)
 {
     Board b;
     FakePanel& p = b.panels[4];
@@ -174,21 +150,6 @@ TEST(Inter32Board, PassesAsNumbersReachTheirPanelAsTheirTextsDo)
     EXPECT_FALSE(b.board->showPass({1, 1, 0, 1}, 40).ok());
     EXPECT_FALSE(b.board->showPass({1, 1, 0, 1}, -1).ok());
     EXPECT_EQ(b.t.dialogs->shown().size(), 1) << "a bad seat index once, not per pass";
-}
-
-TEST(Inter32Board, BadPassesAreReported)
-{
-    Board b;
-    b.t.dialogs->answer(mb::OK);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("1"), {}, 40, QStringLiteral("1")).ok());
-    EXPECT_EQ(b.t.dialogs->shown().size(), 1) << "a bad seat index once, not per pass";
-    b.t.dialogs->answer(mb::OK);
-    EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("x"), {}, 2, QStringLiteral("1")).ok());
-    b.t.dialogs->answer(mb::OK);
-    EXPECT_FALSE(b.board->TiempoInterface(QStringLiteral("1"), QStringLiteral("2"), {}, 2, QStringLiteral("y")).ok());
-    EXPECT_EQ(b.t.dialogs->shown().size(), 3);
-    EXPECT_TRUE(b.panels[2].added.empty());
 }
 
 TEST(Inter32Board, CanviColorPilotDarkensEveryPilotLine)

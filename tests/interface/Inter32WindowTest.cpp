@@ -123,7 +123,7 @@ TEST(frmInter32, OrdenaPassesAndTheEndColour)
     EXPECT_EQ(s.w->panelWidget(5)->pos(), QPoint(px(60), px(540)));
     EXPECT_EQ(s.w->panelWidget(0)->pos(), QPoint(px(3900), px(540)));
 
-    s.w->TiempoInterface(QStringLiteral("4512"), QStringLiteral("3"), QStringLiteral("4512"), 5, QStringLiteral("2"));
+    s.w->showPass({4512, 3, 4512, 2}, 5);
     QWidget* p = s.w->panelWidget(5);
     EXPECT_EQ(readInt(p, "Vueltas"), 3);
     EXPECT_EQ(readInt(p, "Fast"), 4512);
@@ -230,7 +230,7 @@ TEST(frmInter32Vandrel, PassesOrdenaAndColourReachTheLibrarysPanels)
     EXPECT_EQ(s.w->panelWidget(11)->pos(), QPoint(px(60), px(540))) << "position 1 top left";
     EXPECT_EQ(s.w->panelWidget(3)->pos(), QPoint(px(3900), px(540))) << "position 9 tops the second column";
 
-    s.w->TiempoInterface(QStringLiteral("12345"), QStringLiteral("7"), QStringLiteral("12345"), 2, QStringLiteral("3"));
+    s.w->showPass({12345, 7, 12345, 3}, 2);
     QWidget* p2 = s.w->panelWidget(2);
     EXPECT_EQ(readInt(p2, "Vueltas"), 7);
     EXPECT_EQ(readInt(p2, "Tiempo"), 12345);
@@ -250,7 +250,7 @@ TEST(frmInter32Vandrel, AMissingLibraryIsReportedOnceAndTheScreenWorksWithoutPan
     EXPECT_EQ(s.w->panelWidget(0), nullptr);
     s.w->ZelqiInterface1(0)->setPosicion(1);
     s.w->Ordena();
-    s.w->TiempoInterface(QStringLiteral("1"), QStringLiteral("1"), {}, 0, QStringLiteral("1"));
+    s.w->showPass({1, 1, 0, 1}, 0);
     s.w->CanviColorPilot();
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
 }
@@ -275,7 +275,7 @@ TEST(frmInter32Vandrel, WhileItsPanelsGoTheScreenHandsOutNoPanel)
             }
         screen->Ordena();
         screen->CanviColorPilot();
-        screen->TiempoInterface(QStringLiteral("5183"), QStringLiteral("2"), QStringLiteral("5183"), 1, QStringLiteral("2"));
+        screen->showPass({5183, 2, 5183, 2}, 1);
     });
     delete s.w.data();
     EXPECT_EQ(asked, 1);

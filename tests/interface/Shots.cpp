@@ -76,7 +76,7 @@ int main(int argc, char** argv)
             }
             w.Ordena();
             for (int i = 0; i < seats; i += 3)
-                w.TiempoInterface(QString::number(4000 + 37 * i), QString::number(20 - i / 3), {}, i, QStringLiteral("2"));
+                w.showPass({4000 + 37 * i, 20 - i / 3, 0, 2}, i);
             w.show();
             QApplication::processEvents();
             const QString lang = idioma == 1 ? QStringLiteral("cast") : QStringLiteral("eng");

@@ -17,7 +17,9 @@ using namespace vk::iface::test;
 namespace {
 
 struct FakeRunWindows : RunWindows {
+    void askBeforeClosing() override { ++asked; }
     void CerrarCarrera() override { ++calls; }
+    int asked = 0;
     int calls = 0;
 };
 
@@ -135,7 +137,42 @@ TEST(frmInterface, ClosingIsRefusedWhileTheClockRunsAndAsksOtherwise)
 
     s.t.dialogs->answer(mb::Yes);
     EXPECT_TRUE(s.w->close());
+    EXPECT_EQ(s.windows.asked, 1) << "the other windows are asked before the teardown";
     EXPECT_EQ(s.windows.calls, 1) << "every run window closes";
+}
+
+// A teardown asks nothing: the question is put ahead of it, and the close
+// that follows takes that answer; a close not asked ahead goes without a
+// question. While the clock runs nothing is asked and the close stays refused.
+TEST(frmInterface, TheTeardownsCloseTakesTheAnswerGivenAhead)
+{
+    Screen s;
+    s.w->CmdGo->click();
+    s.w->askCloseAhead();
+    s.w->closeUnasked();
+    EXPECT_FALSE(s.w->close());
+    EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
+    s.w->CmdGo->click();
+
+    s.t.dialogs->answer(mb::No);
+    s.w->askCloseAhead();
+    ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+    s.w->closeUnasked();
+    EXPECT_FALSE(s.w->close()) << "the answer given ahead: No";
+    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+
+    // The answer held for that close only; an answer no close took is dropped.
+    s.t.dialogs->answer(mb::Yes);
+    s.w->askCloseAhead();
+    s.w->forgetCloseAnswer();
+    s.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(s.w->close()) << "asked again";
+    EXPECT_EQ(s.t.dialogs->shown().size(), 3);
+
+    s.w->closeUnasked();
+    EXPECT_TRUE(s.w->close());
+    EXPECT_EQ(s.t.dialogs->shown().size(), 3) << "no question inside the teardown";
+    EXPECT_EQ(s.windows.calls, 1);
 }
 
 TEST(frmInterface, CloseQuestionInEachLanguage)

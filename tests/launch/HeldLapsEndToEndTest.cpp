@@ -395,7 +395,8 @@ TEST(HeldLapsEndToEnd, AHiddenRaceScreenWithLapsHeldIsAskedAboutOnceAtTheClose)
 }
 
 // More laps waiting than are kept: the oldest are given up, and the
-// operator is told at the first, once while laps keep waiting.
+// operator is told after the tick that gave them up, once while laps keep
+// waiting.
 TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
 {
     HeldRun r;
@@ -419,7 +420,7 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     r.laps(2, 2);
     EXPECT_EQ(writer.lost(), 4u);
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se han perdido vueltas contadas que no se habían podido "
-                                                    "grabar (1 hasta ahora): el archivo de su carrera ya no se puede "
+                                                    "grabar (4 hasta ahora): el archivo de su carrera ya no se puede "
                                                     "abrir o hay demasiadas vueltas pendientes.")});
     EXPECT_EQ(r.screen()->heldLaps(), writer.maxHeld());
     // The tries go on without repeating it (the full disk itself may be
@@ -438,4 +439,73 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));
     EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
     EXPECT_FALSE(r.screen()->lblPendientes()->isVisible());
+}
+
+// The loss is told after the decoder's tick, never inside it: while its box
+// waits for the operator, the frames that come are decoded and their laps
+// stored, as soon as the disk has room again.
+TEST(HeldLapsEndToEnd, FramesAreDecodedAndStoredWhileTheLossIsTold)
+{
+    HeldRun r;
+    r.start();
+    r.laps(1, 1);
+    r.diskFull(true);
+    r.laps(2, 2);
+    r.checkReports();
+    HistorialWriter& writer = r.held->historial();
+    writer.setMaxHeld(writer.held());
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    size_t storedWhileOpen = 0;
+    int countedWhileOpen = 0;
+    r.t.dialogs->whileNextOpen([&](const MessageBoxRequest& box) {
+        EXPECT_TRUE(box.text.startsWith(QLatin1String("Se han perdido"))) << box.text.toStdString();
+        // The operator frees the space and the counter goes on counting.
+        r.diskFull(false);
+        r.t.dialogs->setDefaultAnswer(mb::OK);
+        r.laps(4, 4);
+        storedWhileOpen = r.stored().size();
+        countedWhileOpen = r.counted();
+    });
+    r.laps(3, 3);  // the oldest held laps are given up
+    ASSERT_GT(writer.lost(), 0u);
+    EXPECT_EQ(countedWhileOpen, 16) << "the laps that came while the box was open were counted";
+    EXPECT_EQ(storedWhileOpen, 4u + writer.maxHeld() + 4u) << "and stored, after the laps still held";
+    EXPECT_EQ(r.stored().back(), std::make_pair(4, 4));
+    EXPECT_EQ(writer.held(), 0u);
+}
+
+// The retry timer fires on while the loss's box waits for the operator: its
+// ticks then do nothing, neither a second box nor a write under the box;
+// once the box is answered the tries go on and write the laps.
+TEST(HeldLapsEndToEnd, TheRetryTimerWaitsWhileTheLossIsTold)
+{
+    HeldRun r;
+    r.start();
+    r.laps(1, 1);
+    r.diskFull(true);
+    r.laps(2, 2);
+    r.checkReports();
+    HistorialWriter& writer = r.held->historial();
+    writer.setMaxHeld(writer.held());
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    int tries = 0;
+    QObject::connect(r.held->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
+    size_t heldUnderTheBox = 0;
+    qsizetype boxesUnderTheBox = 0;
+    r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        // The disk has room again; the timer fires twice while the box is open.
+        r.diskFull(false);
+        r.t.dialogs->setDefaultAnswer(mb::OK);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tries >= 2; }, 60000));
+        heldUnderTheBox = writer.held();
+        boxesUnderTheBox = r.shown().size();
+    });
+    r.t.dialogs->clear();
+    r.laps(3, 3);  // the oldest held laps are given up
+    ASSERT_GE(tries, 2);
+    EXPECT_EQ(heldUnderTheBox, 4u) << "nothing written under the box";
+    EXPECT_EQ(boxesUnderTheBox, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));
+    EXPECT_EQ(r.stored().size(), 8u);
+    EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
 }

@@ -1,12 +1,17 @@
 // The program's start as the operator sees it: the main window, the splash,
 // then the workspace inside the main window, built by the composition root.
+#include "LiveClassification.h"
+#include "PanelLibraries.h"
 #include "Program.h"
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "RunCorrections.h"
 #include "RaceServices.h"
 #include "RaceSession.h"
+#include "TeamSummary.h"
 #include "TestKit.h"
+#include "TestRun.h"
+#include "VandrelPanels.h"
 #include "WorkFolder.h"
 #include "WorkspaceFixture.h"
 #include "frmCarreraGen.h"
@@ -154,4 +159,27 @@ TEST(ProgramComposition, AServiceLeftUnwiredStopsTheStartWithItsName)
         ASSERT_EQ(stopped.size(), 1);
         EXPECT_EQ(stopped[0][0].toString(), wire);
     }
+}
+
+// The run windows hand the classification the lane panels of their 40-panel
+// screen; once they have gone, the classification, which stands longer,
+// keeps none of theirs: it reports the panels missing instead of reaching
+// the ones gone with them.
+TEST(ProgramComposition, TheClassificationKeepsNoLanePanelsOfRunWindowsThatWent)
+{
+    test::Workspace ws(test::WholeProgram{}, Arvendo::English);
+    vk::test::liveRun(ws.session);
+    TeamSummary summary(ws.session);
+    LiveClassification classification(ws.t.app, ws.session, summary);
+    iface::VandrelPanels panels(ws.t.app, ws.program->panelLibraries());
+    const auto panelsMissing = [&] {
+        const Status s = classification.recompute(-1);
+        return !s.ok() && s.error().description.contains(QLatin1String("lane panels"));
+    };
+    {
+        RaceRunWindows windows(*ws.w, panels, classification);
+        ASSERT_TRUE(windows.loadInter32());
+        EXPECT_FALSE(panelsMissing());
+    }
+    EXPECT_TRUE(panelsMissing());
 }

@@ -283,6 +283,43 @@ TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTe
     EXPECT_TRUE(r.w->isVisible());
 }
 
+// The 8-lane screen's question comes before the teardown, never inside it:
+// when it is asked nothing has closed yet, the race screen still counts; its
+// "No" keeps that screen while every other run window goes.
+TEST(CerrarCarrera, TheEightLaneScreensQuestionComesBeforeTheTeardown)
+{
+    RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    QPointer<frmCarreraVPT> race = r.screen();
+    QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
+    ASSERT_TRUE(eight);
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::Yes);  // "Salir carrera"
+    r.t.dialogs->answer(mb::No);   // the 8-lane screen's question
+    QString asked;
+    bool raceOnWhenAsked = false;
+    bool decoderOnWhenAsked = false;
+    r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        r.t.dialogs->whileNextOpen([&](const MessageBoxRequest& box) {
+            asked = box.text;
+            raceOnWhenAsked = race && !race->unloading() && race->isVisible();
+            decoderOnWhenAsked = r.link().timerEnabled(link::LinkTimer::Timer2);
+        });
+    });
+    race->mnuSalir->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Se cerrarán todas las pantallas de carrera, quiere continuar?"));
+    EXPECT_TRUE(raceOnWhenAsked) << "asked before the race screen unloads";
+    EXPECT_TRUE(decoderOnWhenAsked) << "asked before the link stops";
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(race.isNull());
+    ASSERT_FALSE(eight.isNull()) << "No keeps the 8-lane screen";
+    EXPECT_TRUE(eight->isVisible());
+    EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+}
+
 namespace {
 void seedHeatRecords(RaceRun& r)
 {

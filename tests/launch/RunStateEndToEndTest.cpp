@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -66,40 +67,85 @@ test::RaceRun::SavedRace twoHeats()
 
 }  // namespace
 
-// Every control of the race panel that would change the running race's plan
-// or values is off while the run owns the race, and nothing done there
-// reaches the run: the laps of both heats stay with the heat's pilots, the
-// screen and the file agree, the lane change's place in the file is kept.
-// The controls come back as they were when the run is left.
+namespace {
+
+// What the operator does to a control of the race panel in front of him: a
+// click on its middle and, on a box, a few keys typed into it.
+void operatorTries(QWidget* c)
+{
+    SCOPED_TRACE(c->objectName().toStdString());
+    QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, c->rect().center());
+    if (qobject_cast<QLineEdit*>(c)) QTest::keyClicks(c, QStringLiteral("4,3,2,1,"));
+}
+
+// What the race panel holds of the race and its plan, as the operator sees
+// and saves it: the plan, the boxes and options, the race file's Config row.
+QStringList racePanelState(LiveRun& r)
+{
+    QStringList s;
+    const Table2D& plan = r.session.ArrayMangas;
+    for (int row = 0; row < plan.rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < plan.columnCount(); ++col) cells << plan.text(row, col);
+        s << cells.join('|');
+    }
+    for (QLineEdit* e : {r.tab.txtCambioCarril, r.tab.txtRep, r.tab.txtAgrup, r.tab.txtCarrilCrono, r.tab.txtNumMangas})
+        s << e->objectName() + QLatin1Char('=') + e->text();
+    for (QCheckBox* b : {r.tab.chkAgrup, r.tab.ChkRepeticion, r.tab.chkCrono})
+        s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
+    s << r.rows(QStringLiteral("SELECT * FROM Config"));
+    s << r.rows(QStringLiteral("SELECT Manga, Ordre, Codi FROM Manga ORDER BY Manga, Ordre"));
+    return s;
+}
+
+}  // namespace
+
+// Nothing the operator does on the race panel while a run owns the race
+// changes its plan or its saved values: every click and every key on the
+// controls in front of him, during a heat and between heats, leaves the plan,
+// the boxes and the race file as they were, without a box; the laps of both
+// heats stay with the heat's pilots and the lane change's place in the file
+// is the run's. The controls come back as they were when the run is left.
 TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
 {
     LiveRun r(twoHeats());
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
-    const int planRows = r.session.ArrayMangas.rowCount();
-    ASSERT_EQ(planRows, 8);
+    ASSERT_EQ(r.session.ArrayMangas.rowCount(), 8);
     const bool saveMangasBefore = r.tab.cmdSaveMangas->isEnabled();
+    // The operator goes back to the workspace, on the race panel.
+    QTabBar* tabs = r.w->SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(frmConfig::TCurses).center());
+    ASSERT_EQ(r.w->SSTab1->currentIndex(), frmConfig::TCurses);
+    r.w->raise();
+    r.w->activateWindow();
+    QWidget* const controls[] = {r.tab.Command20,      r.tab.Command15,       r.tab.Command26,     r.tab.Command28,
+                                 r.tab.cmdSaveCarrera, r.tab.cmdSaveMangas,   r.tab.cmdTodosPilotos, r.tab.txtCambioCarril,
+                                 r.tab.chkAgrup,       r.tab.ChkRepeticion,   r.tab.chkCrono,      r.tab.txtRep,
+                                 r.tab.txtAgrup,       r.tab.txtCarrilCrono,  r.tab.txtNumMangas};
+    // Those the panel always shows are in front of him.
+    for (QWidget* c : {static_cast<QWidget*>(r.tab.Command20), static_cast<QWidget*>(r.tab.Command15),
+                       static_cast<QWidget*>(r.tab.Command26), static_cast<QWidget*>(r.tab.cmdSaveCarrera),
+                       static_cast<QWidget*>(r.tab.cmdSaveMangas), static_cast<QWidget*>(r.tab.txtCambioCarril),
+                       static_cast<QWidget*>(r.tab.chkAgrup), static_cast<QWidget*>(r.tab.ChkRepeticion)})
+        EXPECT_TRUE(c->isVisibleTo(r.w.get())) << c->objectName().toStdString();
+    const auto tryEveryControl = [&] {
+        for (QWidget* c : controls)
+            if (c->isVisibleTo(r.w.get())) operatorTries(c);
+    };
 
-    // The operator tries them all during heat 1, twice.
-    const std::vector<QWidget*> locked{r.tab.Command20, r.tab.Command15, r.tab.Command26, r.tab.Command28, r.tab.cmdSaveCarrera,
-                                       r.tab.cmdSaveMangas, r.tab.cmdTodosPilotos, r.tab.txtCambioCarril, r.tab.chkAgrup,
-                                       r.tab.ChkRepeticion, r.tab.txtRep, r.tab.txtAgrup, r.tab.chkCrono};
-    for (QWidget* c : locked) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    for (int round = 0; round < 2; ++round)
-        for (QPushButton* b : {r.tab.Command20, r.tab.Command15, r.tab.Command26, r.tab.cmdSaveCarrera, r.tab.cmdSaveMangas})
-            b->click();
-    EXPECT_EQ(r.session.ArrayMangas.rowCount(), planRows);
+    // Heat 1, before its start and while it runs: twice each.
+    const QStringList before = racePanelState(r);
+    for (int round = 0; round < 2; ++round) tryEveryControl();
+    EXPECT_EQ(racePanelState(r), before);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-
     ASSERT_TRUE(r.drive(1));
     r.laneChange();
     ASSERT_TRUE(r.drive(1));
-    // "Generar Agrupaciones", then "Guardar valores": the lane change's
-    // place in the file stays the run's.
-    const QVariant segment = r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config"));
-    r.tab.Command26->click();
-    r.tab.cmdSaveCarrera->click();
-    EXPECT_EQ(r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config")), segment);
+    const QStringList running = racePanelState(r);
+    for (int round = 0; round < 2; ++round) tryEveryControl();
+    EXPECT_EQ(racePanelState(r), running) << "the lane change's place in the file stays the run's";
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     for (int k = 0; k < 2; ++k) r.laneChange(), (void)r.drive(1);
     r.laneChange();
     r.tool("finmanga");
@@ -107,15 +153,20 @@ TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
     r.t.dialogs->clear();
     r.tool("sigmanga");
     ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
-    for (int round = 0; round < 2; ++round)
-        for (QPushButton* b : {r.tab.Command20, r.tab.Command15, r.tab.Command26}) b->click();
+
+    // Between heats.
+    r.t.dialogs->clear();
+    const QStringList between = racePanelState(r);
+    for (int round = 0; round < 2; ++round) tryEveryControl();
+    EXPECT_EQ(racePanelState(r), between);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.drive(2));
 
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CodiPilot, COUNT(*) FROM Historial GROUP BY Manga, CodiPilot ORDER BY Manga, CodiPilot")),
               (QStringList{"1|101|4", "1|102|4", "1|103|4", "1|104|4", "2|105|2", "2|106|2", "2|107|2", "2|108|2"}));
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot FROM General ORDER BY CodiPilot")),
               (QStringList{"101", "102", "103", "104"}));
-    EXPECT_EQ(r.session.ArrayMangas.rowCount(), planRows);
+    EXPECT_EQ(r.session.ArrayMangas.rowCount(), 8);
 
     // Left, the panel's controls are as the run found them.
     r.leave();

@@ -305,6 +305,23 @@ TEST_F(LinkTest, ModelMismatchShowsOnceAfterTheTicksFrames)
     EXPECT_TRUE(t.dialogs->shown().back().text.startsWith(QStringLiteral("The lap counter is wrong.")));
 }
 
+// The mismatch box opens after the tick and the decoder runs while it is
+// open; a mismatch found again meanwhile (a new run's first frame) opens no
+// second box, neither over the first nor after it.
+TEST_F(LinkTest, AMismatchFoundWhileItsBoxIsOpenOpensNoSecondBox)
+{
+    qsizetype boxesWhileOpen = 0;
+    t.dialogs->setDefaultAnswer(mb::OK);
+    t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        t.app.run.ModeloIdentificado = false;
+        decode(ph(Phase::Fase2, 2) + lap(2, 1, 4200, 2));
+        boxesWhileOpen = t.dialogs->shown().size();
+    });
+    decode(ph(Phase::Fase1, 2));
+    EXPECT_EQ(boxesWhileOpen, 1);
+    EXPECT_EQ(t.dialogs->shown().size(), 1);
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "A2 P0", "lap 2 #1 t=4200"})) << "decoded while the box was open";
+}
 TEST_F(LinkTest, ModelMessagesByConfiguredModel)
 {
     struct Row {

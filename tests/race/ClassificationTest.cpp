@@ -29,11 +29,6 @@ struct Classified : RaceFile {
         vk::test::liveRun(s).NumRepeticiones = 1;
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
-        // The panels of heat 1, as the heat preparation leaves them.
-        for (int i = 0; i < 4 && i < int(seats.size()); ++i) {
-            panels.panels[size_t(i)].dorsal = seats[size_t(i)].code;
-            panels.panels[size_t(i)].visible = true;
-        }
         lc.setLanePanels(&panels);
     }
     std::vector<int> generalOrder() const
@@ -416,6 +411,35 @@ TEST(Timer4, AFailingRefreshIsReportedOnceAndPracticeNeverRefreshes)
     c.t.app.run.ClasificacionCambiada = true;
     c.lc.Timer4_Timer();
     EXPECT_EQ(c.t.dialogs->shown().size(), 2);
+}
+
+// The refresh's failure box is modal: the refresh timer firing again while
+// it is open opens no second box and refreshes nothing under it; the tick
+// after the box refreshes again.
+TEST(Timer4, ATickWhileItsFailureIsShownDoesNothing)
+{
+    Classified c;
+    c.lc.CarregaGen(0);
+    c.lc.setLanePanels(nullptr);
+    int boxes = 0;
+    bool changedUnderTheBox = false;
+    c.t.dialogs->answer(mb::OK);
+    c.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
+        // The panels back and the flag raised by a lap: the timer fires
+        // again.
+        c.lc.setLanePanels(&c.panels);
+        c.t.app.run.ClasificacionCambiada = true;
+        c.lc.Timer4_Timer();
+        boxes = int(c.t.dialogs->shown().size());
+        changedUnderTheBox = c.t.app.run.ClasificacionCambiada;
+    });
+    c.t.app.run.ClasificacionCambiada = true;
+    c.lc.Timer4_Timer();
+    EXPECT_EQ(boxes, 1) << c.t.dialogs->texts().join('|').toStdString();
+    EXPECT_TRUE(changedUnderTheBox) << "no refresh while the box is open";
+    EXPECT_TRUE(c.t.app.run.ClasificacionCambiada);
+    c.lc.Timer4_Timer();
+    EXPECT_FALSE(c.t.app.run.ClasificacionCambiada) << "the next tick refreshes";
 }
 
 TEST(LapIndexes, ARaceFileWithoutThemGetsThemWhenBoundAndKeepsItsRows)

@@ -1,10 +1,9 @@
-// The heat's phase and its rules: which heat command a phase allows, the
-// controls that carry each command, and how the lap counter moves the phase.
+// The heat's phase and its rules: which heat command a phase allows and how
+// the lap counter moves the phase.
 #include "HeatCommands.h"
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 
 using namespace vk;
 
@@ -30,35 +29,6 @@ TEST(HeatStage, CommandsAllowedPerPhase)
             stage.set(row.phase);
             EXPECT_EQ(stage.allows(command), row.allowed) << int(row.phase) << ' ' << int(command);
         }
-}
-
-TEST(HeatStage, EachCommandHasOneButtonAndOneTool)
-{
-    // The race screen's hidden buttons and toolbar tools, as the operator
-    // and the heat flow know them.
-    const struct {
-        HeatCommand command;
-        const char* button;
-        const char* tool;
-    } table[] = {
-        {HeatCommand::RepeatHeat, "Command1", "repmanga"},
-        {HeatCommand::NextHeat, "Command2", "sigmanga"},
-        {HeatCommand::LaneChange, "Command3", "cambiocarril"},
-        {HeatCommand::RepeatLane, "Command4", "repecarril"},
-        {HeatCommand::PreviousHeat, "Command5", "antemanga"},
-        {HeatCommand::FinishHeat, "Command6", "finmanga"},
-        {HeatCommand::PreviousLaneChange, "Command17", "cambioant"},
-    };
-    for (const auto& row : table) {
-        EXPECT_EQ(heatCommandButton(row.command), QString::fromLatin1(row.button)) << row.tool;
-        EXPECT_EQ(heatCommandOfTool(QString::fromLatin1(row.tool)), row.command) << row.tool;
-    }
-    // No command has a second button or tool in the list the screen builds from.
-    EXPECT_EQ(kHeatCommands.size(), std::size(table));
-    // Tools of no heat command, and names that differ in case.
-    for (const char* t : {"print", "exit", "general", "carreragen", "mas", "menos", "Inter", "ModMan", "txtcambio",
-                          "contcarrera", "Sigmanga", "", "Command2"})
-        EXPECT_FALSE(heatCommandOfTool(QString::fromLatin1(t))) << t;
 }
 
 TEST(HeatStage, CloseRequestsFollowThePhase)

@@ -19,15 +19,11 @@ namespace vk::test {
 // Lane panels of the 40-panel screen, kept as values.
 struct FakePanels : ClassificationPanels {
     struct Panel {
-        int64_t dorsal = 0;
-        bool visible = false;
         int64_t vueltas = -1;
         int posicion = 0;
     };
     std::vector<Panel> panels = std::vector<Panel>(40);
     int ordena = 0;
-    int64_t Dorsal(int i) const override { return panels.at(size_t(i)).dorsal; }
-    bool isPanelVisible(int i) const override { return panels.at(size_t(i)).visible; }
     void setVueltas(int i, int64_t laps) override { panels.at(size_t(i)).vueltas = laps; }
     void setPosicion(int i, int p) override { panels.at(size_t(i)).posicion = p; }
     void Ordena() override { ++ordena; }

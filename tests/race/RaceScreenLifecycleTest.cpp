@@ -37,6 +37,7 @@ struct RecordingHost : RaceScreenHost {
         return m;
     }
     void raceScreenUnloaded(bool quick) override { calls << QStringLiteral("unloaded %1").arg(quick); }
+    void askBeforeClosing() override { calls << QStringLiteral("askBeforeClosing"); }
     void CerrarCarrera() override { calls << QStringLiteral("CerrarCarrera"); }
     Status resetPort(bool readerOn) override
     {
@@ -185,6 +186,52 @@ TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
     EXPECT_EQ(s.host.calls, QStringList{"frmCarreraGen"});
 }
 
+// Each heat command has its toolbar tool and its hidden button on the
+// screen, and both carry it, and only it, to the run ("Repetir manga" asks
+// first); a command that lost its tool or its button, or whose control
+// carries another command, shows here.
+TEST(RaceScreenToolbar, EachHeatCommandHasItsToolAndItsButton)
+{
+    const struct {
+        const char* tool;
+        const char* button;
+        const char* reaches;  // what the run is asked
+    } table[] = {
+        {"repmanga", "Command1", "box Atención!!"}, {"sigmanga", "Command2", "Command2"},
+        {"cambiocarril", "Command3", "Command3"},   {"repecarril", "Command4", "Command4"},
+        {"antemanga", "Command5", "Command5"},      {"finmanga", "Command6", "Command6"},
+        {"cambioant", "Command17", "Command17"},
+    };
+    Screen s;
+    s.t.dialogs->setDefaultAnswer(mb::No);
+    const auto reached = [&] {
+        QStringList r = s.host.calls;
+        for (const MessageBoxRequest& box : s.t.dialogs->shown()) r << QStringLiteral("box ") + box.title;
+        s.host.calls.clear();
+        s.t.dialogs->clear();
+        return r;
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.tool);
+        QAction* tool = s.w->tool(QString::fromLatin1(row.tool));
+        QPushButton* button = s.w->button(QString::fromLatin1(row.button));
+        ASSERT_TRUE(tool);
+        ASSERT_TRUE(button);
+        s.w->setHeatPhase(HeatPhase::Waiting);
+        ASSERT_TRUE(tool->isEnabled());
+        tool->trigger();
+        EXPECT_EQ(reached(), QStringList{QString::fromUtf8(row.reaches)});
+        s.w->setHeatPhase(HeatPhase::Waiting);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_EQ(reached(), QStringList{QString::fromUtf8(row.reaches)});
+        // While a segment runs neither carries it.
+        s.w->setHeatPhase(HeatPhase::Running);
+        EXPECT_FALSE(tool->isEnabled());
+        EXPECT_FALSE(button->isEnabled());
+    }
+}
+
 TEST(RaceScreenKeys, PlusAndMinusOnlyWhileTheirToolsAreOnAndCtrlAltDOpensTheDiagnostics)
 {
     Screen s;
@@ -233,6 +280,29 @@ TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
     EXPECT_FALSE(s.w->Timer2->isActive());
 }
 
+// A screen closed for good waits for its deletion while the next run may
+// already be on (the new screen of a repeated heat): it keeps the phase it
+// had, never the next run's, and its tools command neither that run nor
+// its host.
+TEST(RaceScreenClose, AScreenWaitingForItsDeletionKeepsOutOfTheNextRun)
+{
+    Screen s;
+    s.w->show();
+    s.w->setHeatPhase(HeatPhase::Finished);
+    EXPECT_TRUE(s.w->close());
+    ASSERT_FALSE(s.w.isNull());
+    ASSERT_TRUE(s.w->unloading());
+    s.session.endRun();
+    HeatStage& next = vk::test::liveRun(s.session).stage;
+    next.set(HeatPhase::Waiting);
+    s.host.calls.clear();
+    EXPECT_EQ(s.w->heatPhase(), HeatPhase::Finished);
+    s.w->tool(QStringLiteral("sigmanga"))->trigger();
+    s.w->button(QStringLiteral("Command3"))->click();
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    EXPECT_EQ(next.phase(), HeatPhase::Waiting);
+}
+
 TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
 {
     Screen s(Arvendo::Castellano, RunDefinition::Kind::QuickRace);  // a quick race's screen
@@ -254,7 +324,7 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
     s.t.dialogs->answer(mb::Yes);
     s.w->mnuSalir->trigger();
     EXPECT_TRUE(s.closing.forGood());
-    EXPECT_EQ(s.host.calls, (QStringList{"unloaded 1", "CerrarCarrera"}));
+    EXPECT_EQ(s.host.calls, (QStringList{"askBeforeClosing", "unloaded 1", "CerrarCarrera"}));
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(s.w.isNull());
@@ -502,7 +572,7 @@ TEST(RaceScreenHeldLaps, LeavingWithLapsStillHeldAsksAndNoKeepsTheScreen)
             EXPECT_EQ(box.flags, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
         }
         if (c.closes) {
-            EXPECT_EQ(s.host.calls, (QStringList{"unloaded 0", "CerrarCarrera"}));
+            EXPECT_EQ(s.host.calls, (QStringList{"askBeforeClosing", "unloaded 0", "CerrarCarrera"}));
         } else {
             EXPECT_TRUE(s.w->isVisible());
             EXPECT_TRUE(s.host.calls.isEmpty()) << "nothing handed back";

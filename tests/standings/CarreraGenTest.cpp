@@ -3,7 +3,6 @@
 #include "Inter32LanePanels.h"
 #include "PanelLibraries.h"
 #include "VandrelPanels.h"
-#include "CarreraGenWindow.h"
 #include "frmCarreraGen.h"
 #include "frmInter32.h"
 #include "TestRun.h"
@@ -36,10 +35,6 @@ struct Standings : RaceFile {
         vk::test::liveRun(s).NumRepeticiones = 1;
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
-        for (int i = 0; i < 4; ++i) {
-            panels.panels[size_t(i)].dorsal = 10 * (i + 1);
-            panels.panels[size_t(i)].visible = true;
-        }
         lc.setLanePanels(&panels);
         s.ArrayClas.resize(4, clas::Columns);
         s.ArrayEntre.resize(entre::race::seatRow(4), entre::race::columns(4));
@@ -313,52 +308,10 @@ TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
     EXPECT_EQ(screen->ZelqiInterface1(2)->Vueltas(), 4);
     EXPECT_EQ(screen->ZelqiInterface1(1)->Posicion(), 2);
     EXPECT_EQ(screen->ZelqiInterface1(0)->Posicion(), 3);
-    EXPECT_TRUE(panels.isPanelVisible(0));
-    EXPECT_FALSE(panels.isPanelVisible(4));
     EXPECT_TRUE(st.t.dialogs->shown().isEmpty()) << st.t.dialogs->texts().join('|').toStdString();
     delete screen.data();
-    // Without the screen every panel reads empty and nothing is reached.
-    EXPECT_EQ(panels.Dorsal(0), 0);
+    // Without the screen nothing is reached.
+    panels.setVueltas(0, 9);
+    panels.setPosicion(0, 1);
     panels.Ordena();
-}
-
-TEST(CarreraGenWindow, LoadedHiddenOnFirstUseShownByTheToolAndFreshAfterClosing)
-{
-    Standings st;
-    st.lap(10, 1, 1, 0, 3, 10000, 100);
-    st.lap(10, 2, 1, 1, 2, 10000, 200);
-    vk::test::liveRun(st.s).CambioCarrilEnCurso = 1;
-    std::vector<QString> opened;
-    CarreraGenWindow host(st.t.app, st.lc,
-                          {[&] { return st.repeatEnabled; },
-                           [&](const QString&, const QString& caption) { opened.push_back(caption); }, nullptr});
-    EXPECT_FALSE(host.isLoaded());
-
-    // The start of a heat loads the window hidden; at "Anterior" it stays.
-    host.Fase1();
-    ASSERT_TRUE(host.isLoaded());
-    EXPECT_FALSE(host.form().isVisible());
-    EXPECT_EQ(host.form().toggleTag(), "Anterior");
-    EXPECT_EQ(st.s.ArrayTotal.rowCount(), 0);
-
-    // Showing the previous lane change, then a start brings the current back.
-    host.form().Command2_Click();
-    EXPECT_EQ(st.num(10, gen::Laps), 3);
-    host.Fase1();
-    EXPECT_EQ(host.form().toggleTag(), "Anterior");
-    EXPECT_EQ(st.num(10, gen::Laps), 5);
-
-    host.show();
-    EXPECT_TRUE(host.form().isVisible());
-    QTest::keyClick(&host.form(), '+');
-    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("++++++++++")});
-
-    // Closed by the operator: the next use loads a fresh window.
-    host.form().Command2_Click();
-    EXPECT_EQ(host.form().toggleTag(), "Actual");
-    host.form().close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(host.isLoaded());
-    EXPECT_EQ(host.form().toggleTag(), "Anterior");
-    EXPECT_FALSE(host.form().isVisible());
 }

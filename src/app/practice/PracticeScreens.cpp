@@ -74,6 +74,9 @@ Status PracticeScreens::showPracticeScreen(int lanes)
 void PracticeScreens::screenUnloaded()
 {
     Arvendo& app = w_.app();
+    // The questions of the windows the teardown closes, while nothing
+    // closes yet and the link still takes the laps.
+    runWindows_.askBeforeClosing();
     w_.Link().stopTimers();
     w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
     (void)writer_->flush();

@@ -3,17 +3,20 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HistorialWriter.h"
+#include "LapCounterLink.h"
 #include "RaceScreenRules.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
 #include "frmCarreraVPT.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace vk {
 
-HeldLaps::HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens)
-    : QObject(nullptr), app_(app), session_(session), writer_(writer), screens_(screens)
+HeldLaps::HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens,
+                   link::LapCounterLink& link)
+    : QObject(nullptr), app_(app), session_(session), writer_(writer), screens_(screens), link_(link)
 {
     heldLapsTimer_ = new QTimer(this);
     heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
@@ -33,22 +36,25 @@ void HeldLaps::retryHeldLaps()
 {
     // The lap whose write failed first has said why; the tries go on without
     // a word, and the race screen shows how many laps wait.
+    if (lossBoxOpen_) return;
     if (writer_.held() > 0) (void)writer_.flush();
     showHeldLaps();
 }
 
 void HeldLaps::showHeldLaps()
 {
-    if (writer_.lost() > lostTold_ && !tellingLost_) {
+    if (writer_.lost() > lostTold_ && !tellingLost_ && !lossQueued_) {
         // Laps given up (their race file cannot be opened any more, or more
         // wait than are kept) are told however the screens stand: once while
         // laps keep waiting, again only after the waiting laps were written.
-        tellingLost_ = true;
-        const uint64_t lost = writer_.lost() - lostTold_;
-        const QString text = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(23);
-        app_.dialogs().msgBox(QString(text).replace(QStringLiteral("%1"), QString::number(lost)), mb::Critical);
+        // Never inside the decoder's tick: the box waits for its end.
+        lossQueued_ = true;
+        const QPointer<HeldLaps> self(this);
+        link_.tellAfterTick([self] {
+            if (self) self->tellLoss();
+        });
     }
-    if (tellingLost_ && writer_.held() == 0) {
+    if (tellingLost_ && !lossBoxOpen_ && writer_.held() == 0) {
         tellingLost_ = false;
         lostTold_ = writer_.lost();
     }
@@ -59,6 +65,22 @@ void HeldLaps::showHeldLaps()
         heldLapsTimer_->stop();
     else if (!heldLapsTimer_->isActive())
         heldLapsTimer_->start();
+}
+
+void HeldLaps::tellLoss()
+{
+    lossQueued_ = false;
+    if (tellingLost_ || writer_.lost() <= lostTold_) return;
+    tellingLost_ = true;
+    const uint64_t lost = writer_.lost() - lostTold_;
+    const QString text = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(23);
+    const QPointer<HeldLaps> self(this);
+    lossBoxOpen_ = true;
+    app_.dialogs().msgBox(QString(text).replace(QStringLiteral("%1"), QString::number(lost)), mb::Critical);
+    if (!self) return;
+    lossBoxOpen_ = false;
+    // The laps written while the box was open.
+    showHeldLaps();
 }
 
 size_t HeldLaps::writeHeldLaps(int erasedHeat)

@@ -4,7 +4,9 @@
 // this part of the run's life writes them again every kHeldLapsRetryMs, also
 // after the race screen has gone, shows on the race screen how many wait,
 // tells the laps given up, and asks before the workspace closes while some
-// still wait.
+// still wait. The loss is told after the decoder's tick that found it, as
+// the link's own faults are: frames go on being decoded, and their laps
+// written, while the box waits for the operator.
 #include "RaceServices.h"
 #include "RunRoles.h"
 
@@ -19,12 +21,16 @@ namespace vk {
 class Arvendo;
 class HistorialWriter;
 class RaceSession;
+namespace link {
+class LapCounterLink;
+}
 
 class HeldLaps : public QObject, public HeldLapsDisplay, public WorkspaceCloseGuard {
     Q_OBJECT
 public:
-    // `screens` shows the count on the race screen.
-    HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens);
+    // `screens` shows the count on the race screen; `link` shows the loss
+    // after its tick.
+    HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens, link::LapCounterLink& link);
 
     // WorkspaceCloseGuard: the workspace closes: laps the race file has not
     // taken yet are tried once more, and the operator is asked (message 22
@@ -46,19 +52,25 @@ public:
 
     static constexpr int kHeldLapsRetryMs = 1000;
     QTimer* heldLapsTimer() const { return heldLapsTimer_; }
-    // Its tick.
+    // Its tick; none while the loss's box is open.
     void retryHeldLaps();
     HistorialWriter& historial() { return writer_; }
 
 private:
+    // The laps given up since the last loss told, in a box.
+    void tellLoss();
+
     Arvendo& app_;
     RaceSession& session_;
     HistorialWriter& writer_;
     LapScreens& screens_;
+    link::LapCounterLink& link_;
     QTimer* heldLapsTimer_ = nullptr;
     bool closingWithWorkspace_ = false;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
+    bool lossQueued_ = false;   // its box waits for the tick's end
+    bool lossBoxOpen_ = false;
 };
 
 }  // namespace vk

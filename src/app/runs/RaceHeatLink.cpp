@@ -56,10 +56,6 @@ void RaceHeatLink::moveLanePanels(int seats, const std::vector<uint8_t>& table)
 
 void RaceHeatLink::closeTeamStints()
 {
-    if (gravaOK) {
-        gravaOK();
-        return;
-    }
     // The teams of the heat are the running heat's seats. Their drivers stay
     // at the wheel for the next heat; the race's last heat ends their stints.
     const ActiveRun* run = w_.session().activeRun();

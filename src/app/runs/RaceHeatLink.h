@@ -3,8 +3,6 @@
 // heat loader of the run's life and the 40-panel interface screen.
 #include "RaceHeatServices.h"
 
-#include <functional>
-
 namespace vk {
 
 class frmConfig;
@@ -17,11 +15,6 @@ public:
         : w_(workspace), life_(life), screens_(screens)
     {
     }
-
-    // GravaOK(True) of the team pilot window, set once that window exists;
-    // unset, the end of a team rotation closes the open stints of the teams
-    // on the 40-panel screen itself.
-    std::function<void()> gravaOK;
 
     void drainLink(bool empty) override;
     void stopLink() override;

@@ -112,6 +112,7 @@ public:
     // ---- RaceScreenHost ----------------------------------------------------
     QStringList workspaceMensajes() const override;
     void raceScreenUnloaded(bool quickRace) override;
+    void askBeforeClosing() override { screens_.askBeforeClosing(); }
     void CerrarCarrera() override { screens_.CerrarCarrera(); }
     Status resetPort(bool readerOn) override;
     void showDiagnostics() override { screens_.showDiagnostics(); }

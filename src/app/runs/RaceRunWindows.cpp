@@ -50,6 +50,8 @@ RaceRunWindows::RaceRunWindows(frmConfig& workspace, iface::InterfacePanelSource
 
 RaceRunWindows::~RaceRunWindows()
 {
+    // The classification stands longer than the lane panels handed to it.
+    classification_.setLanePanels(nullptr);
     // The run windows still standing go with their owner.
     const QList<QPointer<QWidget>> owned = owned_;
     owned_.clear();
@@ -122,6 +124,15 @@ frmInterface* RaceRunWindows::interfaceScreen(int port)
     return s;
 }
 
+void RaceRunWindows::askBeforeClosing()
+{
+    // Inside a teardown nothing is asked: the events a box runs would reach
+    // windows half closed.
+    if (!closing_.isEmpty()) return;
+    for (int p = 0; p < 4; ++p)
+        if (frmInterface* s = interfaces_->loaded(p); s && app_.windows().contains(s)) s->askCloseAhead();
+}
+
 void RaceRunWindows::CerrarCarrera()
 {
     // No event runs in here: this is called from inside a window's close
@@ -146,11 +157,18 @@ void RaceRunWindows::CerrarCarrera()
         auto* w = qobject_cast<QWidget*>(o);
         const bool deletedOnClose =
             w && (w->testAttribute(Qt::WA_DeleteOnClose) || (owned_.contains(w) && w->property(kDeletedOnClose).toBool()));
+        // The 8-lane screen's question was put before, or is not put at all.
+        if (auto* s = qobject_cast<frmInterface*>(o)) s->closeUnasked();
         closing_.insert(o);
         const bool closed = registry.close(o);
         closing_.remove(o);
         if (closed && p && w && !deletedOnClose) w->deleteLater();
     }
+    // Answers given ahead that no close took hold for no later close (once
+    // the outermost teardown is through: a close may tear down again inside).
+    if (closing_.isEmpty())
+        for (int port = 0; port < 4; ++port)
+            if (frmInterface* s = interfaces_->loaded(port)) s->forgetCloseAnswer();
     endRun();
 }
 

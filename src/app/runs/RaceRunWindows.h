@@ -67,6 +67,11 @@ public:
     void setWindowParent(std::function<QWidget*()> parent) { windowParent_ = std::move(parent); }
 
     // ---- RunWindows: CerrarCarrera -------------------------------------------
+    // Each 8-lane screen open asks its close question now, before the
+    // teardown that closes it; none is asked inside a teardown.
+    void askBeforeClosing() override;
+    // Closes every run window, asking nothing: an 8-lane screen closes as
+    // its answer asked before says, or without a question.
     void CerrarCarrera() override;
     // Whether the run's windows close for good: cleared as each race screen
     // is made, read by the race screen and the 40-panel screen.

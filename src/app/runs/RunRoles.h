@@ -109,7 +109,10 @@ public:
     virtual void showDiagnostics() = 0;
     virtual void toggleStandings() = 0;
     virtual void showGeneral(const GeneralPrintArgs& args) = 0;
-    // CerrarCarrera: every window but the workspace and the main window.
+    // CerrarCarrera: every window but the workspace and the main window;
+    // the questions of the windows whose close asks are put before it
+    // (askBeforeClosing), never inside.
+    virtual void askBeforeClosing() = 0;
     virtual void CerrarCarrera() = 0;
     // A window made elsewhere for the run (a correction box) handed to the
     // one owner of the run windows; where new windows go.

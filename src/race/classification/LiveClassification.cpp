@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <algorithm>
 
 namespace vk {
@@ -337,6 +338,9 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
 
 void LiveClassification::Timer4_Timer()
 {
+    // A tick while its failure's box is open does nothing: no second box,
+    // no refresh under the box.
+    if (reportingRefresh_) return;
     const ActiveRun* run = session_.activeRun();
     if ((run && run->definition.practice()) || !app_.run.ClasificacionCambiada) return;
     const Status s = refresh();
@@ -347,7 +351,10 @@ void LiveClassification::Timer4_Timer()
     const ErrorInfo& e = s.error();
     if (e.number == lastRefreshFailure_.number && e.description == lastRefreshFailure_.description) return;
     lastRefreshFailure_ = e;
+    const QPointer<LiveClassification> self(this);
+    reportingRefresh_ = true;
     TrataError(app_, e);
+    if (self) reportingRefresh_ = false;
 }
 
 Status LiveClassification::refresh()

@@ -40,8 +40,6 @@ class Table2DModel;
 class ClassificationPanels {
 public:
     virtual ~ClassificationPanels() = default;
-    virtual int64_t Dorsal(int panel) const = 0;
-    virtual bool isPanelVisible(int panel) const = 0;
     virtual void setVueltas(int panel, int64_t laps) = 0;
     virtual void setPosicion(int panel, int position) = 0;
     // Places the panels by their Posicion.
@@ -67,7 +65,8 @@ public:
     Status recompute(int CambioCarril);
 
     // The refresh tick. A failing refresh is reported once; the same failure
-    // on later ticks is not shown again until a refresh succeeds.
+    // on later ticks is not shown again until a refresh succeeds. A tick
+    // while the report's box is open does nothing.
     void Timer4_Timer();
     // One refresh regardless of the flag (the tick's work); the first failure.
     Status refresh();
@@ -112,6 +111,7 @@ private:
     std::unique_ptr<Table2DModel> total_;
     std::vector<char> marked_;
     ErrorInfo lastRefreshFailure_;
+    bool reportingRefresh_ = false;
 };
 
 }  // namespace vk

@@ -741,9 +741,10 @@ bool frmConfig::CargaManga(const QString& Formulario, int Manga)
 
 void frmConfig::CerrarCarrera()
 {
-    if (runServices_.runWindows)
+    if (runServices_.runWindows) {
+        runServices_.runWindows->askBeforeClosing();
         runServices_.runWindows->CerrarCarrera();
-    else
+    } else
         TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
 }
 

@@ -237,3 +237,38 @@ TEST(RaceServices, UnwiredServicesAreReportedAndWiredOnesCalled)
     EXPECT_TRUE(ws.shown().isEmpty());
     w.setRunServices({});
 }
+
+// While a run owns its race the workspace opens or changes no other race:
+// the caller is told to refuse, and the operator why; the running race
+// itself, and any race while no run is on, pass without a word.
+TEST(RunningRace, TheWorkspaceRefusesEveryOtherRaceWhileOneRuns)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        Workspace ws(idioma);
+        ws.t.dialogs->clear();
+        EXPECT_FALSE(ws.w->refuseWhileRunning(QStringLiteral("Liga"))) << "no run";
+        RunDefinition running;
+        running.kind = RunDefinition::Kind::Race;
+        running.raceName = QStringLiteral("Copa");
+        ws.session.beginRun(running);
+        const struct {
+            const char* race;
+            bool refused;
+        } cases[] = {{"Copa", false}, {"Liga", true}, {"copa", true}, {"", true}, {"Copa ", true}};
+        for (const auto& c : cases) {
+            ws.t.dialogs->clear();
+            if (c.refused) ws.t.dialogs->answer(mb::OK);
+            EXPECT_EQ(ws.w->refuseWhileRunning(QString::fromLatin1(c.race)), c.refused) << c.race;
+            ASSERT_EQ(ws.t.dialogs->shown().size(), c.refused ? 1 : 0) << c.race;
+            if (c.refused)
+                EXPECT_EQ(ws.t.dialogs->shown().front().text,
+                          idioma == Arvendo::Castellano
+                              ? QString::fromUtf8("La carrera 'Copa' está en curso: ciérrela antes de abrir o cambiar otra.")
+                              : QStringLiteral("The race 'Copa' is running: close it before opening or changing another one."));
+        }
+        ws.session.endRun();
+        ws.t.dialogs->clear();
+        EXPECT_FALSE(ws.w->refuseWhileRunning(QStringLiteral("Liga"))) << "the run has ended";
+        EXPECT_TRUE(ws.t.dialogs->shown().isEmpty());
+    }
+}
