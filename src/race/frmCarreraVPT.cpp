@@ -278,8 +278,7 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     fitToolBand();
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     if (ActiveRun* run = session_.activeRun()) {
-        run->CambioCarrilEnCurso = 0;
-        run->stage.setCarreraAbortada(false);
+        run->heatScreenOpened();
         quickRace_ = run->quick();
     }
     session_.ArrayComa.clear();
@@ -324,7 +323,7 @@ void frmCarreraVPT::Timer4_Timer()
     }
     // Laps are waiting for a classification that is not there: said once.
     const ActiveRun* run = session_.activeRun();
-    if (!app_.run.ClasificacionCambiada || (run && run->definition.practice()) || classificationMissingShown_) return;
+    if (!app_.run.ClasificacionCambiada || (run && run->definition().practice()) || classificationMissingShown_) return;
     classificationMissingShown_ = true;
     TrataError(app_, Status::fail(91, QStringLiteral("The race screen has no live classification.")));
 }
@@ -418,8 +417,8 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
     }
     // The heat's caption: the race, the word for heat, the heat.
     const ActiveRun* run = session_.activeRun();
-    const QString race = run ? run->definition.raceName : QString();
-    const QString heat = run ? QString::number(run->MangaEnCurso) : QString();
+    const QString race = run ? run->definition().raceName : QString();
+    const QString heat = run ? QString::number(run->MangaEnCurso()) : QString();
     if (run && !mensajes.value(1).isEmpty() && model_.lblManga.startsWith(race) && model_.lblManga.endsWith(heat))
         model_.lblManga = race + mensajes.value(1) + heat;
     // The grid's headings and the seats' total-laps lines.
@@ -428,7 +427,7 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
         for (int c = 0; c < entre::race::FirstLane && c < g.columns(); ++c) g.setText(0, c, model_.mensaje(c + 1));
     for (int c = 1; c < entre::race::FirstLane && c < model_.TDBEntreColumns.size(); ++c)
         model_.TDBEntreColumns[c] = model_.mensaje(c + 1);
-    for (int n = 1; run && n <= run->NumCarriles; ++n)
+    for (int n = 1; run && n <= run->NumCarriles(); ++n)
         if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model_.mensaje(4) + QString::number(n));
     Table2D& entre = model_.tables.ArrayEntre();
     const QString totalWord = model_.mensaje(16);
@@ -573,13 +572,13 @@ void frmCarreraVPT::lapCame()
 HeatStage& frmCarreraVPT::stage()
 {
     ActiveRun* run = session_.activeRun();
-    return run ? run->stage : noRunStage_;
+    return run ? run->stage() : noRunStage_;
 }
 
 const HeatStage& frmCarreraVPT::stage() const
 {
     const ActiveRun* run = session_.activeRun();
-    return run ? run->stage : noRunStage_;
+    return run ? run->stage() : noRunStage_;
 }
 
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
@@ -686,7 +685,7 @@ bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
 void frmCarreraVPT::Command1_Click()
 {
     if (!session_.runActive()) return;
-    const int manga = session_.activeRun()->MangaEnCurso;
+    const int manga = session_.activeRun()->MangaEnCurso();
     const QPointer<frmCarreraVPT> self(this);
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
     // The box runs the event loop: a screen unloaded meanwhile, or a run
@@ -698,17 +697,17 @@ void frmCarreraVPT::Command1_Click()
     // may stay until they are in.
     if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) {
         run = session_.activeRun();
-        if (run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso);
+        if (run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso());
         return;
     }
     run = session_.activeRun();
     RaceScreenHost* h = host();
     if (!h || !run) return;
     // What the run fixed: the restart below ends this run first.
-    const RunDefinition fixed = run->definition;
+    const RunDefinition fixed = run->definition();
     const bool quick = fixed.quick();
     // The heat's seats in the plan.
-    const int perHeat = seatsPerHeat(run->NumCarriles, fixed.additionalSeats, quick);
+    const int perHeat = seatsPerHeat(run->NumCarriles(), fixed.additionalSeats, quick);
     const Table2D& plan = session_.ArrayMangas;
     QStringList codes;
     for (int k = 0; manga >= 1 && k < perHeat; ++k)
@@ -722,7 +721,7 @@ void frmCarreraVPT::Command1_Click()
     if (!deleted.ok()) {
         app_.GravedadError = TrataError(app_, deleted);
         if (const ActiveRun* now = session_.activeRun(); now && classification_)
-            classification_->CarregaGen(now->CambioCarrilEnCurso);
+            classification_->CarregaGen(now->CambioCarrilEnCurso());
         return;
     }
     // The heat's laps still held go with its records.
@@ -755,7 +754,7 @@ void frmCarreraVPT::Command10_Click()
     if (!h) return;
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
-    const RunDefinition& fixed = run->definition;
+    const RunDefinition& fixed = run->definition();
     const bool quick = fixed.quick();
     if (quick) {
         if (fixed.raceName.isEmpty()) return;
@@ -763,7 +762,7 @@ void frmCarreraVPT::Command10_Click()
         return;
     }
     const QString base = session_.General ? session_.General->DatabaseName() : QString();
-    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run->MangaEnCurso));
+    h->showGeneral(generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run->MangaEnCurso()));
 }
 
 void frmCarreraVPT::Command16_Click()
@@ -773,7 +772,7 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    if (ActiveRun* run = session_.activeRun()) run->stage.setCarreraAbortada(true);
+    if (ActiveRun* run = session_.activeRun()) run->stage().setCarreraAbortada(true);
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
@@ -889,7 +888,7 @@ void frmCarreraVPT::Timer1_Timer()
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
     const int64_t seconds =
-        int64_t(uint32_t(app_.clock().tickCount() - run->HoraInicio)) / 1000 + int64_t(run->SegundosAcumulados);
+        int64_t(uint32_t(app_.clock().tickCount() - run->HoraInicio())) / 1000 + int64_t(run->SegundosAcumulados());
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
@@ -976,7 +975,7 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition.laneChangeSeconds));
+    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition().laneChangeSeconds));
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

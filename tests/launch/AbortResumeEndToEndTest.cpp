@@ -179,7 +179,7 @@ TEST_P(AbortedSegment, TheRerunReplacesTheAbortedRunInItsOwnSegment)
     const int each = 2 * aborted + 3;
     EXPECT_EQ(race->general(), (QStringList{QStringLiteral("1|%1").arg(each), QStringLiteral("2|%1").arg(each),
                                             QStringLiteral("3|%1").arg(each), QStringLiteral("4|%1").arg(each)}));
-    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, aborted);
+    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), aborted);
     EXPECT_EQ(race->link().faultCount(), 0u);
 }
 

@@ -106,7 +106,7 @@ TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
     r.screen()->Command9_Click();  // the coma as the screen has it
     r.t.dialogs->clear();
     r.tool("sigmanga");
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     for (int round = 0; round < 2; ++round)
         for (QPushButton* b : {r.tab.Command20, r.tab.Command15, r.tab.Command26}) b->click();
     ASSERT_TRUE(r.drive(2));
@@ -153,8 +153,8 @@ TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return r.screen() != nullptr && r.screen()->isVisible(); }, 10000));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril, QStringLiteral("1,2,3,4,"));
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,4,"));
     EXPECT_EQ(r.screen()->Timer2->interval(), 60000);
     EXPECT_EQ(r.laps(), 0) << "the repeated heat's laps were erased; shown " << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.drive(1));
@@ -299,7 +299,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     s->Command1->click();
     r.corrections->showModal = nullptr;
     ASSERT_TRUE(applied);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
                                     "WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
               (QStringList{"0|1|1|2|1|2", "0|2|2|2|1|2", "0|3|3|2|1|2", "0|4|4|2|1|2", "1|1|4|2|1|2", "1|2|1|2|1|2",
@@ -424,9 +424,9 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     repeat->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return r.run->raceScreen() != nullptr && r.run->raceScreen()->isVisible(); }, 10000));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).definition.raceName, QStringLiteral("Noche#"));
-    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril, QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril.toStdString();
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).definition().raceName, QStringLiteral("Noche#"));
+    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril().toStdString();
 }
 
 

@@ -73,7 +73,7 @@ bool LiveClassification::isMarked(int row) const
 std::optional<int> LiveClassification::runningSegment() const
 {
     const ActiveRun* run = session_.activeRun();
-    return run ? std::optional<int>(run->CambioCarrilEnCurso) : std::nullopt;
+    return run ? std::optional<int>(run->CambioCarrilEnCurso()) : std::nullopt;
 }
 
 bool LiveClassification::quickRace() const
@@ -95,8 +95,8 @@ QString LiveClassification::seatCode(int seat) const
     if (!run) return QString();
     const Table2D& plan = session_.ArrayMangas;
     const bool quick = run->quick();
-    const int stride = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, quick);
-    const int row = heatPlanRow(run->MangaEnCurso, seat, stride, plan.rowCount(), quick);
+    const int stride = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, quick);
+    const int row = heatPlanRow(run->MangaEnCurso(), seat, stride, plan.rowCount(), quick);
     return row >= 0 ? plan.text(row, mangas::seat::Codi).trimmed() : QString();
 }
 
@@ -143,8 +143,8 @@ void LiveClassification::resetGeneralFigures()
 // heat leaves empty at its end.
 bool LiveClassification::runningHeatIsRepeated(const ActiveRun& run) const
 {
-    const int planSeats = seatsPerHeat(run.NumCarriles, run.definition.additionalSeats, run.quick());
-    return run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
+    const int planSeats = seatsPerHeat(run.NumCarriles(), run.definition().additionalSeats, run.quick());
+    return run.NumRepeticiones() >= 2 && qint64(run.MangaEnCurso() - 1) * planSeats >= session_.ArrayMangas.rowCount();
 }
 
 // Each competitor's laps, segments 0 to CambioCarril, as the race file has them.
@@ -323,7 +323,7 @@ void LiveClassification::inHeatPositions(bool fromRecompute, Status& first)
 void LiveClassification::Timer4_Timer()
 {
     const ActiveRun* run = session_.activeRun();
-    if ((run && run->definition.practice()) || !app_.run.ClasificacionCambiada) return;
+    if ((run && run->definition().practice()) || !app_.run.ClasificacionCambiada) return;
     const Status s = refresh();
     if (s.ok()) {
         lastRefreshFailure_ = {};
