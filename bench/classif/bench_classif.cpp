@@ -75,8 +75,8 @@ struct Race {
         race.lanes = kLanes;
         race.passes = kPasses;
         ActiveRun& run = session.beginRun(race);
-        run.MangaEnCurso = kHeats;
-        run.CambioCarrilEnCurso = kSegments - 1;
+        run.goToHeat(kHeats);
+        run.toSegment(kSegments - 1);
         summary = std::make_unique<TeamSummary>(session);
         Database& db = **session.Carrera->openDatabase();
         (void)db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {kHeats});

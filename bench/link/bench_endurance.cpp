@@ -374,7 +374,7 @@ void BM_EnduranceRace(benchmark::State& state)
         RunDefinition race;
         race.kind = RunDefinition::Kind::Race;
         race.lanes = kLanes;
-        session.beginRun(race).MangaEnCurso = 1;
+        session.beginRun(race).goToHeat(1);
         session.definition.lanes = kLanes;
         RaceTables tables(session.ArrayEntre, session.ArrayClas);
         tables.reset(kLanes, 0);

@@ -55,7 +55,7 @@ void BM_RaceLap(benchmark::State& state)
     RunDefinition race;
     race.kind = RunDefinition::Kind::Race;
     race.lanes = kSeats;
-    session.beginRun(race).MangaEnCurso = 1;
+    session.beginRun(race).goToHeat(1);
     session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
     tables.reset(kSeats, 0);

@@ -97,8 +97,6 @@ int main(int argc, char** argv)
     RunDefinition race;
     race.kind = RunDefinition::Kind::Race;
     race.lanes = lanes;
-    ActiveRun& run = session.beginRun(race);
-    run.MangaEnCurso = 1;
     session.definition.lanes = lanes;
     session.ArrayMangas.resize(lanes, mangas::race::Columns);
     QString list;
@@ -109,14 +107,16 @@ int main(int argc, char** argv)
         session.ArrayMangas.set(k, mangas::race::Cognoms, QStringLiteral("S%1").arg(k + 1));
         list += QString::number(k + 1) + QLatin1Char(',');
     }
-    run.OrdenCambioCarril = list;
+    race.laneChangeList = list;
+    ActiveRun& run = session.beginRun(race);
+    run.goToHeat(1);
     RaceScreenModel screen(app, session);
     NoPanels panels;
     screen.setLanePanels(&panels);
     screen.setLanguage(app.Idioma);
     screen.txtCambioCarril = list;
     (void)screen.PreparaTrue(lanes, 0, 1);
-    run.CambioCarrilEnCurso = 0;
+    run.toSegment(0);
 
     HistorialWriter writer(session.Carrera);
     RaceHeatRun heatRun(app, session, screen.tables, writer);

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     RunDefinition race;
     race.kind = RunDefinition::Kind::Race;
     race.lanes = kSeats;
-    session.beginRun(race).MangaEnCurso = 1;
+    session.beginRun(race).goToHeat(1);
     session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
     tables.reset(kSeats, 0);

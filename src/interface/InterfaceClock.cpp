@@ -81,9 +81,9 @@ void InterfaceClock::go()
         return;
     }
     ActiveRun* run = activeRun();
-    const double acumulados = run ? run->SegundosAcumulados : 0;
+    const double acumulados = run ? run->SegundosAcumulados() : 0;
     if (panel_.eightLane()) {
-        if (run) run->SegundosAcumulados += 3;
+        if (run) run->addSeconds(3);
         for (size_t k = 0; k < 8; ++k) {
             panel_.Label1[k] = QStringLiteral("-");
             panel_.TiempoCarril[k].clear();
@@ -101,7 +101,7 @@ void InterfaceClock::go()
     if (!s.ok()) {
         // The device has not started: the screen goes back to idle.
         panel_.CmdGo.tag = QStringLiteral("1");
-        if (run) run->SegundosAcumulados = acumulados;
+        if (run) run->restoreSeconds(acumulados);
         setEditorKeys(true);
         panel_.CmdPause.enabled = false;
         report(s);
@@ -165,7 +165,7 @@ void InterfaceClock::CmdPause_Click()
             panel_.setTimer(PauseRepeat, true);
         }
         panel_.CmdPause.tag = QStringLiteral("0");
-        if (ActiveRun* r = activeRun()) r->SegundosAcumulados += panel_.eightLane() ? 1 : 3;
+        if (ActiveRun* r = activeRun()) r->addSeconds(panel_.eightLane() ? 1 : 3);
         panel_.CmdGo.enabled = false;
         if (panel_.eightLane()) panel_.Sh0 = panel_.Sh1 = true;
         panel_.CmdGo.color = panel_.CmdMode.color = panel_.Cmd0000.color = panel_.Cmd09.color = colour::Grey;
@@ -214,7 +214,7 @@ void InterfaceClock::Timer3_Timer()
         // The 8-lane screen's clock is the race screen's while a race's heat
         // runs, not during a timed heat or a practice.
         const ActiveRun* run = activeRun();
-        const bool write = panel_.eightLane() ? run && run->definition.raceHeat() : true;
+        const bool write = panel_.eightLane() ? run && run->definition().raceHeat() : true;
         if (write && race_->raceScreenLoaded()) race_->setRaceClockText(text);
     }
     if (elapsed >= segundosCarrera_ + app_.run.SegundosPausa) {

@@ -317,7 +317,7 @@ void frmInter32::refit()
 void frmInter32::fitToSeats()
 {
     const ActiveRun* run = session_ ? session_->activeRun() : nullptr;
-    const bool front = frontPanelShown(context_.model, run ? run->NumCarriles : 0);
+    const bool front = frontPanelShown(context_.model, run ? run->NumCarriles() : 0);
     for (PanelButton* b : {&panel_.CmdGo, &panel_.CmdMode, &panel_.Cmd0000, &panel_.Cmd09, &panel_.CmdPause})
         b->visible = front;
 

@@ -263,13 +263,13 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
         if (!last) text = text.arg(segment + 2);
         if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
             if (segment != 0) restore(segment);
-            run->stage.abortedRunDue(left.voidRun);
-            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->stage.laneRepeated();
+            run->stage().abortedRunDue(left.voidRun);
+            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->stage().laneRepeated();
         } else {
             // The aborted run's laps count: the heat goes on after its segment.
             restore(last ? -1 : segment + 1);
         }
-        return saveHeatRun(**db, heatRunOf(*run));
+        return run->save(**db);
     }
     // Left between two segments with the lane change made (or the seats
     // moved by the operator's command): the race file says which segment
@@ -410,16 +410,15 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     ActiveRun* run = session_.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to load heat %1 into").arg(Manga));
     // The race as the run fixed it at its start.
-    const RunDefinition& def = run->definition;
+    const RunDefinition& def = run->definition();
     const bool quick = run->quick();
     const bool groupings = !quick && def.groupings;
-    const int n = run->NumCarriles;
+    const int n = run->NumCarriles();
     const int additional = quick ? 0 : def.additionalSeats;
     const Table2D& plan = session_.ArrayMangas;
 
-    run->MangaEnCurso = Manga;
     const int a = heatAdditionalSeats(plan, Manga, n, additional, quick, groupings);
-    run->AdicionalsManga = a;
+    run->loadHeat(Manga, a);
     if (Formulario != QLatin1String("frmCarreraVPT"))
         return {};
 
@@ -445,18 +444,18 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
 
     // The heat's lane-change list.
     const int d = quick ? 0 : additional - a;
-    const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run->OrdenCambioCarril, d) : run->OrdenCambioCarril;
+    const QString list = (d > 0 && !groupings) ? dropAdditionalEntries(run->OrdenCambioCarril(), d) : run->OrdenCambioCarril();
     screen_.txtCambioCarril = list;
     screen_.setCambioCarrilOculto(list);
     if (a > 0)
         screen_.txtCambioCarril = numberAdditionalEntries(list, n, a);
 
-    if (Status s = screen_.PreparaTrue(n, a, run->MangaEnCurso); !s.ok())
+    if (Status s = screen_.PreparaTrue(n, a, run->MangaEnCurso()); !s.ok())
         app_.GravedadError = TrataError(app_, s);
 
     // Captions and the race file.
     const QString name = def.raceName;
-    screen_.lblManga = name + words_.manga + QString::number(run->MangaEnCurso);
+    screen_.lblManga = name + words_.manga + QString::number(run->MangaEnCurso());
     if (!screen_.TDBEntreColumns.isEmpty())
         screen_.TDBEntreColumns[0] = QStringLiteral("Velkor 2002   -   ") + name;
     Result<QString> path = RaceFiles(app_.DirInicial).raceDatabasePath(name);
@@ -474,11 +473,9 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     // A file that cannot be opened or has no lap table is reported once, by
     // the reading of its laps below.
     if (path.ok() && QFileInfo::exists(path.value())) {
-        if (auto db = Database::open(path.value()); db.ok() && ensureHeatRunSchema(**db).ok()) {
-            if (Result<int> last = lastStoredRun(**db); last.ok() && *last > run->stage.run()) run->stage.setRun(*last);
-        }
+        if (auto db = Database::open(path.value()); db.ok()) run->continueRunNumbers(**db);
     }
-    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso) : Result<HeatRecords>(path.error());
+    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso()) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {
         t.sortClasBy(clas::Seat);
@@ -494,9 +491,9 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         if (Status s = session_.Carrera->Refresh(); !s.ok())
             app_.GravedadError = TrataError(app_, s);
     }
-    run->CambioCarrilEnCurso = 0;
+    run->toSegment(0);
     screen_.notifyChanged();
-    classification_(run->CambioCarrilEnCurso);
+    classification_(run->CambioCarrilEnCurso());
     return records.ok() ? Status() : Status(records.error());
 }
 

@@ -135,8 +135,8 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     ActiveRun* active = session_.activeRun();
     if (!active) return false;
     // No heat named: the heat the quick race's file last started goes on.
-    active->MangaEnCurso = heat > 0 ? heat : storedCurrentHeat(session_);
-    const int manga = active->MangaEnCurso;
+    active->goToHeat(heat > 0 ? heat : storedCurrentHeat(session_));
+    const int manga = active->MangaEnCurso();
 
     // 12. to 15. The heat, then the screen named active before any event runs.
     const int actualSegment = storedActualSegment(session_);

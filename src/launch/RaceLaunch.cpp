@@ -55,14 +55,14 @@ Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummar
 {
     ActiveRun* run = session.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to take the drivers of the teams"));
-    run->teamDrivers.clear();
+    run->setTeamDrivers({});
     auto db = Database::open(raceFile);
     if (!db.ok()) return db.status();
     auto drivers = corrections::currentDrivers(**db);
     if (!drivers.ok()) return drivers.status();
     Status first;
     for (const auto& [team, driver] : *drivers) {
-        run->teamDrivers.set(team, driver);
+        run->changeDriver(team, driver);
         if (!summary) continue;
         // The summary rebuilt for the heat shows each team's driver again.
         Result<QString> name = corrections::driverName(**db, driver);
@@ -335,7 +335,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
             positions =
                 makeGroupings(fixed.laneChangeList, lanes, fixed.additionalSeats, groups ? *groups : 2).positionsPerGroup;
         }
-        if (ActiveRun* run = session_.activeRun()) run->PosicionesGrupo = positions;
+        if (ActiveRun* run = session_.activeRun()) run->setGroupingSeats(positions);
     }
     ActiveRun* run = session_.activeRun();
     if (!run) return Started::Nothing;
@@ -348,7 +348,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 
     // 7. The heat to run.
     if (!storedHeat) {
-        if (chosenHeat > 0) run->MangaEnCurso = chosenHeat;
+        if (chosenHeat > 0) run->goToHeat(chosenHeat);
     } else {
         Recordset* config = session_.Config ? session_.Config->recordset() : nullptr;
         int stored = 0;
@@ -362,10 +362,10 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         }
         if (!read)
             report(Status::fail(err::NoCurrentRecord, QStringLiteral("Config.mangaactual")));
-        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run->NumRepeticiones == 1);
+        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run->NumRepeticiones() == 1);
         if (read && fitted != stored)
             report(writeConfig(QStringLiteral("mangaactual"), fitted));
-        run->MangaEnCurso = fitted;
+        run->goToHeat(fitted);
     }
 
     // The lane segment the run before left, read before the team summary
@@ -384,7 +384,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     }
 
     // 8. and 9.
-    const int manga = run->MangaEnCurso;
+    const int manga = run->MangaEnCurso();
     w_.cargaManga(manga);
     restoreStoredSegment(manga, actualSegment);
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;

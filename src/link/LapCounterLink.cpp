@@ -70,7 +70,7 @@ public:
     bool abortGateClosed() const override
     {
         const ActiveRun* r = link_.activeRun();
-        return r && r->stage.CarreraAbortada() && link_.runningKind() == RunKind::RaceHeat;
+        return r && r->stage().CarreraAbortada() && link_.runningKind() == RunKind::RaceHeat;
     }
 
     void phase(const PhaseEvent& e) override
@@ -79,18 +79,16 @@ public:
         ActiveRun* r = link_.activeRun();
         if (r) {
             switch (e.phase) {
-            case Phase::Fase1: r->SegundosAcumulados = 0; break;
-            case Phase::Fase2: r->HoraInicio = clock.tickCount(); break;
-            case Phase::FaseInicioPausa:
-                r->SegundosAcumulados += static_cast<double>((clock.tickCount() - r->HoraInicio) / 1000u);
-                break;
+            case Phase::Fase1: r->clockReset(); break;
+            case Phase::Fase2: r->clockStarted(clock.tickCount()); break;
+            case Phase::FaseInicioPausa: r->clockPaused(clock.tickCount()); break;
             default: break;
             }
         }
         const std::optional<RunKind> kind = link_.runningKind();
         if (!kind) return;
         if (*kind == RunKind::RaceHeat && e.phase == Phase::Fase1) {
-            if (r) r->stage.setCarreraAbortada(false);
+            if (r) r->stage().setCarreraAbortada(false);
             link_.heatStart();
         }
         if (RunObject* o = link_.run(*kind))
@@ -99,7 +97,7 @@ public:
             // The run object's step may have ended the run: it is read again.
             const ActiveRun* now = link_.activeRun();
             if (e.phase == Phase::Fase1) {
-                if (now) link_.writeLaneSegment(now->CambioCarrilEnCurso + 1);
+                if (now) link_.writeLaneSegment(now->CambioCarrilEnCurso() + 1);
             } else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada) {
                 link_.writeLaneSegment(-1);
             }
@@ -167,9 +165,9 @@ std::optional<RunKind> LapCounterLink::runningKind() const
 {
     const ActiveRun* run = activeRun();
     if (!run) return std::nullopt;
-    if (run->definition.raceHeat()) return RunKind::RaceHeat;
-    if (run->definition.practice()) return RunKind::Practice;
-    if (run->definition.kind == RunDefinition::Kind::TimedHeat) return RunKind::TimedHeat;
+    if (run->definition().raceHeat()) return RunKind::RaceHeat;
+    if (run->definition().practice()) return RunKind::Practice;
+    if (run->definition().kind == RunDefinition::Kind::TimedHeat) return RunKind::TimedHeat;
     return std::nullopt;
 }
 
@@ -447,7 +445,7 @@ void LapCounterLink::heatStart()
 {
     const ActiveRun* run = activeRun();
     if (!store_ || !run) return;
-    const auto manga = static_cast<int16_t>(run->MangaEnCurso);
+    const auto manga = static_cast<int16_t>(run->MangaEnCurso());
     guarded(StepName{std::nullopt, kStepHeatStart}, [&]() -> Status {
         const Result<bool> exists = store_->heatRowExists(manga);
         if (!exists.ok()) return exists.status();

@@ -142,7 +142,7 @@ bool ComaEntry::Command6_Click()
 {
     const ActiveRun* run = session_.activeRun();
     if (!run) return false;
-    const int manga = run->MangaEnCurso;
+    const int manga = run->MangaEnCurso();
     Result<std::shared_ptr<Database>> db = database();
     if (!db.ok()) {
         report(db.status());
@@ -160,14 +160,14 @@ bool ComaEntry::Command6_Click()
     }
     // Laps already received belong to the heat before its rows are read.
     if (hooks.drainLink) hooks.drainLink();
-    report(ensurePasadaColumn(d, run->NumCarriles));
+    report(ensurePasadaColumn(d, run->NumCarriles()));
     if (session_.General) (void)session_.General->Refresh();
     report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
     // The race panel's heat states are read through this control.
     if (session_.Estado) report(session_.Estado->Refresh());
 
     const bool quick = run->quick();
-    const int perHeat = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, quick);
+    const int perHeat = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, quick);
     StoredComa stored = [&d](const QString& code, int m) -> std::optional<QString> {
         auto q = d.query(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = ? AND Pasada = ?"), {code.toLongLong(), m});
         if (!q.ok() || !q->next()) return std::nullopt;
@@ -175,7 +175,7 @@ bool ComaEntry::Command6_Click()
         if (v.isNull()) return QString();
         return QString::number(v.toDouble(), 'g', 15);
     };
-    session_.ArrayComa = comaRows(session_.ArrayMangas, session_.ArrayEntre, manga, perHeat, run->NumCarriles, quick, stored);
+    session_.ArrayComa = comaRows(session_.ArrayMangas, session_.ArrayEntre, manga, perHeat, run->NumCarriles(), quick, stored);
     ComaModificada = false;
     visible_ = true;
     if (hooks.showPanel) hooks.showPanel(true);
@@ -193,7 +193,7 @@ void ComaEntry::Command9_Click()
     } else if (run) {
         const Table2D& rows = session_.ArrayComa;
         for (int k = 0; k < rows.rowCount(); ++k) {
-            const Status s = saveComaRow(**db, rows, k, run->MangaEnCurso, run->NumCarriles);
+            const Status s = saveComaRow(**db, rows, k, run->MangaEnCurso(), run->NumCarriles());
             if (!s.ok()) {
                 if (hooks.busy) hooks.busy(false);
                 report(s);

@@ -42,7 +42,7 @@ bool HeatMoves::mayLeaveWithoutResult()
 {
     const ActiveRun* run = session_.activeRun();
     if (!run || !session_.General) return true;
-    const int manga = run->MangaEnCurso;
+    const int manga = run->MangaEnCurso();
     Result<std::shared_ptr<Database>> db = session_.General->openDatabase();
     if (!db.ok() || heatLapsWithoutResult(**db, manga) == 0) return true;
     if (hooks.busy) hooks.busy(false);
@@ -67,7 +67,7 @@ bool HeatMoves::moveTo(int manga)
     // The questions above may have ended the run.
     ActiveRun* run = session_.activeRun();
     if (!run) return false;
-    run->MangaEnCurso = manga;
+    run->goToHeat(manga);
     if (hooks.loadHeat) {
         const Status loaded = hooks.loadHeat(manga);
         if (!loaded.ok() && hooks.report) hooks.report(loaded.error());
@@ -80,7 +80,7 @@ bool HeatMoves::moveTo(int manga)
 void HeatMoves::finish()
 {
     if (const ActiveRun* run = session_.activeRun(); run && hooks.classification)
-        hooks.classification(run->CambioCarrilEnCurso);
+        hooks.classification(run->CambioCarrilEnCurso());
     if (hooks.busy) hooks.busy(false);
     if (hooks.showGrid) hooks.showGrid();
     if (hooks.processEvents) hooks.processEvents();
@@ -94,11 +94,11 @@ bool HeatMoves::Command2_Click()
     if (hooks.showGrid) hooks.showGrid();
     if (hooks.busy) hooks.busy(true);
     const ActiveRun* run = session_.activeRun();
-    const int next = run ? run->MangaEnCurso + 1 : 0;
+    const int next = run ? run->MangaEnCurso() + 1 : 0;
     bool moved = false;
     if (!run) {
         // No run, no heat to move to.
-    } else if (!heatExists(next, run->NumCarriles, run->definition.additionalSeats, run->NumRepeticiones,
+    } else if (!heatExists(next, run->NumCarriles(), run->definition().additionalSeats, run->NumRepeticiones(),
                            session_.ArrayMangas.rowCount(), run->quick())) {
         app_.dialogs().msgBox(mensaje ? mensaje(6) : QString(), mb::OKOnly | mb::Information);
     } else {
@@ -117,12 +117,12 @@ bool HeatMoves::Command5_Click()
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.busy) hooks.busy(true);
     ActiveRun* run = session_.activeRun();
-    const int previous = run ? run->MangaEnCurso - 1 : 0;
+    const int previous = run ? run->MangaEnCurso() - 1 : 0;
     bool moved = false;
     if (!run) {
         // No run, no heat to move to.
     } else if (previous < 1) {
-        run->MangaEnCurso = 1;
+        run->goToHeat(1);
         app_.dialogs().msgBox(mensaje ? mensaje(10) : QString(), mb::OKOnly | mb::Information);
     } else {
         moved = moveTo(previous);

@@ -32,7 +32,7 @@ LaneRotationIndex::Step LaneRotationIndex::retreat(int index, int limit)
 
 int LaneRotationIndex::limitOf(const ActiveRun& run)
 {
-    return limitFor(run.definition.groupings, run.PosicionesGrupo, run.heatSeats());
+    return limitFor(run.definition().groupings, run.PosicionesGrupo(), run.heatSeats());
 }
 
 void applyPaint(LaneGrid& g, const PaintPlan& plan)
@@ -131,7 +131,7 @@ bool LaneChangeFlow::Command4_Click()
 
     const ActiveRun* before = session_.activeRun();
     if (!before) return false;
-    const int runAsked = before->stage.run();
+    const int runAsked = before->stage().run();
     {
         const QScopedValueRollback<bool> asking(askingRepeat_, true);
         if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
@@ -141,14 +141,14 @@ bool LaneChangeFlow::Command4_Click()
     // not the ones the operator meant.
     const ActiveRun* run = session_.activeRun();
     if (!run) return false;
-    if (run->stage.run() != runAsked) {
+    if (run->stage().run() != runAsked) {
         app_.dialogs().msgBox(mootRepeatText(app_.Idioma), mb::OKOnly | mb::Information);
         return false;
     }
     // Laps already received are recorded before the lane is erased, so that
     // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
-    eraseLane(run->stage.voidRun());
+    eraseLane(run->stage().voidRun());
     return true;
 }
 
@@ -167,15 +167,15 @@ void LaneChangeFlow::eraseLane(int voidRun)
     // After the rotation's last segment the index rests (-1) while the seats
     // stay on that segment's lanes: the segment repeated is that one, and its
     // laps run again under its own index, not as laps after the rotation.
-    if (run->CambioCarrilEnCurso < 0) {
+    if (run->CambioCarrilEnCurso() < 0) {
         const int limit = LaneRotationIndex::limitOf(*run);
-        if (limit > 0) run->CambioCarrilEnCurso = LaneRotationIndex::retreat(run->CambioCarrilEnCurso, limit).index;
+        if (limit > 0) run->toSegment(LaneRotationIndex::retreat(run->CambioCarrilEnCurso(), limit).index);
     }
     RepeatLaneInput in;
-    in.manga = run->MangaEnCurso;
-    in.lanes = run->NumCarriles;
+    in.manga = run->MangaEnCurso();
+    in.lanes = run->NumCarriles();
     in.quick = run->quick();
-    in.perHeat = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, in.quick);
+    in.perHeat = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, in.quick);
     in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
     in.run = voidRun;
     Status st;
@@ -189,7 +189,7 @@ void LaneChangeFlow::eraseLane(int voidRun)
     if (!st.ok() && report) report(st.error());
     app_.run.ClasificacionCambiada = true;
     screen_.notifyChanged();
-    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso);
+    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso());
 }
 
 bool LaneChangeFlow::change(bool forward, bool atStart)
@@ -203,21 +203,21 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
 
     ActiveRun* run = session_.activeRun();
     if (!run) return false;
-    const RunDefinition& def = run->definition;
+    const RunDefinition& def = run->definition();
     if (!def.raceKind.laneChanges()) {
         if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
     const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     const int seats = run->heatSeats();
-    const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo, seats);
-    const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso, limit)
-                                                 : LaneRotationIndex::retreat(run->CambioCarrilEnCurso, limit);
+    const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo(), seats);
+    const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso(), limit)
+                                                 : LaneRotationIndex::retreat(run->CambioCarrilEnCurso(), limit);
     const bool teams = def.raceKind.teamRace();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
         if (drain) drain(false);
-        run->CambioCarrilEnCurso = step.index;
+        run->toSegment(step.index);
         if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
         return false;
     }
@@ -225,7 +225,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     // Every complete frame received so far is recorded under the old
     // segment before the buffer is emptied.
     if (drain) drain(true);
-    run->CambioCarrilEnCurso = step.index;
+    run->toSegment(step.index);
 
     const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
     RaceTables& t = screen_.tables;
@@ -239,7 +239,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
             const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
             const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
             const int lapsRow = k + entre::race::LapsRow;
-            if (p >= 1 && p <= run->NumCarriles && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
+            if (p >= 1 && p <= run->NumCarriles() && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
                 entre.number(lapsRow, RaceTables::laneColumn(p)) != 0) {
                 app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
                 break;
@@ -253,9 +253,9 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
         return false;
     }
     if (hooks.movePanels) hooks.movePanels(seats, table);
-    applyPaint(t.GEntre, moveSeats(t, table, run->NumCarriles));
+    applyPaint(t.GEntre, moveSeats(t, table, run->NumCarriles()));
     screen_.notifyChanged();
-    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso);
+    if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso());
     if (hooks.busy) hooks.busy(false);
     return true;
 }

@@ -29,7 +29,7 @@ void relabelGrid(RaceScreenModel& model, const ActiveRun* run)
         for (int c = 0; c < entre::race::FirstLane && c < g.columns(); ++c) g.setText(0, c, model.mensaje(c + 1));
     for (int c = 1; c < entre::race::FirstLane && c < model.TDBEntreColumns.size(); ++c)
         model.TDBEntreColumns[c] = model.mensaje(c + 1);
-    for (int n = 1; run && n <= run->NumCarriles; ++n)
+    for (int n = 1; run && n <= run->NumCarriles(); ++n)
         if (RaceTables::laneColumn(n) < g.columns()) g.setText(0, RaceTables::laneColumn(n), model.mensaje(4) + QString::number(n));
 }
 
@@ -54,8 +54,8 @@ void followLanguage(RaceScreenModel& model, const ShownTexts& before, uint8_t id
 {
     model.lblPan = statusIn(before, idioma, statusPhase, model.Sem, mensajes);
     // The heat's caption: the race, the word for heat, the heat.
-    const QString race = run ? run->definition.raceName : QString();
-    const QString heat = run ? QString::number(run->MangaEnCurso) : QString();
+    const QString race = run ? run->definition().raceName : QString();
+    const QString heat = run ? QString::number(run->MangaEnCurso()) : QString();
     if (run && !mensajes.value(1).isEmpty() && model.lblManga.startsWith(race) && model.lblManga.endsWith(heat))
         model.lblManga = race + mensajes.value(1) + heat;
     relabelGrid(model, run);

@@ -14,8 +14,25 @@ QString seatNameText(const QString& code, const QString& name, const QString& su
     return surname.isEmpty() ? tail : surname + separator + tail;
 }
 
+namespace {
+
+std::shared_ptr<RaceHeat> heatShown(RaceSession& session)
+{
+    std::shared_ptr<RaceHeat> heat = raceHeatOf(session);
+    return heat ? heat : std::make_shared<RaceHeat>(session);
+}
+
+}  // namespace
+
 RaceScreenModel::RaceScreenModel(Arvendo& app, RaceSession& session, QObject* parent)
-    : QObject(parent), tables(session.ArrayEntre, session.ArrayClas), app_(app), session_(session)
+    : QObject(parent),
+      heat_(heatShown(session)),
+      tables(heat_->tables),
+      txtCambioCarril(heat_->txtCambioCarril),
+      txtCambioCarrilOculto(heat_->txtCambioCarrilOculto),
+      rotation(heat_->rotation),
+      app_(app),
+      session_(session)
 {
     for (int i = 0; i < kRaceScreenMessages; ++i)
         Mensajes << QString();
@@ -99,9 +116,11 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
     if (n < 0 || Adicionals < 0 || seats > 255)
         return Status::fail(err::Overflow, QStringLiteral("lanes and additional seats above 255"));
 
+    // The heat on the screen is the run's.
+    if (run->piece<RaceHeat>() != heat_) run->keepPiece(heat_);
     AdicionalsPantalla = Adicionals;
-    const RunDefinition& def = run->definition;
-    Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, run->OrdenCambioCarril, n, Adicionals,
+    const RunDefinition& def = run->definition();
+    Result<LaneRotation> rot = PreparaCambioCarril(RotationInput{txtCambioCarril, run->OrdenCambioCarril(), n, Adicionals,
                                                                  def.groupings && !run->quick(), def.groupingsText});
     if (rot.ok()) {
         rotation = rot.value();
@@ -109,7 +128,7 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
         rotation = LaneRotation{std::vector<uint8_t>(size_t(seats) + 1, 0), std::vector<uint8_t>(size_t(seats) + 1, 0), {}};
         note(Status(rot.error()));
     }
-    run->MangaEnCurso = Manga;
+    run->goToHeat(Manga);
 
     layoutGrid(n, seats);
     tables.reset(n, Adicionals);
@@ -156,7 +175,7 @@ Status RaceScreenModel::PreparaTrue(int Numcarrils, int Adicionals, int Manga)
             panels_->hidePanel(k);
         }
     }
-    AsignaCarriles(tables, n, run->AdicionalsManga, AdicionalsPantalla);
+    AsignaCarriles(tables, n, run->AdicionalsManga(), AdicionalsPantalla);
     Q_EMIT changed();
     return first;
 }

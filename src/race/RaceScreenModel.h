@@ -1,13 +1,17 @@
 #pragma once
-// What the race screen `frmCarreraVPT` holds for the heat on it, without
-// widgets: the working tables and lane grid, the message table, the heat's
-// lane-change lists, the heat caption, the printable grid's column captions
-// and the lane rotation. `PreparaTrue` lays the screen out for a heat; the
-// window draws this model and redraws it on changed().
+// What the race screen `frmCarreraVPT` shows of the heat on it, without
+// widgets: the run's race heat (its working tables and lane grid, its
+// lane-change lists and lane rotation: RaceHeat), the message table, the
+// heat caption and the printable grid's column captions. `PreparaTrue` lays
+// the screen out for a heat; the window draws this model and redraws it on
+// changed().
 #include "ErrorInfo.h"
 #include "LaneRotation.h"
+#include "RaceHeat.h"
 #include "RaceScreenRules.h"
 #include "RaceTables.h"
+
+#include <memory>
 
 #include <QObject>
 #include <QString>
@@ -66,10 +70,18 @@ public:
     // after a failure still run.
     Status PreparaTrue(int Numcarrils, int Adicionals, int Manga);
 
-    RaceTables tables;
-    // Hidden lane-change lists of the screen and the toolbar's text tool.
-    QString txtCambioCarril = QStringLiteral("1,3,5,7,9,11,13,15,2,4,6,8,10,12,14,16");
-    QString txtCambioCarrilOculto;
+private:
+    // The race heat shown: the run's, taken when the screen is made (one of
+    // the screen's own when no run is on), and handed back to the run at
+    // each preparation of a heat. Declared before the names that refer to it.
+    std::shared_ptr<RaceHeat> heat_;
+
+public:
+    RaceTables& tables;
+    // The heat's lane-change lists (the hidden one too) and the toolbar's
+    // text tool.
+    QString& txtCambioCarril;
+    QString& txtCambioCarrilOculto;
     QString txtcambio;
     void setCambioCarrilOculto(const QString& text)
     {
@@ -87,7 +99,7 @@ public:
     QStringList TDBEntreColumns = {QString(), QString(), QString()};
 
     int AdicionalsPantalla = 0;
-    LaneRotation rotation;
+    LaneRotation& rotation;
     const std::vector<uint8_t>& CarrilSiguiente() const { return rotation.CarrilSiguiente; }
     const std::vector<uint8_t>& CarrilAnterior() const { return rotation.CarrilAnterior; }
 

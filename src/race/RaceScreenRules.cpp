@@ -241,10 +241,10 @@ GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QStri
 
 std::optional<GeneralPrintArgs> generalPrintOfRun(const ActiveRun& run, const QString& base)
 {
-    const RunDefinition& fixed = run.definition;
+    const RunDefinition& fixed = run.definition();
     const bool quick = fixed.quick();
     if (quick ? fixed.raceName.isEmpty() : fixed.kind != RunDefinition::Kind::Race) return std::nullopt;
-    return generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run.MangaEnCurso);
+    return generalPrintArgs(quick, fixed.raceKind, base, QString::number(fixed.lanes), run.MangaEnCurso());
 }
 
 void markHeatPositions(RaceTables& t)

@@ -124,8 +124,7 @@ void frmCarreraVPT::load()
     fitToolBand(*this, ui_);
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     if (ActiveRun* run = session_.activeRun()) {
-        run->CambioCarrilEnCurso = 0;
-        run->stage.setCarreraAbortada(false);
+        run->heatScreenOpened();
         quickRace_ = run->quick();
     }
     session_.ArrayComa.clear();
@@ -167,7 +166,7 @@ void frmCarreraVPT::Timer4_Timer()
     }
     // Laps are waiting for a classification that is not there: said once.
     const ActiveRun* run = session_.activeRun();
-    if (!app_.run.ClasificacionCambiada || (run && run->definition.practice()) || classificationMissingShown_) return;
+    if (!app_.run.ClasificacionCambiada || (run && run->definition().practice()) || classificationMissingShown_) return;
     classificationMissingShown_ = true;
     TrataError(app_, Status::fail(91, QStringLiteral("The race screen has no live classification.")));
 }
@@ -256,13 +255,13 @@ void frmCarreraVPT::lapCame()
 HeatStage& frmCarreraVPT::stage()
 {
     ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
-    return run ? run->stage : noRunStage_;
+    return run ? run->stage() : noRunStage_;
 }
 
 const HeatStage& frmCarreraVPT::stage() const
 {
     const ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
-    return run ? run->stage : noRunStage_;
+    return run ? run->stage() : noRunStage_;
 }
 
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
@@ -364,7 +363,7 @@ bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
 void frmCarreraVPT::Command1_Click()
 {
     if (!session_.runActive()) return;
-    const int manga = session_.activeRun()->MangaEnCurso;
+    const int manga = session_.activeRun()->MangaEnCurso();
     const QPointer<frmCarreraVPT> self(this);
     app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
     // The box runs the event loop: a screen unloaded meanwhile, or a run
@@ -377,7 +376,7 @@ void frmCarreraVPT::Command1_Click()
     RaceScreenHost* h = host();
     if (!h || !run) return;
     // What the run fixed: the restart below ends this run first.
-    const bool quick = run->definition.quick();
+    const bool quick = run->definition().quick();
     if (Status erased = eraseHeatRecords(app_, session_, *run, manga); !erased.ok()) {
         app_.GravedadError = TrataError(app_, erased);
         return reloadClassification();
@@ -395,7 +394,7 @@ void frmCarreraVPT::Command1_Click()
 
 void frmCarreraVPT::reloadClassification()
 {
-    if (const ActiveRun* run = session_.activeRun(); run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso);
+    if (const ActiveRun* run = session_.activeRun(); run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso());
 }
 
 void frmCarreraVPT::Command7_Click()
@@ -426,7 +425,7 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    if (ActiveRun* run = session_.activeRun()) run->stage.setCarreraAbortada(true);
+    if (ActiveRun* run = session_.activeRun()) run->stage().setCarreraAbortada(true);
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
@@ -537,7 +536,7 @@ void frmCarreraVPT::Timer1_Timer()
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
     const int64_t seconds =
-        int64_t(uint32_t(app_.clock().tickCount() - run->HoraInicio)) / 1000 + int64_t(run->SegundosAcumulados);
+        int64_t(uint32_t(app_.clock().tickCount() - run->HoraInicio())) / 1000 + int64_t(run->SegundosAcumulados());
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
@@ -601,7 +600,7 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition.laneChangeSeconds));
+    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition().laneChangeSeconds));
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

@@ -35,13 +35,29 @@ Status ensureHeatRunSchema(Database& db)
 StoredHeatRun heatRunOf(const ActiveRun& run)
 {
     StoredHeatRun s;
-    s.manga = run.MangaEnCurso;
-    s.segment = run.CambioCarrilEnCurso;
-    s.run = run.stage.run();
-    s.voidRun = run.stage.voidRun();
-    s.aborted = run.stage.phase() == HeatPhase::Aborted || s.voidRun != 0;
-    s.ended = run.stage.laneChangePending();
+    s.manga = run.MangaEnCurso();
+    s.segment = run.CambioCarrilEnCurso();
+    s.run = run.stage().run();
+    s.voidRun = run.stage().voidRun();
+    s.aborted = run.stage().phase() == HeatPhase::Aborted || s.voidRun != 0;
+    s.ended = run.stage().laneChangePending();
     return s;
+}
+
+Status ActiveRun::save(Database& db) const
+{
+    // A file the heat's load did not prepare (one made before) gets the table now.
+    if (Status st = ensureHeatRunSchema(db); !st.ok()) return st;
+    return saveHeatRun(db, heatRunOf(*this));
+}
+
+Status ActiveRun::continueRunNumbers(Database& db)
+{
+    if (Status st = ensureHeatRunSchema(db); !st.ok()) return st;
+    Result<int> last = lastStoredRun(db);
+    if (!last.ok()) return last.status();
+    if (*last > facts_.stage.run()) facts_.stage.setRun(*last);
+    return {};
 }
 
 Status saveHeatRun(Database& db, const StoredHeatRun& s)
@@ -55,14 +71,12 @@ Status storeHeatRun(RaceSession& session)
 {
     const ActiveRun* run = session.activeRun();
     if (!run || !session.Carrera) return {};
-    const RunDefinition::Kind kind = run->definition.kind;
+    const RunDefinition::Kind kind = run->definition().kind;
     if (kind != RunDefinition::Kind::Race && kind != RunDefinition::Kind::QuickRace) return {};
     if (session.Carrera->DatabaseName().trimmed().isEmpty()) return {};
     auto db = session.Carrera->openDatabase();
     if (!db.ok()) return db.status();
-    // A file the heat's load did not prepare (one made before) gets the table now.
-    if (Status st = ensureHeatRunSchema(**db); !st.ok()) return st;
-    return saveHeatRun(**db, heatRunOf(*run));
+    return run->save(**db);
 }
 
 Result<std::optional<StoredHeatRun>> loadHeatRun(Database& db)

@@ -131,44 +131,138 @@ private:
     std::map<int64_t, int64_t> drivers_;
 };
 
+namespace test {
+struct RunFacts;
+}
+
+// What a kind of run keeps beside its facts, made by the layer that runs
+// it: the race heat's lane order, rotation and working tables (RaceHeat).
+class RunPiece {
+public:
+    virtual ~RunPiece() = default;
+};
+
 // The run in progress (a race, a quick race, a timed heat or a practice):
 // made by its start from the definition it fixes, gone when it ends. It owns
 // the live facts of the heat; the screens, the link and the corrections read
-// and move them here while the run lasts. With no run there is no object:
-// nothing of a run is read then.
+// them here and move them only through the operations below, each the one
+// writer of the facts it changes. With no run there is no object: nothing
+// of a run is read then.
 class ActiveRun {
 public:
     explicit ActiveRun(const RunDefinition& fixed)
-        : definition(fixed),
-          NumCarriles(fixed.lanes),
-          OrdenCambioCarril(fixed.laneChangeList),
-          NumRepeticiones(fixed.quick() ? 1 : fixed.passes)
+        : definition_(fixed), facts_{fixed.lanes, 0, 0, 0, fixed.laneChangeList, fixed.quick() ? 1 : fixed.passes}
     {
     }
 
     // What the start fixed; a repeat of the heat starts from it again.
-    const RunDefinition definition;
+    const RunDefinition& definition() const { return definition_; }
+    bool quick() const { return definition_.quick(); }
 
-    int NumCarriles = 0;            // lanes of the running race
-    int AdicionalsManga = 0;        // additional seats of the running heat
-    int MangaEnCurso = 0;           // running heat
-    int CambioCarrilEnCurso = 0;    // lane segment of the heat
-    QString OrdenCambioCarril;      // lane-change list of the heat
-    int NumRepeticiones = 1;        // passes over the plan (a quick race has one)
-    int PosicionesGrupo = 0;        // seats per grouping, 0 without groupings
-    uint32_t HoraInicio = 0;        // tick count at the start of the heat
-    double SegundosAcumulados = 0;  // seconds run before a pause
+    // ---- the live facts, read ---------------------------------------------
+    int NumCarriles() const { return facts_.NumCarriles; }                   // lanes of the running race
+    int AdicionalsManga() const { return facts_.AdicionalsManga; }           // additional seats of the running heat
+    int MangaEnCurso() const { return facts_.MangaEnCurso; }                 // running heat
+    int CambioCarrilEnCurso() const { return facts_.CambioCarrilEnCurso; }   // lane segment of the heat
+    const QString& OrdenCambioCarril() const { return facts_.OrdenCambioCarril; }  // lane-change list of the heat
+    int NumRepeticiones() const { return facts_.NumRepeticiones; }           // passes over the plan (a quick race has one)
+    int PosicionesGrupo() const { return facts_.PosicionesGrupo; }           // seats per grouping, 0 without groupings
+    uint32_t HoraInicio() const { return facts_.HoraInicio; }                // tick count at the start of the heat
+    double SegundosAcumulados() const { return facts_.SegundosAcumulados; }  // seconds run before a pause
     // The drivers of the teams on the track.
-    TeamDrivers teamDrivers;
+    const TeamDrivers& teamDrivers() const { return facts_.teamDrivers; }
     // The heat's phase and what its last segment left pending (the lane
     // change, the question after an abort), its abort (the void run, the
     // menu's gate) and the number of its run: the race screen's tools and
-    // timers follow it, and the race file keeps it (HeatRunStore).
-    HeatStage stage;
+    // timers follow it and move it through its own operations, and the race
+    // file keeps it (save).
+    const HeatStage& stage() const { return facts_.stage; }
+    HeatStage& stage() { return facts_.stage; }
 
-    bool quick() const { return definition.quick(); }
     // The seats of the running heat: its lanes and its additional seats.
-    int heatSeats() const { return seatsPerHeat(NumCarriles, AdicionalsManga, false); }
+    int heatSeats() const { return seatsPerHeat(facts_.NumCarriles, facts_.AdicionalsManga, false); }
+
+    // ---- the heat and its lane segment ------------------------------------
+    // The run is on heat `manga` (chosen at the launch, moved to, loaded).
+    void goToHeat(int manga) { facts_.MangaEnCurso = manga; }
+    // Heat `manga` is loaded with `additionalSeats` additional seats.
+    void loadHeat(int manga, int additionalSeats)
+    {
+        goToHeat(manga);
+        facts_.AdicionalsManga = additionalSeats;
+    }
+    // The heat is on lane segment `index` (-1: the rotation has ended).
+    void toSegment(int index) { facts_.CambioCarrilEnCurso = index; }
+    // A race screen opened on the run: its heat starts at the first
+    // segment, the menu's abort gate open.
+    void heatScreenOpened()
+    {
+        toSegment(0);
+        facts_.stage.setCarreraAbortada(false);
+    }
+    // The lanes a practice runs on.
+    void setLanes(int lanes) { facts_.NumCarriles = lanes; }
+    // The seats of each grouping as the start checked them.
+    void setGroupingSeats(int seats) { facts_.PosicionesGrupo = seats; }
+
+    // ---- the heat clock ---------------------------------------------------
+    // A start phase: nothing has run yet.
+    void clockReset() { facts_.SegundosAcumulados = 0; }
+    // The clock runs from tick `tick`.
+    void clockStarted(uint32_t tick) { facts_.HoraInicio = tick; }
+    // A pause at tick `tick`: the whole seconds run since the clock started
+    // are kept.
+    void clockPaused(uint32_t tick)
+    {
+        facts_.SegundosAcumulados += static_cast<double>((tick - facts_.HoraInicio) / 1000u);
+    }
+    // `seconds` more are counted as run (the interface unit's own delays).
+    void addSeconds(double seconds) { facts_.SegundosAcumulados += seconds; }
+    // A start that did not take: the seconds go back to `seconds`.
+    void restoreSeconds(double seconds) { facts_.SegundosAcumulados = seconds; }
+
+    // ---- the teams' drivers -----------------------------------------------
+    // The drivers as the stint log has them at the start.
+    void setTeamDrivers(const TeamDrivers& drivers) { facts_.teamDrivers = drivers; }
+    // `team`'s car is driven by `driver` from now on.
+    void changeDriver(int64_t team, int64_t driver) { facts_.teamDrivers.set(team, driver); }
+
+    // ---- what the kind of run keeps beside the facts -----------------------
+    // The piece of kind T, null when the run keeps none of that kind.
+    template <class T>
+    std::shared_ptr<T> piece() const
+    {
+        return std::dynamic_pointer_cast<T>(facts_.piece);
+    }
+    // The run keeps `piece` (the one it kept before goes).
+    void keepPiece(std::shared_ptr<RunPiece> piece) { facts_.piece = std::move(piece); }
+
+    // ---- the race file ----------------------------------------------------
+    // What decides where the next lap goes (HeatRunStore) written to `db`,
+    // whose table is added when missing.
+    Status save(Database& db) const;
+    // The run numbers go on from the highest `db` knows of (its table is
+    // added when missing).
+    Status continueRunNumbers(Database& db);
+
+private:
+    friend struct test::RunFacts;
+    struct Facts {
+        int NumCarriles = 0;
+        int AdicionalsManga = 0;
+        int MangaEnCurso = 0;
+        int CambioCarrilEnCurso = 0;
+        QString OrdenCambioCarril;
+        int NumRepeticiones = 1;
+        int PosicionesGrupo = 0;
+        uint32_t HoraInicio = 0;
+        double SegundosAcumulados = 0;
+        TeamDrivers teamDrivers;
+        HeatStage stage;
+        std::shared_ptr<RunPiece> piece;
+    };
+    RunDefinition definition_;
+    Facts facts_;
 };
 
 class RaceSession : public QObject {

@@ -336,7 +336,7 @@ void frmGeneral::Command3_Click()
     const int planRows = session_.ArrayMangas.rowCount();
     // The passes of the run in progress, or of the race as stored.
     const ActiveRun* run = session_.activeRun();
-    const int passes = std::max(run ? run->NumRepeticiones : session_.definition.passes, 1);
+    const int passes = std::max(run ? run->NumRepeticiones() : session_.definition.passes, 1);
     if (standings::heatExists(quick, lanes(), session_.definition.additionalSeats, PasadaActual, planRows, passes)) {
         PreparaTrue(mirec_, miorder_, mibase_, numcarrils_, static_cast<int>(PasadaActual));
         return;

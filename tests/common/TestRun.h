@@ -8,6 +8,14 @@
 
 namespace vk::test {
 
+// A test sets up the facts of a run as a heat left them, without the
+// operations that lead there: the run lets the tests write them.
+struct RunFacts {
+    static auto& of(ActiveRun& run) { return run.facts_; }
+    static const auto& of(const ActiveRun& run) { return run.facts_; }
+};
+inline auto& facts(ActiveRun& run) { return RunFacts::of(run); }
+
 // The session's run; a race's run is begun when none is on.
 inline ActiveRun& liveRun(RaceSession& s)
 {
@@ -16,6 +24,9 @@ inline ActiveRun& liveRun(RaceSession& s)
     race.kind = RunDefinition::Kind::Race;
     return s.beginRun(race);
 }
+
+// The facts of the session's run, begun as liveRun begins it.
+inline auto& liveFacts(RaceSession& s) { return RunFacts::of(liveRun(s)); }
 
 // The run in progress as the program left it; with none the test fails
 // and reads an empty run.
@@ -28,27 +39,15 @@ inline ActiveRun& runNow(RaceSession& s)
 }
 
 // The run begun again with its definition as `change` leaves it (a race's
-// when none is on); its heat, segment, seats, list, passes, groupings,
-// abort mark, clock and drivers stay as they were.
+// when none is on); every live fact of the run stays as it was.
 template <class F>
 ActiveRun& refixRun(RaceSession& s, F&& change)
 {
-    const ActiveRun& was = liveRun(s);
-    RunDefinition d = was.definition;
+    const ActiveRun was = liveRun(s);
+    RunDefinition d = was.definition();
     change(d);
-    ActiveRun kept = was;
     ActiveRun& run = s.beginRun(d);
-    run.NumCarriles = kept.NumCarriles;
-    run.AdicionalsManga = kept.AdicionalsManga;
-    run.MangaEnCurso = kept.MangaEnCurso;
-    run.CambioCarrilEnCurso = kept.CambioCarrilEnCurso;
-    run.OrdenCambioCarril = kept.OrdenCambioCarril;
-    run.NumRepeticiones = kept.NumRepeticiones;
-    run.PosicionesGrupo = kept.PosicionesGrupo;
-    run.stage = kept.stage;
-    run.HoraInicio = kept.HoraInicio;
-    run.SegundosAcumulados = kept.SegundosAcumulados;
-    run.teamDrivers = kept.teamDrivers;
+    RunFacts::of(run) = RunFacts::of(was);
     return run;
 }
 

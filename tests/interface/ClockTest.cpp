@@ -78,7 +78,7 @@ TEST(InterfaceClock, ClockTextsAndRaceSeconds)
 TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
 {
     Rig r;
-    vk::test::liveRun(r.session).SegundosAcumulados = 5;
+    vk::test::liveFacts(r.session).SegundosAcumulados = 5;
     r.panel.mskTime.visible = true;  // an edit in progress ends first
     r.clock.CmdGo_Click();
     EXPECT_FALSE(r.panel.mskTime.visible);
@@ -88,7 +88,7 @@ TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
     EXPECT_TRUE(r.panel.CmdPause.enabled);
     EXPECT_FALSE(r.panel.CmdMode.enabled);
     EXPECT_FALSE(r.panel.CmdLapsTime.enabled);
-    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 8);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados(), 8);
     EXPECT_EQ(r.clock.SegundosCarrera(), 180);
     for (const QString& s : r.panel.Label1) EXPECT_EQ(s, QStringLiteral("-"));
     EXPECT_FALSE(r.panel.timer(ClockTimer)) << "the clock waits for the start delay";
@@ -169,7 +169,7 @@ TEST(InterfaceClock, StopByHandAndTagsThatAreNeither)
 TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
 {
     Rig r;
-    vk::test::liveRun(r.session).SegundosAcumulados = 2;
+    vk::test::liveFacts(r.session).SegundosAcumulados = 2;
     r.port.failFrom = 4;  // Pt goes out, Start fails on its second frame
     r.t.dialogs->answer(mb::OK);
     r.clock.CmdGo_Click();
@@ -179,7 +179,7 @@ TEST(InterfaceClock, AFailedStartRollsBackAndIsReportedOnce)
     EXPECT_TRUE(r.panel.CmdMode.enabled);
     EXPECT_FALSE(r.panel.CmdPause.enabled);
     EXPECT_FALSE(r.panel.timer(StartDelay));
-    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 2);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados(), 2);
 
     r.t.app.run.TiempoCarrera = QStringLiteral("0x.03.0");
     r.port.clear();
@@ -285,7 +285,7 @@ TEST(InterfaceClock, FortyPanelRepeatsPauseAndEnd)
     r.port.clear();
     r.clock.CmdPause_Click();
     EXPECT_TRUE(r.panel.timer(PauseRepeat));
-    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados, 3);
+    EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados(), 3);
     while (r.panel.timer(PauseRepeat)) r.clock.PauseRepeat_Timer();
     EXPECT_EQ(r.port.hex(), repeated(kPause, 9)) << "three times three frames";
     EXPECT_EQ(r.panel.Label4, QStringLiteral("Fin envio Pausa"));

@@ -5,6 +5,7 @@
 #include "InterfaceTestKit.h"
 #include "LaneDisplays.h"
 #include "RaceSession.h"
+#include "TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -185,11 +186,11 @@ TEST(Inter32Board, WhatTheLoadShowsAndWhatTheKeysOpen)
     EXPECT_FALSE(frontPanelShown(CounterModel::Korvat300, 12));
     EXPECT_EQ(inter32Seats(nullptr), 0) << "no run, no panels";
     ActiveRun run{RunDefinition{}};
-    run.NumCarriles = 12;
-    run.AdicionalsManga = 2;
+    vk::test::facts(run).NumCarriles = 12;
+    vk::test::facts(run).AdicionalsManga = 2;
     EXPECT_EQ(inter32Seats(&run), 14);
-    run.NumCarriles = 40;
-    run.AdicionalsManga = 3;
+    vk::test::facts(run).NumCarriles = 40;
+    vk::test::facts(run).AdicionalsManga = 3;
     EXPECT_EQ(inter32Seats(&run), 40);
 
     const QStringList mensajes = inter32Texts().mensajes(2, 3);

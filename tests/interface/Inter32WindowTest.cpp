@@ -42,8 +42,8 @@ struct Screen {
     {
         t.app.Idioma = idioma;
         ActiveRun& run = vk::test::liveRun(session);
-        run.NumCarriles = lanes;
-        run.AdicionalsManga = additional;
+        vk::test::facts(run).NumCarriles = lanes;
+        vk::test::facts(run).AdicionalsManga = additional;
         w = new frmInter32(t.app, factory);
         w->setSession(&session);
         w->setPort(&port);
@@ -197,7 +197,7 @@ struct VandrelScreen {
         : libraries(folder), source(t.app, libraries)
     {
         for (int a : atLoad) t.dialogs->answer(a);
-        vk::test::liveRun(session).NumCarriles = seats;
+        vk::test::liveFacts(session).NumCarriles = seats;
         w = new frmInter32(t.app, source);
         w->setSession(&session);
         w->setContext(Inter32Context{CounterModel::Interface, RaceKind::TimePilots});

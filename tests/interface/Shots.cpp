@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             vk::test::TestApp t;
             t.app.Idioma = idioma;
             RaceSession session;
-            vk::test::liveRun(session).NumCarriles = seats;
+            vk::test::liveFacts(session).NumCarriles = seats;
             iface::test::RecordingPort port;
             panels::PanelLibraries libraries(QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
             VandrelPanels factory(t.app, libraries);

@@ -179,7 +179,7 @@ TEST_P(AbortedSegment, TheRerunReplacesTheAbortedRunInItsOwnSegment)
     const int each = 2 * aborted + 3;
     EXPECT_EQ(race->general(), (QStringList{QStringLiteral("1|%1").arg(each), QStringLiteral("2|%1").arg(each),
                                             QStringLiteral("3|%1").arg(each), QStringLiteral("4|%1").arg(each)}));
-    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, aborted);
+    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), aborted);
     EXPECT_EQ(race->link().faultCount(), 0u);
 }
 
@@ -252,7 +252,7 @@ TEST_P(LeftBetweenSegments, TheNextSegmentGoesOnItsLanesOnce)
             << race->shown().front().toStdString();
     } else {
         EXPECT_TRUE(race->shown().isEmpty()) << race->shown().join('|').toStdString();
-        EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, 2);
+        EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), 2);
     }
     ASSERT_TRUE(race->drive(3));
     race->screen()->Timer2->stop();
@@ -262,7 +262,7 @@ TEST_P(LeftBetweenSegments, TheNextSegmentGoesOnItsLanesOnce)
                                         "ORDER BY Manga, CambioCarril, Carril")),
               segmentRows(0, 2) + segmentRows(1, 2) + segmentRows(2, 3));
     EXPECT_EQ(race->general(), (QStringList{"1|7", "2|7", "3|7", "4|7"}));
-    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), 2);
     EXPECT_EQ(race->link().faultCount(), 0u);
 }
 
@@ -312,7 +312,7 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         ASSERT_EQ(shown.size(), answer == mb::Yes ? 3 : 2) << shown.join('|').toStdString();
         if (answer == mb::Yes)
             EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El contador ha empezado de nuevo el carril"))) << shown[2].toStdString();
-        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso, 2);
+        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 2);
         ASSERT_TRUE(race.drive(2));
         race.screen()->Timer2->stop();
         EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "

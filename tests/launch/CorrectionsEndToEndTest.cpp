@@ -96,7 +96,7 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     if (!sim.waitForFinished(5000)) sim.kill();
     r.link().stopTimers();
     EXPECT_EQ(count(QStringLiteral("CodiPilot = 1 AND Pilot = 101")), kLaps);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
 
     // Two laps added on lane 3, one removed on lane 4.
     for (auto [tool, lane, laps] : {std::tuple{"mas", "3", "2"}, std::tuple{"menos", "4", "1"}}) {
@@ -111,7 +111,7 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     }
     // The lane change: every seat one lane on (seat 3, team 4, to lane 5).
     screen.Timer2_Timer();
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     ASSERT_EQ(r.screen()->model().tables.seatOnLane(5), 3);
     // Lane 5's result of this segment by hand: 7 laps, the fastest the 2nd at 4.1 s.
     QAction* modMan = screen.tool(QStringLiteral("ModMan"));
@@ -124,7 +124,7 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     manual->GModMan->item(4, 3)->setText(QStringLiteral("2"));
     r.t.dialogs->answer(mb::Yes);
     manual->Command17_Click();
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     // Pau takes over in the second segment; the first segment's laps stay Marta's.
     roster->TDBPilots->setCurrentCell(1, 0);
     ASSERT_TRUE(roster->chkCambios->isChecked());

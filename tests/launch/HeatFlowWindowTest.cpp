@@ -75,7 +75,7 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
     r.screen()->model().tables.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 4);
     r.link().storeBytes(QByteArray(7, '\x11'));  // half a frame: dropped at the change
     r.tool("cambiocarril");
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(r.laneOf(0), 2);
     EXPECT_EQ(r.laneOf(3), 1);
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
@@ -96,7 +96,7 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
     // Undo: seats 0 and 1 go back to lanes with laps: one warning.
     r.t.dialogs->answer(mb::OK);
     r.tool("cambioant");
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
     EXPECT_EQ(r.laneOf(0), 1);
     EXPECT_EQ(r.shown(), QStringList{idioma == Arvendo::English ? QStringLiteral("There are already timings in the next lane!!!")
                                                                  : QStringLiteral("Ya hay tiempos en el próximo carril!!!")});
@@ -108,17 +108,17 @@ TEST(HeatFlowWindow, NextAndPreviousHeat)
     HeatRun r;
     r.tool("cambiocarril");
     r.tool("sigmanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 2);
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
     EXPECT_EQ(r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "S5, Pilot5 (5)");
     r.t.dialogs->answer(mb::OK);
     r.tool("sigmanga");
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Se encuentra en la última manga")});
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     r.tool("antemanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
     r.t.dialogs->answer(mb::OK);
     r.tool("antemanga");
@@ -285,20 +285,20 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.screen()->Timer2_Timer();
     EXPECT_FALSE(r.screen()->Timer2->isActive());
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril")});
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_TRUE(r.screen()->tool(QStringLiteral("cambiocarril"))->isEnabled()) << "between segments";
 
     // The operator's abort; the question defaults to No: the next lane.
     r.t.dialogs->clear();
     r.screen()->mnuAbort_Click();
-    EXPECT_TRUE(vk::test::runNow(r.session).stage.CarreraAbortada());
+    EXPECT_TRUE(vk::test::runNow(r.session).stage().CarreraAbortada());
     EXPECT_TRUE(r.screen()->Timer3->isActive());
     r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();
     ASSERT_EQ(r.t.dialogs->shown().size(), 1);
     EXPECT_TRUE(r.t.dialogs->shown()[0].secondIsDefault());
     EXPECT_EQ(r.shown()[0], "Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
 
     // Answered Yes: the lane is repeated after its own question.
     r.t.dialogs->clear();
@@ -308,7 +308,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.screen()->Timer3_Timer();
     EXPECT_EQ(r.shown(), (QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente."),
                                       QStringLiteral("Seguro que quiere eliminar los datos del carril?")}));
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
 }
 
 // The operator aborts in the wait between a segment's end and its automatic
@@ -326,7 +326,7 @@ TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
     r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.")});
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 }
 
 TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
@@ -345,7 +345,7 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     });
     r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1) << "one lane change";
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "one lane change";
     EXPECT_EQ(r.shown().size(), 1);
     EXPECT_FALSE(r.screen()->Timer2->isActive());
 
@@ -359,7 +359,7 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     r.t.dialogs->answer(mb::No);
     r.screen()->Timer3_Timer();
     EXPECT_EQ(r.shown().size(), 1) << "one question";
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
     EXPECT_FALSE(r.screen()->Timer3->isActive());
 }
 
@@ -371,7 +371,7 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
     // The run decodes with the model it started with: this one.
-    r.link().fixRun(vk::test::runNow(r.session).definition.lanes, vk::test::runNow(r.session).definition.raceName,
+    r.link().fixRun(vk::test::runNow(r.session).definition().lanes, vk::test::runNow(r.session).definition().raceName,
                    CounterModel::Korvat300);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
     using namespace link::test;
@@ -616,7 +616,7 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     HeatRun r;
     r.link().stopTimers();
     r.tool("cambiocarril");
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     const int seat = r.screen()->model().tables.seatOnLane(2);
     const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
@@ -641,7 +641,7 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
                                      "AND Manga = 1 AND CambioCarril = 1").arg(code)).toString(),
               QStringLiteral("9:12340 10:9999999"));
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 0").arg(code)).toInt(), 1);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(r.screen()->model().tables.seatOnLane(2), seat);
     EXPECT_EQ(r.laneOf(seat), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -695,7 +695,7 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
             r.tool("cambiocarril");
         }
         if (c.index >= 0) driveSegment(c.index);
-        ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, c.index);
+        ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), c.index);
         const int seat = r.screen()->model().tables.seatOnLane(1);
         const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
         std::vector<int> lanes;
@@ -718,7 +718,7 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
                                          "Historial WHERE CodiPilot = %1 AND Carril = 1 AND Manga = 1").arg(code)).toString().toStdString(),
                   QStringLiteral("%1:6:9999999").arg(c.segment).toStdString());
         EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CambioCarril = -1")).toInt(), 0);
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, c.index);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), c.index);
         for (int s = 0; s < 4; ++s) EXPECT_EQ(r.laneOf(s), lanes[size_t(s)]) << s;
         // The lane shows the typed total, and the seat's total adds it to the
         // five laps of each other lane it drove.
@@ -751,7 +751,7 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
     m->Command17_Click();
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     ASSERT_EQ(r.laneOf(0), 2);
     EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), 10);  // this segment
     EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 3);   // the first one
@@ -937,7 +937,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     shownModal = nullptr;
     r.t.dialogs->answer(mb::OK);
     r.screen()->Timer2_Timer();
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     keys("after the lane change");
     if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)
         r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
@@ -947,7 +947,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     accept->click();
     keys("after the coma");
     r.tool("sigmanga");
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     keys("on the heat Siguiente Manga loaded");
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta <= 0")).toInt(), 0);
 }

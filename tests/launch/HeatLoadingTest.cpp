@@ -179,9 +179,9 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_TRUE(f.t.dialogs->shown().isEmpty()) << f.t.dialogs->texts().join('|').toStdString();
     const ActiveRun& run = vk::test::runNow(f.session);
-    EXPECT_EQ(run.MangaEnCurso, 1);
-    EXPECT_EQ(run.AdicionalsManga, 1);
-    EXPECT_EQ(run.CambioCarrilEnCurso, 0);
+    EXPECT_EQ(run.MangaEnCurso(), 1);
+    EXPECT_EQ(run.AdicionalsManga(), 1);
+    EXPECT_EQ(run.CambioCarrilEnCurso(), 0);
     EXPECT_EQ(f.classified, std::vector<int>{0});
     EXPECT_EQ(f.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(f.screen.txtcambio, "1,0,3,2,4,");
@@ -223,7 +223,7 @@ TEST(CargaManga, LoadsAHeatWithAdditionalSeatsAndItsStoredLaps)
     // Heat 2 leaves its extra seat out; heat 4 of a plan of 2 heats is heat 2 again.
     for (int heat : {2, 4}) {
         ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), heat).ok());
-        EXPECT_EQ(run.AdicionalsManga, 0);
+        EXPECT_EQ(run.AdicionalsManga(), 0);
         EXPECT_EQ(f.screen.txtCambioCarril, "1,3,2,4,");
         EXPECT_EQ(clas.rowCount(), 4);
         EXPECT_EQ(entre.text(entre::race::lapsRowOf(0), entre::race::Name), "Roca, Eva (15)");
@@ -238,8 +238,8 @@ TEST(CargaManga, OtherScreensOnlySetTheHeat)
     RaceFixture f;
     twoHeatRace(f);
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmcarreravpt"), 2).ok());
-    EXPECT_EQ(vk::test::liveRun(f.session).MangaEnCurso, 2);
-    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).MangaEnCurso(), 2);
+    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga(), 0);
     EXPECT_TRUE(f.classified.empty());
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 0);
 }
@@ -308,7 +308,7 @@ TEST(CargaManga, AFileWithoutLapTableIsReportedOnceAndTheSeatsStay)
         << "nothing restored";
     for (int lane = 1; lane <= 5; ++lane)
         EXPECT_EQ(f.session.ArrayClas.number(lane - 1, clas::Lane), lane);
-    EXPECT_EQ(vk::test::liveRun(f.session).CambioCarrilEnCurso, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).CambioCarrilEnCurso(), 0);
 }
 
 TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
@@ -324,7 +324,7 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     f.lap(32, 2, 3, 1, 9999999);
     f.lap(32, 2, 3, 2, 9500);
     ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 3).ok());
-    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::liveRun(f.session).AdicionalsManga(), 0);
     EXPECT_EQ(f.screen.txtCambioCarril, "2,1,");
     EXPECT_EQ(f.session.ArrayClas.rowCount(), 2);
     EXPECT_EQ(f.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name), "Uno, A (31)");

@@ -227,7 +227,7 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
     r.screen()->Activa();
     r.t.dialogs->answer(mb::No);
     r.tool("sigmanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
     const QStringList boxes = r.shown();
     ASSERT_FALSE(boxes.isEmpty());
@@ -244,7 +244,7 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
     r.tool("sigmanga");
     ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
     EXPECT_TRUE(r.shown().front().startsWith(QStringLiteral("La manga 1 tiene vueltas grabadas pero no su resultado")));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     EXPECT_EQ(r.stored(), r.fed);
 }
 
@@ -269,7 +269,7 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     const QPointer<frmCarreraVPT> old = r.screen();
     r.tool("repmanga");
     ASSERT_TRUE(r.waitForRestart(old));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(r.held->historial().held(), 0u);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0);
     r.t.dialogs->setDefaultAnswer(0);

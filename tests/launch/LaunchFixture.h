@@ -77,8 +77,8 @@ struct RaceFixture {
             d.lanes = lanes;
             d.additionalSeats = additional;
         });
-        run.NumCarriles = lanes;
-        run.OrdenCambioCarril = list;
+        vk::test::facts(run).NumCarriles = lanes;
+        vk::test::facts(run).OrdenCambioCarril = list;
         session.definition.lanes = lanes;
         session.definition.laneChangeList = list;
         session.definition.additionalSeats = additional;

@@ -126,7 +126,7 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     // The first heat's screen goes: the new one keeps its run object.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first && r.run->raceScreen(); }, 30000));
     screen = r.run->raceScreen();
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     ASSERT_TRUE(r.life->heatRun());
     heat.firstCounter = 40;  // the device's frame counter runs on
     ASSERT_TRUE(r.device.pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
@@ -239,7 +239,7 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
     ASSERT_TRUE(r.run->raceScreen());
     ASSERT_EQ(r.shown().size(), 1);
     EXPECT_TRUE(r.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << r.shown().front().toStdString();
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
     ASSERT_TRUE(segment());
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*) FROM Historial "
                                     "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
@@ -294,7 +294,7 @@ TEST(QuickRaceEndToEnd, RepetirMangaBeforeTheFirstComaStartsTheHeatAgain)
         EXPECT_EQ(r.laps(), 0);
         EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = 1 AND Estado <> 'Empezada'")),
                   QStringList{"0"});
-        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
         EXPECT_TRUE(r.run->raceScreen()->isVisible());
         EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")),
                   QStringList{"1"});

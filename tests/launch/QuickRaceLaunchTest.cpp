@@ -65,7 +65,7 @@ struct RecordingWindows : QuickLaunchWindows {
     {
         calls << "showRaceScreen";
         const ActiveRun* run = session ? session->activeRun() : nullptr;
-        raceHeatAtEvents = run && run->definition.raceHeat();
+        raceHeatAtEvents = run && run->definition().raceHeat();
     }
     void disableRacesTab() override { calls << "disableRacesTab"; }
     void showInterface() override { calls << "showInterface"; }
@@ -111,14 +111,14 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const ActiveRun& run = test::runNow(s.session);
     EXPECT_TRUE(run.quick());
-    EXPECT_EQ(run.NumCarriles, 3);
-    EXPECT_EQ(run.OrdenCambioCarril, "3,1,2,");
-    EXPECT_EQ(run.NumRepeticiones, 1);
-    EXPECT_EQ(run.MangaEnCurso, 1);
+    EXPECT_EQ(run.NumCarriles(), 3);
+    EXPECT_EQ(run.OrdenCambioCarril(), "3,1,2,");
+    EXPECT_EQ(run.NumRepeticiones(), 1);
+    EXPECT_EQ(run.MangaEnCurso(), 1);
     // The first events after the link started already go to the race heat.
     EXPECT_TRUE(s.w.raceHeatAtEvents);
     // No additional seats, no groupings.
-    EXPECT_EQ(run.PosicionesGrupo, 0);
+    EXPECT_EQ(run.PosicionesGrupo(), 0);
     const RaceDefinition& def = s.session.definition;
     EXPECT_EQ(def.name, "Noche#");
     EXPECT_EQ(def.additionalSeats, 0);
@@ -153,7 +153,7 @@ TEST(QuickRaceLaunch, HeatInterfaceScreenAndRacePanelQuestion)
         s.w.panel.model = CounterModel::fromIndex(c.model);
         s.w.panel.lanesText = QString::fromLatin1(c.lanes);
         ASSERT_TRUE(s.launch.Command17_Click()) << c.lbl;
-        EXPECT_EQ(test::runNow(s.session).MangaEnCurso, c.heat) << c.lbl;
+        EXPECT_EQ(test::runNow(s.session).MangaEnCurso(), c.heat) << c.lbl;
         EXPECT_EQ(s.w.calls.contains("showInterface"), c.interface) << c.lbl;
     }
     // A race panel open: message 15; Yes hides the panels and goes on.

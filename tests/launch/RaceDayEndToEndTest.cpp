@@ -77,16 +77,16 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
     EXPECT_EQ(screen.Timer2->interval(), 1000);
-    EXPECT_EQ(vk::test::runNow(r.session).AdicionalsManga, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).AdicionalsManga(), 1);
 
     int expectedRows = 0;
     int segmentOfDay = 0;
     QStringList expectedBoxes;
     for (int heat = 1; heat <= kHeats; ++heat) {
-        ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, heat);
+        ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), heat);
         for (int seg = 0; seg < kSeats; ++seg) {
             ++segmentOfDay;
-            ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, seg) << "heat " << heat;
+            ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), seg) << "heat " << heat;
             // Four pilots drive, one waits on the additional seat.
             expectedRows += kLanes * kLaps;
             sim.write("go\n");
@@ -104,7 +104,7 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
                 // The automatic lane change, 1 s after the end.
                 ASSERT_TRUE(waitUntil([&] { return !screen.Timer2->isActive(); }, 60000));
             }
-            EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, seg + 1 < kSeats ? seg + 1 : -1);
+            EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), seg + 1 < kSeats ? seg + 1 : -1);
             EXPECT_EQ(r.shown(), expectedBoxes);
         }
         // The heat is over: the comas, then the next heat.

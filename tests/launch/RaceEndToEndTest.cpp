@@ -272,7 +272,7 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         // laps of the first segment carried.
         screen.tool(QStringLiteral("cambiocarril"))->trigger();
         screen.Timer4_Timer();
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
         EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane), 2)
             << "seat 1 drives lane 2";
         EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 5) << "carried laps";

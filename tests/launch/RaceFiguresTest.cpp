@@ -126,11 +126,11 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     r.corrections->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
     for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     screen.Timer4_Timer();
 
     QTableWidget* g = screen.GEntre();
@@ -188,7 +188,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     r.t.dialogs->answer(mb::Yes);
     manual->Command17_Click();
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE Manga = 2 "
                                      "AND Carril = 1 AND CambioCarril = 3")).toString(),
               QStringLiteral("4:3031 5:9999999"));
@@ -225,11 +225,11 @@ TEST(RaceFigures, ASecondPassCountsEveryHeatWhenTheFirstHeatLeavesItsExtraSeatEm
     Simulator sim(r, 4, 5, 4000, 4);
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
-    ASSERT_EQ(vk::test::runNow(r.session).AdicionalsManga, 0);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
+    ASSERT_EQ(vk::test::runNow(r.session).AdicionalsManga(), 0);
     r.t.dialogs->clear();
     ASSERT_TRUE(sim.segment(r, 4 * 6 + 4 * 5));
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 
     // "Nº Vueltas" of the standings: 6 laps in heat 1 and 5 in heat 3.
     frmCarreraGen* standings = r.run->standings();

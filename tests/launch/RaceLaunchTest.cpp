@@ -63,10 +63,10 @@ TEST(RaceLaunch, StartsTheCurrentHeatOnTheRaceScreenAndLocksThePanel)
     EXPECT_TRUE(r.screen()->isVisible());
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 1");
     EXPECT_EQ(r.link().runningKind(), link::RunKind::RaceHeat);
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).NumCarriles, 4);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).NumCarriles(), 4);
     EXPECT_FALSE(vk::test::runNow(r.session).quick());
-    EXPECT_EQ(vk::test::runNow(r.session).PosicionesGrupo, 0);
+    EXPECT_EQ(vk::test::runNow(r.session).PosicionesGrupo(), 0);
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer1));
     EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
@@ -203,7 +203,7 @@ TEST(RaceLaunch, TheStoredHeatFitsThePlanAndTheTeamSummaryFollowsTheHeatRun)
     r.session.definition.passes = 1;
     r.tab.btnGOC->click();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 3);
     // The summary marks the teams of heat 3, the heat that runs (codes 9 to 12).
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Resum WHERE EnManiga AND CodiEquip > 8")).toInt(), 4);
@@ -218,7 +218,7 @@ TEST(RaceLaunch, AChosenHeatAndRepeatedPasses)
     r.tab.txtMangaAct->setText(QStringLiteral("2"));
     r.t.dialogs->clear();
     r.tab.btnGOC->click();
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT totalmangas FROM Config")).toInt(), 6);
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
@@ -372,7 +372,7 @@ TEST(RepetirManga, ChecksThenDeletesTheHeatInOneTransactionAndStartsItAgain)
     ASSERT_TRUE(r.waitForRestart(first));
     EXPECT_EQ(r.shown().value(0), QStringLiteral("Seguro que quiere eliminar todos los datos de esta manga?"));
     EXPECT_TRUE(r.screen()->isVisible());
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 0);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 2")).toInt(), 3);
     EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Empezada");

@@ -382,7 +382,7 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
     ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
     EXPECT_TRUE(o.shown().isEmpty()) << o.shown().join('|').toStdString();
     EXPECT_EQ(s.classified, std::vector<int>{0});
-    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga, 1);
+    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga(), 1);
     EXPECT_EQ(s.screen.txtCambioCarrilOculto, "1,0,3,2,4,");
     EXPECT_EQ(s.screen.txtCambioCarril, "1,5,3,2,4,");
     EXPECT_EQ(s.screen.lblManga, "Open Manga 1");
@@ -416,7 +416,7 @@ TEST(PantallaCarrera, AnOpenedRaceLoadsItsHeatsWithTheirStoredLaps)
 
     // Heat 2: four seats, the list without its additional entry.
     ASSERT_TRUE(s.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 2).ok());
-    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga, 0);
+    EXPECT_EQ(vk::test::runNow(o.session).AdicionalsManga(), 0);
     EXPECT_EQ(s.screen.txtCambioCarril, "1,3,2,4,");
     EXPECT_EQ(clas.rowCount(), 4);
     EXPECT_EQ(entre.text(entre::race::lapsRowOf(3), entre::race::Name), "Alonso, Bea (12)");

@@ -74,10 +74,10 @@ TEST(RunDefinition, AListWithBlanksRotatesTheExtraSeatAsTheCheckReadsIt)
     LiveRun r(fiveSeats(QStringLiteral("1, 2, 3, 4, 0,")));
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
-    EXPECT_EQ(vk::test::runNow(r.session).AdicionalsManga, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).AdicionalsManga(), 1);
     ASSERT_TRUE(r.drive(2)) << r.laps();
     r.laneChange();
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     ASSERT_TRUE(r.drive(2)) << r.laps();
     EXPECT_EQ(r.seats(), (QStringList{"0|1|101|2", "0|2|102|2", "0|3|103|2", "0|4|104|2",  //
                                       "1|1|105|2", "1|2|101|2", "1|3|102|2", "1|4|103|2"}));
@@ -141,8 +141,8 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
     screen.ActiveBar1_ToolClick(QStringLiteral("sigmanga"));
     screen.runHeatCommand(HeatCommand::LaneChange);
     screen.Timer2_Timer();
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 
     // The device sends a whole segment over the panel.
     const qint64 captured = QFile(r.link().captureFilePath()).size();
@@ -162,7 +162,7 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
                                     "IFNULL(TVueltas3, 0) + IFNULL(TVueltas4, 0) FROM General ORDER BY CodiPilot")),
               (QStringList{"1|1|3|3", "2|1|3|3", "3|1|3|3", "4|1|3|3"}));
     r.tool("sigmanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     EXPECT_EQ(screen.heatPhase(), HeatPhase::Waiting);
 }
 
@@ -178,7 +178,7 @@ TEST(RunDefinition, LeavingAHeatWithoutItsResultAsksFirst)
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::No);
     r.tool("sigmanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     ASSERT_EQ(r.shown().size(), 1);
     EXPECT_TRUE(r.shown().front().startsWith("La manga 1 tiene vueltas grabadas pero no su resultado")) << r.shown().front().toStdString();
     // Finished with its coma, the heat is left without a word.
@@ -186,7 +186,7 @@ TEST(RunDefinition, LeavingAHeatWithoutItsResultAsksFirst)
     r.screen()->Command9_Click();
     r.t.dialogs->clear();
     r.tool("sigmanga");
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
@@ -210,14 +210,14 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
         screen.Timer2->stop();
         screen.Timer2_Timer();
         QCoreApplication::processEvents();
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 0) << "the lanes wait for the box";
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0) << "the lanes wait for the box";
         box->Command12_Click();  // "Aceptar"
     };
     // The correction tools are on while the segment's end waits for the lane change.
     ASSERT_TRUE(screen.tool(QStringLiteral("mas"))->isEnabled());
     screen.tool(QStringLiteral("mas"))->trigger();
     ASSERT_TRUE(shownBox);
-    ASSERT_TRUE(waitUntil([&] { return vk::test::runNow(r.session).CambioCarrilEnCurso == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return vk::test::runNow(r.session).CambioCarrilEnCurso() == 1; }, 60000));
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, Carril, CambioCarril FROM Historial WHERE Vuelta = 0")),
               QStringList{"2|2|0"});
 }
@@ -333,9 +333,9 @@ TEST(RunDefinition, AHeatLeftByAKillGoesOnInItsLaneSegment)
         ASSERT_TRUE(r.screen());
         ASSERT_EQ(r.shown().size(), 1);
         EXPECT_TRUE(r.shown().front().startsWith("La manga 1 se dejó al terminar su cambio de carril 2")) << r.shown().front().toStdString();
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, a.segmentAsked);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), a.segmentAsked);
         ASSERT_TRUE(r.drive(2));
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 2);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
         EXPECT_EQ(r.seats(), (QStringList{"0|1|1|2", "0|2|2|2", "0|3|3|2", "0|4|4|2", "1|1|4|2", "1|2|1|2", "1|3|2|2",
                                           "1|4|3|2", "2|1|3|2", "2|2|4|2", "2|3|1|2", "2|4|2|2"}));
     }
@@ -378,14 +378,14 @@ TEST(RunDefinition, TheLastSegmentRepeatedRunsAgainUnderItsOwnIndex)
         ASSERT_TRUE(r.drive(2)) << segment;
         r.laneChange();
     }
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
     r.tool("repecarril");
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 3);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 3);
     ASSERT_TRUE(r.drive(3));
     r.laneChange();
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*) FROM Historial WHERE CambioCarril IN (-1, 3) "
                                     "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY Carril")),
               (QStringList{"3|1|2|3", "3|2|3|3", "3|3|4|3", "3|4|1|3"}));

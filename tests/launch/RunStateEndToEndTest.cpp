@@ -152,7 +152,7 @@ TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
     r.screen()->Command9_Click();  // the coma as the screen has it
     r.t.dialogs->clear();
     r.tool("sigmanga");
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
 
     // Between heats.
     r.t.dialogs->clear();
@@ -204,8 +204,8 @@ TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return r.screen() != nullptr && r.screen()->isVisible(); }, 10000));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril, QStringLiteral("1,2,3,4,"));
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,4,"));
     EXPECT_EQ(r.screen()->Timer2->interval(), 60000);
     EXPECT_EQ(r.laps(), 0) << "the repeated heat's laps were erased; shown " << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.drive(1));
@@ -350,7 +350,7 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     s->Command1->click();
     r.corrections->showModal = nullptr;
     ASSERT_TRUE(applied);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
                                     "WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
               (QStringList{"0|1|1|2|1|2", "0|2|2|2|1|2", "0|3|3|2|1|2", "0|4|4|2|1|2", "1|1|4|2|1|2", "1|2|1|2|1|2",
@@ -475,9 +475,9 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     repeat->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return r.run->raceScreen() != nullptr && r.run->raceScreen()->isVisible(); }, 10000));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
-    EXPECT_EQ(vk::test::runNow(r.session).definition.raceName, QStringLiteral("Noche#"));
-    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril, QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril.toStdString();
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+    EXPECT_EQ(vk::test::runNow(r.session).definition().raceName, QStringLiteral("Noche#"));
+    EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril().toStdString();
 }
 
 

@@ -49,7 +49,7 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         r.t.dialogs->clear();
         r.tab.btnGOC->click();
         ASSERT_TRUE(r.screen());
-        ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+        ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
         ASSERT_TRUE(r.run->inter32());
         QTest::qWait(round % 3 * 10);
 
@@ -59,7 +59,7 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         r.tool("repmanga");
         QTest::qWait(round % 2 * 10);
         ASSERT_TRUE(r.waitForRestart(old));
-        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
         // The old screens are gone; the new 40-panel screen takes the laps.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(r.run->inter32());
@@ -87,13 +87,13 @@ TEST(RunWindowsLifetime, ARepeatedHeatChosenByHandRunsAgain)
     r.tab.txtMangaAct->setText(QStringLiteral("3"));
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
     const QPointer<frmCarreraVPT> old = r.screen();
     r.tool("repmanga");
     ASSERT_TRUE(r.waitForRestart(old));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
     EXPECT_TRUE(r.tab.txtMangaAct->text().isEmpty());
     // Heat 1's laps are untouched.
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);

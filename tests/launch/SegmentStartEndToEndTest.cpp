@@ -182,7 +182,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
     EXPECT_EQ(rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, Vuelta FROM Historial WHERE Vuelta = 0 OR Vuelta > 3 "
                                   "ORDER BY rowid")),
               sc.handRows);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, sc.segmentAfter);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), sc.segmentAfter);
     EXPECT_EQ(screen->model().tables.seatOnLane(1), ((0 - sc.segmentAfter) % kLanes + kLanes) % kLanes)
         << "the pilot on lane 1";
     EXPECT_EQ(r.link().faultCount(), 0u);

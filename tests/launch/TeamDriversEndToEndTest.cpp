@@ -151,7 +151,7 @@ TEST(TeamDriversChild, DISABLED_RunsHeatOneThenWaitsToBeKilled)
         ASSERT_TRUE(r.drive(1)) << segment;
         r.laneChange();
     }
-    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso, -1);
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     // "Finalizar Manga", its coma accepted, "Siguiente Manga".
     if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)
         r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
@@ -160,7 +160,7 @@ TEST(TeamDriversChild, DISABLED_RunsHeatOneThenWaitsToBeKilled)
     ASSERT_TRUE(accept);
     accept->click();
     r.tool("sigmanga");
-    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2) << r.shown().join('|').toStdString();
+    ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2) << r.shown().join('|').toStdString();
     if (teamLeave() != QLatin1String("waiting")) {
         r.applyDriver(2, 2);
         ASSERT_TRUE(r.drive(1));
@@ -234,7 +234,7 @@ TEST(TeamDrivers, EveryTeamGoesOnWithItsDriverAfterAKillOrAnExitInHeatTwo)
             if (row.heat2Segments > 0) r.t.dialogs->answer(mb::Yes);
             r.start();
             ASSERT_TRUE(r.screen());
-            EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+            EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
             EXPECT_EQ(r.shown().size(), row.heat2Segments > 0 ? 1 : 0) << r.shown().join('|').toStdString();
             for (const QString& box : r.shown())
                 EXPECT_TRUE(box.startsWith(idioma == Arvendo::English ? QStringLiteral("Heat 2") : QStringLiteral("La manga 2")))

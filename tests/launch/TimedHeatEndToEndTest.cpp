@@ -120,7 +120,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.screen());
     EXPECT_EQ(r.w->Link().runningKind(), link::RunKind::RaceHeat);
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     const QString firstSeat = r.session.ArrayEntre.text(entre::race::lapsRowOf(0), entre::race::Name);
     EXPECT_TRUE(firstSeat.contains(QStringLiteral("Pau"))) << firstSeat.toStdString();
     r.link().stopTimers();

@@ -78,7 +78,7 @@ struct StartedRace : RaceRun {
         t.dialogs->clear();
         tab.btnGOC->click();
         EXPECT_TRUE(screen());
-        EXPECT_EQ(vk::test::runNow(session).MangaEnCurso, 3);
+        EXPECT_EQ(vk::test::runNow(session).MangaEnCurso(), 3);
     }
     static QString laneList(int lanes)
     {
@@ -109,7 +109,7 @@ TEST(ToolClickLifetime, RepeatTheHeatReplacesTheScreensAfterTheClick)
         frmCarreraVPT* now = r.screen();
         ASSERT_TRUE(now);
         EXPECT_TRUE(now->isVisible());
-        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 3);
+        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
         EXPECT_TRUE(r.life->heatRun());
         ASSERT_TRUE(r.run->inter32());
         EXPECT_EQ(r.run->loadedInter32(), r.run->inter32()) << "the old 40-panel screen's end took the new one's laps away";
@@ -126,10 +126,10 @@ TEST(ToolClickLifetime, NextAndPreviousHeatKeepTheirScreens)
     QPointer<iface::frmInter32> panels = r.run->inter32();
     r.t.dialogs->setDefaultAnswer(mb::Yes);
     EXPECT_TRUE(clickTool(screen, "sigmanga"));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 4);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 4);
     EXPECT_TRUE(clickTool(screen, "antemanga"));
     EXPECT_TRUE(clickTool(screen, "antemanga"));
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen && panels);
@@ -193,7 +193,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
     QPointer<frmCarreraVPT> old = run->raceScreen();
     ASSERT_TRUE(old);
     ASSERT_TRUE(vk::test::runNow(r.session).quick());
-    const int heat = vk::test::runNow(r.session).MangaEnCurso;
+    const int heat = vk::test::runNow(r.session).MangaEnCurso();
 
     // (A quick race file made before its heats were finished has no Pasada.)
     {
@@ -206,7 +206,7 @@ TEST(ToolClickLifetime, RepeatingAQuickRaceHeatReplacesTheScreenAfterTheClick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !old && run->raceScreen(); }, 10000))
         << bool(old) << bool(run->raceScreen()) << r.shown().join('|').toStdString();
     EXPECT_TRUE(run->raceScreen()->isVisible());
-    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso, heat);
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), heat);
     EXPECT_TRUE(vk::test::runNow(r.session).quick());
     EXPECT_TRUE(life->heatRun());
     r.w->Link().stopTimers();

@@ -80,8 +80,8 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     link.setRaceStore(&store);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
-    vk::test::liveRun(session).MangaEnCurso = 2;
-    vk::test::liveRun(session).CambioCarrilEnCurso = -1;
+    vk::test::liveFacts(session).MangaEnCurso = 2;
+    vk::test::liveFacts(session).CambioCarrilEnCurso = -1;
     link.startRun();
 
     link.storeBytes(frame(phaseFields(Phase::Fase1, 1)));
@@ -91,7 +91,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera where Manga = 2")).toInt(), 1);
 
     // A second countdown of the same heat (the lane repeated) adds no row.
-    vk::test::liveRun(session).CambioCarrilEnCurso = 1;
+    vk::test::liveFacts(session).CambioCarrilEnCurso = 1;
     link.storeBytes(frame(phaseFields(Phase::Fase1, 2)) + frame(phaseFields(Phase::FaseFinCarrera, 3)));
     link.Timer2_Timer();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera")).toInt(), 1);

@@ -46,9 +46,9 @@ protected:
 
         // Heat 1 of a 4-lane race: seats 0 to 2 hold pilots 11 to 13, seat
         // 3 is empty. Seat k drives lane k + 1.
-        vk::test::liveRun(session).NumCarriles = 4;
-        vk::test::liveRun(session).MangaEnCurso = 1;
-        vk::test::liveRun(session).CambioCarrilEnCurso = 0;
+        vk::test::liveFacts(session).NumCarriles = 4;
+        vk::test::liveFacts(session).MangaEnCurso = 1;
+        vk::test::liveFacts(session).CambioCarrilEnCurso = 0;
         session.definition.lanes = 4;
         vk::test::refixRun(session, [](RunDefinition& d) { d.lanes = 4; });
         link.setSession(&session);
@@ -387,7 +387,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
     LaneChangeFlow flow{t.app, session, screen};
     std::vector<int> drainedAt;
     flow.hooks.drainReceiveBuffer = [&](bool empty) {
-        drainedAt.push_back(vk::test::liveRun(session).CambioCarrilEnCurso);
+        drainedAt.push_back(vk::test::liveRun(session).CambioCarrilEnCurso());
         empty ? link.drainThenReset() : link.drain();
     };
 
@@ -406,7 +406,7 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
 
     ASSERT_TRUE(flow.Command3_Click());
     EXPECT_EQ(drainedAt, std::vector<int>{0});
-    EXPECT_EQ(vk::test::liveRun(session).CambioCarrilEnCurso, 1);
+    EXPECT_EQ(vk::test::liveRun(session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(link.PunteroEscritura(), -1);
     EXPECT_TRUE(port.pending.isEmpty());
 

@@ -30,8 +30,8 @@ protected:
         link.setConfiguredModelIndex(1);  // "Korvat 300"
         link.setRaceLaneCountText(QStringLiteral("4"));
         link.setRaceName(QStringLiteral("Copa"));
-        vk::test::liveRun(session).MangaEnCurso = 1;
-        vk::test::liveRun(session).CambioCarrilEnCurso = -1;
+        vk::test::liveFacts(session).MangaEnCurso = 1;
+        vk::test::liveFacts(session).CambioCarrilEnCurso = -1;
         link.startRun();
     }
 
@@ -146,35 +146,35 @@ TEST_F(LinkTest, LapFramesCarryingAPhaseGetThePhaseFirst)
 TEST_F(LinkTest, ARunOfNoKindGetsOnlyTheCommonSteps)
 {
     vk::test::runAs(session, RunDefinition::Kind::None);
-    vk::test::liveRun(session).SegundosAcumulados = 50;
+    vk::test::liveFacts(session).SegundosAcumulados = 50;
     link.setFaultReporter([](const LapCounterLink::Fault&) {});  // the lap no run takes
     decode(ph(Phase::Fase1) + lap(1, 1, 4000));
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 0);
     EXPECT_TRUE(race.events.isEmpty());
     EXPECT_TRUE(store.log.isEmpty());
 }
 
 TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
 {
-    vk::test::liveRun(session).SegundosAcumulados = 12;
+    vk::test::liveFacts(session).SegundosAcumulados = 12;
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 0);
     decode(ph(Phase::Fase2));  // 10:00:00
     const uint32_t start = t.clock->tickCount();
-    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, start);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio(), start);
     t.clock->advance(90 * 1000 + 400);  // 10:01:30.4
     decode(ph(Phase::FaseInicioPausa));
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 90);
     t.clock->advance(60 * 1000);
     decode(ph(Phase::FaseFinPausa));
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
-    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, start) << "the end of the pause does not restart the clock";
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 90);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio(), start) << "the end of the pause does not restart the clock";
     t.clock->advance(150 * 1000);  // 10:05:00
     decode(ph(Phase::Fase2));
-    EXPECT_EQ(vk::test::liveRun(session).HoraInicio, t.clock->tickCount());
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 90);
+    EXPECT_EQ(vk::test::liveRun(session).HoraInicio(), t.clock->tickCount());
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 90);
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados, 0);
+    EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 0);
 }
 
 TEST_F(LinkTest, WithNoRunNoPhaseReachesARunNorTheRaceFile)
@@ -189,10 +189,10 @@ TEST_F(LinkTest, WithNoRunNoPhaseReachesARunNorTheRaceFile)
 
 TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 {
-    vk::test::liveRun(session).MangaEnCurso = 3;
-    vk::test::liveRun(session).stage.setCarreraAbortada(true);
+    vk::test::liveFacts(session).MangaEnCurso = 3;
+    vk::test::liveRun(session).stage().setCarreraAbortada(true);
     race.onPhaseHook = [&](const PhaseEvent& e) {
-        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage.CarreraAbortada());
+        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage().CarreraAbortada());
     };
     decode(ph(Phase::Fase1));
     EXPECT_EQ(store.log, (QStringList{"find manga =3", "mangaactual=3", "add 3 Empezada", "screen A1 abort=0",
@@ -203,7 +203,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
     // is still written.
     store.log.clear();
     store.mangaactual = 1;
-    vk::test::liveRun(session).CambioCarrilEnCurso = 2;
+    vk::test::liveFacts(session).CambioCarrilEnCurso = 2;
     decode(ph(Phase::Fase1));
     EXPECT_EQ(store.log, (QStringList{"find manga =3", "screen A1 abort=0", "CambioCarrilActual=3"}));
     EXPECT_EQ(store.mangaactual, 1);
@@ -215,7 +215,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
     decode(ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
     EXPECT_EQ(store.log, (QStringList{"screen A4 abort=0", "CambioCarrilActual=-1", "screen A7 abort=0",
                                       "CambioCarrilActual=-1"}));
-    EXPECT_FALSE(vk::test::liveRun(session).stage.CarreraAbortada()) << "the device's abort does not close the gate";
+    EXPECT_FALSE(vk::test::liveRun(session).stage().CarreraAbortada()) << "the device's abort does not close the gate";
 }
 
 TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
@@ -253,7 +253,7 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 {
-    vk::test::liveRun(session).stage.setCarreraAbortada(true);
+    vk::test::liveRun(session).stage().setCarreraAbortada(true);
     link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
     link.Timer2_Timer();
     EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
@@ -261,17 +261,17 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
     const int ticks = drain();
     EXPECT_EQ(ticks, 3) << "one frame per tick while the gate is closed";
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 3 #1 t=4200"}));
-    EXPECT_FALSE(vk::test::liveRun(session).stage.CarreraAbortada());
+    EXPECT_FALSE(vk::test::liveRun(session).stage().CarreraAbortada());
     EXPECT_EQ(race.seen, QStringList{"abort=0"}) << "A1 clears the flag before the screen's steps";
 }
 
 TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
 {
-    vk::test::liveRun(session).stage.setCarreraAbortada(true);
+    vk::test::liveRun(session).stage().setCarreraAbortada(true);
     vk::test::runAs(session, RunDefinition::Kind::Practice);
     decode(lap(1, 7, 4000) + ph(Phase::Fase3));
     EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));
-    EXPECT_TRUE(vk::test::liveRun(session).stage.CarreraAbortada());
+    EXPECT_TRUE(vk::test::liveRun(session).stage().CarreraAbortada());
 }
 
 // --- model identification --------------------------------------------------

@@ -34,7 +34,7 @@ public:
         events << line;
         if (session_) {
             const ActiveRun* run = session_->activeRun();
-            seen << QStringLiteral("abort=%1").arg(run && run->stage.CarreraAbortada());
+            seen << QStringLiteral("abort=%1").arg(run && run->stage().CarreraAbortada());
         }
         if (onPhaseHook) onPhaseHook(e);
         return {};

@@ -298,7 +298,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_FALSE(w->close());  // a run in progress: the window stays
     EXPECT_TRUE(w->isVisible());
 
-    vk::test::liveRun(session).HoraInicio = t.clock->tickCount();
+    vk::test::liveFacts(session).HoraInicio = t.clock->tickCount();
     phase(link::Phase::Fase2);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 1000);

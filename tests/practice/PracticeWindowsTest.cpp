@@ -467,8 +467,8 @@ TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
         const char* text;
     } ticks[] = {{90000, 0, "01:30"}, {60000, 0, "60"}, {61999, 0, "01:01"}, {5430000, 0, "01:30:30"}, {0, 95, "01:35"}};
     for (const Tick& k : ticks) {
-        vk::test::runNow(p.session).HoraInicio = p.t.clock->tickCount();
-        vk::test::runNow(p.session).SegundosAcumulados = k.before;
+        vk::test::facts(vk::test::runNow(p.session)).HoraInicio = p.t.clock->tickCount();
+        vk::test::facts(vk::test::runNow(p.session)).SegundosAcumulados = k.before;
         p.t.clock->advance(k.ms);
         s.Timer1_Timer();
         EXPECT_EQ(s.lblTemps->text(), QString::fromLatin1(k.text));
@@ -584,7 +584,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         o.pause = false;
         p.feed(link::sim::buildHeat(o));
         p.screen().Timer2_Timer();
-        vk::test::runNow(p.session).HoraInicio = p.t.clock->tickCount();
+        vk::test::facts(vk::test::runNow(p.session)).HoraInicio = p.t.clock->tickCount();
         p.t.clock->advance(95000);
         p.screen().Timer1_Timer();
         save(p.screens.screen(), QStringLiteral("practice-screen-8-") + lang);

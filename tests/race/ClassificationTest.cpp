@@ -25,8 +25,8 @@ struct Classified : RaceFile {
                                                    {2, 0, "", ""}, {2, 0, "", ""}})
     {
         plan(seats, 4);
-        vk::test::liveRun(s).MangaEnCurso = 1;
-        vk::test::liveRun(s).NumRepeticiones = 1;
+        vk::test::liveFacts(s).MangaEnCurso = 1;
+        vk::test::liveFacts(s).NumRepeticiones = 1;
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
         lc.setLanePanels(&panels);
@@ -229,8 +229,8 @@ TEST(CarregaGen, RepeatedPassCountsEveryHeatAndShowsTheLaterHeatsInTheSegment)
     // One heat of 2 seats per pass, two passes: heat 2 is the second pass.
     Classified c({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}});
     c.plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}}, 2);
-    vk::test::liveRun(c.s).NumRepeticiones = 2;
-    vk::test::liveRun(c.s).MangaEnCurso = 2;
+    vk::test::liveFacts(c.s).NumRepeticiones = 2;
+    vk::test::liveFacts(c.s).MangaEnCurso = 2;
     c.laps(10, 1, 1, 0, 5, 0, 12000);
     c.laps(10, 2, 2, 0, 2, 500000, 11000);
     c.laps(20, 2, 1, 0, 6, 0);
@@ -244,7 +244,7 @@ TEST(CarregaGen, RepeatedPassCountsEveryHeatAndShowsTheLaterHeatsInTheSegment)
     EXPECT_EQ(c.generalOrder(), (std::vector<int>{10, 20}));
 
     // In the first pass only the competitor's earliest heat counts.
-    vk::test::liveRun(c.s).MangaEnCurso = 1;
+    vk::test::liveFacts(c.s).MangaEnCurso = 1;
     c.lc.CarregaGen(0);
     EXPECT_EQ(c.num(10, gen::Laps), 5);
     EXPECT_EQ(c.num(10, gen::SegmentLaps), 5);
@@ -256,7 +256,7 @@ TEST(CarregaGen, RepeatedPassCountsEveryHeatAndShowsTheLaterHeatsInTheSegment)
     // of every row counted, not the one of the last segment read.
     c.laps(10, 2, 1, 1, 3, 100000);
     c.laps(20, 1, 1, 1, 4, 200000);
-    vk::test::liveRun(c.s).MangaEnCurso = 2;
+    vk::test::liveFacts(c.s).MangaEnCurso = 2;
     c.lc.CarregaGen(1);
     EXPECT_EQ(c.num(10, gen::Laps), 10);
     EXPECT_EQ(c.num(20, gen::Laps), 10);

@@ -35,12 +35,12 @@ struct Race : RaceFile {
         }
         plan(seats, lanes);
         t.app.Idioma = Arvendo::Castellano;
-        vk::test::liveRun(s).NumRepeticiones = 1;
+        vk::test::liveFacts(s).NumRepeticiones = 1;
         model.setLanguage(t.app.Idioma);
         model.setLanePanels(&panels);
         QString list;
         for (int k = 1; k <= lanes; ++k) list += QString::number(k) + QLatin1Char(',');
-        vk::test::liveRun(s).OrdenCambioCarril = list;
+        vk::test::liveFacts(s).OrdenCambioCarril = list;
         model.txtCambioCarril = list;
         EXPECT_TRUE(model.PreparaTrue(lanes, 0, manga).ok());
     }
@@ -80,8 +80,8 @@ TEST(HeatMoves, HeatExistsWithPassesAndInAQuickRace)
 TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
 {
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
-    vk::test::liveRun(r.s).NumRepeticiones = 2;  // heats 3 and 4 are the second pass
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).NumRepeticiones = 2;  // heats 3 and 4 are the second pass
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     HeatMoves moves(r.t.app, r.s);
     moves.mensaje = [&](int i) { return r.model.mensaje(i); };
     std::vector<int> loaded, classified;
@@ -96,29 +96,29 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
 
     for (int m = 2; m <= 4; ++m) {
         ASSERT_TRUE(moves.Command2_Click());
-        EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, m);
+        EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), m);
         EXPECT_EQ(mangaactual(), m);
     }
     r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(moves.Command2_Click());
-    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, 4);
+    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), 4);
     EXPECT_EQ(mangaactual(), 4);
     ASSERT_EQ(r.t.dialogs->texts(), QStringList{QStringLiteral("Se encuentra en la última manga")});
     EXPECT_EQ(loaded, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(classified.size(), 4u) << "a refused move still recomputes the classification";
 
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(moves.Command5_Click());
-    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), 1);
     EXPECT_EQ(r.t.dialogs->texts().last(), "Se encuentra en la primera manga");
 
     // A Config that cannot be written: the heat is not loaded and the
     // screen stays on the heat the race file names.
-    vk::test::liveRun(r.s).MangaEnCurso = 3;
+    vk::test::liveFacts(r.s).MangaEnCurso = 3;
     ASSERT_TRUE(r.db().exec(QStringLiteral("DROP TABLE Config")).ok());
     EXPECT_FALSE(moves.Command5_Click());
-    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, 3);
+    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), 3);
     EXPECT_EQ(loaded.size(), 3u);
     EXPECT_EQ(reported.size(), 1u);
     EXPECT_TRUE(reported.empty() || !reported[0].description.isEmpty());
@@ -131,7 +131,7 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
 TEST(HeatMoves, AHeatIsLeftOnlyWhenTheScreenMayLeaveIt)
 {
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     HeatMoves moves(r.t.app, r.s);
     moves.mensaje = [&](int i) { return r.model.mensaje(i); };
     bool mayLeave = false;
@@ -148,7 +148,7 @@ TEST(HeatMoves, AHeatIsLeftOnlyWhenTheScreenMayLeaveIt)
     auto mangaactual = [&] { return r.scalar(QStringLiteral("SELECT mangaactual FROM Config")).toInt(); };
     const int stored = mangaactual();
     EXPECT_FALSE(moves.Command2_Click());
-    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, 1);
+    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), 1);
     EXPECT_EQ(mangaactual(), stored);
     EXPECT_TRUE(loaded.empty());
     mayLeave = true;
@@ -156,7 +156,7 @@ TEST(HeatMoves, AHeatIsLeftOnlyWhenTheScreenMayLeaveIt)
     EXPECT_EQ(mangaactual(), 2);
     mayLeave = false;
     EXPECT_FALSE(moves.Command5_Click());
-    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::liveRun(r.s).MangaEnCurso(), 2);
     EXPECT_EQ(asked, 3);
     r.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(moves.Command2_Click()) << "the last heat: no move, no question";
@@ -169,7 +169,7 @@ TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
     // Heat 1: pilot 11 on lane 1, pilot 12 on lane 2. After one lane change
     // pilot 11 drives lane 2 and pilot 12 lane 1.
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     r.t.app.Idioma = Arvendo::English;
     r.model.setLanguage(r.t.app.Idioma);
     r.laps(11, 1, 1, 0, 4, 1000, 10000);  // segment 0 on lane 1: 4 laps (the first without a time)
@@ -237,7 +237,7 @@ TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
 TEST(ComaEntry, FinishingAHeatTheDeviceNeverStartedChangesNothing)
 {
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     ComaEntry coma(r.t.app, r.s);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     int stops = 0;
@@ -257,7 +257,7 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     // 3 lanes; seat 2 empty. Pilot 11 drove lanes 1 and 2, pilot 12 lane 2 only.
     Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}, {1, 0, "", ""}}, 3);
     ActiveRun& run = vk::test::liveRun(r.s);
-    run.MangaEnCurso = 1;
+    vk::test::facts(run).MangaEnCurso = 1;
     ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
     r.laps(11, 1, 1, 0, 5, 1000, 10500);   // max lap 5, best 10500 (first lap has no time)
     r.lap(11, 1, 1, 0, 0, 9999999, 0);     // + 1 by hand
@@ -355,7 +355,7 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
 
     // The second pass (heat 2 folds onto the plan's heat 1): its own rows,
     // without the first pass's coma.
-    run.MangaEnCurso = 2;
+    vk::test::facts(run).MangaEnCurso = 2;
     ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (2, 'Empezada')")).ok());
     ASSERT_TRUE(coma.Command6_Click());
     EXPECT_EQ(r.s.ArrayComa.text(0, coma::Code), "11");
@@ -372,7 +372,7 @@ TEST(ComaEntry, ALaneTakenBelowZeroByHandIsStoredAsItCountsAndTheLanesAddUpToThe
 {
     Race r({{1, 11, "AZULES", ""}, {1, 12, "ROJOS", ""}, {1, 0, "", ""}}, 3);
     ActiveRun& run = vk::test::liveRun(r.s);
-    run.MangaEnCurso = 1;
+    vk::test::facts(run).MangaEnCurso = 1;
     ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
     r.laps(11, 1, 1, 0, 12, 1000);
     r.laps(11, 2, 1, 1, 14, 200000);
@@ -406,7 +406,7 @@ TEST(ComaEntry, ALaneTakenBelowZeroByHandIsStoredAsItCountsAndTheLanesAddUpToThe
 TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
 {
     Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}});
-    vk::test::liveRun(r.s).MangaEnCurso = 1;
+    vk::test::liveFacts(r.s).MangaEnCurso = 1;
     ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
     ComaEntry coma(r.t.app, r.s);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };

@@ -29,7 +29,7 @@ TEST(HeatRepeat, ErasesTheHeatsRecordsOfItsSeatsAndNothingElse)
     f.plan({{1, 11, "A", "a"}, {1, 12, "B", "b"}, {1, 13, "C", "c"}, {2, 21, "D", "d"}, {2, 22, "E", "e"}, {2, 23, "F", "f"}},
            2, 1);
     ActiveRun& run = refixRun(f.s, [](RunDefinition& d) { d.raceName = QStringLiteral("Resistencia"); });
-    run.MangaEnCurso = 2;
+    vk::test::facts(run).MangaEnCurso = 2;
     EXPECT_EQ(heatSeatCodes(f.s.ArrayMangas, run, 2), (QStringList{"21", "22", "23"}));
     f.laps(11, 1, 1, 1, 3, 0);
     f.laps(21, 1, 2, 1, 3, 0);

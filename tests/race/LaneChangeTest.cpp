@@ -53,15 +53,15 @@ struct Heat {
         vk::test::refixRun(session, [&](RunDefinition& d) { d.additionalSeats = additional; });
         session.definition.kind = RaceKind::TimePilots;
         vk::test::refixRun(session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimePilots; });
-        vk::test::liveRun(session).NumCarriles = lanes;
-        vk::test::liveRun(session).AdicionalsManga = additional;
-        vk::test::liveRun(session).OrdenCambioCarril = list;
+        vk::test::liveFacts(session).NumCarriles = lanes;
+        vk::test::liveFacts(session).AdicionalsManga = additional;
+        vk::test::liveFacts(session).OrdenCambioCarril = list;
         model.txtCambioCarril = list;
         EXPECT_TRUE(model.PreparaTrue(lanes, additional, 1).ok());
-        vk::test::liveRun(session).CambioCarrilEnCurso = 0;
+        vk::test::liveFacts(session).CambioCarrilEnCurso = 0;
         for (int i = 0; i < lanes + additional; ++i) panelLane[i] = i + 1;
         flow.hooks.drainReceiveBuffer = [this](bool empty) {
-            drains.push_back(empty ? vk::test::liveRun(session).CambioCarrilEnCurso : -100 - vk::test::liveRun(session).CambioCarrilEnCurso);
+            drains.push_back(empty ? vk::test::liveRun(session).CambioCarrilEnCurso() : -100 - vk::test::liveRun(session).CambioCarrilEnCurso());
         };
         flow.hooks.closeTeamStints = [this] { ++stints; };
         flow.hooks.classification = [this](int c) { classified.push_back(c); };
@@ -73,7 +73,7 @@ struct Heat {
     {
         return int(session.ArrayEntre.number(entre::race::lastRowOf(seat), entre::race::CurrentLane));
     }
-    int index() const { return session.activeRun() ? session.activeRun()->CambioCarrilEnCurso : -999; }
+    int index() const { return session.activeRun() ? session.activeRun()->CambioCarrilEnCurso() : -999; }
     // ArrayClas row L - 1 holds the seat on lane L, for every real lane.
     void expectLaneOrder() const
     {
@@ -183,7 +183,7 @@ TEST(LaneChange, BackFromTheStartParksThenRoundsToTheLastSegment)
     EXPECT_FALSE(h.flow.Command17_Click());
     EXPECT_EQ(h.index(), 5);
     EXPECT_EQ(h.lanes(), last);
-    vk::test::liveRun(h.session).CambioCarrilEnCurso = 6;
+    vk::test::liveFacts(h.session).CambioCarrilEnCurso = 6;
     EXPECT_FALSE(h.flow.Command3_Click());
     EXPECT_EQ(h.index(), 0);
 }
@@ -211,7 +211,7 @@ TEST(LaneChange, GroupingsEndTheRotationAtTheGroupSize)
     Heat h(8, 0, kEight);
     h.session.definition.groupings = true;
     vk::test::refixRun(h.session, [&](RunDefinition& d) { d.groupings = true; });
-    vk::test::liveRun(h.session).PosicionesGrupo = 4;
+    vk::test::liveFacts(h.session).PosicionesGrupo = 4;
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_FALSE(h.flow.Command3_Click());
     EXPECT_EQ(h.index(), -1);

@@ -62,8 +62,8 @@ struct RaceFile {
             d.lanes = lanes;
             d.additionalSeats = additional;
         });
-        run.NumCarriles = lanes;
-        run.AdicionalsManga = additional;
+        vk::test::facts(run).NumCarriles = lanes;
+        vk::test::facts(run).AdicionalsManga = additional;
         s.ArrayMangas.resize(int(seats.size()), mangas::race::Columns);
         for (int r = 0; r < int(seats.size()); ++r) {
             s.ArrayMangas.set(r, mangas::race::Heat, seats[size_t(r)].heat);

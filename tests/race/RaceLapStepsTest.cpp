@@ -40,8 +40,8 @@ struct Laps : ::testing::Test {
         file = t.path(QStringLiteral("Copa.mdb"));
         ASSERT_TRUE(schema::createFile(schema::carreraVPT(), file).ok());
         ASSERT_TRUE(session.bindRaceFile(file).ok());
-        vk::test::liveRun(session).NumCarriles = 2;
-        vk::test::liveRun(session).MangaEnCurso = 1;
+        vk::test::liveFacts(session).NumCarriles = 2;
+        vk::test::liveFacts(session).MangaEnCurso = 1;
         session.definition.lanes = 2;
         vk::test::refixRun(session, [&](RunDefinition& d) { d.lanes = 2; });
         session.ArrayMangas.resize(4, mangas::race::Columns);
@@ -58,7 +58,7 @@ struct Laps : ::testing::Test {
     }
     void seatHeat(int manga)
     {
-        vk::test::liveRun(session).MangaEnCurso = manga;
+        vk::test::liveFacts(session).MangaEnCurso = manga;
         tables.reset(2, 0);
         tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(2)), entre::race::columns(2));
         for (int k = 0; k < 2; ++k) {

@@ -83,8 +83,8 @@ struct Screen {
     {
         t.app.Idioma = idioma;
         vk::test::runAs(session, kind);
-        vk::test::liveRun(session).stage.setCarreraAbortada(true);
-        vk::test::liveRun(session).CambioCarrilEnCurso = 3;
+        vk::test::liveRun(session).stage().setCarreraAbortada(true);
+        vk::test::liveFacts(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
         w->setHost(&host);
@@ -109,8 +109,8 @@ const QStringList kTools = {"exit", "cambiocarril", "cambioant", "repecarril", "
 TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
 {
     Screen s;
-    EXPECT_EQ(vk::test::liveRun(s.session).CambioCarrilEnCurso, 0);
-    EXPECT_FALSE(vk::test::liveRun(s.session).stage.CarreraAbortada());
+    EXPECT_EQ(vk::test::liveRun(s.session).CambioCarrilEnCurso(), 0);
+    EXPECT_FALSE(vk::test::liveRun(s.session).stage().CarreraAbortada());
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     EXPECT_EQ(s.w->lblTemps()->text(), "00");
     EXPECT_EQ(s.w->lblPan()->text(), "Esperando principio de carrera");
@@ -293,7 +293,7 @@ TEST(RaceScreenClose, AScreenWaitingForItsDeletionKeepsOutOfTheNextRun)
     ASSERT_FALSE(s.w.isNull());
     ASSERT_TRUE(s.w->unloading());
     s.session.endRun();
-    HeatStage& next = vk::test::liveRun(s.session).stage;
+    HeatStage& next = vk::test::liveRun(s.session).stage();
     next.set(HeatPhase::Waiting);
     s.host.calls.clear();
     EXPECT_EQ(s.w->heatPhase(), HeatPhase::Finished);
@@ -338,7 +338,7 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     s.w->phase(0xA3);
     EXPECT_TRUE(s.w->Timer1->isActive());
     s.w->mnuAbort->trigger();
-    EXPECT_TRUE(vk::test::liveRun(s.session).stage.CarreraAbortada());
+    EXPECT_TRUE(vk::test::liveRun(s.session).stage().CarreraAbortada());
     EXPECT_EQ(s.w->lblPan()->text(), "Carrera abortada");
     EXPECT_EQ(s.w->Sem(0), (StartLight{false, 0xFF0000}));
     EXPECT_EQ(s.w->Sem(1), (StartLight{false, 0xFF0000}));
@@ -368,7 +368,7 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 2");
     EXPECT_EQ(s.w->Sem(0), (StartLight{true, 0xFF0000}));
     EXPECT_FALSE(s.button("Command1"));  // heat-running mode
-    vk::test::liveRun(s.session).HoraInicio = s.t.clock->tickCount();
+    vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount();
     s.w->phase(0xA2);
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 1");
     EXPECT_EQ(s.w->Sem(1), (StartLight{true, 0xFF0000}));
@@ -406,8 +406,8 @@ TEST(RaceScreenClock, TheTickWritesTheClockAndTheFortyPanelCaptionButNotForTheIn
 {
     Screen s;
     s.t.clock->setTick(200000);
-    vk::test::liveRun(s.session).HoraInicio = s.t.clock->tickCount();
-    vk::test::liveRun(s.session).SegundosAcumulados = 3590;
+    vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount();
+    vk::test::liveFacts(s.session).SegundosAcumulados = 3590;
     s.t.clock->advance(11000);
     s.w->Timer1_Timer();
     EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
@@ -471,7 +471,7 @@ TEST(RaceScreenPrint, TheRaceTablePrintsLandscapeWithRealTextAndItsStyles)
 TEST(RaceScreenGeneral, ImpGeneralOpensTheHeatsClassificationOnlyForARunningRace)
 {
     Screen s;
-    vk::test::liveRun(s.session).MangaEnCurso = 3;
+    vk::test::liveFacts(s.session).MangaEnCurso = 3;
     vk::test::refixRun(s.session, [&](RunDefinition& d) { d.kind = RunDefinition::Kind::Race; });
     s.session.definition.kind = RaceKind::TimeTeams;
     vk::test::refixRun(s.session, [&](RunDefinition& d) { d.raceKind = RaceKind::TimeTeams; });
@@ -588,7 +588,7 @@ TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
     Screen s;
     s.w->show();
     s.w->Activa();
-    vk::test::liveRun(s.session).MangaEnCurso = 4;
+    vk::test::liveFacts(s.session).MangaEnCurso = 4;
     s.host.held = 2;
     s.t.dialogs->answer(mb::Yes);  // erase every record of this heat
     s.t.dialogs->answer(mb::No);   // the held laps: stay

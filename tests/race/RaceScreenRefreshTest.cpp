@@ -22,7 +22,7 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
 {
     RaceFile f;
     f.plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}, {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"}}, 4);
-    vk::test::liveRun(f.s).MangaEnCurso = 1;
+    vk::test::liveFacts(f.s).MangaEnCurso = 1;
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
     TeamSummary summary(f.s);
     ASSERT_TRUE(summary.ResumInicia().ok());

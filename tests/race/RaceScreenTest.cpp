@@ -83,13 +83,13 @@ TEST(PreparaTrue, LaysOutSeatsNamesPanelsAndTheGeneralClassification)
     addSeat(plan, 2, "5", "Carla", "Mas");
     s.session.definition.additionalSeats = 1;
     vk::test::refixRun(s.session, [&](RunDefinition& d) { d.additionalSeats = 1; });
-    vk::test::liveRun(s.session).OrdenCambioCarril = QStringLiteral("1,0,2,");
+    vk::test::liveFacts(s.session).OrdenCambioCarril = QStringLiteral("1,0,2,");
     s.model.txtCambioCarril = QStringLiteral("1,3,2,");
-    vk::test::liveRun(s.session).AdicionalsManga = 1;
+    vk::test::liveFacts(s.session).AdicionalsManga = 1;
     s.panels.showSeat(1, LanePanelSeat{9, 9, QStringLiteral("old"), 99});
 
     ASSERT_TRUE(s.model.PreparaTrue(2, 1, 2).ok());
-    EXPECT_EQ(vk::test::liveRun(s.session).MangaEnCurso, 2);
+    EXPECT_EQ(vk::test::liveRun(s.session).MangaEnCurso(), 2);
     const Table2D& entre = s.session.ArrayEntre;
     EXPECT_EQ(entre.rowCount(), 9);
     EXPECT_EQ(entre.columnCount(), entre::race::columns(2));
@@ -143,7 +143,7 @@ TEST(RaceScreenLanguage, TheHeatsTextsFollowASwitch)
         addSeat(s.session.ArrayMangas, 1, "7", "Ana", "Zubiri");
         addSeat(s.session.ArrayMangas, 1, "3", "Bea", "Alonso");
         ActiveRun& run = vk::test::refixRun(s.session, [](RunDefinition& d) { d.raceName = QStringLiteral("Copa"); });
-        run.NumCarriles = 2;
+        vk::test::facts(run).NumCarriles = 2;
         ASSERT_TRUE(s.model.PreparaTrue(2, 0, 1).ok());
         const QString castellanoWord = s.model.mensaje(16);
         s.model.tables.setEntre(entre::race::BestRow, entre::race::TotalText, castellanoWord + QStringLiteral("   12"));
@@ -189,7 +189,7 @@ TEST(PreparaTrue, FoldsRepeatedPassesAndKeepsTheLaneColumnsOnce)
             << c.heat << " " << c.seat << " " << c.perHeat << " " << c.planRows << " " << c.quick;
 
     Screen s;
-    vk::test::liveRun(s.session).OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
+    vk::test::liveFacts(s.session).OrdenCambioCarril = QString();  // no lane change: seats still start on their lanes
     s.model.txtCambioCarril = QString();
     ASSERT_TRUE(s.model.PreparaTrue(4, 0, 1).ok());
     EXPECT_EQ(s.model.TDBEntreColumns.size(), entre::race::columns(4));
@@ -282,7 +282,7 @@ TEST(frmCarreraVPT, TheTotalLineHoldsATwentyFourHourTotal)
         for (int k = 0; k < 4; ++k)
             addSeat(s.session.ArrayMangas, 1, QString::number(k + 1), QStringLiteral("Pilot%1").arg(k + 1),
                     QStringLiteral("Surname%1").arg(k + 1));
-        vk::test::liveRun(s.session).OrdenCambioCarril = QStringLiteral("1,2,3,4,");
+        vk::test::liveFacts(s.session).OrdenCambioCarril = QStringLiteral("1,2,3,4,");
         frmCarreraVPT w(s.t.app, s.session);
         w.model().setLanePanels(&s.panels);
         ASSERT_TRUE(w.model().PreparaTrue(4, 0, 1).ok());
@@ -347,7 +347,7 @@ TEST_F(FortyPanelSeats, FillsThePanelsOfTheFortyPanelScreen)
     addSeat(plan, 1, "7", "Ana", "Zubiri");
     addSeat(plan, 1, "", "", "");
     addSeat(plan, 1, "5", "Carla", "Mas");
-    vk::test::liveRun(session).OrdenCambioCarril = QStringLiteral("1,2,3,");
+    vk::test::liveFacts(session).OrdenCambioCarril = QStringLiteral("1,2,3,");
     model.txtCambioCarril = QStringLiteral("1,2,3,");
     ASSERT_TRUE(model.PreparaTrue(3, 0, 1).ok());
 
@@ -383,7 +383,7 @@ TEST_F(FortyPanelSeats, ATeamsPanelShowsTheRunsDriverOfTheTeam)
         addSeat(plan, heat, QString::fromLatin1(second), QString::fromLatin1(*second ? "Equipo" : ""),
                 QString::fromLatin1(second));
     }
-    vk::test::liveRun(session).OrdenCambioCarril = QStringLiteral("1,2,");
+    vk::test::liveFacts(session).OrdenCambioCarril = QStringLiteral("1,2,");
     model.txtCambioCarril = QStringLiteral("1,2,");
     std::map<int64_t, SeatDriver> run{{7, {701, QStringLiteral("Ana Zubiri")}}, {5, {501, QStringLiteral("Bea Mas")}}};
     seats.driverOf = [&run](int64_t team) {

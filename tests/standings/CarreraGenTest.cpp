@@ -31,8 +31,8 @@ struct Standings : RaceFile {
     Standings()
     {
         plan({{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"}, {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"}}, 4);
-        vk::test::liveRun(s).MangaEnCurso = 1;
-        vk::test::liveRun(s).NumRepeticiones = 1;
+        vk::test::liveFacts(s).MangaEnCurso = 1;
+        vk::test::liveFacts(s).NumRepeticiones = 1;
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE Config SET mangaactual = 1")).ok());
         EXPECT_TRUE(summary.ResumInicia().ok());
         lc.setLanePanels(&panels);
@@ -54,7 +54,7 @@ struct Standings : RaceFile {
     // columns and the flag.
     void pass(int code, int lane, int vuelta, qint64 time, qint64 tick)
     {
-        lap(code, lane, 1, vk::test::liveRun(s).CambioCarrilEnCurso, vuelta, time, tick);
+        lap(code, lane, 1, vk::test::liveRun(s).CambioCarrilEnCurso(), vuelta, time, tick);
         const int r = row(code);
         Table2D& g = s.ArrayGeneral;
         g.set(r, gen::Laps, qint64(g.number(r, gen::LapsBase) + vuelta));
@@ -163,14 +163,14 @@ TEST(frmCarreraGen, ToggleBetweenTheCurrentAndThePreviousLaneChange)
     struct Blocked { bool repeat; int segment; };
     for (const Blocked& b : std::vector<Blocked>{{false, 1}, {true, 0}, {true, -1}}) {
         st.repeatEnabled = b.repeat;
-        vk::test::liveRun(st.s).CambioCarrilEnCurso = b.segment;
+        vk::test::liveFacts(st.s).CambioCarrilEnCurso = b.segment;
         w->Command2_Click();
         EXPECT_EQ(w->toggleTag(), "Anterior");
         EXPECT_EQ(w->SSPanel1->text(), "PROVISIONAL GENERAL CLASSIFICATION UNTIL THE CHANGE OF CURRENT LANE");
         EXPECT_EQ(st.s.ArrayTotal.rowCount(), 0);  // no recomputation
     }
     st.repeatEnabled = true;
-    vk::test::liveRun(st.s).CambioCarrilEnCurso = 1;
+    vk::test::liveFacts(st.s).CambioCarrilEnCurso = 1;
     w->Command2_Click();
     EXPECT_EQ(w->toggleTag(), "Actual");
     EXPECT_EQ(st.num(10, gen::Laps), 3);  // up to segment 0

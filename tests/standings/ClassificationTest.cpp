@@ -231,7 +231,7 @@ TEST_F(ResultWindow, OverallAddsUpHeatsAndKeepsTheCallersCompetitors)
 
 TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
 {
-    vk::test::liveRun(session).NumRepeticiones = 1;
+    vk::test::liveFacts(session).NumRepeticiones = 1;
     session.ArrayMangas.resize(6, mangas::race::Columns);  // 2 heats of 3 seats
     openHeat(1);
     w->Command2->click();  // at heat 1: nothing, no message
@@ -244,7 +244,7 @@ TEST_F(ResultWindow, HeatButtonsFollowThePlanAndItsPasses)
     EXPECT_EQ(t.dialogs->texts(), QStringList{QStringLiteral("No hay mas mangas!")});
     EXPECT_EQ(t.dialogs->shown().at(0).icon(), mb::Information);
     EXPECT_EQ(w->PasadaActual, 2);
-    vk::test::liveRun(session).NumRepeticiones = 2;
+    vk::test::liveFacts(session).NumRepeticiones = 2;
     w->Command3->click();
     EXPECT_EQ(w->PasadaActual, 3);
 }

@@ -40,7 +40,7 @@ iface::frmInter32* RaceRunWindows::loadInter32()
     screen->setRunClosing(&runClosing_);
     // Loaded by a run's start, after the run was made.
     const ActiveRun* run = session_.activeRun();
-    screen->setContext(run ? iface::Inter32Context{run->definition.model, run->definition.raceKind}
+    screen->setContext(run ? iface::Inter32Context{run->definition().model, run->definition().raceKind}
                            : iface::Inter32Context{});
     screen->Form_Load();
     lanePanels_ = std::make_unique<Inter32LanePanels>(screen);

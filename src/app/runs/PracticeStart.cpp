@@ -38,9 +38,9 @@ void RaceRunLife::practiceNextTurn()
     // The turn after this one, of the practice that runs: its own lanes and
     // participants, whatever the race panel shows now.
     const ActiveRun* run = session_.activeRun();
-    if (!run || run->definition.kind != RunDefinition::Kind::Practice) return;
+    if (!run || run->definition().kind != RunDefinition::Kind::Practice) return;
     // A copy: the next turn starts a new run.
-    const RunDefinition fixed = run->definition;
+    const RunDefinition fixed = run->definition();
     if (!w_.tabCurses->practice->rotateTurn(fixed.lanes, fixed.byTeams)) return;
     startPractice(fixed, true, QString::number(fixed.lanes));
 }

@@ -68,7 +68,7 @@ void RaceHeatLink::closeTeamStints()
         TrataError(w_.app(), db.status());
         return;
     }
-    if (Status st = corrections::closeStintsAtRotationEnd(**db, teams, run->MangaEnCurso, w_.app().clock().now()); !st.ok())
+    if (Status st = corrections::closeStintsAtRotationEnd(**db, teams, run->MangaEnCurso(), w_.app().clock().now()); !st.ok())
         TrataError(w_.app(), st);
 }
 

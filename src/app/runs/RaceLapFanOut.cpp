@@ -46,7 +46,7 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
     const int c = lap.laneColumn;
     // 13. The 8-lane screen of the frame's port, for the four-port units.
     const ActiveRun* run = session_.activeRun();
-    const int lanes = run ? run->NumCarriles : 0;
+    const int lanes = run ? run->NumCarriles() : 0;
     if (lap.event.fourPort() && lanes <= 8) {
         if (iface::frmInterface* s = screens_.interfaceScreen(lap.event.port)) {
             // A pilot's first pass on the lane has no time yet.

@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "HeatLoading.h"
+#include "RaceHeat.h"
 #include "RaceHeatLink.h"
 #include "HeldLaps.h"
 #include "HistorialWriter.h"
@@ -99,7 +100,7 @@ Status RaceRunLife::loadHeat(const QString& formulario, int manga)
     if (formulario == kRaceScreen) return cargaManga(manga);
     ActiveRun* run = session_.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("no run to load heat %1 into").arg(manga));
-    run->MangaEnCurso = manga;
+    run->goToHeat(manga);
     return {};
 }
 
@@ -107,7 +108,7 @@ void RaceRunLife::endRun()
 {
     // The run is over: what it fixed is kept for a repeat of its heat,
     // which starts it again from there.
-    if (const ActiveRun* run = session_.activeRun()) endedRun_ = run->definition;
+    if (const ActiveRun* run = session_.activeRun()) endedRun_ = run->definition();
     session_.endRun();
     w_.Link().releaseRun();
 }
@@ -141,7 +142,7 @@ void RaceRunLife::startLink()
 {
     // The link counts the lanes and captures for the race the run fixed.
     if (const ActiveRun* run = session_.activeRun())
-        w_.Link().fixRun(run->definition.lanes, run->definition.raceName, run->definition.model);
+        w_.Link().fixRun(run->definition().lanes, run->definition().raceName, run->definition().model);
     w_.Link().startRun();
 }
 
@@ -152,7 +153,7 @@ Status RaceRunLife::loadRaceScreen()
         // A screen left from an earlier run goes first. Its unload ends the
         // run it showed; the run now starting was fixed before and stays.
         const ActiveRun* run = session_.activeRun();
-        const RunDefinition starting = run ? run->definition : RunDefinition{};
+        const RunDefinition starting = run ? run->definition() : RunDefinition{};
         old->closeForGood();
         if (starting.active() && !session_.runActive()) session_.beginRun(starting);
     }
@@ -166,14 +167,16 @@ Status RaceRunLife::loadRaceScreen()
     // The laps of the heat: the run object applies them to the screen's
     // tables and writes Historial; the steps after it, then the windows.
     dropHeatRun();
-    RaceTables& tables = screen->model().tables;
+    // The heat's tables are the run's, the ones the new screen shows.
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    RaceTables& tables = heat ? heat->tables : screen->model().tables;
     heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, writer_);
     heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
         // The team's driver as the run holds it: the open stint's pilot
         // when the run started, then each driver change's; 0 until one is
         // known.
         const ActiveRun* run = session_.activeRun();
-        return run ? run->teamDrivers.driverOf(team) : 0;
+        return run ? run->teamDrivers().driverOf(team) : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
     fanOut_.attach(*heatRun_, tables);
@@ -201,7 +204,7 @@ Status RaceRunLife::cargaManga(int manga)
 void RaceRunLife::restoreLaneSegment(int segment)
 {
     if (corrections_) corrections_->restoreSegment(segment);
-    if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso);
+    if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso());
 }
 
 void RaceRunLife::laneChangeDue()

@@ -187,7 +187,7 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServi
     screen->setHeatServices(&heat);
     screen->setClassification(&classification_);
     const ActiveRun* run = session_.activeRun();
-    screen->setInterfaceModel(run && run->definition.model.interfaceUnit());
+    screen->setInterfaceModel(run && run->definition().model.interfaceUnit());
     // The heat's seats go to the 40-panel screen's panels, which is loaded
     // hidden for them.
     iface::frmInter32* inter = loadInter32();

@@ -12,6 +12,7 @@
 #include "LiveClassification.h"
 #include "ManualEntry.h"
 #include "RaceFiles.h"
+#include "RaceHeat.h"
 #include "RaceHeatServices.h"
 #include "RaceScreenModel.h"
 #include "RaceScreenRules.h"
@@ -67,7 +68,7 @@ void RunCorrections::execCorrection(QDialog* dialog)
     // What the box is typed for, unless an outer box holds it already.
     const bool outer = !typedFor_;
     const ActiveRun* run = session_.activeRun();
-    if (outer && screen && run) typedFor_ = TypedSegment{run->CambioCarrilEnCurso, screen->model().tables.ArrayClas()};
+    if (outer && screen && run) typedFor_ = TypedSegment{run->CambioCarrilEnCurso(), raceHeatOf(session_)->tables.ArrayClas()};
     if (showModal)
         showModal(dialog);
     else
@@ -121,22 +122,22 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     const ActiveRun& run = *session_.activeRun();
     const bool quick = run.quick();
     corrections::LapCorrectionContext ctx;
-    ctx.tables = &raceScreen()->model().tables;
+    ctx.tables = &raceHeatOf(session_)->tables;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
     ctx.db = db->get();
     ctx.summary = quick ? nullptr : &summary_;
-    ctx.numCarriles = run.NumCarriles;
-    ctx.seatsPerHeat = run.definition.seatsPerHeat();
+    ctx.numCarriles = run.NumCarriles();
+    ctx.seatsPerHeat = run.definition().seatsPerHeat();
     ctx.quick = run.quick();
-    ctx.heat = run.MangaEnCurso;
-    ctx.segment = run.CambioCarrilEnCurso;
+    ctx.heat = run.MangaEnCurso();
+    ctx.segment = run.CambioCarrilEnCurso();
     ctx.totalWord = totalWord;
     ctx.teamDriver = teamDriverOfRun();
     // The lap counter started the next segment while the box was open: the
     // laps go to the pilot who drove the typed lane in the segment the box
     // was opened for, and the screen is read again from the race file.
-    if (typedFor_ && typedFor_->segment != run.CambioCarrilEnCurso) {
+    if (typedFor_ && typedFor_->segment != run.CambioCarrilEnCurso()) {
         ctx.segment = typedFor_->segment;
         ctx.typedClas = &typedFor_->clas;
         corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
@@ -153,10 +154,10 @@ std::function<int64_t(int64_t)> RunCorrections::teamDriverOfRun()
 {
     // A team race's corrections count for the driver who drove the segment.
     const ActiveRun* run = session_.activeRun();
-    if (!run || !run->definition.raceKind.teamRace() || run->quick()) return {};
+    if (!run || !run->definition().raceKind.teamRace() || run->quick()) return {};
     return [this](int64_t team) -> int64_t {
         const ActiveRun* r = session_.activeRun();
-        return r ? r->teamDrivers.driverOf(team) : 0;
+        return r ? r->teamDrivers().driverOf(team) : 0;
     };
 }
 
@@ -165,7 +166,7 @@ void RunCorrections::showManualEntry()
     // The running race's lanes, as its start fixed them.
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
-    const int lanes = run->definition.lanes;
+    const int lanes = run->definition().lanes;
     auto* window = new frmModMan(app_, lanes, parentForWindow());
     own(window);
     modMan_ = window;
@@ -185,10 +186,10 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
     ctx.arrayMangas = &session_.ArrayMangas;
-    ctx.arrayClas = &raceScreen()->model().tables.ArrayClas();
-    ctx.seatsPerHeat = run.definition.seatsPerHeat();
-    ctx.heat = run.MangaEnCurso;
-    ctx.segment = run.CambioCarrilEnCurso;
+    ctx.arrayClas = &raceHeatOf(session_)->tables.ArrayClas();
+    ctx.seatsPerHeat = run.definition().seatsPerHeat();
+    ctx.heat = run.MangaEnCurso();
+    ctx.segment = run.CambioCarrilEnCurso();
     ctx.segments = LaneRotationIndex::limitOf(run);
     ctx.teamDriver = teamDriverOfRun();
     // The lanes typed are those of the segment the box was opened for.
@@ -207,14 +208,14 @@ Status RunCorrections::reloadHeatAtSegment()
     // The heat again from the file, back at the same lane segment.
     const ActiveRun* run = session_.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-    const int segment = run->CambioCarrilEnCurso;
-    if (Status st = heat_.loadHeat(run->MangaEnCurso); !st.ok()) return st;
+    const int segment = run->CambioCarrilEnCurso();
+    if (Status st = heat_.loadHeat(run->MangaEnCurso()); !st.ok()) return st;
     restoreSegment(segment);
     // The classification as the lanes stand: after the rotation's last lane
     // change (index -1) the lanes still show the last segment, and the
     // standings count every segment of the heat, as they did before.
     const int segments = LaneRotationIndex::limitOf(*run);
-    const int index = run->CambioCarrilEnCurso;
+    const int index = run->CambioCarrilEnCurso();
     classification_.CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
     // The heat's positions and the standings' marks as the laps left them.
     app_.run.ClasificacionCambiada = true;
@@ -226,25 +227,26 @@ void RunCorrections::restoreSegment(int segment)
     ActiveRun* active = session_.activeRun();
     if (!raceScreen() || !active) return;
     ActiveRun& run = *active;
-    RaceScreenModel& m = raceScreen()->model();
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    RaceTables& t = heat->tables;
     const int seats = run.heatSeats();
     const int limit = LaneRotationIndex::limitOf(run);
     // The seats move as the lane changes would move them, without their
     // other effects (no link reset, no stints closed, no message).
     const bool back = segment == limit;
-    for (int guard = 0; run.CambioCarrilEnCurso != segment && guard <= limit + 1; ++guard) {
-        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso, limit)
-                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso, limit);
-        run.CambioCarrilEnCurso = step.index;
+    for (int guard = 0; run.CambioCarrilEnCurso() != segment && guard <= limit + 1; ++guard) {
+        const LaneRotationIndex::Step step = back ? LaneRotationIndex::retreat(run.CambioCarrilEnCurso(), limit)
+                                                  : LaneRotationIndex::advance(run.CambioCarrilEnCurso(), limit);
+        run.toSegment(step.index);
         if (!step.move) continue;
-        const std::vector<uint8_t>& table = back ? m.CarrilAnterior() : m.CarrilSiguiente();
+        const std::vector<uint8_t>& table = back ? heat->rotation.CarrilAnterior : heat->rotation.CarrilSiguiente;
         heat_.moveLanePanels(seats, table);
-        applyPaint(m.tables.GEntre, moveSeats(m.tables, table, run.NumCarriles));
+        applyPaint(t.GEntre, moveSeats(t, table, run.NumCarriles()));
     }
     // The reload restored every lane's laps, those of the running segment
     // too: a seat carries the laps of its other lanes only, or the lane it
     // is on now would count twice at its next lap.
-    const Table2D& entre = m.tables.ArrayEntre();
+    const Table2D& entre = t.ArrayEntre();
     for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
         const int k = RaceTables::seatRow(s);
         const int lapsRow = k + entre::race::LapsRow;
@@ -252,12 +254,12 @@ void RunCorrections::restoreSegment(int segment)
         if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
         const int current = int(entre.number(lastRow, entre::race::CurrentLane));
         int64_t carried = 0;
-        for (int n = 1; n <= run.NumCarriles; ++n)
+        for (int n = 1; n <= run.NumCarriles(); ++n)
             if (n != current && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
                 carried += entre.number(lapsRow, RaceTables::laneColumn(n));
-        m.tables.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
+        t.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
     }
-    m.notifyChanged();
+    raceScreen()->model().notifyChanged();
 }
 
 void RunCorrections::showPilotChange()
@@ -266,7 +268,7 @@ void RunCorrections::showPilotChange()
     if (!run) return;
     if (!pilotsEquips_ || !app_.windows().contains(pilotsEquips_.data())) {
         const QString file = session_.PilotsCursa ? session_.PilotsCursa->DatabaseName() : QString();
-        pilotsEquips_ = new frmPilotsEquips(app_, file, run->definition.raceKind, run->quick(), parentForWindow());
+        pilotsEquips_ = new frmPilotsEquips(app_, file, run->definition().raceKind, run->quick(), parentForWindow());
         own(pilotsEquips_);
         pilotsEquips_->gravaOK = [this](const std::optional<corrections::ChosenDriver>& driver, bool reattribute) {
             return changeDriver(driver, reattribute);
@@ -281,11 +283,11 @@ std::vector<int64_t> teamsOnTrack(const RaceSession& session)
     std::vector<int64_t> teams;
     const ActiveRun* run = session.activeRun();
     if (!run) return teams;
-    const RunDefinition& fixed = run->definition;
+    const RunDefinition& fixed = run->definition();
     const Table2D& plan = session.ArrayMangas;
     const int seats = fixed.seatsPerHeat();
     for (int seat = 0; seat < seats; ++seat) {
-        const int r = heatPlanRow(run->MangaEnCurso, seat, seats, plan.rowCount(), fixed.quick());
+        const int r = heatPlanRow(run->MangaEnCurso(), seat, seats, plan.rowCount(), fixed.quick());
         bool numeric = false;
         const qlonglong team = r >= 0 ? plan.text(r, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
         if (numeric && team > 0) teams.push_back(team);
@@ -308,16 +310,16 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
     ActiveRun* run = session_.activeRun();
     if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     ctx.db = db->get();
-    ctx.heat = run->MangaEnCurso;
+    ctx.heat = run->MangaEnCurso();
     // The laps re-attributed are those of the segment running now: the new
     // driver took the car at its start, also when the roster was opened in
     // the segment before and held over the counter's next start. The team's
     // earlier segments stay with the driver who drove them, as its stints do.
-    ctx.segment = run->CambioCarrilEnCurso;
+    ctx.segment = run->CambioCarrilEnCurso();
     ctx.now = app_.clock().now();
     ctx.teamsOnTrack = teamsOnTrack(session_);
     ctx.driverChanged = [this](int64_t team, int64_t pilot) {
-        if (ActiveRun* r = session_.activeRun()) r->teamDrivers.set(team, pilot);
+        if (ActiveRun* r = session_.activeRun()) r->changeDriver(team, pilot);
     };
     if (!run->quick())
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_.ResumAfegirPilot(codi, nom); };
@@ -327,12 +329,12 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
 SeatDriver RunCorrections::teamDriver(int64_t team)
 {
     const ActiveRun* run = session_.activeRun();
-    SeatDriver d{run ? run->teamDrivers.driverOf(team) : 0, QString()};
+    SeatDriver d{run ? run->teamDrivers().driverOf(team) : 0, QString()};
     if (d.code == 0) return d;
     // The name from the run's own race file: the heat being loaded may not
     // have bound the session's laps control to it yet (a program just
     // started binds it while the heat loads, after the panels).
-    const Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(run->definition.raceName);
+    const Result<QString> file = RaceFiles(app_.DirInicial).raceDatabasePath(run->definition().raceName);
     if (!file.ok()) {
         report(file.status());
         return d;

@@ -29,7 +29,7 @@ namespace {
 // heat has run.
 int classificationHeat(const RaceSession& session)
 {
-    if (const ActiveRun* run = session.activeRun()) return run->MangaEnCurso > 0 ? run->MangaEnCurso : 1;
+    if (const ActiveRun* run = session.activeRun()) return run->MangaEnCurso() > 0 ? run->MangaEnCurso() : 1;
     Recordset* config = session.Config ? session.Config->recordset() : nullptr;
     if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return 1;
     const Result<QVariant> v = config->field(QStringLiteral("mangaactual"));

@@ -223,7 +223,7 @@ Result<int> TeamSummary::currentHeatInPass()
     // no run, the heat as the file names it.
     const ActiveRun* run = session_.activeRun();
     return heatInPass(static_cast<int>(num(*v)), session_.ArrayMangas.rowCount(),
-                      run ? run->definition.seatsPerHeat() : 0);
+                      run ? run->definition().seatsPerHeat() : 0);
 }
 
 Status TeamSummary::ResumInicia()

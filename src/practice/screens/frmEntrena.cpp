@@ -272,7 +272,7 @@ bool frmEntrena::PreparaTrue(int n)
         return false;
     }
     lanes_ = n;
-    if (ActiveRun* run = session_.activeRun()) run->NumCarriles = n;
+    if (ActiveRun* run = session_.activeRun()) run->setLanes(n);
     // 1. Tables.
     std::vector<QString> names;
     run_.prepare(n, &names);
@@ -381,8 +381,8 @@ void frmEntrena::Timer1_Timer()
     // Whole seconds since HoraInicio (a tick count) plus those before the pause.
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
-    const uint32_t ms = app_.clock().tickCount() - run->HoraInicio;
-    const int64_t t = int64_t(ms / 1000u) + int64_t(run->SegundosAcumulados);
+    const uint32_t ms = app_.clock().tickCount() - run->HoraInicio();
+    const int64_t t = int64_t(ms / 1000u) + int64_t(run->SegundosAcumulados());
     lblTemps->setText(clockText(t));
     lblTemps->adjustSize();
     // Right-aligned on its design right edge.

@@ -59,7 +59,7 @@ TimedHeatLaps::NextPilot TimedHeatLaps::nextPilot()
     const ActiveRun* run = session_.activeRun();
     if (!run) return {NextMove::None, {}};
     const NextMove move = timed::nextPilot(session_.ArrayEntre, session_.ArrayMangas, laneLabel ? laneLabel() : QString(),
-                                           QString::number(run->definition.timedLane));
+                                           QString::number(run->definition().timedLane));
     if (move == NextMove::None) return {move, {}};
     runBegun_ = false;
     app_.run.ClasificacionCambiada = true;
@@ -75,7 +75,7 @@ void TimedHeatLaps::lap(const link::LapEvent& ev)
 {
     // Only the timed lane counts.
     const ActiveRun* run = session_.activeRun();
-    if (!run || run->definition.timedLane != ev.laneNumber()) return;
+    if (!run || run->definition().timedLane != ev.laneNumber()) return;
     Table2D& e = session_.ArrayEntre;
     Table2D& m = session_.ArrayMangas;
     // The lap's rows are committed as a race's laps are: the decoder does

@@ -328,7 +328,7 @@ void frmCrono::applyScreenWidth(int pixels)
 QString frmCrono::timedLaneText() const
 {
     const ActiveRun* run = session_.activeRun();
-    return run ? QString::number(run->definition.timedLane) : QString();
+    return run ? QString::number(run->definition().timedLane) : QString();
 }
 
 QString frmCrono::laneLabel() const { return Mensajes.value(1) + timedLaneText(); }
@@ -414,7 +414,7 @@ void frmCrono::Command2_Click()
         report(Status::fail(err::InvalidProcedure, QStringLiteral("no timed heat is running")));
         return;
     }
-    const Status st = timed::finishTimedHeat(**db, run->definition.seatsPerHeat());
+    const Status st = timed::finishTimedHeat(**db, run->definition().seatsPerHeat());
     if (!st.ok()) {
         report(st);
         return;
@@ -433,7 +433,7 @@ void frmCrono::Timer1_Timer()
     const ActiveRun* run = session_.activeRun();
     if (!run) return;
     const uint32_t now = app_.clock().tickCount();
-    const int64_t t = static_cast<int64_t>((now - run->HoraInicio) / 1000u) + static_cast<int64_t>(run->SegundosAcumulados);
+    const int64_t t = static_cast<int64_t>((now - run->HoraInicio()) / 1000u) + static_cast<int64_t>(run->SegundosAcumulados());
     lblTemps->setText(timed::clockText(t));
 }
 

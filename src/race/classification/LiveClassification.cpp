@@ -74,7 +74,7 @@ bool LiveClassification::isMarked(int row) const
 std::optional<int> LiveClassification::runningSegment() const
 {
     const ActiveRun* run = session_.activeRun();
-    return run ? std::optional<int>(run->CambioCarrilEnCurso) : std::nullopt;
+    return run ? std::optional<int>(run->CambioCarrilEnCurso()) : std::nullopt;
 }
 
 bool LiveClassification::quickRace() const
@@ -96,8 +96,8 @@ QString LiveClassification::seatCode(int seat) const
     if (!run) return QString();
     const Table2D& plan = session_.ArrayMangas;
     const bool quick = run->quick();
-    const int stride = seatsPerHeat(run->NumCarriles, run->definition.additionalSeats, quick);
-    const int row = heatPlanRow(run->MangaEnCurso, seat, stride, plan.rowCount(), quick);
+    const int stride = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, quick);
+    const int row = heatPlanRow(run->MangaEnCurso(), seat, stride, plan.rowCount(), quick);
     return row >= 0 ? plan.text(row, mangas::seat::Codi).trimmed() : QString();
 }
 
@@ -144,8 +144,8 @@ void LiveClassification::resetGeneralFigures()
 // heat leaves empty at its end.
 bool LiveClassification::runningHeatIsRepeated(const ActiveRun& run) const
 {
-    const int planSeats = seatsPerHeat(run.NumCarriles, run.definition.additionalSeats, run.quick());
-    return run.NumRepeticiones >= 2 && qint64(run.MangaEnCurso - 1) * planSeats >= session_.ArrayMangas.rowCount();
+    const int planSeats = seatsPerHeat(run.NumCarriles(), run.definition().additionalSeats, run.quick());
+    return run.NumRepeticiones() >= 2 && qint64(run.MangaEnCurso() - 1) * planSeats >= session_.ArrayMangas.rowCount();
 }
 
 // Each competitor's laps, segments 0 to CambioCarril, as the race file has them.
@@ -193,8 +193,8 @@ void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int 
     // counter's next laps number that lane's laps whole, so the bases that
     // its laps are added to leave them out.
     const ActiveRun* run = session_.activeRun();
-    const int runningHeat = run ? run->MangaEnCurso : 0;
-    const int runningSegment = run ? run->CambioCarrilEnCurso : -1;
+    const int runningHeat = run ? run->MangaEnCurso() : 0;
+    const int runningSegment = run ? run->CambioCarrilEnCurso() : -1;
     int64_t runningLane = 0;
     for (int k = 0; k <= CambioCarril; ++k) {
         const auto& heats = c.segments[static_cast<size_t>(k)];
@@ -342,7 +342,7 @@ void LiveClassification::Timer4_Timer()
     // no refresh under the box.
     if (reportingRefresh_) return;
     const ActiveRun* run = session_.activeRun();
-    if ((run && run->definition.practice()) || !app_.run.ClasificacionCambiada) return;
+    if ((run && run->definition().practice()) || !app_.run.ClasificacionCambiada) return;
     const Status s = refresh();
     if (s.ok()) {
         lastRefreshFailure_ = {};

@@ -84,8 +84,8 @@ Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
     // rows (the race screen does, as it takes the start): its laps still
     // held go with them, void as they are.
     const ActiveRun* before = session_.activeRun();
-    const int voidRun = e.phase == link::Phase::Fase1 && before ? before->stage.voidRun() : 0;
-    const int manga = before ? before->MangaEnCurso : 0;
+    const int voidRun = e.phase == link::Phase::Fase1 && before ? before->stage().voidRun() : 0;
+    const int manga = before ? before->MangaEnCurso() : 0;
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
     if (voidRun > 0 && session_.Carrera) writer_.forgetRun(session_.Carrera->DatabaseName(), manga, voidRun);
     // What the phase settled (a new run, the end, the abort and its void
@@ -139,9 +139,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // 2. The pilot in the heat plan and his row of the general
     // classification. Heats of later passes reuse the plan.
     const bool quick = run->quick();
-    const RunDefinition& fixed = run->definition;
-    const int perHeat = seatsPerHeat(run->NumCarriles, fixed.additionalSeats, quick);
-    lap.planRow = heatPlanRow(run->MangaEnCurso, k, perHeat, plan.rowCount(), quick);
+    const RunDefinition& fixed = run->definition();
+    const int perHeat = seatsPerHeat(run->NumCarriles(), fixed.additionalSeats, quick);
+    lap.planRow = heatPlanRow(run->MangaEnCurso(), k, perHeat, plan.rowCount(), quick);
     lap.pilotCode = lap.planRow >= 0 ? plan.text(lap.planRow, mangas::seat::Codi).trimmed() : QString();
     // A seat without an entrant is no competitor: a car on its lane counts
     // nowhere (not in the seat's block nor in the heat's ranking, as no row
@@ -240,9 +240,9 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // fields) stores no time, never 0 nor an earlier lap's time.
     row16.Tiempo = entre.isEmptyCell(lastRow, c) || !e.hasTime() ? laptime::NoTime : e.timeValue();
     row16.tiempototal = lap.tick;
-    row16.Manga = run->MangaEnCurso;
-    row16.CambioCarril = run->CambioCarrilEnCurso;
-    row16.Run = run->stage.run();
+    row16.Manga = run->MangaEnCurso();
+    row16.CambioCarril = run->CambioCarrilEnCurso();
+    row16.Run = run->stage().run();
     Status driver;
     if (fixed.raceKind.teamRace() && !quick) {
         if (driverOfTeam)

@@ -61,7 +61,7 @@ void TabQuickRace::DBList1_Click()
 {
     if (f.refuseWhileRunning(DBList1->text())) {
         // The list shows the race that runs, as the form does.
-        if (const ActiveRun* run = f.session().activeRun()) DBList1->selectText(run->definition.raceName);
+        if (const ActiveRun* run = f.session().activeRun()) DBList1->selectText(run->definition().raceName);
         return;
     }
     Arvendo& app = f.app();

@@ -766,8 +766,8 @@ QString frmConfig::aviso(const QString& key) const
 bool frmConfig::refuseWhileRunning(const QString& race)
 {
     const ActiveRun* run = session().activeRun();
-    if (!run || race == run->definition.raceName) return false;
-    app_.dialogs().msgBox(aviso(QStringLiteral("Aviso:CarreraEnCurso")).arg(run->definition.raceName),
+    if (!run || race == run->definition().raceName) return false;
+    app_.dialogs().msgBox(aviso(QStringLiteral("Aviso:CarreraEnCurso")).arg(run->definition().raceName),
                           mb::OKOnly | mb::Exclamation);
     return true;
 }
