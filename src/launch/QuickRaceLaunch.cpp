@@ -102,10 +102,12 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     }
 
     // 9. The race screen, hidden. It is loaded before the link starts: a
-    // screen still open from the run before goes first, and its unload
-    // stops the link, which must run for the new heat. The run is fixed
-    // before: the screens it loads hidden (the 40 panels) read its lanes.
+    // screen still open from the run before goes first, before this run
+    // begins, and its unload ends that run and stops the link, which must
+    // run for the new heat. The run is fixed before the screen: the screens
+    // it loads hidden (the 40 panels) read its lanes.
     const int lanes = fixed.lanes;
+    w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
 

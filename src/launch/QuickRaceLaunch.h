@@ -54,6 +54,9 @@ public:
     // Link start: receive buffer emptied, pending input dropped, model
     // identification reset, reader and decoder on.
     virtual void startLink() = 0;
+    // A race screen left from an earlier run closed, before this run
+    // begins: its unload ends the run it showed.
+    virtual void closeEarlierRaceScreen() = 0;
     // The race screen loaded and hidden.
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga).

@@ -311,14 +311,13 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 {
     const int lanes = fixed.lanes;
 
-    // 4. The run fixed, then the race screen, hidden, before the link
-    // starts: a screen left from an earlier run is closed by the load, and
-    // its unload switches the link off. The screens it loads hidden (the 40
-    // panels) read this run's lanes and kind.
+    // 4. A screen left from an earlier run goes first: its unload ends that
+    // run and switches the link off. Then the run fixed, once, then the race
+    // screen, hidden, before the link starts. The screens it loads hidden
+    // (the 40 panels) read this run's lanes and kind.
+    w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
-    // The run as it stands once the screen is loaded (a screen left from an
-    // earlier run ends that run as it goes).
     if (!session_.runActive()) return Started::Nothing;
 
     // 1. and 2.

@@ -4,7 +4,7 @@
 // buttons, in Castilian or English. It draws its RaceScreenModel and redraws
 // whenever the model changes; the rules (preparation, lane rotation, heat
 // loading, the modes' tool states, the print styles) live in plain classes,
-// and what it asks of the other windows goes through its RaceScreenHost.
+// and what it asks of the run around it goes through its RaceScreenServices.
 //
 // Its life: constructed = loaded (language, clock, run flags, ArrayComa
 // released); activation sets the automatic lane change's interval; a close
@@ -15,6 +15,7 @@
 #include "RunClosing.h"
 #include "HeatCommands.h"
 #include "RaceScreenRules.h"
+#include "RaceScreenHost.h"
 
 #include <QHash>
 #include <QWidget>
@@ -36,7 +37,6 @@ namespace vk {
 
 class Arvendo;
 class LiveClassification;
-class RaceScreenHost;
 class RaceHeatServices;
 class ComaEntry;
 class RaceSession;
@@ -49,7 +49,13 @@ public:
     ~frmCarreraVPT() override;
 
     RaceScreenModel& model() { return model_; }
-    void setHost(RaceScreenHost* host) { host_ = host; }
+    // What the screen asks of the run around it, each service from the part
+    // that does the work (RaceScreenHost.h).
+    void setServices(const RaceScreenServices& services)
+    {
+        services_ = services;
+        heatServices_ = services.heat;
+    }
     // Whether the run's windows close for good, held by their owner; unset:
     // the screen's own.
     void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
@@ -58,7 +64,6 @@ public:
     bool closeForGood();
 
     // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
-    void setHeatServices(RaceHeatServices* services) { heatServices_ = services; }
     // Runs the operation of a heat command other than "Repetir manga"
     // (which runs on the screen itself) when the phase allows it.
     void heatCommand(HeatCommand command);
@@ -220,7 +225,18 @@ private:
     void storeHeatRun();
     void aborted();
     void changeLanesAtStart();
-    RaceScreenHost* host();
+    // Each service as handed over; a missing one is reported by its name.
+    RaceScreenHost* host() { return wired(services_.host, "RaceScreenHost"); }
+    RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
+    RaceScreenCorrections* screenCorrections() { return wired(services_.corrections, "RaceScreenCorrections"); }
+    HeatHeldLaps* heldLapsStore() { return wired(services_.heldLaps, "HeatHeldLaps"); }
+    template <class T>
+    T* wired(T* service, const char* name)
+    {
+        if (!service) missingService(name);
+        return service;
+    }
+    void missingService(const char* name);
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.
     void showHeatPositions();
@@ -228,7 +244,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel model_;
-    RaceScreenHost* host_ = nullptr;
+    RaceScreenServices services_;
     QToolBar* ActiveBar1_ = nullptr;
     QToolBar* ActiveBar1Row2_ = nullptr;  // the band's tools from kFirstToolOfRow2 on
     static constexpr int kFirstToolOfRow2 = 9;

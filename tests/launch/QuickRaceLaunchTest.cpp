@@ -51,6 +51,11 @@ struct RecordingWindows : QuickLaunchWindows {
     QString quickLaneChangeList() const override { return list; }
     void quickToolbarOff() override { calls << "toolbarOff"; }
     void startLink() override { calls << "startLink"; }
+    void closeEarlierRaceScreen() override
+    {
+        // No run of this start is on yet: an earlier screen's unload ends its own.
+        calls << (session && session->runActive() ? "closeEarlierRaceScreen (a run on)" : "closeEarlierRaceScreen");
+    }
     Status loadRaceScreen() override
     {
         calls << "loadRaceScreen";
@@ -105,8 +110,9 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
 {
     QuickStart s;
     ASSERT_TRUE(s.launch.Command17_Click());
-    // The screen loads before the link starts: an earlier screen's unload stops the link.
-    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
+    // The screen loads before the link starts: an earlier screen's unload
+    // stops the link, and ends its own run before this one begins.
+    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "closeEarlierRaceScreen", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const ActiveRun& run = test::runNow(s.session);
@@ -192,7 +198,7 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
         EXPECT_FALSE(s.launch.Command17_Click()) << c;
         EXPECT_FALSE(s.session.runActive()) << c;
         EXPECT_EQ(s.session.definition.name, "Copa") << c;
-        for (const char* step : {"startLink", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
+        for (const char* step : {"startLink", "closeEarlierRaceScreen", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
             EXPECT_FALSE(s.w.calls.contains(step)) << c << step;
         EXPECT_EQ(s.t.dialogs->shown().size(), (c == NoName || c == BadList) ? 0 : 1) << c;
     }
