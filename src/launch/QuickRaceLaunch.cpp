@@ -32,8 +32,9 @@ constexpr QuickSource kQuickSources[] = {
 
 }  // namespace
 
-QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows)
-    : app_(app), session_(session), w_(windows)
+QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows,
+                                 LaunchScreens& screens)
+    : app_(app), session_(session), w_(windows), screens_(screens)
 {
 }
 
@@ -149,13 +150,13 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
-    w_.showRaceScreen();
+    screens_.showRaceScreen();
 
     // 16. to 18.
     if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
     w_.disableRacesTab();
-    if (fixed.model.interfaceUnit()) w_.showInterface();
+    if (fixed.model.interfaceUnit()) screens_.showInterface();
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // The windows of the start, recording what is asked of them and the active
 // screen at the moments that matter.
-struct RecordingWindows : QuickLaunchWindows {
+struct RecordingWindows : QuickLaunchWindows, LaunchScreens {
     explicit RecordingWindows(Arvendo& a) : app(a) {}
     Arvendo& app;
     QuickLaunchPanel panel;
@@ -74,6 +74,12 @@ struct RecordingWindows : QuickLaunchWindows {
     }
     void disableRacesTab() override { calls << "disableRacesTab"; }
     void showInterface() override { calls << "showInterface"; }
+    Status showTimedHeatScreen(int lanes) override
+    {
+        calls << QStringLiteral("showTimedHeatScreen %1").arg(lanes);
+        return {};
+    }
+    void showInter32() override { calls << "showInter32"; }
 };
 
 struct QuickStart {
@@ -100,7 +106,7 @@ struct QuickStart {
     test::TestApp t;
     RaceSession session;
     RecordingWindows w{t.app};
-    QuickRaceLaunch launch{t.app, session, w};
+    QuickRaceLaunch launch{t.app, session, w, w};
     QString path;
 };
 

@@ -44,7 +44,7 @@ RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOu
       writer_(writer),
       held_(held)
 {
-    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this);
+    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this, screens_);
     wireQuickRace();
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunLife::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this, screens_);

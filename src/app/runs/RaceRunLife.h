@@ -94,10 +94,6 @@ public:
     void restoreLaneSegment(int segment) override;
     void laneChangeDue() override;
     bool eraseAbortedRun(int voidRun) override;
-    void showRaceScreen() override { screens_.showRaceScreen(); }
-    Status showTimedHeatScreen(int lanes) override { return screens_.showTimedHeatScreen(lanes); }
-    void showInter32() override { screens_.showInter32(); }
-    void showInterface() override { screens_.showInterface(); }
     void setHeatGridRowStyle() override;
     void lockRacePanel() override;
     void commonEnd() override;

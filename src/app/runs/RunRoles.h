@@ -13,6 +13,7 @@
 //     screen, the interface screens, the 40 panels, the team summary and
 //     the diagnostics show of each lap and phase.
 #include "ErrorInfo.h"
+#include "LaunchScreens.h"
 #include "RaceScreenHost.h"
 #include "RaceScreenRules.h"
 
@@ -81,7 +82,7 @@ public:
 
 // The run windows as the run's life opens and shows them (the windows'
 // lifetimes); also what a race screen's tools open of them.
-class RunScreens : public LapScreens, public RaceScreenWindows {
+class RunScreens : public LapScreens, public RaceScreenWindows, public LaunchScreens {
 public:
     // A new race screen, made and owned, with `services` as what it asks of
     // the run (these run windows answer for its windows themselves); the one
@@ -90,15 +91,11 @@ public:
     // gives him.
     virtual frmCarreraVPT* newRaceScreen(const RaceScreenServices& services,
                                          std::function<SeatDriver(int64_t team)> driverOf) = 0;
-    virtual void showRaceScreen() = 0;
     // The 40-panel screen this run loaded, until it is deleted (perhaps
     // closed by a teardown); null: none.
     virtual iface::frmInter32* inter32() const = 0;
     // The 40-panel screen, loaded (hidden) when it is not.
     virtual iface::frmInter32* loadInter32() = 0;
-    // Element 0 of PantallasInterface, shown.
-    virtual void showInterface() = 0;
-    virtual Status showTimedHeatScreen(int lanes) = 0;
     // A window made elsewhere for the run (a correction box) handed to the
     // one owner of the run windows; where new windows go.
     virtual void own(QWidget* w) = 0;
