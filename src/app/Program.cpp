@@ -204,7 +204,6 @@ std::vector<Program::Wire> Program::wires() const
         [runs] { runs->setCorrections(nullptr); });
     add("RaceRunWindows::setCommandPort", [runs] { return runs->commandPort() != nullptr; },
         [runs] { runs->setCommandPort(nullptr); });
-    member("RaceRunLife::heatOperation", life, &RaceRunLife::heatOperation);
     member("RaceRunLife::showPracticeScreen", life, &RaceRunLife::showPracticeScreen);
     // The practice and the statistics.
     member("PracticeScreens::showDebug", practice, &PracticeScreens::showDebug);

@@ -43,67 +43,65 @@ Result<int64_t> segmentDriver(Database& db, int64_t team, int heat, int segment,
     return current;
 }
 
-LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& countText, bool add,
-                                       const LapCorrectionContext& ctx)
-{
-    LapCorrectionResult res;
-    const std::optional<int> lane = wholeNumber(laneText);
-    if (!lane) {
-        res.outcome = LapCorrectionOutcome::BadLane;
-        return res;
-    }
-    if (*lane < 1 || *lane > ctx.numCarriles) {
-        res.outcome = LapCorrectionOutcome::NoSuchLane;
-        return res;
-    }
-    RaceTables& t = *ctx.tables;
-    Table2D& entre = t.ArrayEntre();
-    Table2D& clas = t.ArrayClas();
-    const int L = *lane;
-    const int b = int((ctx.typedClas ? *ctx.typedClas : clas).number(L - 1, clas::Seat));
-    const int k = RaceTables::seatRow(b);
-    const int lapsRow = k + entre::race::LapsRow;
-    const int bestRow = k + entre::race::BestRow;
-    const int lastRow = k + entre::race::LastRow;
-    const int c = RaceTables::laneColumn(int(entre.number(lastRow, entre::race::CurrentLane)));
-    res.seat = b;
+namespace {
 
-    // The seat's entrant: the plan's row of this heat, as the lap came to it.
-    const Table2D& plan = *ctx.arrayMangas;
-    const int p = ctx.heat >= 1 ? heatPlanRow(ctx.heat, b, ctx.seatsPerHeat, plan.rowCount(), ctx.quick) : -1;
-    const QString code = p >= 0 ? plan.text(p, mangas::seat::Codi).trimmed() : QString();
-    if (code.isEmpty() || code == QLatin1String("0")) {
-        res.outcome = LapCorrectionOutcome::EmptySeat;
-        return res;
-    }
-
-    int n = wholeNumber(countText).value_or(1);
-    if (n < 1) n = 1;
-    res.asked = n;
-
-    Table2D& general = *ctx.arrayGeneral;
+// The seat a correction is typed for: the typed lane (from 1), the seat
+// on it and its rows, the column of its current lane, its entrant's code
+// and his row of the general classification.
+struct CorrectedSeat {
+    int L = 0;
+    int seat = -1;
+    int lapsRow = 0;
+    int bestRow = 0;
+    int lastRow = 0;
+    int c = 0;
+    QString code;
     int r = -1;
+};
+
+// The seat on lane `L` as the box was typed for, and its entrant in the
+// plan's row of this heat, as the lap came to it; false for an empty seat.
+bool findCorrectedSeat(int L, const LapCorrectionContext& ctx, CorrectedSeat& s)
+{
+    const Table2D& entre = ctx.tables->ArrayEntre();
+    const Table2D& clas = ctx.tables->ArrayClas();
+    s.L = L;
+    s.seat = int((ctx.typedClas ? *ctx.typedClas : clas).number(L - 1, clas::Seat));
+    const int k = RaceTables::seatRow(s.seat);
+    s.lapsRow = k + entre::race::LapsRow;
+    s.bestRow = k + entre::race::BestRow;
+    s.lastRow = k + entre::race::LastRow;
+    s.c = RaceTables::laneColumn(int(entre.number(s.lastRow, entre::race::CurrentLane)));
+    const Table2D& plan = *ctx.arrayMangas;
+    const int p = ctx.heat >= 1 ? heatPlanRow(ctx.heat, s.seat, ctx.seatsPerHeat, plan.rowCount(), ctx.quick) : -1;
+    s.code = p >= 0 ? plan.text(p, mangas::seat::Codi).trimmed() : QString();
+    if (s.code.isEmpty() || s.code == QLatin1String("0")) return false;
+    const Table2D& general = *ctx.arrayGeneral;
     for (int i = 0; i < general.rowCount(); ++i)
-        if (general.text(i, gen::Code).trimmed() == code) {
-            r = i;
+        if (general.text(i, gen::Code).trimmed() == s.code) {
+            s.r = i;
             break;
         }
-    if (!add) {
-        // Never below a race total of 0.
-        const int64_t total = r >= 0 ? int64_t(general.number(r, gen::RaceLaps))
-                                     : int64_t(entre.number(lapsRow, c)) +
-                                           int64_t(entre.number(lapsRow, entre::race::Carried));
-        n = int(std::clamp<int64_t>(total, 0, n));
-        if (n == 0) {
-            res.outcome = LapCorrectionOutcome::NothingToRemove;
-            return res;
-        }
-    }
+    return true;
+}
 
-    // The rows first, all or none.
+// The laps a removal takes: never below a race total of 0.
+int lapsToRemove(int asked, const LapCorrectionContext& ctx, const CorrectedSeat& s)
+{
+    const Table2D& entre = ctx.tables->ArrayEntre();
+    const Table2D& general = *ctx.arrayGeneral;
+    const int64_t total = s.r >= 0 ? int64_t(general.number(s.r, gen::RaceLaps))
+                                   : int64_t(entre.number(s.lapsRow, s.c)) +
+                                         int64_t(entre.number(s.lapsRow, entre::race::Carried));
+    return int(std::clamp<int64_t>(total, 0, asked));
+}
+
+// The `n` manual rows of the race file, all or none.
+Status writeCorrectionRows(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
+{
     bool numeric = false;
-    const qlonglong codi = code.toLongLong(&numeric);
-    const Status written = ctx.db->transaction([&]() -> Status {
+    const qlonglong codi = s.code.toLongLong(&numeric);
+    return ctx.db->transaction([&]() -> Status {
         // In a team race the rows count for the driver of that segment.
         QVariant pilot;
         if (ctx.teamDriver && numeric) {
@@ -114,28 +112,30 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
         for (int i = 0; i < n; ++i)
             if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
                                                         "CambioCarril, Pilot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                         {numeric ? QVariant(codi) : QVariant(code), add ? 0 : -1, L,
+                                         {numeric ? QVariant(codi) : QVariant(s.code), add ? 0 : -1, s.L,
                                           QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment, pilot});
                 !st.ok())
                 return st;
         return {};
     });
-    if (!written.ok()) {
-        res.outcome = LapCorrectionOutcome::Failed;
-        res.status = written;
-        return res;
-    }
-    if (ctx.typedClas) {
-        res.laps = n;
-        return res;
-    }
+}
 
-    // The grid's counters of the seat: laps added on its second row, laps
-    // removed on its third. The counter cell shows "0" before its first
-    // correction.
+// The working tables and the grid's counters of the seat, one lap at a
+// time: laps added on its second row, laps removed on its third.
+void correctTables(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
+{
+    RaceTables& t = *ctx.tables;
+    Table2D& entre = t.ArrayEntre();
+    Table2D& clas = t.ArrayClas();
+    Table2D& general = *ctx.arrayGeneral;
+    const int lapsRow = s.lapsRow;
+    const int bestRow = s.bestRow;
+    const int c = s.c;
+    const int r = s.r;
+    // The counter cell shows "0" before its first correction.
     LaneGrid& g = t.GEntre;
     const int addedRow = RaceTables::gridRow(bestRow);
-    const int counterRow = add ? addedRow : RaceTables::gridRow(lastRow);
+    const int counterRow = add ? addedRow : RaceTables::gridRow(s.lastRow);
     const int counterColumn = add ? entre::race::Added : entre::race::Removed;
     if (g.text(counterRow, counterColumn).trimmed().isEmpty()) g.setText(counterRow, counterColumn, QStringLiteral("0"));
     const int step = add ? 1 : -1;
@@ -148,7 +148,7 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
         if (add)
             entre.set(bestRow, entre::race::Added, qlonglong(entre.number(bestRow, entre::race::Added)) + 1);
         else
-            entre.set(lastRow, entre::race::Removed, qlonglong(entre.number(lastRow, entre::race::Removed)) - 1);
+            entre.set(s.lastRow, entre::race::Removed, qlonglong(entre.number(s.lastRow, entre::race::Removed)) - 1);
         // e
         const qlonglong onLane = qlonglong(entre.number(lapsRow, c)) + step;
         entre.set(lapsRow, c, onLane);
@@ -156,8 +156,8 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
         const qlonglong carried = qlonglong(entre.number(lapsRow, entre::race::Carried));
         entre.set(bestRow, entre::race::TotalText, RaceTables::totalLapsText(ctx.totalWord, onLane + carried));
         // g, h
-        clas.set(L - 1, clas::Laps, onLane + carried);
-        clas.set(L - 1, clas::SegmentLaps, onLane);
+        clas.set(s.L - 1, clas::Laps, onLane + carried);
+        clas.set(s.L - 1, clas::SegmentLaps, onLane);
         // i .. m
         if (r >= 0) {
             general.set(r, gen::Laps, onLane + qlonglong(general.number(r, gen::LapsBase)));
@@ -174,18 +174,68 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
             !g.text(addedRow, entre::race::Added).startsWith(QLatin1Char('+')))
             g.setText(addedRow, entre::race::Added, QLatin1Char('+') + g.text(addedRow, entre::race::Added));
     }
-    res.laps = n;
+}
 
-    if (ctx.summary && r >= 0) {
-        ResumArgs a;
-        a.Codi = int32_t(general.number(r, gen::Code));
-        a.VoltesParcials = int32_t(general.number(r, gen::SegmentLaps));
-        a.VoltesTotals = int32_t(general.number(r, gen::RaceLaps));
-        a.CarrilActual = L;
-        a.TotalBonifi = int64_t(general.number(r, gen::Added));
-        a.TotalPenalit = int64_t(general.number(r, gen::Removed));
-        res.status = ctx.summary->ResumAfegirDades(a);
+// The team summary's row of the pilot, as the correction leaves it.
+Status summarise(const LapCorrectionContext& ctx, const CorrectedSeat& s)
+{
+    const Table2D& general = *ctx.arrayGeneral;
+    const int r = s.r;
+    ResumArgs a;
+    a.Codi = int32_t(general.number(r, gen::Code));
+    a.VoltesParcials = int32_t(general.number(r, gen::SegmentLaps));
+    a.VoltesTotals = int32_t(general.number(r, gen::RaceLaps));
+    a.CarrilActual = s.L;
+    a.TotalBonifi = int64_t(general.number(r, gen::Added));
+    a.TotalPenalit = int64_t(general.number(r, gen::Removed));
+    return ctx.summary->ResumAfegirDades(a);
+}
+
+LapCorrectionResult outcome(LapCorrectionOutcome o)
+{
+    LapCorrectionResult res;
+    res.outcome = o;
+    return res;
+}
+
+}  // namespace
+
+LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& countText, bool add,
+                                       const LapCorrectionContext& ctx)
+{
+    const std::optional<int> lane = wholeNumber(laneText);
+    if (!lane) return outcome(LapCorrectionOutcome::BadLane);
+    if (*lane < 1 || *lane > ctx.numCarriles) return outcome(LapCorrectionOutcome::NoSuchLane);
+    CorrectedSeat s;
+    const bool entrant = findCorrectedSeat(*lane, ctx, s);
+    LapCorrectionResult res;
+    res.seat = s.seat;
+    if (!entrant) {
+        res.outcome = LapCorrectionOutcome::EmptySeat;
+        return res;
     }
+    int n = wholeNumber(countText).value_or(1);
+    if (n < 1) n = 1;
+    res.asked = n;
+    if (!add) {
+        n = lapsToRemove(n, ctx, s);
+        if (n == 0) {
+            res.outcome = LapCorrectionOutcome::NothingToRemove;
+            return res;
+        }
+    }
+    // The rows first, all or none.
+    if (const Status written = writeCorrectionRows(n, add, ctx, s); !written.ok()) {
+        res.outcome = LapCorrectionOutcome::Failed;
+        res.status = written;
+        return res;
+    }
+    res.laps = n;
+    // Seats moved since the box was typed: the tables are read again from
+    // the race file.
+    if (ctx.typedClas) return res;
+    correctTables(n, add, ctx, s);
+    if (ctx.summary && s.r >= 0) res.status = summarise(ctx, s);
     return res;
 }
 

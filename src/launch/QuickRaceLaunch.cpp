@@ -32,8 +32,9 @@ constexpr QuickSource kQuickSources[] = {
 
 }  // namespace
 
-QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows)
-    : app_(app), session_(session), w_(windows)
+QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows,
+                                 LaunchScreens& screens)
+    : app_(app), session_(session), w_(windows), screens_(screens)
 {
 }
 
@@ -102,10 +103,12 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     }
 
     // 9. The race screen, hidden. It is loaded before the link starts: a
-    // screen still open from the run before goes first, and its unload
-    // stops the link, which must run for the new heat. The run is fixed
-    // before: the screens it loads hidden (the 40 panels) read its lanes.
+    // screen still open from the run before goes first, before this run
+    // begins, and its unload ends that run and stops the link, which must
+    // run for the new heat. The run is fixed before the screen: the screens
+    // it loads hidden (the 40 panels) read its lanes.
     const int lanes = fixed.lanes;
+    w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
 
@@ -147,13 +150,13 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
-    w_.showRaceScreen();
+    screens_.showRaceScreen();
 
     // 16. to 18.
     if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
     w_.disableRacesTab();
-    if (fixed.model.interfaceUnit()) w_.showInterface();
+    if (fixed.model.interfaceUnit()) screens_.showInterface();
     return true;
 }
 

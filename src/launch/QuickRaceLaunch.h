@@ -18,6 +18,7 @@
 // QuickLaunchWindows, which the run windows implement.
 #include "CounterModel.h"
 #include "ErrorInfo.h"
+#include "LaunchScreens.h"
 
 #include <QString>
 
@@ -54,6 +55,9 @@ public:
     // Link start: receive buffer emptied, pending input dropped, model
     // identification reset, reader and decoder on.
     virtual void startLink() = 0;
+    // A race screen left from an earlier run closed, before this run
+    // begins: its unload ends the run it showed.
+    virtual void closeEarlierRaceScreen() = 0;
     // The race screen loaded and hidden.
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga).
@@ -66,16 +70,15 @@ public:
     // The loaded heat resumed on a segment aborted while it ran: the laps of
     // its void run leave the file and the screen; true when they did.
     virtual bool eraseAbortedRun(int voidRun) = 0;
-    virtual void showRaceScreen() = 0;
     // Tab 1 ("Carreras") of SSTab1 disabled.
     virtual void disableRacesTab() = 0;
-    // Element 0 of PantallasInterface, shown.
-    virtual void showInterface() = 0;
 };
 
 class QuickRaceLaunch {
 public:
-    QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows);
+    // `windows` are the workspace's side of the start; `screens` show the
+    // run windows.
+    QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows, LaunchScreens& screens);
 
     // Command17_Click: true when the quick race was started.
     bool Command17_Click();
@@ -93,6 +96,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     QuickLaunchWindows& w_;
+    LaunchScreens& screens_;
 };
 
 }  // namespace vk

@@ -84,8 +84,9 @@ InterfaceScreen timedHeatInterfaceScreen(int lanes, CounterModel model)
     return lanes > 8 ? InterfaceScreen::Inter32 : InterfaceScreen::Interface8;
 }
 
-RaceLaunch::RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows)
-    : app_(app), session_(session), summary_(summary), w_(windows)
+RaceLaunch::RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows,
+                       LaunchScreens& screens)
+    : app_(app), session_(session), summary_(summary), w_(windows), screens_(screens)
 {
 }
 
@@ -195,14 +196,14 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     session_.Carrera->setDatabaseName(raceFile.ok() ? raceFile.value() : QString());
     session_.Carrera->setRecordSource(QStringLiteral("historial"));
     report(session_.Carrera->Refresh());
-    report(w_.showTimedHeatScreen(lanes));
+    report(screens_.showTimedHeatScreen(lanes));
     report(crono->MoveFirst());
     switch (timedHeatInterfaceScreen(lanes, p.model)) {
     case InterfaceScreen::Interface8:
-        w_.showInterface();
+        screens_.showInterface();
         break;
     case InterfaceScreen::Inter32:
-        w_.showInter32();
+        screens_.showInter32();
         break;
     case InterfaceScreen::None:
         break;
@@ -311,14 +312,13 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 {
     const int lanes = fixed.lanes;
 
-    // 4. The run fixed, then the race screen, hidden, before the link
-    // starts: a screen left from an earlier run is closed by the load, and
-    // its unload switches the link off. The screens it loads hidden (the 40
-    // panels) read this run's lanes and kind.
+    // 4. A screen left from an earlier run goes first: its unload ends that
+    // run and switches the link off. Then the run fixed, once, then the race
+    // screen, hidden, before the link starts. The screens it loads hidden
+    // (the 40 panels) read this run's lanes and kind.
+    w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
     report(w_.loadRaceScreen());
-    // The run as it stands once the screen is loaded (a screen left from an
-    // earlier run ends that run as it goes).
     if (!session_.runActive()) return Started::Nothing;
 
     // 1. and 2.
@@ -393,13 +393,13 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 
     // 10. to 12.
     w_.lockRacePanel();
-    w_.showRaceScreen();
+    screens_.showRaceScreen();
     switch (raceInterfaceScreen(lanes, fixed.model)) {
     case InterfaceScreen::Inter32:
-        w_.showInter32();
+        screens_.showInter32();
         break;
     case InterfaceScreen::Interface8:
-        w_.showInterface();
+        screens_.showInterface();
         break;
     case InterfaceScreen::None:
         break;

@@ -9,6 +9,7 @@
 // The rules live here; what the launch does to the windows (the race
 // panel's boxes, the run screens, the link's timers) goes through
 // LaunchWindows, which the wiring of the windows implements.
+#include "LaunchScreens.h"
 #include "CounterModel.h"
 #include "ErrorInfo.h"
 
@@ -56,6 +57,9 @@ public:
     // Link start: receive buffer emptied, pending input dropped, model
     // identification reset, reader and decoder on.
     virtual void startLink() = 0;
+    // A race screen left from an earlier run closed, before this run
+    // begins: its unload ends the run it showed.
+    virtual void closeEarlierRaceScreen() = 0;
     // The race screen loaded and hidden (its load resets the heat's run flags).
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga); problems are reported there.
@@ -70,12 +74,6 @@ public:
     // The loaded heat resumed on a segment aborted while it ran: the laps of
     // its void run leave the file and the screen; true when they did.
     virtual bool eraseAbortedRun(int voidRun) = 0;
-    virtual void showRaceScreen() = 0;
-    // The timed-heat screen shown and prepared for `lanes` lanes.
-    virtual Status showTimedHeatScreen(int lanes) = 0;
-    virtual void showInter32() = 0;
-    // Element 0 of PantallasInterface.
-    virtual void showInterface() = 0;
     // The heat grid's row styles on (timed heat).
     virtual void setHeatGridRowStyle() = 0;
     // Command11, frmMangas, btnGOC, TDBCursaP, TDBCursaM disabled, and the
@@ -111,7 +109,10 @@ class RaceLaunch {
 public:
     enum class Started { Nothing, TimedHeat, Race };
 
-    RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows);
+    // `windows` are the workspace's side of the start; `screens` show the
+    // run windows.
+    RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows,
+               LaunchScreens& screens);
 
     // btnGOC_Click. Failures of single steps are reported through TrataError
     // and the launch goes on; a refusal starts nothing.
@@ -143,6 +144,7 @@ private:
     RaceSession& session_;
     TeamSummary& summary_;
     LaunchWindows& w_;
+    LaunchScreens& screens_;
     QString refusal_;
 };
 

@@ -141,13 +141,11 @@ frmCarreraVPT::~frmCarreraVPT()
     delete comaPanel_;
 }
 
-RaceScreenHost* frmCarreraVPT::host()
+void frmCarreraVPT::missingService(const char* name)
 {
-    if (!host_ && !hostMissingShown_) {
-        hostMissingShown_ = true;
-        app_.GravedadError = TrataError(app_, unwired(QStringLiteral("workspace")));
-    }
-    return host_;
+    if (hostMissingShown_) return;
+    hostMissingShown_ = true;
+    app_.GravedadError = TrataError(app_, unwired(QString::fromLatin1(name)));
 }
 
 void frmCarreraVPT::setClassification(LiveClassification* classification)
@@ -191,7 +189,7 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
     applyLanguage(idioma);
     // The status the lap counter's last phase set is that phase's text in
     // the new language; the waiting text too.
-    const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
+    const QStringList mensajes = services_.host ? services_.host->workspaceMensajes() : QStringList();
     vk::followLanguage(model_, shown, idioma, statusPhase_, session_.activeRun(), mensajes);
     refresh();
     // Longer captions widen the band: the window follows, within the
@@ -227,9 +225,9 @@ void frmCarreraVPT::setHeldLaps(size_t held)
 
 bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
 {
-    RaceScreenHost* h = host();
-    if (!h) return true;
-    return goOnWithHeldLaps(app_, h->writeHeldLaps(erasedHeat), model_.mensaje(21));
+    HeatHeldLaps* held = heldLapsStore();
+    if (!held) return true;
+    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_.mensaje(21));
 }
 
 void frmCarreraVPT::showSeat(int seat)
@@ -283,7 +281,7 @@ void frmCarreraVPT::runHeatCommand(HeatCommand command)
         Command1_Click();
         return;
     }
-    if (RaceScreenHost* h = host()) h->heatCommand(command);
+    heatCommand(command);
     storeHeatRun();
 }
 
@@ -316,14 +314,14 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("general")) {
         Command10_Click();
     } else if (name == QLatin1String("carreragen")) {
-        if (RaceScreenHost* h = host()) h->toggleStandings();
+        if (RaceScreenWindows* windows = screenWindows()) windows->toggleStandings();
     } else if (name == QLatin1String("mas") || name == QLatin1String("menos")) {
         const bool add = name == QLatin1String("mas");
-        if (RaceScreenHost* h = host())
-            h->showLapCorrection(model_.mensaje(add ? 18 : 19), add ? QStringLiteral("++++++++++") : QStringLiteral("----------"),
+        if (RaceScreenCorrections* corrections = screenCorrections())
+            corrections->showLapCorrection(model_.mensaje(add ? 18 : 19), add ? QStringLiteral("++++++++++") : QStringLiteral("----------"),
                                  QStringLiteral("  "));
     } else if (name == QLatin1String("Inter")) {
-        if (RaceScreenHost* h = host()) h->showInter32();
+        if (RaceScreenWindows* windows = screenWindows()) windows->showInter32();
     } else if (name == QLatin1String("ModMan")) {
         Command16_Click();
     }
@@ -347,7 +345,7 @@ bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
         if (w && (w == this || isAncestorOf(w))) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_D && k->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
-                if (RaceScreenHost* h = host()) h->showDiagnostics();
+                if (RaceScreenWindows* windows = screenWindows()) windows->showDiagnostics();
                 return true;
             }
             keyTyped(k->text());
@@ -382,7 +380,7 @@ void frmCarreraVPT::Command1_Click()
         return reloadClassification();
     }
     // The heat's laps still held go with its records.
-    h->heatErased(manga);
+    if (HeatHeldLaps* held = heldLapsStore()) held->heatErased(manga);
     rereadRaceControls(session_);
     // The heat starts again on a new screen, which loads its classification.
     // This screen unloads now; the host starts the heat once this click has
@@ -411,16 +409,16 @@ void frmCarreraVPT::Command7_Click()
 
 void frmCarreraVPT::Command10_Click()
 {
-    RaceScreenHost* h = host();
+    RaceScreenWindows* windows = screenWindows();
     const ActiveRun* run = session_.activeRun();
-    if (!h || !run) return;
+    if (!windows || !run) return;
     const QString base = session_.General ? session_.General->DatabaseName() : QString();
-    if (const std::optional<GeneralPrintArgs> args = generalPrintOfRun(*run, base)) h->showGeneral(*args);
+    if (const std::optional<GeneralPrintArgs> args = generalPrintOfRun(*run, base)) windows->showGeneral(*args);
 }
 
 void frmCarreraVPT::Command16_Click()
 {
-    if (RaceScreenHost* h = host()) h->showManualEntry();
+    if (RaceScreenCorrections* corrections = screenCorrections()) corrections->showManualEntry();
 }
 
 void frmCarreraVPT::mnuAbort_Click()
@@ -463,7 +461,7 @@ bool frmCarreraVPT::closeForGood()
 
 void frmCarreraVPT::phase(uint8_t fase)
 {
-    const QStringList mensajes = host_ ? host_->workspaceMensajes() : QStringList();
+    const QStringList mensajes = services_.host ? services_.host->workspaceMensajes() : QStringList();
     const RacePhaseEffect e = racePhase(fase, model_.Sem, mensajes);
     if (!e.known) return;
     if (e.setStatus) {
@@ -540,7 +538,7 @@ void frmCarreraVPT::Timer1_Timer()
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
-    if (host_) host_->setInter32Caption(model_.lblTemps);
+    if (services_.windows) services_.windows->setInter32Caption(model_.lblTemps);
 }
 
 void frmCarreraVPT::holdLaneChanges(bool hold)
@@ -642,7 +640,7 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
     }
     // The questions of the run windows the unload's teardown closes are put
     // now, while nothing closes yet.
-    if (host_) host_->askBeforeClosing();
+    if (services_.windows) services_.windows->askBeforeClosing();
     e->accept();
     Form_Unload();
 }
@@ -655,12 +653,11 @@ void frmCarreraVPT::Form_Unload()
     Timer2->stop();
     Timer3->stop();
     Timer4->stop();
-    RaceScreenHost* h = host();
-    if (h) h->raceScreenUnloaded(quickRace_);
+    if (RaceScreenHost* h = host()) h->raceScreenUnloaded(quickRace_);
     session_.ArrayComa.clear();
     closing_->closeForGood();
     Q_EMIT unloaded();
-    if (h) h->CerrarCarrera();
+    if (RaceScreenWindows* windows = screenWindows()) windows->CerrarCarrera();
 }
 
 }  // namespace vk

@@ -4,7 +4,7 @@
 // buttons, in Castilian or English. It draws its RaceScreenModel and redraws
 // whenever the model changes; the rules (preparation, lane rotation, heat
 // loading, the modes' tool states, the print styles) live in plain classes,
-// and what it asks of the other windows goes through its RaceScreenHost.
+// and what it asks of the run around it goes through its RaceScreenServices.
 //
 // Its life: constructed = loaded (language, clock, run flags, ArrayComa
 // released); activation sets the automatic lane change's interval; a close
@@ -17,6 +17,7 @@
 #include "RaceScreenRules.h"
 #include "RaceScreenView.h"
 #include "HeatFollowUps.h"
+#include "RaceScreenHost.h"
 
 #include <QHash>
 #include <QWidget>
@@ -39,7 +40,6 @@ namespace vk {
 
 class Arvendo;
 class LiveClassification;
-class RaceScreenHost;
 class RaceHeatServices;
 class ComaEntry;
 class ComaPanelView;
@@ -54,7 +54,13 @@ public:
     ~frmCarreraVPT() override;
 
     RaceScreenModel& model() { return model_; }
-    void setHost(RaceScreenHost* host) { host_ = host; }
+    // What the screen asks of the run around it, each service from the part
+    // that does the work (RaceScreenHost.h).
+    void setServices(const RaceScreenServices& services)
+    {
+        services_ = services;
+        setHeatServices(services.heat);
+    }
     // Whether the run's windows close for good, held by their owner; unset:
     // the screen's own.
     void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
@@ -225,7 +231,18 @@ private:
     void storeHeatRun();
     void aborted();
     void changeLanesAtStart();
-    RaceScreenHost* host();
+    // Each service as handed over; a missing one is reported by its name.
+    RaceScreenHost* host() { return wired(services_.host, "RaceScreenHost"); }
+    RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
+    RaceScreenCorrections* screenCorrections() { return wired(services_.corrections, "RaceScreenCorrections"); }
+    HeatHeldLaps* heldLapsStore() { return wired(services_.heldLaps, "HeatHeldLaps"); }
+    template <class T>
+    T* wired(T* service, const char* name)
+    {
+        if (!service) missingService(name);
+        return service;
+    }
+    void missingService(const char* name);
     void keyTyped(const QString& text);
     // The heat positions the refresh wrote into ArrayEntre, into the grid.
     void showHeatPositions();
@@ -237,7 +254,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel model_;
-    RaceScreenHost* host_ = nullptr;
+    RaceScreenServices services_;
     RaceScreenWidgets ui_;
     uint8_t statusPhase_ = 0;  // the phase whose text the status shows (0: none)
     size_t heldLaps_ = 0;

@@ -57,7 +57,7 @@ TEST(ProgramStart, TheWorkspaceTakesNoInputBeforeItsLoad)
 }
 
 // The program joins each part of the run to whoever calls it: the workspace's
-// procedures, the race screen's correction tools (through the run's life),
+// procedures, the race screen's correction tools (handed the corrections),
 // the 40-panel screen's and the standings' correction keys, the 8-lane
 // screen's close. None of them reports a missing service, and each reaches
 // the part that does the work.
@@ -66,7 +66,6 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     test::Workspace ws(test::WholeProgram{}, Arvendo::English);
     ASSERT_TRUE(ws.program->runWindows() && ws.program->runLife() && ws.program->runCorrections());
     RaceRunWindows& windows = *ws.program->runWindows();
-    RaceRunLife& life = *ws.program->runLife();
     RunCorrections& corrections = *ws.program->runCorrections();
     ws.t.dialogs->clear();
 
@@ -76,7 +75,7 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     EXPECT_EQ(ws.shown(), (QStringList{QStringLiteral("CargaManga: the race screen is not loaded")}));
 
     // The correction keys of the 40-panel screen and of the standings, and
-    // the race screen's "+" through the host it asks (the run's life), open
+    // the race screen's "+" through the corrections it is handed, open
     // the corrections' one lap correction box, which the run windows own.
     QStringList boxes;
     QList<QDialog*> shownBoxes;
@@ -90,8 +89,8 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     QPointer<frmCarreraGen> standings = windows.loadStandings();
     ASSERT_TRUE(standings && standings->openLapCorrection);
     standings->openLapCorrection(QStringLiteral("?"), QStringLiteral("++++++++++"));
-    RaceScreenHost& host = life;
-    host.showLapCorrection(QStringLiteral("?"), QStringLiteral("----------"), QStringLiteral("  "));
+    RaceScreenCorrections& screenTools = corrections;
+    screenTools.showLapCorrection(QStringLiteral("?"), QStringLiteral("----------"), QStringLiteral("  "));
     EXPECT_EQ(boxes, (QStringList(3, QStringLiteral("vk::frmMasMenos"))));
     QPointer<frmMasMenos> box = corrections.masMenos();
     ASSERT_TRUE(box);

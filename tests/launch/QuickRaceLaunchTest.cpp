@@ -20,7 +20,7 @@ namespace {
 
 // The windows of the start, recording what is asked of them and the active
 // screen at the moments that matter.
-struct RecordingWindows : QuickLaunchWindows {
+struct RecordingWindows : QuickLaunchWindows, LaunchScreens {
     explicit RecordingWindows(Arvendo& a) : app(a) {}
     Arvendo& app;
     QuickLaunchPanel panel;
@@ -51,6 +51,11 @@ struct RecordingWindows : QuickLaunchWindows {
     QString quickLaneChangeList() const override { return list; }
     void quickToolbarOff() override { calls << "toolbarOff"; }
     void startLink() override { calls << "startLink"; }
+    void closeEarlierRaceScreen() override
+    {
+        // No run of this start is on yet: an earlier screen's unload ends its own.
+        calls << (session && session->runActive() ? "closeEarlierRaceScreen (a run on)" : "closeEarlierRaceScreen");
+    }
     Status loadRaceScreen() override
     {
         calls << "loadRaceScreen";
@@ -69,6 +74,12 @@ struct RecordingWindows : QuickLaunchWindows {
     }
     void disableRacesTab() override { calls << "disableRacesTab"; }
     void showInterface() override { calls << "showInterface"; }
+    Status showTimedHeatScreen(int lanes) override
+    {
+        calls << QStringLiteral("showTimedHeatScreen %1").arg(lanes);
+        return {};
+    }
+    void showInter32() override { calls << "showInter32"; }
 };
 
 struct QuickStart {
@@ -95,7 +106,7 @@ struct QuickStart {
     test::TestApp t;
     RaceSession session;
     RecordingWindows w{t.app};
-    QuickRaceLaunch launch{t.app, session, w};
+    QuickRaceLaunch launch{t.app, session, w, w};
     QString path;
 };
 
@@ -105,8 +116,9 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
 {
     QuickStart s;
     ASSERT_TRUE(s.launch.Command17_Click());
-    // The screen loads before the link starts: an earlier screen's unload stops the link.
-    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
+    // The screen loads before the link starts: an earlier screen's unload
+    // stops the link, and ends its own run before this one begins.
+    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "closeEarlierRaceScreen", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const ActiveRun& run = test::runNow(s.session);
@@ -192,7 +204,7 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
         EXPECT_FALSE(s.launch.Command17_Click()) << c;
         EXPECT_FALSE(s.session.runActive()) << c;
         EXPECT_EQ(s.session.definition.name, "Copa") << c;
-        for (const char* step : {"startLink", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
+        for (const char* step : {"startLink", "closeEarlierRaceScreen", "loadRaceScreen", "toolbarOff", "hideRunPanels"})
             EXPECT_FALSE(s.w.calls.contains(step)) << c << step;
         EXPECT_EQ(s.t.dialogs->shown().size(), (c == NoName || c == BadList) ? 0 : 1) << c;
     }

@@ -117,6 +117,35 @@ TEST(ToolClickLifetime, RepeatTheHeatReplacesTheScreensAfterTheClick)
     }
 }
 
+// A race started while a screen of the run before still stands: that
+// screen goes first, and its unload ends the run it showed; the new run
+// begins after it, once, and its heat is on the new screen.
+TEST(ToolClickLifetime, AStartOverAnEarlierScreenEndsThatRunBeforeItsOwnBegins)
+{
+    StartedRace r(4);
+    QPointer<frmCarreraVPT> old = r.screen();
+    ASSERT_TRUE(old);
+    const RunDefinition fixed = vk::test::runNow(r.session).definition();
+    // The run the earlier screen sees as it unloads.
+    bool runAtUnload = false;
+    int heatAtUnload = -1;
+    QObject::connect(old, &frmCarreraVPT::unloaded, [&] {
+        const ActiveRun* run = r.session.activeRun();
+        runAtUnload = run != nullptr;
+        heatAtUnload = run ? run->MangaEnCurso() : -1;
+    });
+    r.t.dialogs->clear();
+    EXPECT_EQ(r.life->launch().relaunch(fixed, 2), RaceLaunch::Started::Race);
+    EXPECT_TRUE(runAtUnload);
+    EXPECT_EQ(heatAtUnload, 3) << "the earlier screen's unload saw the run starting, not its own";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old);
+    ASSERT_TRUE(r.screen());
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
+    EXPECT_TRUE(r.life->heatRun());
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
 // "Siguiente Manga" and "Manga Anterior" load another heat on the same
 // screen: nothing of it goes inside the click or after it.
 TEST(ToolClickLifetime, NextAndPreviousHeatKeepTheirScreens)

@@ -2,6 +2,7 @@
 // with a host that records what the screen asks of the workspace.
 #include "Arvendo.h"
 #include "RaceScreenHost.h"
+#include "RaceHeatServices.h"
 #include "RaceScreenRules.h"
 #include "RaceSession.h"
 #include "TestKit.h"
@@ -26,7 +27,9 @@ using namespace vk;
 
 namespace {
 
-struct RecordingHost : RaceScreenHost {
+// The run's life, the run windows, the corrections and the held laps as
+// the screen asks them, recording each call in order.
+struct RecordingHost : RaceScreenHost, RaceScreenWindows, RaceScreenCorrections, HeatHeldLaps {
     QStringList calls;
     Status portResult;
     QStringList workspaceMensajes() const override
@@ -60,7 +63,6 @@ struct RecordingHost : RaceScreenHost {
     GeneralPrintArgs general;
     void setInter32Caption(const QString& text) override { calls << QStringLiteral("caption ") + text; }
     void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
-    void heatCommand(HeatCommand c) override { calls << heatCommandButton(c); }
     // Laps the race file has not taken yet: `held` are still held after each
     // try; the tries (the heat whose laps go with it) and the erased heats.
     size_t held = 0;
@@ -73,10 +75,31 @@ struct RecordingHost : RaceScreenHost {
     void heatErased(int manga) override { erasedHeats.push_back(manga); }
 };
 
+// The link, the heat loader and the 40-panel screen as the screen's heat
+// operations ask them: what each heat command did.
+struct RecordingHeat : RaceHeatServices {
+    QStringList calls;
+    void drainLink(bool empty) override { calls << QStringLiteral("drainLink %1").arg(empty); }
+    void stopLink() override { calls << QStringLiteral("stopLink"); }
+    void resumeLink() override { calls << QStringLiteral("resumeLink"); }
+    Status loadHeat(int manga) override
+    {
+        calls << QStringLiteral("loadHeat %1").arg(manga);
+        return {};
+    }
+    void ordena() override { calls << QStringLiteral("ordena"); }
+    void moveLanePanels(int seats, const std::vector<uint8_t>&) override
+    {
+        calls << QStringLiteral("moveLanePanels %1").arg(seats);
+    }
+    void closeTeamStints() override { calls << QStringLiteral("closeTeamStints"); }
+};
+
 struct Screen {
     test::TestApp t;
     RaceSession session;
     RecordingHost host;
+    RecordingHeat heat;
     RunClosing closing;
     QPointer<frmCarreraVPT> w;
     explicit Screen(uint8_t idioma = Arvendo::Castellano, RunDefinition::Kind kind = RunDefinition::Kind::Race)
@@ -87,7 +110,7 @@ struct Screen {
         vk::test::liveFacts(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
-        w->setHost(&host);
+        w->setServices(RaceScreenServices{&host, &host, &host, &host, &heat});
         w->setRunClosing(&closing);
     }
     ~Screen()
@@ -162,7 +185,15 @@ TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
 
 TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
 {
+    // Each heat tool runs its own command on the screen (this screen has no
+    // race file): the next heat reads the file, the previous heat is refused
+    // at the first, the lane changes drain the link, the repeat of a lane
+    // asks, the end of the heat reads the standings' file.
     Screen s;
+    s.t.dialogs->answer(mb::OK);
+    s.t.dialogs->answer(mb::OK);
+    s.t.dialogs->answer(mb::No);
+    s.t.dialogs->answer(mb::OK);
     s.w->ActiveBar1_ToolClick("sigmanga");
     s.w->ActiveBar1_ToolClick("antemanga");
     s.w->ActiveBar1_ToolClick("cambiocarril");
@@ -175,13 +206,24 @@ TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
     s.w->ActiveBar1_ToolClick("inter");       // case matters
     s.w->ActiveBar1_ToolClick("contcarrera");  // no command
     s.w->ActiveBar1_ToolClick("txtcambio");
-    EXPECT_EQ(s.host.calls, (QStringList{"Command2", "Command5", "Command3", "Command17", "Command4", "Command6",
-                                         "frmCarreraGen", "frmInter32", "frmModMan"}));
+    const QStringList boxes = s.t.dialogs->texts();
+    ASSERT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Config"))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[1], QStringLiteral("Se encuentra en la primera manga"));
+    EXPECT_EQ(boxes[2], QStringLiteral("Seguro que quiere eliminar los datos del carril?"));
+    EXPECT_TRUE(boxes[3].contains(QStringLiteral("General"))) << boxes[3].toStdString();
+    EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
+    EXPECT_EQ(s.host.calls, (QStringList{"frmCarreraGen", "frmInter32", "frmModMan"}));
     // A click on a disabled tool runs nothing.
     s.host.calls.clear();
+    s.heat.calls.clear();
+    s.t.dialogs->clear();
     s.w->Desactiva();
     s.w->tool("sigmanga")->trigger();
+    s.w->tool("cambiocarril")->trigger();
     EXPECT_TRUE(s.host.calls.isEmpty());
+    EXPECT_TRUE(s.heat.calls.isEmpty());
+    EXPECT_TRUE(s.t.dialogs->texts().isEmpty());
     s.w->tool("carreragen")->trigger();
     EXPECT_EQ(s.host.calls, QStringList{"frmCarreraGen"});
 }
@@ -616,8 +658,8 @@ TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
             EXPECT_FALSE(s.enabled(tool)) << tool << ' ' << int(end);
         for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command17"})
             EXPECT_FALSE(s.button(b)) << b;
-        s.w->tool("sigmanga")->trigger();
-        EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+        s.w->tool("cambiocarril")->trigger();
+        EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
         // A close request waits for the follow-up.
         EXPECT_FALSE(s.w->close());
         // The follow-up comes: the tools are on and run their commands.
@@ -626,15 +668,16 @@ TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
             s.w->Timer2_Timer();
         else
             s.w->Timer3_Timer();
-        EXPECT_EQ(s.host.calls, QStringList{"Command3"});
+        // (The lane change drains the link.)
+        EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"});
         EXPECT_TRUE(s.enabled("sigmanga"));
-        s.w->tool("sigmanga")->trigger();
-        EXPECT_EQ(s.host.calls, (QStringList{"Command3", "Command2"}));
+        s.w->tool("cambiocarril")->trigger();
+        EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
         // A second tick of the same timer finds nothing pending.
-        s.host.calls.clear();
+        s.heat.calls.clear();
         s.w->Timer2_Timer();
         s.w->Timer3_Timer();
-        EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+        EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
     }
 }
 
@@ -650,7 +693,10 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_FALSE(s.w->Timer2->isActive());
     EXPECT_EQ(s.w->heatPhase(), HeatPhase::Running);
     EXPECT_FALSE(s.w->heatStage().laneChangePending());
+    // No second lane change at the timer's tick.
+    QStringList madeAtStart = s.heat.calls;
     s.w->Timer2_Timer();
+    EXPECT_EQ(s.heat.calls, madeAtStart);
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // The end, an abort, then a start: the question is withdrawn; the
     // ended segment's laps stay, and the start is the next segment's, after
@@ -664,18 +710,22 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     s.w->phase(0xA1);
     EXPECT_FALSE(s.w->Timer3->isActive());
     EXPECT_FALSE(s.w->heatStage().laneChangePending()) << "made at the start";
+    madeAtStart = s.heat.calls;
     s.w->Timer3_Timer();
     s.w->Timer2_Timer();
     EXPECT_TRUE(s.t.dialogs->texts().isEmpty()) << s.t.dialogs->texts().join('|').toStdString();
+    EXPECT_EQ(s.heat.calls, madeAtStart);
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // The end, then an abort: the lane change is withdrawn, the question
     // alone decides.
     s.w->phase(0xA4);
     s.w->phase(0xA7);
     EXPECT_FALSE(s.w->Timer2->isActive());
+    s.heat.calls.clear();
     s.w->Timer2_Timer();
-    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
+    EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
     s.t.dialogs->answer(mb::No);
     s.w->Timer3_Timer();
-    EXPECT_EQ(s.host.calls, QStringList{"Command3"});
+    EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"}) << "the lane change, once the question is answered";
+    EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }

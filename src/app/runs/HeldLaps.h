@@ -25,7 +25,7 @@ namespace link {
 class LapCounterLink;
 }
 
-class HeldLaps : public QObject, public HeldLapsDisplay, public WorkspaceCloseGuard {
+class HeldLaps : public QObject, public HeldLapsDisplay, public WorkspaceCloseGuard, public HeatHeldLaps {
     Q_OBJECT
 public:
     // `screens` shows the count on the race screen; `link` shows the loss
@@ -42,13 +42,14 @@ public:
     // timer on while laps are held.
     void showHeldLaps() override;
 
-    // Writes the held laps again, in the order they came, and returns how
-    // many are still held, not counting those of heat `erasedHeat` of the
-    // race file (0: none), which are erased with that heat.
-    size_t writeHeldLaps(int erasedHeat);
+    // HeatHeldLaps, for the race screen: writes the held laps again, in the
+    // order they came, and returns how many are still held, not counting
+    // those of heat `erasedHeat` of the race file (0: none), which are
+    // erased with that heat.
+    size_t writeHeldLaps(int erasedHeat) override;
     // The records of heat `manga` were erased from the race file: its laps
     // still held go with them.
-    void heatErased(int manga);
+    void heatErased(int manga) override;
 
     static constexpr int kHeldLapsRetryMs = 1000;
     QTimer* heldLapsTimer() const { return heldLapsTimer_; }

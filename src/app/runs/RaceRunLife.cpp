@@ -45,11 +45,10 @@ RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOu
       writer_(writer),
       held_(held)
 {
-    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this);
+    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this, screens_);
     wireQuickRace();
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunLife::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this, screens_);
-    heatOperation = [](frmCarreraVPT& screen, HeatCommand command) { screen.heatCommand(command); };
     // The words the run writes from now on, after a language switch on the
     // workspace (the race screen follows through the run windows, first):
     // the seats' total-laps line and the next heat's caption.
@@ -113,10 +112,6 @@ void RaceRunLife::endRun()
     w_.Link().releaseRun();
 }
 
-size_t RaceRunLife::writeHeldLaps(int erasedHeat) { return held_.writeHeldLaps(erasedHeat); }
-
-void RaceRunLife::heatErased(int manga) { held_.heatErased(manga); }
-
 // ---------------------------------------------------------------------------
 // LaunchWindows
 
@@ -146,18 +141,24 @@ void RaceRunLife::startLink()
     w_.Link().startRun();
 }
 
+void RaceRunLife::closeEarlierRaceScreen()
+{
+    // A screen left from an earlier run goes before the new run begins: its
+    // unload ends the run it showed, never the one starting.
+    frmCarreraVPT* old = screens_.raceScreen();
+    if (old && !old->unloading()) old->closeForGood();
+}
+
 Status RaceRunLife::loadRaceScreen()
 {
-    frmCarreraVPT* old = screens_.raceScreen();
-    if (old && !old->unloading()) {
-        // A screen left from an earlier run goes first. Its unload ends the
-        // run it showed; the run now starting was fixed before and stays.
-        const ActiveRun* run = session_.activeRun();
-        const RunDefinition starting = run ? run->definition() : RunDefinition{};
-        old->closeForGood();
-        if (starting.active() && !session_.runActive()) session_.beginRun(starting);
-    }
-    frmCarreraVPT* screen = screens_.newRaceScreen(*this, *heatLink_, [this](int64_t team) {
+    // The screen asks each part of the run for its own work; its windows
+    // are the run windows'.
+    RaceScreenServices services;
+    services.host = this;
+    services.corrections = corrections_;
+    services.heldLaps = &held_;
+    services.heat = heatLink_.get();
+    frmCarreraVPT* screen = screens_.newRaceScreen(services, [this](int64_t team) {
         return corrections_ ? corrections_->teamDriver(team) : SeatDriver{};
     });
     liveScreen_ = screen;
@@ -247,22 +248,6 @@ Status RaceRunLife::resetPort(bool readerOn)
     return w_.explainPortFailure(s);
 }
 
-void RaceRunLife::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
-{
-    if (corrections_)
-        corrections_->showLapCorrection(prompt, caption, laneBox);
-    else
-        missing(QStringLiteral("frmMasMenos"));
-}
-
-void RaceRunLife::showManualEntry()
-{
-    if (corrections_)
-        corrections_->showManualEntry();
-    else
-        missing(QStringLiteral("frmModMan"));
-}
-
 void RaceRunLife::restartHeat(bool quickRace, int manga)
 {
     // Asked from inside the race screen's own click ("Repetir manga"): the
@@ -286,14 +271,6 @@ void RaceRunLife::startHeatAgain(bool quickRace, int manga)
         // file's current heat does not name.
         launch_->relaunch(fixed, manga);
     }
-}
-
-void RaceRunLife::heatCommand(HeatCommand command)
-{
-    if (heatOperation && raceScreen())
-        heatOperation(*raceScreen(), command);
-    else
-        missing(heatCommandButton(command) + QStringLiteral("_Click"));
 }
 
 }  // namespace vk

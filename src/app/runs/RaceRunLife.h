@@ -2,12 +2,14 @@
 // The run's life of a race, a quick race, a timed heat and a practice, as
 // the workspace starts it: the race panel's start (btnGOC_Click, through
 // RaceLaunch), the quick race's (Command17_Click), the practice panel's
-// (btnGO), the heat loading (CargaManga), the repeat of a heat, the heat
-// moves, the practice's next turn, the laps the race file has not taken yet
-// and the end of the run. It opens no window itself: the run windows
-// (RunScreens) do, the lap's fan-out (RaceLapFanOut) redraws them, and the
-// race screen's correction tools go to the corrections (HeatCorrections).
-// One instance per workspace, made by Program.
+// (btnGO), the heat loading (CargaManga), the repeat of a heat, the
+// practice's next turn, the race heat's run object and the end of the run.
+// It opens no window itself: the run windows (RunScreens) do, the lap's
+// fan-out (RaceLapFanOut) redraws them. Each race screen it loads is handed
+// the part that does each piece of its work: this life (RaceScreenHost), the
+// run windows (its tools' windows, its teardown), the corrections (its
+// correction tools), the held laps and the heat link; the heat commands run
+// on the screen itself. One instance per workspace, made by Program.
 #include "ErrorInfo.h"
 #include "QuickRaceLaunch.h"
 #include "RaceHeatRun.h"
@@ -72,10 +74,8 @@ public:
     // stored lane segment. Unset, the tools report them missing.
     void setCorrections(HeatCorrections* corrections) { corrections_ = corrections; }
     HeatCorrections* corrections() const { return corrections_; }
-    // The heat operations of the lane rotation, the heat moves and the coma.
-    std::function<void(frmCarreraVPT& screen, HeatCommand command)> heatOperation;
-    // What those operations ask of the link, the heat loader and the
-    // 40-panel screen.
+    // What the race screen's heat operations ask of the link, the heat
+    // loader and the 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
     RaceLaunch& launch() { return *launch_; }
     QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
@@ -88,15 +88,12 @@ public:
     void setGroupingsText(const QString& text) override;
     void generateGroupings() override;
     void startLink() override;
+    void closeEarlierRaceScreen() override;
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
     void laneChangeDue() override;
     bool eraseAbortedRun(int voidRun) override;
-    void showRaceScreen() override { screens_.showRaceScreen(); }
-    Status showTimedHeatScreen(int lanes) override { return screens_.showTimedHeatScreen(lanes); }
-    void showInter32() override { screens_.showInter32(); }
-    void showInterface() override { screens_.showInterface(); }
     void setHeatGridRowStyle() override;
     void lockRacePanel() override;
     void commonEnd() override;
@@ -112,23 +109,12 @@ public:
     // ---- RaceScreenHost ----------------------------------------------------
     QStringList workspaceMensajes() const override;
     void raceScreenUnloaded(bool quickRace) override;
-    void askBeforeClosing() override { screens_.askBeforeClosing(); }
-    void CerrarCarrera() override { screens_.CerrarCarrera(); }
     Status resetPort(bool readerOn) override;
-    void showDiagnostics() override { screens_.showDiagnostics(); }
-    void toggleStandings() override { screens_.toggleStandings(); }
-    void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) override;
-    void showManualEntry() override;
-    void showGeneral(const GeneralPrintArgs& args) override { screens_.showGeneral(args); }
-    void setInter32Caption(const QString& text) override { screens_.setInter32Caption(text); }
     // Queued: see startHeatAgain.
     void restartHeat(bool quickRace, int manga) override;
     // The heat `manga` started again by the race panel's (the quick race's)
     // start, the old screens closed.
     void startHeatAgain(bool quickRace, int manga);
-    void heatCommand(HeatCommand command) override;
-    size_t writeHeldLaps(int erasedHeat) override;
-    void heatErased(int manga) override;
 
     // ---- the race heat's laps and phases ----------------------------------
     // The run object the link hands the race screen's events to, while a

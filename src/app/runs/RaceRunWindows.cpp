@@ -172,7 +172,7 @@ void RaceRunWindows::CerrarCarrera()
     endRun();
 }
 
-frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+frmCarreraVPT* RaceRunWindows::newRaceScreen(const RaceScreenServices& services,
                                              std::function<SeatDriver(int64_t team)> driverOf)
 {
     // A screen that closed and waits for its deletion keeps nothing of the
@@ -183,8 +183,10 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(RaceScreenHost& host, RaceHeatServi
     raceScreen_ = screen;
     own(screen);
     screen->setRunClosing(&runClosing_);
-    screen->setHost(&host);
-    screen->setHeatServices(&heat);
+    // Its tools' windows and its teardown are these run windows'.
+    RaceScreenServices mine = services;
+    mine.windows = this;
+    screen->setServices(mine);
     screen->setClassification(&classification_);
     const ActiveRun* run = session_.activeRun();
     screen->setInterfaceModel(run && run->definition().model.interfaceUnit());

@@ -91,7 +91,7 @@ public:
     void appendTrace(const QString& line) override;
 
     // ---- RunScreens --------------------------------------------------------
-    frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+    frmCarreraVPT* newRaceScreen(const RaceScreenServices& services,
                                  std::function<SeatDriver(int64_t team)> driverOf) override;
     void showRaceScreen() override;
     // The 40-panel screen, loaded when it is not; only the race screen's

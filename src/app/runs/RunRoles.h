@@ -13,6 +13,8 @@
 //     screen, the interface screens, the 40 panels, the team summary and
 //     the diagnostics show of each lap and phase.
 #include "ErrorInfo.h"
+#include "LaunchScreens.h"
+#include "RaceScreenHost.h"
 #include "RaceScreenRules.h"
 
 #include <QString>
@@ -30,8 +32,6 @@ namespace vk {
 
 class frmCarreraGen;
 class frmCarreraVPT;
-class RaceHeatServices;
-class RaceScreenHost;
 struct SeatDriver;
 
 // The end of the run, once its windows have closed (the run's life).
@@ -43,15 +43,10 @@ public:
 };
 
 // What the run's life asks of the corrections of a running heat (the
-// corrections).
-class HeatCorrections {
+// corrections), beside the boxes of the race screen's correction tools,
+// which it hands to each race screen.
+class HeatCorrections : public RaceScreenCorrections {
 public:
-    virtual ~HeatCorrections() = default;
-    // frmMasMenos, modal, for the race screen's "+" / "-": its prompt, its
-    // caption and its lane box.
-    virtual void showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox) = 0;
-    // frmModMan, modal, for the race screen's tool ModMan.
-    virtual void showManualEntry() = 0;
     // The run's driver of `team` with his name, as the lane panels show him.
     virtual SeatDriver teamDriver(int64_t team) = 0;
     // The seats back on the lanes of lane segment `segment` after a reload
@@ -86,34 +81,21 @@ public:
 };
 
 // The run windows as the run's life opens and shows them (the windows'
-// lifetimes).
-class RunScreens : public LapScreens {
+// lifetimes); also what a race screen's tools open of them.
+class RunScreens : public LapScreens, public RaceScreenWindows, public LaunchScreens {
 public:
-    // A new race screen, made and owned, with `host` and `heat` as what it
-    // asks of the run; the one before lets its 40-panel seats go, and the
-    // new one's go to the 40-panel screen (loaded hidden), which shows each
-    // team's driver as `driverOf` gives him.
-    virtual frmCarreraVPT* newRaceScreen(RaceScreenHost& host, RaceHeatServices& heat,
+    // A new race screen, made and owned, with `services` as what it asks of
+    // the run (these run windows answer for its windows themselves); the one
+    // before lets its 40-panel seats go, and the new one's go to the 40-panel
+    // screen (loaded hidden), which shows each team's driver as `driverOf`
+    // gives him.
+    virtual frmCarreraVPT* newRaceScreen(const RaceScreenServices& services,
                                          std::function<SeatDriver(int64_t team)> driverOf) = 0;
-    virtual void showRaceScreen() = 0;
     // The 40-panel screen this run loaded, until it is deleted (perhaps
     // closed by a teardown); null: none.
     virtual iface::frmInter32* inter32() const = 0;
     // The 40-panel screen, loaded (hidden) when it is not.
     virtual iface::frmInter32* loadInter32() = 0;
-    virtual void showInter32() = 0;
-    virtual void setInter32Caption(const QString& text) = 0;
-    // Element 0 of PantallasInterface, shown.
-    virtual void showInterface() = 0;
-    virtual Status showTimedHeatScreen(int lanes) = 0;
-    virtual void showDiagnostics() = 0;
-    virtual void toggleStandings() = 0;
-    virtual void showGeneral(const GeneralPrintArgs& args) = 0;
-    // CerrarCarrera: every window but the workspace and the main window;
-    // the questions of the windows whose close asks are put before it
-    // (askBeforeClosing), never inside.
-    virtual void askBeforeClosing() = 0;
-    virtual void CerrarCarrera() = 0;
     // A window made elsewhere for the run (a correction box) handed to the
     // one owner of the run windows; where new windows go.
     virtual void own(QWidget* w) = 0;

@@ -24,6 +24,7 @@
 
 namespace vk {
 
+class ActiveRun;
 class Arvendo;
 class RaceSession;
 class Table2D;
@@ -110,7 +111,20 @@ public:
     const RaceLap& lastLap() const { return last_; }
 
 private:
+    // The steps of a lap, in their order.
+    struct LapCells;
     Status apply(const link::LapEvent& e, RaceLap& lap);
+    Status findSeat(const link::LapEvent& e, RaceLap& lap, LapCells& cells);
+    // False for a seat without an entrant.
+    bool findPilot(const ActiveRun& run, RaceLap& lap, LapCells& cells);
+    void countLaps(const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
+    // True when the lap wrote the lane's last lap.
+    bool takeLastLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
+    void takeBestLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells, bool wroteLast);
+    void takeRaceBest(const link::LapEvent& e, const LapCells& cells);
+    // The time the lap's row stores.
+    int64_t storedTime(const link::LapEvent& e, const LapCells& cells) const;
+    Status writeRow(const ActiveRun& run, const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
     void tell(const RaceLap& lap);
 
     Arvendo& app_;

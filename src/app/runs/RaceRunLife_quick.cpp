@@ -11,9 +11,9 @@ namespace vk {
 
 void RaceRunLife::wireQuickRace()
 {
-    quickLaunch_ = std::make_unique<QuickRaceLaunch>(app_, session_, *this);
+    quickLaunch_ = std::make_unique<QuickRaceLaunch>(app_, session_, *this, screens_);
     w_.tabRapida->openGeneral = [this](const TabQuickRace::GeneralArgs& a) {
-        showGeneral(GeneralPrintArgs{a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada, a.raceName});
+        screens_.showGeneral(GeneralPrintArgs{a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada, a.raceName});
     };
 }
 

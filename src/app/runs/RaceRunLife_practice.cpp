@@ -64,7 +64,7 @@ void RaceRunLife::startPractice(const RunDefinition& fixed, bool lanesRead, cons
     else
         missing(QStringLiteral("frmEntrena"));
     // 6. The 8-lane interface screen for the interface model, whatever the lanes.
-    if (fixed.model.interfaceUnit()) showInterface();
+    if (fixed.model.interfaceUnit()) screens_.showInterface();
 }
 
 }  // namespace vk
