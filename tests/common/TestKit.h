@@ -27,13 +27,15 @@ struct TestApp;
 // fails the test and gives null.
 std::shared_ptr<Database> newRaceFile(TestApp& t, const QString& name, RaceTemplate kind, QString* path = nullptr);
 
-// A clock whose tick advances by `step` ms at every reading, so busy waits end.
+// A clock whose tick advances by `step` ms at every reading, so busy waits
+// end. The step fires no timer (a tick read inside a timeout would run
+// timeouts inside it); only advance() does.
 class SteppingClock : public ManualClock {
 public:
     explicit SteppingClock(int64_t step = 1) : step_(step) {}
     uint32_t tickCount() const override
     {
-        const_cast<SteppingClock*>(this)->advance(step_);
+        const_cast<SteppingClock*>(this)->skip(step_);
         return ManualClock::tickCount();
     }
 
