@@ -217,8 +217,7 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
             race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { rerun = race.drive(3, 8); });
         });
-        race.screen()->Timer3->stop();
-        race.screen()->Timer3_Timer();
+        EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer3));
         ASSERT_TRUE(rerun);
         race.screen()->Timer2->stop();
         const QStringList shown = race.shown();

@@ -5,6 +5,7 @@
 // after the race screen has gone, shows on the race screen how many wait,
 // tells the laps given up, and asks before the workspace closes while some
 // still wait.
+#include "ClockTimer.h"
 #include "RaceServices.h"
 #include "RunRoles.h"
 
@@ -45,7 +46,7 @@ public:
     void heatErased(int manga);
 
     static constexpr int kHeldLapsRetryMs = 1000;
-    QTimer* heldLapsTimer() const { return heldLapsTimer_; }
+    ClockTimer* heldLapsTimer() const { return heldLapsTimer_; }
     // Its tick.
     void retryHeldLaps();
     HistorialWriter& historial() { return writer_; }
@@ -55,7 +56,7 @@ private:
     RaceSession& session_;
     HistorialWriter& writer_;
     LapScreens& screens_;
-    QTimer* heldLapsTimer_ = nullptr;
+    ClockTimer* heldLapsTimer_ = nullptr;
     bool closingWithWorkspace_ = false;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
