@@ -171,7 +171,9 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
         for (int code : {3, 4, 5, 6, 2}) {
             const bool abort = code == 2 && lastAborted;
             drive(code, abort);
-            if (!abort) EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
+            if (!abort) {
+                EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
+            }
         }
         EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi),
                   lastAborted ? QStringLiteral("2") : QStringLiteral("1"));

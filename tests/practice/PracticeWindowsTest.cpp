@@ -361,6 +361,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     frmEntrena& s = p.screen();
     ASSERT_TRUE(s.ZelqiE[0]);
     EXPECT_TRUE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
 
     link::sim::HeatOptions o;
     o.lanes = 4;
@@ -438,6 +439,7 @@ TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
     p.open();
     p.tab.optManga[0]->click();
     p.tab.btnGO->click();
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
     frmEntrena& s = p.screen();
     struct Step {
         link::Phase phase;
@@ -582,6 +584,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         save(p.w.get(), QStringLiteral("practice-panel-") + lang);
 
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         link::sim::HeatOptions o;
         o.lanes = 8;
         o.laps = 6;
@@ -599,6 +602,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
 
         p.tab.txtCursa[1]->setText(QStringLiteral("20"));
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         o.lanes = 20;
         o.firstCounter = 0x30;
         p.feed(link::sim::buildHeat(o));
@@ -608,6 +612,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         p.width = 800;
         p.t.dialogs->answer(mb::OK);
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         o.firstCounter = 0x50;
         p.feed(link::sim::buildHeat(o));
         save(p.screens.screen(), QStringLiteral("practice-screen-20-small-") + lang);
@@ -775,6 +780,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     p.tab.optManga[0]->click();
     p.t.dialogs->answer(mb::OK);
     p.tab.btnGO->click();
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
     EXPECT_EQ(p.shown().size(), 1);
     ASSERT_TRUE(screens.screen());
     frmEntrena& s = *screens.screen();
