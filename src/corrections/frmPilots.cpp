@@ -116,10 +116,10 @@ frmPilots::frmPilots(Arvendo& app, const QString& raceFile, RaceKind raceKind, b
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(9000);
-    connect(Timer1, &QTimer::timeout, this, &frmPilots::Timer1_Timer);
+    connect(Timer1, &ClockTimer::timeout, this, &frmPilots::Timer1_Timer);
     connect(Command4, &QPushButton::clicked, this, &frmPilots::Command4_Click);
     connect(CmdOk, &QPushButton::clicked, this, &frmPilots::CmdOk_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &frmPilots::CmdCancel_Click);

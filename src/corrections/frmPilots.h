@@ -2,6 +2,7 @@
 // "Añadir Pilot": a pilot typed by hand (dorsal, name, surname) joins the
 // roster (PilotsCursa) of the race opened in the workspace, once his dorsal
 // has been checked free. Modal; loaded at each opening.
+#include "ClockTimer.h"
 #include "RaceKind.h"
 #include "Texts.h"
 
@@ -50,7 +51,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* CmdOk = nullptr;
     QPushButton* CmdCancel = nullptr;
-    QTimer* Timer1 = nullptr;
+    ClockTimer* Timer1 = nullptr;
     QStringList Mensajes;
 
 private:

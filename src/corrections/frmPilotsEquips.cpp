@@ -188,10 +188,10 @@ void frmPilotsEquips::buildAddPilotFrame()
 
 void frmPilotsEquips::connectControls()
 {
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(9000);
-    connect(Timer1, &QTimer::timeout, this, &frmPilotsEquips::Timer1_Timer);
+    connect(Timer1, &ClockTimer::timeout, this, &frmPilotsEquips::Timer1_Timer);
     connect(TDBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { TDBGrid1_RowColChange(row); });
     connect(TDBPilots, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
     // The pilots list never keeps the focus: receiving it, and a double

@@ -3,6 +3,7 @@
 // team, "Aplicar" (the chosen pilot now drives: GravaOK), and a frame to add
 // a pilot to the team or correct a pilot's name. Modal; "Cerrar" only hides
 // it, so the next opening finds the lists as they were left.
+#include "ClockTimer.h"
 #include "DriverChange.h"
 #include "FollowsLanguage.h"
 #include "RaceKind.h"
@@ -73,7 +74,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* Command3 = nullptr;
-    QTimer* Timer1 = nullptr;
+    ClockTimer* Timer1 = nullptr;
     QStringList Mensajes;
 
 protected:

@@ -4,15 +4,15 @@
 
 namespace vk::link {
 
-LinkTimers::LinkTimers(LapCounterLink& link, QObject* parent)
-    : QObject(parent), link_(link), timer1_(new QTimer(this)), timer2_(new QTimer(this))
+LinkTimers::LinkTimers(LapCounterLink& link, Clock& clock, QObject* parent)
+    : QObject(parent), link_(link), timer1_(new ClockTimer(clock, this)), timer2_(new ClockTimer(clock, this))
 {
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer2_->setObjectName(QStringLiteral("Timer2"));
     attach();
 }
 
-LinkTimers::LinkTimers(LapCounterLink& link, QTimer* timer1, QTimer* timer2, QObject* parent)
+LinkTimers::LinkTimers(LapCounterLink& link, ClockTimer* timer1, ClockTimer* timer2, QObject* parent)
     : QObject(parent), link_(link), timer1_(timer1), timer2_(timer2)
 {
     attach();
@@ -26,10 +26,10 @@ void LinkTimers::attach()
     timer2_->setInterval(kDecoderInterval);
     timer1_->setTimerType(Qt::PreciseTimer);
     timer2_->setTimerType(Qt::PreciseTimer);
-    connect(timer1_, &QTimer::timeout, this, [this] { link_.Timer1_Timer(); });
-    connect(timer2_, &QTimer::timeout, this, [this] { link_.Timer2_Timer(); });
+    connect(timer1_, &ClockTimer::timeout, this, [this] { link_.Timer1_Timer(); });
+    connect(timer2_, &ClockTimer::timeout, this, [this] { link_.Timer2_Timer(); });
     link_.setTimerListener([this](LinkTimer t, bool on) {
-        QTimer* timer = t == LinkTimer::Timer1 ? timer1_.data() : timer2_.data();
+        ClockTimer* timer = t == LinkTimer::Timer1 ? timer1_.data() : timer2_.data();
         if (!timer) return;
         if (on)
             timer->start();

@@ -63,27 +63,27 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     bindHeatOperations();
     bindControls();
 
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frmCarreraVPT::Timer1_Timer);
-    Timer2 = new QTimer(this);
+    connect(Timer1, &ClockTimer::timeout, this, &frmCarreraVPT::Timer1_Timer);
+    Timer2 = new ClockTimer(app_.clock(), this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(6000);
     Timer2->setSingleShot(true);
-    connect(Timer2, &QTimer::timeout, this, &frmCarreraVPT::Timer2_Timer);
-    Timer3 = new QTimer(this);
+    connect(Timer2, &ClockTimer::timeout, this, &frmCarreraVPT::Timer2_Timer);
+    Timer3 = new ClockTimer(app_.clock(), this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(6000);
     Timer3->setSingleShot(true);
-    connect(Timer3, &QTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
+    connect(Timer3, &ClockTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
 
     load();
 
-    Timer4 = new QTimer(this);
+    Timer4 = new ClockTimer(app_.clock(), this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1500);
-    connect(Timer4, &QTimer::timeout, this, &frmCarreraVPT::Timer4_Timer);
+    connect(Timer4, &ClockTimer::timeout, this, &frmCarreraVPT::Timer4_Timer);
     Timer4->start();
     refresh();
 }

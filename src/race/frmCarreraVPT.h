@@ -11,6 +11,7 @@
 // request is refused while a heat runs unless the run's windows close for
 // good (RunClosing); the close hands the race panel back to the workspace
 // and ends with CerrarCarrera. The window deletes itself when it closes.
+#include "ClockTimer.h"
 #include "RaceScreenModel.h"
 #include "RunClosing.h"
 #include "HeatCommands.h"
@@ -163,10 +164,10 @@ public:
     // is "Korvat INTERFACE", whose interface clock drives lblTemps.
     void phase(uint8_t fase);
     void setInterfaceModel(bool on) { interfaceModel_ = on; }
-    QTimer* Timer1 = nullptr;  // clock, 1000 ms
-    QTimer* Timer2 = nullptr;  // automatic lane change, one-shot
-    QTimer* Timer3 = nullptr;  // question after an abort, 6000 ms one-shot
-    QTimer* Timer4 = nullptr;  // classification refresh, 1500 ms
+    ClockTimer* Timer1 = nullptr;  // clock, 1000 ms
+    ClockTimer* Timer2 = nullptr;  // automatic lane change, one-shot
+    ClockTimer* Timer3 = nullptr;  // question after an abort, 6000 ms one-shot
+    ClockTimer* Timer4 = nullptr;  // classification refresh, 1500 ms
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();

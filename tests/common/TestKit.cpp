@@ -4,7 +4,9 @@
 #include "RaceFiles.h"
 #include "WorkFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -64,8 +66,33 @@ QStringList queryRows(const QString& path, const QString& sql)
     return db.ok() ? queryRows(**db, sql) : QStringList();
 }
 
+namespace {
+ManualClock* liveClock = nullptr;
+}
+
+ManualClock* testClock() { return liveClock; }
+
+void passRealTime(int ms)
+{
+    QElapsedTimer spent;
+    spent.start();
+    int64_t followed = 0;
+    do {
+        QTest::qWait(std::min<int64_t>(5, std::max<int64_t>(1, ms - followed)));
+        const int64_t now = spent.elapsed();
+        if (liveClock) liveClock->advance(now - followed);
+        followed = now;
+    } while (followed < ms);
+}
+
+TestApp::~TestApp()
+{
+    if (liveClock == clock.get()) liveClock = nullptr;
+}
+
 TestApp::TestApp() : app(dialogs, clock)
 {
+    liveClock = clock.get();
     app.DirInicial = dir.path();
     app.Idioma = Arvendo::Castellano;
     // A box, file or printer choice the test did not script fails the test

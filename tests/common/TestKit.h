@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture pieces shared by every test executable.
 #include "Arvendo.h"
+#include "ClockTimer.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -27,13 +28,15 @@ struct TestApp;
 // fails the test and gives null.
 std::shared_ptr<Database> newRaceFile(TestApp& t, const QString& name, RaceTemplate kind, QString* path = nullptr);
 
-// A clock whose tick advances by `step` ms at every reading, so busy waits end.
+// A clock whose tick advances by `step` ms at every reading, so busy waits
+// end. The step fires no timer (a tick read inside a timeout would run
+// timeouts inside it); only advance() does.
 class SteppingClock : public ManualClock {
 public:
     explicit SteppingClock(int64_t step = 1) : step_(step) {}
     uint32_t tickCount() const override
     {
-        const_cast<SteppingClock*>(this)->advance(step_);
+        const_cast<SteppingClock*>(this)->skip(step_);
         return ManualClock::tickCount();
     }
 
@@ -56,12 +59,35 @@ bool makeWorkFolder(const QString& dir);
 // and a clock moved by hand.
 struct TestApp {
     TestApp();
+    ~TestApp();
     QTemporaryDir dir;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     Arvendo app;
     QString path(const QString& rel) const { return app.path(rel); }
 };
+
+// `ms` pass on the test's clock: every timer of the program due on the way
+// fires, in time order.
+inline void runFor(TestApp& t, int64_t ms) { t.clock->advance(ms); }
+// The test's clock moves on to the next timeout of `timer` (and every
+// other timer due before it fires on the way); false, and no time passes,
+// when the timer is off.
+inline bool runToTimeout(TestApp& t, const ClockTimer& timer)
+{
+    if (!timer.isActive()) return false;
+    t.clock->advance(timer.remainingTime());
+    return true;
+}
+
+// The clock of the program context the test made last and still holds;
+// null with none.
+ManualClock* testClock();
+// Runs the event loop for about `ms` real milliseconds while the test's
+// clock follows the real time spent, so the program's timers run as they
+// would on the system clock: for tests whose counter sends in real time (the
+// simulator on a pseudo-terminal).
+void passRealTime(int ms);
 
 // Fires the toolbar tool `name` of `window` through its action, as the
 // operator's click does. A tool the window lacks, or one that is disabled,

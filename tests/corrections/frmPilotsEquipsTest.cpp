@@ -157,7 +157,7 @@ TEST_F(Roster, AddingAndCorrectingATeamsPilot)
     QTest::keyClicks(d.txtPilot[0], QStringLiteral("40"));
     d.Command4_Click();
     EXPECT_EQ(d.Timer1->interval(), 9000);
-    d.Timer1_Timer();
+    EXPECT_TRUE(test::runToTimeout(t, *d.Timer1));
     EXPECT_EQ(d.Command4->text(), QStringLiteral("Verificar dorsal"));
     EXPECT_TRUE(d.Label4->text().isEmpty());
     EXPECT_TRUE(d.cmdSave->isEnabled());

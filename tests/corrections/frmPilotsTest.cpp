@@ -90,7 +90,10 @@ TEST_F(AddPilot, DorsalCheckAndItsNineSeconds)
     d.Command4_Click();
     EXPECT_TRUE(d.CmdOk->isEnabled());
 
-    d.Timer1_Timer();  // 9 s later: the caption and the line clear, "Aplicar" stays
+    // 9 s later: the caption and the line clear, "Aplicar" stays.
+    test::runFor(t, 8999);
+    EXPECT_EQ(d.Command4->text(), QStringLiteral("OK!!!"));
+    test::runFor(t, 1);
     EXPECT_EQ(d.Command4->text(), QStringLiteral("Verificar dorsal"));
     EXPECT_TRUE(d.Label4->text().isEmpty());
     EXPECT_TRUE(d.CmdOk->isEnabled());

@@ -41,7 +41,7 @@ struct Rig {
     {
         for (int i = 0; i < n; ++i) {
             t.clock->advance(1000);
-            if (panel.timer(ClockTimer)) clock.Timer3_Timer();
+            if (panel.timer(iface::ClockTimer)) clock.Timer3_Timer();
         }
     }
     void startDelay()
@@ -91,10 +91,10 @@ TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
     EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados(), 8);
     EXPECT_EQ(r.clock.SegundosCarrera(), 180);
     for (const QString& s : r.panel.Label1) EXPECT_EQ(s, QStringLiteral("-"));
-    EXPECT_FALSE(r.panel.timer(ClockTimer)) << "the clock waits for the start delay";
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer)) << "the clock waits for the start delay";
 
     r.startDelay();
-    EXPECT_TRUE(r.panel.timer(ClockTimer));
+    EXPECT_TRUE(r.panel.timer(iface::ClockTimer));
     r.second(59);
     EXPECT_EQ(r.panel.caption, QStringLiteral("00:59"));
     r.second();
@@ -107,7 +107,7 @@ TEST(InterfaceClock, ARaceRunsItsTimeAndEndsByItself)
     r.second();
     EXPECT_EQ(r.port.hex(), repeated(kFin)) << "the end of the race time sends Fin as a stop would";
     EXPECT_FALSE(r.clock.running());
-    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer));
     EXPECT_EQ(r.panel.CmdGo.caption, QStringLiteral("go!"));
     EXPECT_EQ(r.panel.CmdGo.color, colour::Yellow);
     EXPECT_TRUE(r.panel.CmdMode.enabled);
@@ -129,7 +129,7 @@ TEST(InterfaceClock, APauseAddsItsSecondsAndTheStartDelay)
     EXPECT_TRUE(r.panel.Sh0 && r.panel.Sh1);
     EXPECT_FALSE(r.panel.CmdGo.enabled);
     EXPECT_EQ(r.panel.CmdGo.color, colour::Grey);
-    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer));
     r.second(10);
     r.port.clear();
     r.clock.CmdPause_Click();
@@ -156,7 +156,7 @@ TEST(InterfaceClock, StopByHandAndTagsThatAreNeither)
     r.clock.CmdGo_Click();
     EXPECT_EQ(r.port.hex(), repeated(kFin));
     EXPECT_FALSE(r.panel.Sh0);
-    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer));
 
     r.port.clear();
     r.panel.CmdGo.tag = QStringLiteral("x");
@@ -199,7 +199,7 @@ TEST(InterfaceClock, AFailedEndInTheTickIsReportedOnceAndStopsTheClock)
     r.t.dialogs->answer(mb::OK);
     r.second(15);
     EXPECT_EQ(r.t.dialogs->shown().size(), 1);
-    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer));
     EXPECT_TRUE(r.clock.running()) << "stop! stays, so the end can be sent again";
     r.port.failFrom = -1;
     r.port.clear();
@@ -236,7 +236,7 @@ TEST(InterfaceClock, APauseWithinAResumesDelayCountsFromTheFirstPause)
     r.clock.CmdPause_Click();  // ... and pause again within its start delay
     EXPECT_FALSE(r.panel.timer(StartDelay)) << "no clock while paused";
     r.second(5);
-    EXPECT_FALSE(r.panel.timer(ClockTimer));
+    EXPECT_FALSE(r.panel.timer(iface::ClockTimer));
     r.clock.CmdPause_Click();
     r.startDelay();
     EXPECT_EQ(r.t.app.run.SegundosPausa, 10 + 1 + 5 + 3) << "the whole time since the first pause";

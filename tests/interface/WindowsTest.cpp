@@ -73,7 +73,7 @@ TEST(frmInterface, KeysDriveTheEditorAndTheClock)
     EXPECT_EQ(s.port.codes(), (QList<int>{0xAA, 0xAA, 0xAA, 0xA0, 0xA0, 0xA0}));
 
     s.w->Timer6_Timer();
-    EXPECT_TRUE(s.w->timers().timer(ClockTimer)->isActive());
+    EXPECT_TRUE(s.w->timers().timer(iface::ClockTimer)->isActive());
     s.t.clock->advance(61000);
     s.w->Timer3_Timer();
     EXPECT_EQ(s.w->windowTitle(), QStringLiteral("01:01"));

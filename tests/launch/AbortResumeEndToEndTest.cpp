@@ -304,8 +304,7 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
                 if (rerun) race.laneChange();
             });
         });
-        race.screen()->Timer3->stop();
-        race.screen()->Timer3_Timer();
+        EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer3));
         ASSERT_TRUE(rerun);
         race.screen()->Timer2->stop();
         const QStringList shown = race.shown();

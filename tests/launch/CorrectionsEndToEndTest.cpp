@@ -90,7 +90,6 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     };
     ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("1 = 1")) >= kLanes * kLaps && screen.Timer2->isActive(); }, 30000))
         << count(QStringLiteral("1 = 1"));
-    screen.Timer2->stop();
     sim.write("bye\n");
     sim.closeWriteChannel();
     if (!sim.waitForFinished(5000)) sim.kill();
@@ -109,8 +108,9 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
         box->mskTotal->setText(QString::fromLatin1(laps));
         box->Command12_Click();
     }
-    // The lane change: every seat one lane on (seat 3, team 4, to lane 5).
-    screen.Timer2_Timer();
+    // The lane change at its time: every seat one lane on (seat 3, team 4,
+    // to lane 5).
+    EXPECT_TRUE(runToTimeout(r.t, *screen.Timer2));
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     ASSERT_EQ(r.screen()->model().tables.seatOnLane(5), 3);
     // Lane 5's result of this segment by hand: 7 laps, the fastest the 2nd at 4.1 s.

@@ -276,13 +276,14 @@ TEST(HeatFlowWindow, EveryKeyInTheComaGridMarksThePanel)
 TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
 {
     HeatRun r;
+    r.link().stopTimers();  // no counter plugged in: the test gives the phases
     // Lane-change time 0: the operator acknowledges first.
     r.screen()->Timer2->setInterval(1);
     r.screen()->phase(0xA1);
     r.screen()->phase(0xA4);
     EXPECT_TRUE(r.screen()->Timer2->isActive());
     r.t.dialogs->answer(mb::OK);
-    r.screen()->Timer2_Timer();
+    vk::test::runFor(r.t, 1);
     EXPECT_FALSE(r.screen()->Timer2->isActive());
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril")});
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
@@ -294,7 +295,10 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     EXPECT_TRUE(vk::test::runNow(r.session).stage().CarreraAbortada());
     EXPECT_TRUE(r.screen()->Timer3->isActive());
     r.t.dialogs->answer(mb::No);
-    r.screen()->Timer3_Timer();
+    // The question comes 6 s after the abort.
+    vk::test::runFor(r.t, 5999);
+    EXPECT_TRUE(r.t.dialogs->shown().isEmpty());
+    vk::test::runFor(r.t, 1);
     ASSERT_EQ(r.t.dialogs->shown().size(), 1);
     EXPECT_TRUE(r.t.dialogs->shown()[0].secondIsDefault());
     EXPECT_EQ(r.shown()[0], "Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
@@ -305,10 +309,34 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.screen()->mnuAbort_Click();
     r.t.dialogs->answer(mb::Yes);
     r.t.dialogs->answer(mb::Yes);
-    r.screen()->Timer3_Timer();
+    vk::test::runFor(r.t, 6000);
     EXPECT_EQ(r.shown(), (QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente."),
                                       QStringLiteral("Seguro que quiere eliminar los datos del carril?")}));
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
+}
+
+// The automatic lane change comes the general parameters' time after the
+// segment's end, not a moment before.
+TEST(HeatFlowWindow, TheAutomaticLaneChangeComesAtItsTime)
+{
+    RaceRun r;
+    r.w->tabGeneral->Text2->setText(QStringLiteral("2"));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    r.link().stopTimers();  // no counter plugged in: the test gives the phases
+    r.t.dialogs->clear();
+    r.screen()->phase(0xA1);
+    r.screen()->phase(0xA4);
+    const auto laneOfSeat0 = [&] {
+        return int(r.session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane));
+    };
+    runFor(r.t, 1999);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
+    EXPECT_EQ(laneOfSeat0(), 1);
+    runFor(r.t, 1);
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
+    EXPECT_EQ(laneOfSeat0(), 2);
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
 // The operator aborts in the wait between a segment's end and its automatic
@@ -317,6 +345,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
 TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
 {
     HeatRun r;
+    r.link().stopTimers();  // no counter plugged in: the test gives the phases
     r.screen()->phase(0xA1);
     r.screen()->phase(0xA4);
     ASSERT_TRUE(r.screen()->Timer2->isActive());
@@ -324,7 +353,7 @@ TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
     EXPECT_FALSE(r.screen()->Timer2->isActive()) << "the pending lane change is withdrawn";
     EXPECT_TRUE(r.screen()->Timer3->isActive());
     r.t.dialogs->answer(mb::No);
-    r.screen()->Timer3_Timer();
+    vk::test::runFor(r.t, 6000);
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.")});
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 }
@@ -332,6 +361,7 @@ TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
 TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
 {
     HeatRun r;
+    r.link().stopTimers();  // no counter plugged in: the test gives the phases
     // A segment's end makes its lane change due.
     r.screen()->phase(0xA1);
     r.screen()->phase(0xA4);
@@ -341,10 +371,10 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     // acknowledgement open: the change is made once.
     r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
         r.screen()->Timer2->start();
-        r.screen()->Timer2_Timer();
+        vk::test::runFor(r.t, 1);
     });
     r.t.dialogs->answer(mb::OK);
-    r.screen()->Timer2_Timer();
+    vk::test::runFor(r.t, 1);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "one lane change";
     EXPECT_EQ(r.shown().size(), 1);
     EXPECT_FALSE(r.screen()->Timer2->isActive());
@@ -354,10 +384,10 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     r.screen()->mnuAbort_Click();
     r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
         r.screen()->Timer3->start();
-        r.screen()->Timer3_Timer();
+        vk::test::runFor(r.t, 6000);
     });
     r.t.dialogs->answer(mb::No);
-    r.screen()->Timer3_Timer();
+    vk::test::runFor(r.t, 6000);
     EXPECT_EQ(r.shown().size(), 1) << "one question";
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 2);
     EXPECT_FALSE(r.screen()->Timer3->isActive());
@@ -936,7 +966,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     EXPECT_EQ(shownModal, r.corrections->masMenos()) << "at the segment's end";
     shownModal = nullptr;
     r.t.dialogs->answer(mb::OK);
-    r.screen()->Timer2_Timer();
+    vk::test::runFor(r.t, 1);
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     keys("after the lane change");
     if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "HistorialWriter.h"
 #include "LinkTestKit.h"
+#include "PtyKit.h"
 #include "RaceTables.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -173,7 +174,7 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
                                QStringLiteral("/race_held_%1.png").arg(idioma == Arvendo::Castellano ? "es" : "en"));
         }
         // A tick while the disk is still full: nothing written, nothing said.
-        r.held->retryHeldLaps();
+        EXPECT_TRUE(runToTimeout(r.t, *r.held->heldLapsTimer()));
         EXPECT_EQ(r.held->historial().held(), 8u);
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 
@@ -198,7 +199,7 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
 
         // Space comes back; the timer's next tick writes them, no frame needed.
         r.diskFull(false);
-        r.held->retryHeldLaps();
+        EXPECT_TRUE(runToTimeout(r.t, *r.held->heldLapsTimer()));
         EXPECT_EQ(r.stored(), r.fed);
         EXPECT_FALSE(screen.lblPendientes()->isVisibleTo(&screen));
         EXPECT_FALSE(r.held->heldLapsTimer()->isActive());
@@ -376,7 +377,7 @@ TEST(HeldLapsEndToEnd, AHiddenRaceScreenWithLapsHeldIsAskedAboutOnceAtTheClose)
     r.laps(1, 1);
     r.end();
     // The heat has ended, its coma too: the screen may be left.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.screen()->button(QStringLiteral("Command1"))->isEnabled(); }, 60000));
+    ASSERT_TRUE(link::test::waitUntil([&] { return r.screen()->button(QStringLiteral("Command1"))->isEnabled(); }, 60000));
     r.checkReports();
     r.screen()->hide();
     r.t.dialogs->answer(mb::No);
@@ -432,11 +433,13 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     };
     r.t.dialogs->clear();
     int tries = 0;
-    QObject::connect(r.held->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tries >= 2; }, 60000));
+    QObject::connect(r.held->heldLapsTimer(), &ClockTimer::timeout, [&] { ++tries; });
+    runFor(r.t, 2 * HeldLaps::kHeldLapsRetryMs);
+    ASSERT_EQ(tries, 2);
     EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
     r.diskFull(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));
+    runFor(r.t, HeldLaps::kHeldLapsRetryMs);
+    ASSERT_EQ(writer.held(), 0u);
     EXPECT_EQ(lossTold(), 0) << r.shown().join('|').toStdString();
     EXPECT_FALSE(r.screen()->lblPendientes()->isVisible());
 }

@@ -103,8 +103,8 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
     // Counts the link's reads and decoder ticks: after the last lap a few
     // more run over what has come, and nothing may come twice.
     int reads = 0, decodes = 0;
-    QObject::connect(r.w->Timer1, &QTimer::timeout, [&] { ++reads; });
-    QObject::connect(r.w->Timer2, &QTimer::timeout, [&] { ++decodes; });
+    QObject::connect(r.w->Timer1, &ClockTimer::timeout, [&] { ++reads; });
+    QObject::connect(r.w->Timer2, &ClockTimer::timeout, [&] { ++decodes; });
     const auto moreTicks = [&](int n) {
         const int readsFrom = reads, decodesFrom = decodes;
         return waitUntil([&] { return reads >= readsFrom + n && decodes >= decodesFrom + n; }, 30000);

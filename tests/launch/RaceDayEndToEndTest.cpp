@@ -91,14 +91,13 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
             expectedRows += kLanes * kLaps;
             sim.write("go\n");
             const bool aborted = segmentOfDay == kAbortSegment;
-            QTimer* follow = aborted ? screen.Timer3 : screen.Timer2;
+            ClockTimer* follow = aborted ? screen.Timer3 : screen.Timer2;
             ASSERT_TRUE(waitUntil([&] { return r.historial() >= expectedRows && follow->isActive(); }, 30000))
                 << "heat " << heat << " segment " << seg << ": " << r.historial() << " of " << expectedRows;
             if (aborted) {
-                // The operator does not wait the 6 s: the question, answered No
-                // (its default): the next lane.
-                screen.Timer3->stop();
-                screen.Timer3_Timer();
+                // 6 s after the abort the question, answered No (its
+                // default): the next lane.
+                EXPECT_TRUE(runToTimeout(r.t, *screen.Timer3));
                 expectedBoxes << QStringLiteral("Quiere repetir el carril? De lo contrario se pasará al carril siguiente.");
             } else {
                 // The automatic lane change, 1 s after the end.
@@ -162,7 +161,7 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
         }
 
     // The classification: each pilot's laps over the whole race.
-    screen.Timer4_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
     std::map<int, int> raceLaps;
     for (int heat = 1; heat <= kHeats; ++heat)
         for (int k = 0; k < kSeats; ++k) raceLaps[kPlan[(heat - 1) % 2][k]] += (kSeats - 1) * kLaps;

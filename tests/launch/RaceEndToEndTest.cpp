@@ -101,7 +101,7 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
                    screen.Timer2->isActive();
         },
         30000);
-    QTest::qWait(200);  // a few more ticks: nothing may come twice
+    vk::test::passRealTime(200);  // a few more ticks: nothing may come twice
     screen.Timer2->stop();
     sim.write("bye\n");
     sim.closeWriteChannel();
@@ -160,7 +160,7 @@ TEST_P(RaceEndToEnd, EveryLapOfTheFirstHeatReachesHistorialTheScreenAndTheClassi
 
     // The classification within its refresh: everyone has 6 laps, the
     // fastest lane leads.
-    screen.Timer4_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
     const Table2D& g = r.session.ArrayGeneral;
     for (int i = 0; i < g.rowCount(); ++i)
         if (g.number(i, gen::Code) >= 1 && g.number(i, gen::Code) <= 4) {
@@ -249,13 +249,13 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
                 if (!(lane == 4 && lap == 5)) bytes += lapFrame(lane, lap, times[lane - 1] + 37 * ((lap * lane) % 5), counter);
         r.link().storeBytes(bytes);
         r.link().Timer2_Timer();
-        screen.Timer4_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
         EXPECT_EQ(screen.lblPan()->text(), idioma == Arvendo::Castellano ? "CARRERA" : "RACE");
         EXPECT_TRUE(screen.Sem(2).lit);
         EXPECT_FALSE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
         save(QStringLiteral("heat"));
         // The clock's tick shows the race time in the 40-panel screen's caption too.
-        screen.Timer1_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *screen.Timer1));
         ASSERT_TRUE(r.run->inter32());
         EXPECT_EQ(r.run->inter32()->windowTitle(), screen.lblTemps()->text());
 
@@ -271,7 +271,7 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         // The lane change after the heat: every seat on its next lane, the
         // laps of the first segment carried.
         screen.tool(QStringLiteral("cambiocarril"))->trigger();
-        screen.Timer4_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
         EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
         EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane), 2)
             << "seat 1 drives lane 2";

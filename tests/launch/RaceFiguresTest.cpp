@@ -131,7 +131,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     r.t.dialogs->clear();
     for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
-    screen.Timer4_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
 
     QTableWidget* g = screen.GEntre();
     // What the lane grid shows (its hidden column 2 left out).
@@ -197,7 +197,7 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     EXPECT_EQ(general(), generalBefore);
     // The refresh's next tick puts the heat's positions back.
     EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
-    screen.Timer4_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
     EXPECT_EQ(picture(), before);
     EXPECT_EQ(totals(), totalsBefore);
     EXPECT_EQ(general(), generalBefore);
@@ -312,7 +312,7 @@ TEST(RaceFigures, LapsOnAFreeLaneAreNoCompetitor)
     r.t.dialogs->clear();
     ASSERT_TRUE(sim.segment(r, 3 * 16));
     r.t.app.run.ClasificacionCambiada = true;
-    r.screen()->Timer4_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *r.screen()->Timer4));
 
     QTableWidget* g = r.screen()->GEntre();
     const std::string total = "Total laps:" + std::string(18, ' ') + "16";

@@ -140,7 +140,8 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
     // Neither a click that reaches the commands nor the due lane change moves anything.
     screen.ActiveBar1_ToolClick(QStringLiteral("sigmanga"));
     screen.runHeatCommand(HeatCommand::LaneChange);
-    screen.Timer2_Timer();
+    screen.Timer2->start();
+    runFor(r.t, screen.Timer2->interval());
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 
@@ -148,12 +149,12 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
     const qint64 captured = QFile(r.link().captureFilePath()).size();
     const QByteArray late = r.device.segment(2);
     ASSERT_TRUE(r.device.pty.write(late));
-    QTest::qWait(300);
+    vk::test::passRealTime(300);
     screen.Command9_Click();
     EXPECT_FALSE(screen.comaEntry().visible());
     EXPECT_EQ(screen.heatPhase(), HeatPhase::Finished);
     ASSERT_TRUE(waitUntil([&] { return QFile(r.link().captureFilePath()).size() >= captured + late.size(); }, 60000));
-    QTest::qWait(300);  // a few ticks of the link after the close
+    vk::test::passRealTime(300);  // a few ticks of the link after the close
     EXPECT_EQ(r.laps(), 12) << "frames sent over the coma panel are never decoded";
     EXPECT_EQ(screen.lblPan()->text(), ended) << "the screen stays on the finished heat's end";
 
@@ -207,8 +208,7 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
         shownBox = true;
         box->mskMasMenos->setText(QStringLiteral("2"));
         // The lane-change time runs out while the operator types.
-        screen.Timer2->stop();
-        screen.Timer2_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *screen.Timer2));
         QCoreApplication::processEvents();
         EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0) << "the lanes wait for the box";
         box->Command12_Click();  // "Aceptar"

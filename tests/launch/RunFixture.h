@@ -37,11 +37,11 @@ struct RaceRun : Workspace {
     TabRaces& tab = *w->tabCurses;
     QString path;
 
-    // The lane change the end of a segment armed, now.
+    // The lane change the end of a segment armed, at its time.
     void laneChange()
     {
-        screen()->Timer2->stop();
-        screen()->Timer2_Timer();
+        ASSERT_TRUE(screen()->Timer2->isActive()) << "no lane change is due";
+        runFor(t, screen()->Timer2->remainingTime());
     }
     // "Opciones" > "Salir carrera" > "Sí".
     void leave()

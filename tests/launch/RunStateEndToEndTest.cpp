@@ -459,15 +459,13 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     ASSERT_TRUE(segment());
     touchWorkspace(r);
     r.type(tab.txtCambioCarrilR, QStringLiteral("3,2,1"));
-    r.run->raceScreen()->Timer2->stop();
-    r.run->raceScreen()->Timer2_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *r.run->raceScreen()->Timer2));
     ASSERT_TRUE(segment());
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot FROM Historial ORDER BY CambioCarril, Carril")),
               (QStringList{"1|0|1|1", "1|0|2|2", "1|0|3|3", "1|1|1|3", "1|1|2|1", "1|1|3|2"}));
 
     // "Repetir Manga": the same quick race, the same heat, the same list.
-    r.run->raceScreen()->Timer2->stop();
-    r.run->raceScreen()->Timer2_Timer();
+    EXPECT_TRUE(runToTimeout(r.t, *r.run->raceScreen()->Timer2));
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);
     QAction* repeat = r.run->raceScreen()->tool(QStringLiteral("repmanga"));
@@ -516,7 +514,7 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringATimedHeat)
         ASSERT_TRUE(r.device.pty.write(after));
         ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000));
         touchWorkspace(r);
-        crono->Timer2_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
         QList<int> laps{link::sim::scriptedLapMs(o, 2, 2), link::sim::scriptedLapMs(o, 2, 3),
                         link::sim::scriptedLapMs(o, 2, 4)};
         std::sort(laps.begin(), laps.end());

@@ -23,11 +23,7 @@ namespace {
 // the deferred deletions, as the message box does for the operator.
 void answerAfterAWhile(RaceRun& r, int answer, int ms)
 {
-    r.t.dialogs->whileNextOpen([ms](const MessageBoxRequest&) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    });
+    r.t.dialogs->whileNextOpen([ms](const MessageBoxRequest&) { vk::test::passRealTime(ms); });
     r.t.dialogs->answer(answer);
 }
 
@@ -51,13 +47,13 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         ASSERT_TRUE(r.screen());
         ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
         ASSERT_TRUE(r.run->inter32());
-        QTest::qWait(round % 3 * 10);
+        vk::test::passRealTime(round % 3 * 10);
 
         // "Repetir Manga", Sí: the heat starts again on a new screen.
         answerAfterAWhile(r, mb::Yes, 5 + round % 5 * 10);
         const QPointer<frmCarreraVPT> old = r.screen();
         r.tool("repmanga");
-        QTest::qWait(round % 2 * 10);
+        vk::test::passRealTime(round % 2 * 10);
         ASSERT_TRUE(r.waitForRestart(old));
         EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 3);
         // The old screens are gone; the new 40-panel screen takes the laps.
@@ -68,7 +64,7 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         // Opciones > "Salir carrera", Sí: every run window goes.
         answerAfterAWhile(r, mb::Yes, 5 + round % 3 * 20);
         r.screen()->mnuSalir->trigger();
-        QTest::qWait(round % 4 * 5);
+        vk::test::passRealTime(round % 4 * 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(r.screen());
         EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());

@@ -113,7 +113,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                 ASSERT_TRUE(device.send(items, 0, half));
                 expected += kLanes * s.n / 2 - std::exchange(voided, 0);
                 ASSERT_TRUE(waitUntil([&] { return stored() >= expected; }, 30000));
-                QTest::qWait(s.ms);
+                vk::test::passRealTime(s.ms);
                 expected += kLanes * s.n - kLanes * s.n / 2;
                 ASSERT_TRUE(device.send(items, half, items.size()));
                 ASSERT_TRUE(through(HeatPhase::SegmentEnded)) << stored() << " of " << expected;
@@ -123,7 +123,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                 ASSERT_TRUE(device.phase(link::Phase::FaseAbortada));
                 ASSERT_TRUE(waitUntil([&] { return screen->heatPhase() == HeatPhase::Aborted; }, 30000));
                 break;
-            case Step::Wait: QTest::qWait(s.ms); break;
+            case Step::Wait: vk::test::passRealTime(s.ms); break;
             case Step::Answer: r.t.dialogs->answer(s.n); break;
             case Step::CorrectionBox: {
                 // One lap added on lane 1, typed for the segment the box opened in.

@@ -73,7 +73,7 @@ TEST(TimedHeatEndToEnd, FivePilotsOnTheTimedLaneThenTheRaceOnTheirOrder)
         ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(heat), {})));
         ASSERT_TRUE(waitUntil([&] { return crono->Timer2->isActive(); }, 60000)) << "pilot " << p + 1;
         EXPECT_FALSE(crono->close());  // the run is not over until the next pilot comes
-        crono->Timer2_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
     }
     EXPECT_EQ(r.link().faultCount(), 0u);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0) << "timed laps write no lap rows";
@@ -144,6 +144,7 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
         r.tab.btnGOC->click();
         frmCrono* crono = r.run->cronoScreen();
         ASSERT_TRUE(crono);
+        r.link().stopTimers();  // no counter plugged in: the test runs the decoder itself
         int counter = 1;
         auto drive = [&](int code, bool abort) {
             ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(code));
@@ -164,13 +165,15 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
             ASSERT_TRUE(crono->Command2->isEnabled() == abort);
         };
         drive(1, false);
-        crono->Timer2_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
         ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("2"));
         crono->Command1->click();  // Luis is not there yet
         for (int code : {3, 4, 5, 6, 2}) {
             const bool abort = code == 2 && lastAborted;
             drive(code, abort);
-            if (!abort) crono->Timer2_Timer();
+            if (!abort) {
+                EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
+            }
         }
         EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi),
                   lastAborted ? QStringLiteral("2") : QStringLiteral("1"));
@@ -303,13 +306,12 @@ TEST(TimedHeatEndToEnd, ARunStartedSoonAfterTheLastOneIsThePilotsOwn)
             for (int p = 0; p < 4; ++p) {
                 ASSERT_TRUE(pty.write(link::sim::heatStream(link::sim::buildHeat(runs[p]), {})));
                 ASSERT_TRUE(waitUntil([&] { return seen.ends == p + 1; }, 60000)) << "run " << p + 1;
-                if (p < 3) QTest::qWait(gapMs);  // the next run starts this long after the end
+                if (p < 3) vk::test::passRealTime(gapMs);  // the next run starts this long after the end
             }
         }
         ASSERT_TRUE(waitUntil([&] { return seen.ends == 4; }, 60000));
         // The last pilot's run ended: 4 s later the first pilot is back.
-        ASSERT_TRUE(crono->Timer2->isActive());
-        crono->Timer2_Timer();
+        EXPECT_TRUE(runToTimeout(r.t, *crono->Timer2));
         r.link().removeObserver(&seen);
         EXPECT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("1"));
         EXPECT_EQ(r.link().faultCount(), 0u);

@@ -78,12 +78,12 @@ TEST_P(EndToEnd, HeatArrivesWholeInTheCaptureAndTheScreen)
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     link.setRaceName(QStringLiteral("Trofeo e2e"));
-    LinkTimers timers(link);
+    LinkTimers timers(link, t.app.clock());
     bool split = false;
     int reads = 0, decodes = 0;
-    QObject::connect(timers.Timer1(), &QTimer::timeout, [&] { ++reads; });
-    QObject::connect(timers.Timer2(), &QTimer::timeout, [&] { ++decodes; });
-    QObject::connect(timers.Timer2(), &QTimer::timeout, [&] {
+    QObject::connect(timers.Timer1(), &ClockTimer::timeout, [&] { ++reads; });
+    QObject::connect(timers.Timer2(), &ClockTimer::timeout, [&] { ++decodes; });
+    QObject::connect(timers.Timer2(), &ClockTimer::timeout, [&] {
         const int16_t pos = link.decoder().assembler.PosTrama;
         if (pos > 0 && pos < MarcaFin) split = true;
     });
@@ -231,7 +231,7 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     link.registerRun(RunKind::RaceHeat, &screen);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
-    LinkTimers timers(link);
+    LinkTimers timers(link, t.app.clock());
 
     sim::HeatOptions heat;
     heat.lapMs = 2000;

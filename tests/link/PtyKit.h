@@ -3,6 +3,7 @@
 // life, the master is non-blocking and plays the device.
 #include "ErrorInfo.h"
 #include "FreePty.h"
+#include "TestKit.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -70,13 +71,14 @@ inline ::testing::AssertionResult succeeded(const vk::Status& s)
 }
 
 // Runs the event loop until `cond` holds or `ms` pass; the result says which.
+// The test's clock follows the real time spent, so the program's timers run.
 template <class Cond>
 bool waitUntil(Cond&& cond, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!cond()) {
         if (deadline.hasExpired()) return false;
-        QTest::qWait(5);
+        vk::test::passRealTime(5);
     }
     return true;
 }

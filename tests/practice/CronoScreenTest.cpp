@@ -287,7 +287,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
         EXPECT_EQ(w->TDBEntre->columnWidth(entre::timed::Piloto), pilot) << pixels;
     }
     w->applyScreenWidth(800);
-    w->Timer3_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer3));  // the ranking's refresh
     EXPECT_EQ(ranking(), (QStringList{"1|Ruiz, Ana||9999999", "2|Gil, Luis||9999999", "3|Vila, Pau||9999999"}));
     EXPECT_FALSE(t.app.run.ClasificacionCambiada);
 
@@ -302,8 +302,9 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     phase(link::Phase::Fase2);
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 1000);
-    t.clock->advance(61000);
-    w->Timer1_Timer();
+    t.clock->advance(60999);
+    EXPECT_EQ(w->lblTemps->text(), QStringLiteral("60"));
+    t.clock->advance(1);
     EXPECT_EQ(w->lblTemps->text(), QStringLiteral("01:01"));
     phase(link::Phase::Fase3);
     EXPECT_EQ(w->lblPan->text(), QStringLiteral("CRONOMETRADA"));
@@ -323,7 +324,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|1|Ruiz, Ana|04|24.900|24.900|24.900"));
     EXPECT_EQ(rows("SELECT Estado FROM EstadoCarrera ORDER BY Manga"), (QStringList{"Empezada", ""}));
     EXPECT_EQ(stored().at(0), QStringLiteral("0|1|24900|24900|4"));
-    w->Timer3_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer3));  // the ranking's refresh
     EXPECT_EQ(ranking().at(0), QStringLiteral("1|Ruiz, Ana|24.900|24900"));
     EXPECT_EQ(w->TDBTotal->currentIndex().row(), 0);
     shot(QStringLiteral("frmCrono-run-cast"));
@@ -341,7 +342,11 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_TRUE(w->Timer2->isSingleShot());
     EXPECT_EQ(w->Timer2->interval(), 4000);
     EXPECT_FALSE(w->Command1->isEnabled());
-    w->Timer2_Timer();
+    // The next pilot 4 s after the end.
+    t.clock->advance(3999);
+    EXPECT_FALSE(w->Command1->isEnabled());
+    EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("1"));
+    t.clock->advance(1);
     EXPECT_FALSE(w->Timer2->isActive());
     EXPECT_TRUE(w->Command1->isEnabled() && w->Command2->isEnabled() && w->Command3->isEnabled());
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|2|Gil, Luis|0|||"));
@@ -350,7 +355,7 @@ TEST_F(CronoScreen, APilotsRunThroughThePhasesAndTheTimers)
     EXPECT_EQ(stored(), (QStringList{"0|2|||0", "1|3|||0", "2|1|24900|24900|4"}));
     EXPECT_EQ(session.MangaCrono->recordset()->value(QStringLiteral("Codi")).toInt(), 2);
     EXPECT_EQ(host.calls, QStringList{"refresh"});
-    w->Timer3_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer3));  // the ranking's refresh
     EXPECT_EQ(ranking().at(0), QStringLiteral("1|Ruiz, Ana|24.900|24900"));
     EXPECT_EQ(w->TDBTotal->currentIndex().row(), 1);  // the pilot on the lane
     shot(QStringLiteral("frmCrono-cast"));
@@ -373,7 +378,8 @@ TEST_F(CronoScreen, ARunThatStartsSoonBringsTheNextPilotAtOnce)
     EXPECT_EQ(laneRow(), QStringLiteral("Carril 3|2|Gil, Luis|0||0|0"));
     EXPECT_EQ(host.calls, QStringList{"refresh"});
     EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
-    w->Timer2_Timer();  // a tick already on its way does nothing
+    w->Timer2->start();  // a tick already on its way does nothing
+    t.clock->advance(4000);
     EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
     EXPECT_EQ(session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QStringLiteral("2"));
     lap(3, 1, 0);
@@ -429,12 +435,12 @@ TEST_F(CronoScreen, FinishAsksThenRanksAndWritesThePlanInOneGo)
         lap(3, n++, 0);
         for (int32_t ms : times) lap(3, n++, ms);
         phase(link::Phase::FaseFinCarrera);
-        w->Timer2_Timer();
+        EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer2));
     };
     run({5200, 5300});  // Ana
     run({5100, 5000});  // Luis
     EXPECT_EQ(laneRow(), QStringLiteral("Lane 3|3|Vila, Pau|0|||"));
-    w->Timer3_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer3));  // the ranking's refresh
     shot(QStringLiteral("frmCrono-eng"));
     EXPECT_EQ(w->lblPan->text(), QStringLiteral("End of chrono"));
 
@@ -506,7 +512,7 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     lapLink.setConfiguredModelIndex(1);
     lapLink.setRaceLaneCountText(QStringLiteral("4"));
     lapLink.setRaceName(QStringLiteral("Crono"));
-    link::LinkTimers timers(lapLink);
+    link::LinkTimers timers(lapLink, t.app.clock());
 
     open(&lapLink);
     EXPECT_EQ(lapLink.run(link::RunKind::TimedHeat), &w->runObject());
@@ -544,13 +550,13 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
                 },
                 60000));
         } else {
-            w->Timer2_Timer();
+            EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer2));
         }
     }
     EXPECT_EQ(stored().size(), 5);
     EXPECT_EQ(lapLink.faultCount(), 0u);
     // The ranking on the screen: Eva, Luis, Joan, Ana, Pau.
-    w->Timer3_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(t, *w->Timer3));  // the ranking's refresh
     QStringList ranked;
     for (int r = 0; r < 5; ++r) ranked << w->ArrayClasCrono.text(r, 1);
     EXPECT_EQ(ranked, (QStringList{"Sol, Eva", "Gil, Luis", "Mas, Joan", "Ruiz, Ana", "Vila, Pau"}));

@@ -361,6 +361,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     frmEntrena& s = p.screen();
     ASSERT_TRUE(s.ZelqiE[0]);
     EXPECT_TRUE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
 
     link::sim::HeatOptions o;
     o.lanes = 4;
@@ -386,7 +387,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     }
     // The best-lap table within its tick: lane 1 is the fastest.
     EXPECT_TRUE(p.t.app.run.ClasificacionCambiada);
-    s.Timer2_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(p.t, *s.Timer2));
     EXPECT_FALSE(p.t.app.run.ClasificacionCambiada);
     QStringList order;
     for (int r = 0; r < 4; ++r) order << s.ArrayTiempos.text(r, 0) + "=" + s.ArrayTiempos.text(r, 1);
@@ -438,6 +439,7 @@ TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
     p.open();
     p.tab.optManga[0]->click();
     p.tab.btnGO->click();
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
     frmEntrena& s = p.screen();
     struct Step {
         link::Phase phase;
@@ -467,10 +469,16 @@ TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
         const char* text;
     } ticks[] = {{90000, 0, "01:30"}, {60000, 0, "60"}, {61999, 0, "01:01"}, {5430000, 0, "01:30:30"}, {0, 95, "01:35"}};
     for (const Tick& k : ticks) {
-        vk::test::facts(vk::test::runNow(p.session)).HoraInicio = p.t.clock->tickCount();
+        // The clock starts; its first tick, a second later, comes `ms` after
+        // the start of the run.
+        link::PhaseEvent start;
+        start.phase = link::Phase::Fase2;
+        s.practicePhase(start);
+        vk::test::facts(vk::test::runNow(p.session)).HoraInicio = uint32_t(p.t.clock->tickCount() + 1000u - k.ms);
         vk::test::facts(vk::test::runNow(p.session)).SegundosAcumulados = k.before;
-        p.t.clock->advance(k.ms);
-        s.Timer1_Timer();
+        vk::test::runFor(p.t, 999);
+        EXPECT_NE(s.lblTemps->text(), QString::fromLatin1(k.text));
+        vk::test::runFor(p.t, 1);
         EXPECT_EQ(s.lblTemps->text(), QString::fromLatin1(k.text));
     }
 
@@ -576,6 +584,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         save(p.w.get(), QStringLiteral("practice-panel-") + lang);
 
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         link::sim::HeatOptions o;
         o.lanes = 8;
         o.laps = 6;
@@ -583,23 +592,27 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         o.spreadMs = 173;
         o.pause = false;
         p.feed(link::sim::buildHeat(o));
-        p.screen().Timer2_Timer();
+        vk::test::runToTimeout(p.t, *p.screen().Timer2);
+        link::PhaseEvent start;
+        start.phase = link::Phase::Fase2;
+        p.screen().practicePhase(start);
         vk::test::facts(vk::test::runNow(p.session)).HoraInicio = p.t.clock->tickCount();
         p.t.clock->advance(95000);
-        p.screen().Timer1_Timer();
         save(p.screens.screen(), QStringLiteral("practice-screen-8-") + lang);
 
         p.tab.txtCursa[1]->setText(QStringLiteral("20"));
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         o.lanes = 20;
         o.firstCounter = 0x30;
         p.feed(link::sim::buildHeat(o));
-        p.screen().Timer2_Timer();
+        vk::test::runToTimeout(p.t, *p.screen().Timer2);
         save(p.screens.screen(), QStringLiteral("practice-screen-20-") + lang);
 
         p.width = 800;
         p.t.dialogs->answer(mb::OK);
         p.tab.btnGO->click();
+        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
         o.firstCounter = 0x50;
         p.feed(link::sim::buildHeat(o));
         save(p.screens.screen(), QStringLiteral("practice-screen-20-small-") + lang);
@@ -767,6 +780,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     p.tab.optManga[0]->click();
     p.t.dialogs->answer(mb::OK);
     p.tab.btnGO->click();
+    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
     EXPECT_EQ(p.shown().size(), 1);
     ASSERT_TRUE(screens.screen());
     frmEntrena& s = *screens.screen();
@@ -778,7 +792,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     o.laps = 3;
     o.pause = false;
     p.feed(link::sim::buildHeat(o));
-    s.Timer2_Timer();
+    EXPECT_TRUE(vk::test::runToTimeout(p.t, *s.Timer2));
     EXPECT_EQ(s.ArrayTiempos.text(0, 0), QStringLiteral("1"));
     EXPECT_FALSE(s.ArrayTiempos.text(0, 1).isEmpty());
     EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM Historial")), QStringList{QStringLiteral("12")});

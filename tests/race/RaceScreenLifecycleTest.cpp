@@ -122,6 +122,15 @@ struct Screen {
     bool button(const char* name) const { return w->button(QString::fromLatin1(name))->isEnabled(); }
 };
 
+// Both follow-up timers fire once more though nothing armed them (a tick
+// already queued when the phase withdrew it).
+void strayTicks(Screen& s)
+{
+    s.w->Timer2->start();
+    s.w->Timer3->start();
+    vk::test::runFor(s.t, std::max(s.w->Timer2->interval(), s.w->Timer3->interval()));
+}
+
 // The visible tools (the hidden "contcarrera" cannot be used in any mode).
 const QStringList kTools = {"exit", "cambiocarril", "cambioant", "repecarril", "sigmanga",
                             "antemanga", "repmanga", "finmanga", "general", "Inter", "carreragen",
@@ -419,8 +428,10 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
     EXPECT_EQ(s.w->lblPan()->text(), "M26");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(s.w->Sem(i), (StartLight{true, 0x00FF00})) << i;
-    s.t.clock->advance(65000);
-    s.w->Timer1_Timer();
+    // The clock ticks every second while the heat runs.
+    s.t.clock->advance(64999);
+    EXPECT_EQ(s.w->lblTemps()->text(), "01:04");
+    s.t.clock->advance(1);
     EXPECT_EQ(s.w->lblTemps()->text(), "01:05");
     s.w->phase(0xA5);
     EXPECT_EQ(s.w->lblPan()->text(), "M32");
@@ -448,17 +459,20 @@ TEST(RaceScreenClock, TheTickWritesTheClockAndTheFortyPanelCaptionButNotForTheIn
 {
     Screen s;
     s.t.clock->setTick(200000);
-    vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount();
+    // The start lights start the clock; the heat began 10 s ago, after
+    // 3590 s of earlier segments.
+    for (uint8_t fase : {uint8_t(0xA1), uint8_t(0xA2), uint8_t(0xA3)}) s.w->phase(fase);
+    ASSERT_TRUE(s.w->Timer1->isActive());
+    vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount() - 10000;
     vk::test::liveFacts(s.session).SegundosAcumulados = 3590;
-    s.t.clock->advance(11000);
-    s.w->Timer1_Timer();
+    s.host.calls.clear();
+    vk::test::runFor(s.t, 1000);
     EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
     EXPECT_EQ(s.host.calls, QStringList{"caption 01:00:01"});
 
     s.host.calls.clear();
     s.w->setInterfaceModel(true);
-    s.t.clock->advance(5000);
-    s.w->Timer1_Timer();
+    vk::test::runFor(s.t, 5000);
     EXPECT_EQ(s.w->lblTemps()->text(), "01:00:01");
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }
@@ -662,21 +676,21 @@ TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
         EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
         // A close request waits for the follow-up.
         EXPECT_FALSE(s.w->close());
-        // The follow-up comes: the tools are on and run their commands.
+        // The follow-up comes 6 s after the phase (the lane change's time,
+        // the question's delay): the tools are on and run their commands.
         s.t.dialogs->answer(mb::No);
-        if (end == 0xA4)
-            s.w->Timer2_Timer();
-        else
-            s.w->Timer3_Timer();
+        vk::test::runFor(s.t, 5999);
+        EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
+        EXPECT_FALSE(s.enabled("sigmanga"));
+        vk::test::runFor(s.t, 1);
         // (The lane change drains the link.)
         EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"});
         EXPECT_TRUE(s.enabled("sigmanga"));
         s.w->tool("cambiocarril")->trigger();
         EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
-        // A second tick of the same timer finds nothing pending.
+        // A second tick of either timer finds nothing pending.
         s.heat.calls.clear();
-        s.w->Timer2_Timer();
-        s.w->Timer3_Timer();
+        strayTicks(s);
         EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
     }
 }
@@ -695,7 +709,8 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_FALSE(s.w->heatStage().laneChangePending());
     // No second lane change at the timer's tick.
     QStringList madeAtStart = s.heat.calls;
-    s.w->Timer2_Timer();
+    vk::test::runFor(s.t, 60000);
+    strayTicks(s);
     EXPECT_EQ(s.heat.calls, madeAtStart);
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // The end, an abort, then a start: the question is withdrawn; the
@@ -711,8 +726,8 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_FALSE(s.w->Timer3->isActive());
     EXPECT_FALSE(s.w->heatStage().laneChangePending()) << "made at the start";
     madeAtStart = s.heat.calls;
-    s.w->Timer3_Timer();
-    s.w->Timer2_Timer();
+    vk::test::runFor(s.t, 60000);
+    strayTicks(s);
     EXPECT_TRUE(s.t.dialogs->texts().isEmpty()) << s.t.dialogs->texts().join('|').toStdString();
     EXPECT_EQ(s.heat.calls, madeAtStart);
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
@@ -722,10 +737,11 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     s.w->phase(0xA7);
     EXPECT_FALSE(s.w->Timer2->isActive());
     s.heat.calls.clear();
-    s.w->Timer2_Timer();
+    s.w->Timer2->start();  // a stray lane-change tick, due with the question
+    vk::test::runFor(s.t, 5999);
     EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
     s.t.dialogs->answer(mb::No);
-    s.w->Timer3_Timer();
+    vk::test::runFor(s.t, 1);
     EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"}) << "the lane change, once the question is answered";
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }

@@ -51,7 +51,10 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
         clas.set(r, clas::TimeKey, ticks[seat]);
     }
     f.t.app.run.ClasificacionCambiada = true;
-    w.Timer4_Timer();
+    // The refresh comes 1.5 s after the screen opened.
+    test::runFor(f.t, 1499);
+    EXPECT_TRUE(f.t.app.run.ClasificacionCambiada);
+    test::runFor(f.t, 1);
     EXPECT_FALSE(f.t.app.run.ClasificacionCambiada);
     const LaneGrid& g = w.model().tables.GEntre;
     struct Cell { int seat; const char* text; uint32_t back, fore; };
@@ -75,7 +78,7 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
     f.t.dialogs->answer(mb::OK);
     for (int tick = 0; tick < 3; ++tick) {
         f.t.app.run.ClasificacionCambiada = true;
-        w.Timer4_Timer();
+        test::runFor(f.t, 1500);
     }
     EXPECT_EQ(f.t.dialogs->shown().size(), 1);
 }

@@ -18,10 +18,10 @@ HeldLaps::HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, 
                    link::LapCounterLink& link)
     : QObject(nullptr), app_(app), session_(session), writer_(writer), screens_(screens), link_(link)
 {
-    heldLapsTimer_ = new QTimer(this);
+    heldLapsTimer_ = new ClockTimer(app_.clock(), this);
     heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
     heldLapsTimer_->setInterval(kHeldLapsRetryMs);
-    connect(heldLapsTimer_, &QTimer::timeout, this, &HeldLaps::retryHeldLaps);
+    connect(heldLapsTimer_, &ClockTimer::timeout, this, &HeldLaps::retryHeldLaps);
 }
 
 bool HeldLaps::mayCloseWorkspace()

@@ -7,6 +7,7 @@
 // still wait. The loss is told after the decoder's tick that found it, as
 // the link's own faults are: frames go on being decoded, and their laps
 // written, while the box waits for the operator.
+#include "ClockTimer.h"
 #include "RaceServices.h"
 #include "RunRoles.h"
 
@@ -52,7 +53,7 @@ public:
     void heatErased(int manga) override;
 
     static constexpr int kHeldLapsRetryMs = 1000;
-    QTimer* heldLapsTimer() const { return heldLapsTimer_; }
+    ClockTimer* heldLapsTimer() const { return heldLapsTimer_; }
     // Its tick; none while the loss's box is open.
     void retryHeldLaps();
     HistorialWriter& historial() { return writer_; }
@@ -66,7 +67,7 @@ private:
     HistorialWriter& writer_;
     LapScreens& screens_;
     link::LapCounterLink& link_;
-    QTimer* heldLapsTimer_ = nullptr;
+    ClockTimer* heldLapsTimer_ = nullptr;
     bool closingWithWorkspace_ = false;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait

@@ -188,14 +188,14 @@ frmEntrena::frmEntrena(Arvendo& app, RaceSession& session, PracticeRun& run, con
     lblTemps->move(px(15030), px(1440));
     lblTemps->adjustSize();
 
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frmEntrena::Timer1_Timer);
-    Timer2 = new QTimer(this);
+    connect(Timer1, &ClockTimer::timeout, this, &frmEntrena::Timer1_Timer);
+    Timer2 = new ClockTimer(app_.clock(), this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1500);
-    connect(Timer2, &QTimer::timeout, this, &frmEntrena::Timer2_Timer);
+    connect(Timer2, &ClockTimer::timeout, this, &frmEntrena::Timer2_Timer);
     Timer2->start();
     connect(Command1, &QPushButton::clicked, this, &frmEntrena::Command1_Click);
 

@@ -5,6 +5,7 @@
 // positions; on a small screen with 17 to 32 lanes one grid row per lane
 // instead of panels. The practice run object hands it every lap and phase;
 // the screen puts them on the panels and redraws.
+#include "ClockTimer.h"
 #include "PracticeLayout.h"
 #include "PracticeRun.h"
 #include "Table2D.h"
@@ -77,8 +78,8 @@ public:
     QLabel* lblPan = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblTemps = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
+    ClockTimer* Timer1 = nullptr;
+    ClockTimer* Timer2 = nullptr;
     Table2D ArrayTiempos;
     Table2D ArrayPos;
     const practice::PracticeLayout& layout() const { return layout_; }

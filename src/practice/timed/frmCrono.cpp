@@ -172,19 +172,19 @@ void frmCrono::buildGrids()
 
 void frmCrono::connectTimersAndButtons()
 {
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    Timer2 = new QTimer(this);
+    Timer2 = new ClockTimer(app_.clock(), this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(4000);
     Timer2->setSingleShot(true);
-    Timer3 = new QTimer(this);
+    Timer3 = new ClockTimer(app_.clock(), this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(1500);
-    connect(Timer1, &QTimer::timeout, this, &frmCrono::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &frmCrono::Timer2_Timer);
-    connect(Timer3, &QTimer::timeout, this, &frmCrono::Timer3_Timer);
+    connect(Timer1, &ClockTimer::timeout, this, &frmCrono::Timer1_Timer);
+    connect(Timer2, &ClockTimer::timeout, this, &frmCrono::Timer2_Timer);
+    connect(Timer3, &ClockTimer::timeout, this, &frmCrono::Timer3_Timer);
     connect(Command1, &QPushButton::clicked, this, &frmCrono::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmCrono::Command2_Click);
 }

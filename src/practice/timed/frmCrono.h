@@ -5,6 +5,7 @@
 // status text and a clock. The link's phases and laps reach it through its
 // run object (registered as "Crono" while the window lives); the rules live
 // in TimedHeat.h, the window binds them to its grids, buttons and timers.
+#include "ClockTimer.h"
 #include "ErrorInfo.h"
 #include "Table2D.h"
 #include "Texts.h"
@@ -90,9 +91,9 @@ public:
     QLabel* totalCaption = nullptr;  // TDBTotal's split caption
     QTableView* TDBEntre = nullptr;
     QTableView* TDBTotal = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
-    QTimer* Timer3 = nullptr;
+    ClockTimer* Timer1 = nullptr;
+    ClockTimer* Timer2 = nullptr;
+    ClockTimer* Timer3 = nullptr;
 
     Table2D ArrayClasCrono;
     bool CronoAcabada = false;

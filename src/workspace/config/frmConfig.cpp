@@ -94,20 +94,20 @@ frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal
         a->setObjectName(QString::fromLatin1(item));
     }
 
-    Timer1 = new QTimer(this);
+    Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(20);
-    Timer2 = new QTimer(this);
+    Timer2 = new ClockTimer(app_.clock(), this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(50);
-    Timer3 = new QTimer(this);
+    Timer3 = new ClockTimer(app_.clock(), this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(1000);
-    connect(Timer3, &QTimer::timeout, this, &frmConfig::Timer3_Timer);
-    Timer4 = new QTimer(this);
+    connect(Timer3, &ClockTimer::timeout, this, &frmConfig::Timer3_Timer);
+    Timer4 = new ClockTimer(app_.clock(), this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1000);
-    connect(Timer4, &QTimer::timeout, this, &frmConfig::Timer4_Timer);
+    connect(Timer4, &ClockTimer::timeout, this, &frmConfig::Timer4_Timer);
     createLink();
 
     // The captions the window carries before a language is applied.

@@ -4,6 +4,7 @@
 // general parameters, quick race), the toolbar of record commands with its
 // six-digit state strings, the serial port of the lap counter and the timers
 // of the link. Other subsystems reach it through the public members below.
+#include "ClockTimer.h"
 #include "CounterModel.h"
 #include "ErrorInfo.h"
 #include "RaceServices.h"
@@ -220,10 +221,10 @@ public:
     // ---- Lap-counter link ------------------------------------------------
     // The serial port of the lap counter, open while the workspace is loaded.
     link::MSComm& MSComm1() const { return *port_; }
-    QTimer* Timer1 = nullptr;  // serial reader, 20 ms
-    QTimer* Timer2 = nullptr;  // frame decoder, 50 ms
-    QTimer* Timer3 = nullptr;  // type-ahead ageing of the practice grid
-    QTimer* Timer4 = nullptr;  // type-ahead ageing of the pilot grids
+    ClockTimer* Timer1 = nullptr;  // serial reader, 20 ms
+    ClockTimer* Timer2 = nullptr;  // frame decoder, 50 ms
+    ClockTimer* Timer3 = nullptr;  // type-ahead ageing of the practice grid
+    ClockTimer* Timer4 = nullptr;  // type-ahead ageing of the pilot grids
     // The lap-counter link: its reader and decoder run on Timer1 and Timer2
     // and follow the model, race name and lane count boxes of the workspace.
     link::LapCounterLink& Link() const { return *lapLink_; }

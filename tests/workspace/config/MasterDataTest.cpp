@@ -297,8 +297,7 @@ TEST(MasterData, PilotsSortByHeaderAndTypeAheadSearch)
     EXPECT_TRUE(w.Timer4->isActive());
     // After a pause the text is forgotten, even across midnight.
     ws.t.clock->setNow(QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59)));
-    ws.t.clock->advance(2000);
-    w.Timer4_Timer();
+    ws.t.clock->advance(2000);  // the timer's ticks meanwhile
     EXPECT_EQ(ws.t.app.busqueda.TextoBusqueda, "");
     EXPECT_FALSE(w.Timer4->isActive());
     QTest::keyClicks(tab.TDBPilots, "B");
