@@ -31,9 +31,7 @@ constexpr int kLanes = 8, kTeams = 40, kHeatsPerPass = 5, kPasses = 2, kSegments
 constexpr int kHeats = kHeatsPerPass * kPasses;
 
 struct Panels : ClassificationPanels {
-    int64_t dorsal[40] = {};
-    int64_t Dorsal(int i) const override { return dorsal[i]; }
-    bool isPanelVisible(int) const override { return true; }
+    int64_t dorsal[40] = {};  // the seat numbers the bench gave each panel
     void setVueltas(int, int64_t) override {}
     void setPosicion(int, int) override {}
     void Ordena() override {}

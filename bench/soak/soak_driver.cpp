@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     link.setConfiguredModelIndex(0);  // "Korvat 200": 40 lanes by number
     link.setRaceLaneCountText(QString::number(lanes));
     link.setRaceName(QStringLiteral("Soak"));
-    link::LinkTimers timers(link);
+    link::LinkTimers timers(link, app.clock());
     LaneChangeFlow flow(app, session, screen);
     flow.hooks.drainReceiveBuffer = [&](bool empty) { empty ? link.drainThenReset() : link.drain(); };
 

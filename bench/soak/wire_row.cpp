@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     link.setConfiguredModelIndex(0);
     link.setRaceLaneCountText(QString::number(kSeats));
     link.setRaceName(QStringLiteral("WireRow"));
-    LinkTimers timers(link);
+    LinkTimers timers(link, app.clock());
 
     QString error;
     const sim::PtyEnds pty = sim::openFreePty(&error);

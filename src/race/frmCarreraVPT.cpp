@@ -276,6 +276,7 @@ void frmCarreraVPT::runHeatCommand(HeatCommand command)
     if (unloading_ || !stage().allows(command)) return;
     // The operator's command settles what the last segment left pending.
     stage().commandRun(command);
+    Q_EMIT heatCommandRun(command);
     if (command == HeatCommand::RepeatHeat) {
         storeHeatRun();
         Command1_Click();

@@ -207,6 +207,9 @@ Q_SIGNALS:
     void unloaded();
     // The coma panel has opened or closed.
     void comaPanelShown(bool shown);
+    // A heat command the phase allowed is run (its tool, its button, a
+    // timer's follow-up or a key), before its work.
+    void heatCommandRun(vk::HeatCommand command);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

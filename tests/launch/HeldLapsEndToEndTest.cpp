@@ -492,14 +492,15 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWaitsWhileTheLossIsTold)
     writer.setMaxHeld(writer.held());
     r.t.dialogs->setDefaultAnswer(mb::OK);
     int tries = 0;
-    QObject::connect(r.held->heldLapsTimer(), &QTimer::timeout, [&] { ++tries; });
+    QObject::connect(r.held->heldLapsTimer(), &ClockTimer::timeout, [&] { ++tries; });
     size_t heldUnderTheBox = 0;
     qsizetype boxesUnderTheBox = 0;
     r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
         // The disk has room again; the timer fires twice while the box is open.
         r.diskFull(false);
         r.t.dialogs->setDefaultAnswer(mb::OK);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tries >= 2; }, 60000));
+        vk::test::runFor(r.t, 2 * HeldLaps::kHeldLapsRetryMs);
+        EXPECT_GE(tries, 2);
         heldUnderTheBox = writer.held();
         boxesUnderTheBox = r.shown().size();
     });
@@ -508,7 +509,8 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWaitsWhileTheLossIsTold)
     ASSERT_GE(tries, 2);
     EXPECT_EQ(heldUnderTheBox, 4u) << "nothing written under the box";
     EXPECT_EQ(boxesUnderTheBox, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.held() == 0; }, 60000));
+    vk::test::runFor(r.t, HeldLaps::kHeldLapsRetryMs);
+    ASSERT_EQ(writer.held(), 0u);
     EXPECT_EQ(r.stored().size(), 8u);
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
 }

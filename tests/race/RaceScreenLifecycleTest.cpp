@@ -246,19 +246,25 @@ TEST(RaceScreenToolbar, EachHeatCommandHasItsToolAndItsButton)
     const struct {
         const char* tool;
         const char* button;
-        const char* reaches;  // what the run is asked
+        HeatCommand runs;  // the command the screen runs
     } table[] = {
-        {"repmanga", "Command1", "box Atención!!"}, {"sigmanga", "Command2", "Command2"},
-        {"cambiocarril", "Command3", "Command3"},   {"repecarril", "Command4", "Command4"},
-        {"antemanga", "Command5", "Command5"},      {"finmanga", "Command6", "Command6"},
-        {"cambioant", "Command17", "Command17"},
+        {"repmanga", "Command1", HeatCommand::RepeatHeat},
+        {"sigmanga", "Command2", HeatCommand::NextHeat},
+        {"cambiocarril", "Command3", HeatCommand::LaneChange},
+        {"repecarril", "Command4", HeatCommand::RepeatLane},
+        {"antemanga", "Command5", HeatCommand::PreviousHeat},
+        {"finmanga", "Command6", HeatCommand::FinishHeat},
+        {"cambioant", "Command17", HeatCommand::PreviousLaneChange},
     };
     Screen s;
     s.t.dialogs->setDefaultAnswer(mb::No);
-    const auto reached = [&] {
-        QStringList r = s.host.calls;
-        for (const MessageBoxRequest& box : s.t.dialogs->shown()) r << QStringLiteral("box ") + box.title;
+    std::vector<HeatCommand> commands;  // what the screen ran
+    QObject::connect(s.w, &frmCarreraVPT::heatCommandRun, [&](HeatCommand c) { commands.push_back(c); });
+    const auto ran = [&] {
+        std::vector<HeatCommand> r;
+        r.swap(commands);
         s.host.calls.clear();
+        s.heat.calls.clear();
         s.t.dialogs->clear();
         return r;
     };
@@ -271,11 +277,11 @@ TEST(RaceScreenToolbar, EachHeatCommandHasItsToolAndItsButton)
         s.w->setHeatPhase(HeatPhase::Waiting);
         ASSERT_TRUE(tool->isEnabled());
         tool->trigger();
-        EXPECT_EQ(reached(), QStringList{QString::fromUtf8(row.reaches)});
+        EXPECT_EQ(ran(), std::vector<HeatCommand>{row.runs});
         s.w->setHeatPhase(HeatPhase::Waiting);
         ASSERT_TRUE(button->isEnabled());
         button->click();
-        EXPECT_EQ(reached(), QStringList{QString::fromUtf8(row.reaches)});
+        EXPECT_EQ(ran(), std::vector<HeatCommand>{row.runs});
         // While a segment runs neither carries it.
         s.w->setHeatPhase(HeatPhase::Running);
         EXPECT_FALSE(tool->isEnabled());

@@ -38,7 +38,7 @@ dc::FieldValues quickRaceConfig(const TabQuickRace& t)
 // its columns come first, the Curses row last, and a failure on the way takes
 // the new file back. The name box shows the stored name ("Final#") only once
 // the quick race is stored, so a save tried again never adds a second "#".
-bool frmConfig::GuardaCarreraRapida()
+bool frmConfig::GuardaRapida()
 {
     TabQuickRace& t = *tabRapida;
     if (refuseWhileRunning(t.txtNomCarreraR->text())) return false;

@@ -636,7 +636,7 @@ bool frmConfig::GuardaDatos(int16_t Valor)
     case TPilots:
     case TCotxes: return GuardaMaestro(Valor);
     case TGeneral: return GuardaGeneral();
-    case TRapida: return GuardaCarreraRapida();
+    case TRapida: return GuardaRapida();
     default: return false;
     }
 }

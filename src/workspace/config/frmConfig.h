@@ -160,7 +160,7 @@ public:
     bool GuardaCarrera();                 // tab 1
     bool GuardaMaestro(int16_t Valor);    // tabs 2 to 6
     bool GuardaGeneral();                 // tab 7
-    bool GuardaCarreraRapida();           // tab 8
+    bool GuardaRapida();           // tab 8
 
     // ---- Tabs -------------------------------------------------------------
     TabChampionships* tabCampeonats = nullptr;
