@@ -9,6 +9,7 @@
 #include "DataControl.h"
 #include "FrameBuilder.h"
 #include "HistorialWriter.h"
+#include "../common/FortySeatHeat.h"
 #include "LapCounterLink.h"
 #include "RaceHeatRun.h"
 #include "RaceLapSteps.h"
@@ -52,24 +53,8 @@ void BM_RaceLap(benchmark::State& state)
         state.SkipWithError("cannot open the race file");
         return;
     }
-    RunDefinition race;
-    race.kind = RunDefinition::Kind::Race;
-    race.lanes = kSeats;
-    session.beginRun(race).goToHeat(1);
-    session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
-    tables.reset(kSeats, 0);
-    tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(kSeats)), entre::race::columns(kSeats));
-    session.ArrayMangas.resize(kSeats, mangas::race::Columns);
-    session.ArrayGeneral.resize(kSeats, gen::Columns);
-    for (int k = 0; k < kSeats; ++k) {
-        session.ArrayClas.set(k, clas::Seat, k);
-        tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
-        tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto %1").arg(k + 1));
-        session.ArrayMangas.set(k, mangas::race::Heat, 1);
-        session.ArrayMangas.set(k, mangas::race::Codi, QString::number(k + 1));
-        session.ArrayGeneral.set(k, gen::Code, k + 1);
-    }
+    bench::layOutHeat(session, tables, kSeats);
     TeamSummary summary(session);
     (void)summary.ResumInicia();
     HistorialWriter writer(session.Carrera);
@@ -84,21 +69,7 @@ void BM_RaceLap(benchmark::State& state)
     link.startRun();
 
     // The frames: each seat's laps in turn, 2 s and a few ms each.
-    std::vector<QByteArray> frames;
-    uint8_t counter = 1;
-    for (int i = 0; i < laps; ++i) {
-        sim::FrameFields f;
-        f.counter = counter;
-        counter = sim::nextCounter(counter);
-        f.model = 2;
-        f.tipo = kLapFrame1;
-        const int lane = i % kSeats + 1;
-        const int lap = i / kSeats + 1;
-        sim::setLane(f, 2, lane);
-        sim::setLapNumber(f, lap % 10000);
-        sim::setLapTime(f, 2000 + (lap * 37 + lane * 11) % 50);
-        frames.push_back(sim::toBytes(*sim::buildFrame(f)));
-    }
+    const std::vector<QByteArray> frames = bench::lapFrames(laps, kSeats);
     std::vector<double> ms;
     ms.reserve(size_t(laps));
     for (auto _ : state) {

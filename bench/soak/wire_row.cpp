@@ -10,6 +10,7 @@
 // bound it from below (a lap waits up to 70 ms for its two ticks).
 //
 //   wire_row --dir DIR [--laps N] [--every MS]
+#include "../common/FortySeatHeat.h"
 #include "Arvendo.h"
 #include "FrameBuilder.h"
 #include "FreePty.h"
@@ -46,21 +47,6 @@ namespace {
 
 constexpr int kSeats = 40;
 
-QByteArray lapFrame(int i, uint8_t& counter)
-{
-    sim::FrameFields f;
-    f.counter = counter;
-    counter = sim::nextCounter(counter);
-    f.model = 2;
-    f.tipo = kLapFrame1;
-    const int lane = i % kSeats + 1;
-    const int lap = i / kSeats + 1;
-    sim::setLane(f, 2, lane);
-    sim::setLapNumber(f, lap % 10000);
-    sim::setLapTime(f, 2000 + (lap * 37 + lane * 11) % 50);
-    return sim::toBytes(*sim::buildFrame(f));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -89,24 +75,8 @@ int main(int argc, char** argv)
     if (!session.bindRaceFile(file).ok()) return 1;
 
     // One heat of 40 seats, every seat a pilot.
-    RunDefinition race;
-    race.kind = RunDefinition::Kind::Race;
-    race.lanes = kSeats;
-    session.beginRun(race).goToHeat(1);
-    session.definition.lanes = kSeats;
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
-    tables.reset(kSeats, 0);
-    tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(kSeats)), entre::race::columns(kSeats));
-    session.ArrayMangas.resize(kSeats, mangas::race::Columns);
-    session.ArrayGeneral.resize(kSeats, gen::Columns);
-    for (int k = 0; k < kSeats; ++k) {
-        session.ArrayClas.set(k, clas::Seat, k);
-        tables.setEntre(entre::race::lastRowOf(k), entre::race::CurrentLane, k + 1);
-        tables.setEntre(entre::race::lapsRowOf(k), entre::race::Name, QStringLiteral("Piloto %1").arg(k + 1));
-        session.ArrayMangas.set(k, mangas::race::Heat, 1);
-        session.ArrayMangas.set(k, mangas::race::Codi, QString::number(k + 1));
-        session.ArrayGeneral.set(k, gen::Code, k + 1);
-    }
+    bench::layOutHeat(session, tables, kSeats);
     HistorialWriter writer(session.Carrera);
     RaceHeatRun run(app, session, tables, writer);
     LapCounterLink link(app);
@@ -134,9 +104,7 @@ int main(int argc, char** argv)
     }
     link.startRun();
 
-    std::vector<QByteArray> frames;
-    uint8_t counter = 1;
-    for (int i = 0; i < laps; ++i) frames.push_back(lapFrame(i, counter));
+    const std::vector<QByteArray> frames = bench::lapFrames(laps, kSeats);
     std::vector<Steady::time_point> sentAt(static_cast<size_t>(laps)), seenAt(static_cast<size_t>(laps));
     std::atomic<int> rowsSeen{0};
     std::atomic<bool> stop{false};
