@@ -7,6 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 ensure_deps
+# The compiler cache pays back only on a second build of the same sources.
+# On a machine whose cache is still empty (a new CI machine) filling it
+# slows every compile of this run, for nothing the run reads back: it is
+# used only once it holds something (./run.sh fills it).
+if command -v ccache >/dev/null &&
+  [ "$(ccache --print-stats 2>/dev/null | awk '$1 == "files_in_cache" { print $2 }')" = 0 ]; then
+  export CCACHE_DISABLE=1
+fi
 
 configure_sanitize_build
 cmake --build build-sanitize

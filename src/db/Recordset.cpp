@@ -770,10 +770,9 @@ Status Recordset::Delete()
     return {};
 }
 
-Result<QVector<bool>> Recordset::matches(const QString& condition, const QVariantList& params)
+Result<std::optional<Recordset::RowTest>> Recordset::matches(const QString& condition, const QVariantList& params)
 {
     if (!db_) return noCurrentRecord();
-    QVector<bool> hit(rows_.size(), false);
     if (updatable()) {
         auto q = db_->query(QStringLiteral("SELECT rowid FROM ") + quoteName(table_) + QStringLiteral(" WHERE (") +
                                 condition + QLatin1Char(')'),
@@ -782,8 +781,8 @@ Result<QVector<bool>> Recordset::matches(const QString& condition, const QVarian
         QSet<qint64> ids;
         while (q->next()) ids.insert(q->value(0).toLongLong());
         q->finish();
-        for (int i = 0; i < rows_.size(); ++i) hit[i] = ids.contains(rows_[i].rowid);
-        return hit;
+        if (ids.isEmpty()) return std::optional<RowTest>{};
+        return std::optional<RowTest>{[this, ids](int i) { return ids.contains(rows_[i].rowid); }};
     }
     auto q = db_->query(QStringLiteral("SELECT * FROM (") + selectSql_ + QStringLiteral(") WHERE (") + condition +
                             QLatin1Char(')'),
@@ -796,17 +795,22 @@ Result<QVector<bool>> Recordset::matches(const QString& condition, const QVarian
         keys.insert(rowKey(vals));
     }
     q->finish();
-    for (int i = 0; i < rows_.size(); ++i) hit[i] = keys.contains(rowKey(rows_[i].values));
-    return hit;
+    if (keys.isEmpty()) return std::optional<RowTest>{};
+    return std::optional<RowTest>{[this, keys](int i) { return keys.contains(rowKey(rows_[i].values)); }};
 }
 
 Result<bool> Recordset::find(const QString& condition, const QVariantList& params, int start, int step)
 {
     noMatch_ = true;
+    // A condition the query finds no row for reads none of the rows held: a
+    // new code looked up before each row of an import costs the same however
+    // many rows the recordset holds.
     auto hit = matches(condition, params);
     if (!hit.ok()) return hit.error();
-    for (int i = start; i >= 0 && i < hit->size(); i += step) {
-        if ((*hit)[i]) {
+    if (!hit->has_value()) return false;
+    const RowTest& holds = **hit;
+    for (int i = start; i >= 0 && i < rows_.size(); i += step) {
+        if (holds(i)) {
             noMatch_ = false;
             moveTo(i);
             return true;

@@ -37,7 +37,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vk {
 
@@ -169,7 +171,10 @@ private:
     Result<Row> readRow(qint64 rowid);
     Row insertedRow(qint64 rowid) const;
     Result<QSqlQuery*> prepared(const QString& sql);
-    Result<QVector<bool>> matches(const QString& condition, const QVariantList& params);
+    // The rows `condition` holds for: a test of a row by its index, or none
+    // when it holds for no row at all (a find then reads no row).
+    using RowTest = std::function<bool(int row)>;
+    Result<std::optional<RowTest>> matches(const QString& condition, const QVariantList& params);
     Result<bool> find(const QString& condition, const QVariantList& params, int start, int step);
     int nextStart() const;
     int rowOfSerial(qint64 serial) const;

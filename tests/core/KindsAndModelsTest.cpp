@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace kinds_and_models_test {
+
 using namespace vk;
 
 TEST(RaceKind, WhatEachKindIs)
@@ -112,3 +115,5 @@ TEST(CounterModel, TheFramesCodes)
     EXPECT_TRUE(counter_code::mismatch(2, QStringLiteral("korvat 200"))) << "the comparison is exact";
     EXPECT_TRUE(counter_code::mismatch(2, QStringLiteral("Korvat 200 ")));
 }
+
+}  // namespace kinds_and_models_test

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_session_test {
+
 using namespace vk;
 
 TEST(RaceSession, BindsEveryRaceControlToTheFileAndReleasesTheTables)
@@ -35,3 +38,5 @@ TEST(RaceSession, BindsEveryRaceControlToTheFileAndReleasesTheTables)
     EXPECT_EQ(s.ArrayMangas.rowCount(), 0);
     EXPECT_EQ(s.ArrayComa.rowCount(), 2);  // the race screen releases the coma table itself
 }
+
+}  // namespace race_session_test

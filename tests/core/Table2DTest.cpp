@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace table2_d_test {
+
 using vk::Table2D;
 using C = Table2D::Compare;
 using O = Table2D::Order;
@@ -105,3 +108,5 @@ TEST(Table2DModel, ShowsTheTableThroughChosenColumnsAndEditsOnlyAllowedCells)
     m.Rebind();
     EXPECT_EQ(m.rowCount(), 5);
 }
+
+}  // namespace table2_d_test

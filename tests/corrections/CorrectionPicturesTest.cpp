@@ -11,6 +11,9 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace correction_pictures_test {
+
 using namespace vk;
 
 TEST(CorrectionPictures, BoxAndManualEntry)
@@ -39,3 +42,5 @@ TEST(CorrectionPictures, BoxAndManualEntry)
     EXPECT_EQ(m.GModMan->item(2, 2)->text(), QStringLiteral("1.23.400"));
     save(&m, QStringLiteral("modman"));
 }
+
+}  // namespace correction_pictures_test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace driver_change_test {
+
 using namespace vk;
 using namespace vk::corrections;
 
@@ -120,3 +123,5 @@ TEST_F(DriverChangeTest, WithoutADriverNothingChanges)
     EXPECT_TRUE(resum.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM Historial WHERE Pilot <> 1"), 0);
 }
+
+}  // namespace driver_change_test

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lap_correction_test {
+
 using namespace vk;
 using namespace vk::corrections;
 
@@ -325,3 +328,5 @@ TEST_F(LapCorrectionTest, WhatIsTypedIntoTheCountBoxReplacesItsCount)
         EXPECT_EQ(count->text(), QStringLiteral("1 "));
     }
 }
+
+}  // namespace lap_correction_test

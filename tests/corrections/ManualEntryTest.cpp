@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace manual_entry_test {
+
 using namespace vk;
 using namespace vk::corrections;
 
@@ -149,3 +152,5 @@ TEST_F(ManualEntryFile, AfterTheLastLaneChangeTheLastSegmentIsReplaced)
     ASSERT_TRUE(r.applied) << r.status.error().description.toStdString();
     EXPECT_EQ(rows(), (QStringList{"21|2|5|5300|2|0", "21|2|2|5400|1|1", "22|1|3|5000|2|1", "21|2|10|9999999|2|1"}));
 }
+
+}  // namespace manual_entry_test

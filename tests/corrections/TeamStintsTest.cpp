@@ -10,6 +10,9 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace team_stints_test {
+
 using namespace vk;
 using namespace vk::corrections;
 
@@ -145,3 +148,5 @@ TEST_F(TeamStints, StintsStayOpenUntilTheRacesEnd)
     ASSERT_TRUE(closeStintsAtRotationEnd(*db, {10}, 9, at(50)).ok());
     EXPECT_EQ(stints().at(2), QStringLiteral("10|3|2026-06-13 16:45:00||"));
 }
+
+}  // namespace team_stints_test

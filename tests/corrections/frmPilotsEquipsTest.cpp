@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace frm_pilots_equips_test {
+
 using namespace vk;
 
 namespace {
@@ -261,3 +264,5 @@ TEST_F(Roster, DorsalZeroIsRefusedSayingWhy)
         EXPECT_EQ(t.dialogs->shown().size(), 2);
     }
 }
+
+}  // namespace frm_pilots_equips_test

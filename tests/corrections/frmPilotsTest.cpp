@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace frm_pilots_test {
+
 using namespace vk;
 
 namespace {
@@ -251,3 +254,5 @@ TEST_F(AddPilot, DorsalZeroIsRefusedSayingWhy)
     EXPECT_EQ(pilots(), QStringList{"7|Ana|Ruiz|"});
     EXPECT_TRUE(corrections::dorsalUsable(1) && corrections::dorsalUsable(9999999));
 }
+
+}  // namespace frm_pilots_test

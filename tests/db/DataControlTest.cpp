@@ -6,6 +6,9 @@
 
 #include <QSignalSpy>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace data_control_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -160,3 +163,5 @@ TEST(DataControl, TypeAheadSearchTakesTheTypedTextLiterally)
     for (QChar c : QStringLiteral("100%")) BuscaRegistro(t.app, state, pilots, QStringLiteral("Cognoms"), c.unicode());
     EXPECT_EQ(pilots.recordset()->value(QStringLiteral("codi")).toInt(), 3);
 }
+
+}  // namespace data_control_test

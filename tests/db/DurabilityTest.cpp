@@ -11,6 +11,9 @@
 #include <thread>
 #include "DiskSync.h"
 
+// This file's own names, apart from those of the files compiled with it.
+namespace durability_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -300,3 +303,5 @@ TEST(WorkFolder, MissingMasterDatabaseIsReportedWithItsFullPath)
     EXPECT_EQ(Database::open(full).error().number, err::FileNotFoundDb);
     EXPECT_FALSE(QFileInfo::exists(full));
 }
+
+}  // namespace durability_test

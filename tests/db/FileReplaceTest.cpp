@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <cstdio>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace file_replace_test {
+
 using namespace vk;
 using vk::test::DbFolder;
 using vk::test::str;
@@ -120,3 +123,5 @@ TEST(FileReplace, AFileWhoseLogStaysIsNotClosedForReplacement)
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
 }
+
+}  // namespace file_replace_test

@@ -6,6 +6,9 @@
 
 #include <QSqlError>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace jet_sql_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -243,3 +246,5 @@ TEST(JetSql, TheProgramsStatementsRun)
         EXPECT_TRUE(*(*general)->FindFirst(QStringLiteral("codipilot =7 and pasada = 1")));
     }
 }
+
+}  // namespace jet_sql_test

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lap_time_test {
+
 using namespace vk;
 
 TEST(LapTime, FormatsStoredDigitsByTheirCount)
@@ -120,3 +123,5 @@ TEST(LapTime, TableCellsReadAsDigitsAndNumbers)
         EXPECT_EQ(laptime::cellValue(c.cell), c.value) << c.cell.toString().toStdString();
     }
 }
+
+}  // namespace lap_time_test

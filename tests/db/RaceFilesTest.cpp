@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <functional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_files_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -418,3 +421,5 @@ TEST(RaceFiles, ARaceFileIsCheckedAsItIs)
     EXPECT_EQ(RaceFiles::openingProblem(check.error()), RaceFileProblem::RaceFileMissing);
     EXPECT_FALSE(QFileInfo::exists(path)) << "the check makes no file";
 }
+
+}  // namespace race_files_test

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace recordset_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -410,3 +413,5 @@ TEST(Recordset, SourceParametersAreBoundAtEveryRead)
                     .ok());
     EXPECT_EQ(grouped.value(QStringLiteral("n")).toInt(), 3);
 }
+
+}  // namespace recordset_test

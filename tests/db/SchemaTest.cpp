@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace schema_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -429,3 +432,5 @@ TEST(Schema, CreateTableTextMatchesTheDefinition)
     EXPECT_TRUE(sql.contains(QStringLiteral("\"NomCursa\" TEXT COLLATE NOCASE NOT NULL PRIMARY KEY"))) << str(sql);
     EXPECT_TRUE(sql.contains(QStringLiteral("CHECK (length(\"NomCursa\") <= 255)"))) << str(sql);
 }
+
+}  // namespace schema_test

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace clock_test {
+
 using namespace vk;
 using namespace vk::iface;
 using namespace vk::iface::test;
@@ -352,3 +355,5 @@ TEST(InterfaceClock, RaceScreenLabel)
     quick.second(2);
     EXPECT_EQ(quick.race.texts.size(), 2);
 }
+
+}  // namespace clock_test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace command_frames_test {
+
 using namespace vk;
 using namespace vk::iface;
 using namespace vk::iface::test;
@@ -108,3 +111,5 @@ TEST(CommandFrames, AFailingWriteEndsTheCall)
     EXPECT_EQ(port.writes.size(), 1);
     EXPECT_FALSE(sendCommand(nullptr, Command::Fin).ok()) << "no port: an error, not a crash";
 }
+
+}  // namespace command_frames_test

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace commands_on_the_line_test {
+
 using namespace vk;
 using namespace vk::iface;
 using namespace vk::iface::test;
@@ -121,3 +124,5 @@ TEST(CommandsOnTheLine, AClockedRaceSendsStartAndEndAndAClosedPortStopsGo)
     EXPECT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_FALSE(clock.running());
 }
+
+}  // namespace commands_on_the_line_test

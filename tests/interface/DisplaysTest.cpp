@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace displays_test {
+
 using namespace vk;
 using namespace vk::iface;
 
@@ -216,3 +219,5 @@ TEST(InterfaceTexts, BothLanguagesHaveEveryKey)
     EXPECT_EQ(inter32Texts().text(QStringLiteral("Command1"), 1), QStringLiteral("Cambio Piloto"));
     EXPECT_EQ(inter32Texts().text(QStringLiteral("Command1"), 2), QStringLiteral("Change Pilot"));
 }
+
+}  // namespace displays_test

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace inter32_window_test {
+
 using namespace vk;
 using namespace vk::iface;
 using namespace vk::iface::test;
@@ -186,7 +189,6 @@ TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
     EXPECT_FALSE(s.w->Label5->isVisible());
 }
 
-
 // ---- with the panels of the library Vandrel --------------------------------
 
 namespace {
@@ -281,3 +283,5 @@ TEST(frmInter32Vandrel, WhileItsPanelsGoTheScreenHandsOutNoPanel)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(found, 0);
 }
+
+}  // namespace inter32_window_test

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace settings_test {
+
 using namespace vk;
 using namespace vk::iface;
 
@@ -341,3 +344,5 @@ TEST(SettingsEditor, FortyPanelModeCycleAndPanel)
     EXPECT_EQ(e.panel.Label1[1], QStringLiteral("01.01"));
     EXPECT_EQ(e.panel.valueAlign, Align::Center);
 }
+
+}  // namespace settings_test

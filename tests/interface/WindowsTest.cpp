@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace windows_test {
+
 using namespace vk;
 using namespace vk::iface;
 using namespace vk::iface::test;
@@ -202,3 +205,5 @@ TEST(frmInterface, OneScreenPerPortLoadedOnFirstUse)
     delete a;
     EXPECT_EQ(screens.loaded(0), nullptr);
 }
+
+}  // namespace windows_test

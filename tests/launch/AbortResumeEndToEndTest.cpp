@@ -8,14 +8,17 @@
 #include "SimCounter.h"
 #include "RunFixture.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace abort_resume_end_to_end_test {
+
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace vk;
@@ -361,3 +364,5 @@ TEST(AbortedSegment, ARaceFileWithoutTheRunsStateResumes)
     EXPECT_EQ(race.rows(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Run IS NULL")), QStringList{"16"});
     EXPECT_EQ(race.rows(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Run > 0 AND CambioCarril = 2")), QStringList{"8"});
 }
+
+}  // namespace abort_resume_end_to_end_test

@@ -29,6 +29,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace accessible_names_test {
+
 using namespace vk;
 
 namespace {
@@ -127,3 +130,5 @@ TEST(AccessibleNames, TheWindowsOfARaceNameEveryControl)
         r.t.dialogs->clear();
     }
 }
+
+}  // namespace accessible_names_test

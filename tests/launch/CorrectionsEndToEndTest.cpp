@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace corrections_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
@@ -185,3 +188,5 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
         EXPECT_EQ(general.number(row, gen::Laps), expected) << "classification, team " << code;
     }
 }
+
+}  // namespace corrections_end_to_end_test

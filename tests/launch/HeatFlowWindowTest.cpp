@@ -36,6 +36,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_flow_window_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -1051,3 +1054,5 @@ TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
                   RaceTables::totalLapsText(QString::fromLatin1(c.totalLine), 7));
     }
 }
+
+}  // namespace heat_flow_window_test

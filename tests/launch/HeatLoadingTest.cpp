@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_loading_test {
+
 using namespace vk;
 using vk::test::RaceFixture;
 
@@ -332,3 +335,5 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     EXPECT_EQ(f.screen.lblManga, "Rapida# Manga 3");
     EXPECT_EQ(f.screen.CarrilSiguiente(), (std::vector<uint8_t>{0, 2, 1}));
 }
+
+}  // namespace heat_loading_test

@@ -25,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace held_laps_end_to_end_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -514,3 +517,5 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWaitsWhileTheLossIsTold)
     EXPECT_EQ(r.stored().size(), 8u);
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
 }
+
+}  // namespace held_laps_end_to_end_test

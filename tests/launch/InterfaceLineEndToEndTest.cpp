@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace interface_line_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
@@ -179,3 +182,5 @@ TEST(InterfaceLineEndToEnd, ALapOverAMinuteShowsItsMinutesOnTheFortyPanels)
     feed(r, 12, 62034);
     EXPECT_EQ(panelTime(*s, 0, "lblTiempo"), QStringLiteral("01.02.034"));
 }
+
+}  // namespace interface_line_end_to_end_test

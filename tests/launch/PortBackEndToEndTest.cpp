@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace port_back_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
@@ -106,3 +109,5 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
         r.link().stopTimers();
     }
 }
+
+}  // namespace port_back_end_to_end_test

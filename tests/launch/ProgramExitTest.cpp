@@ -26,6 +26,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace program_exit_test {
+
 using namespace vk;
 
 namespace {
@@ -210,3 +213,5 @@ TEST(ProgramExit, APracticeOutOfTheWayIsShownAndAHiddenOneClosesWithTheProgram)
             EXPECT_FALSE(p.program->practice() && p.program->practice()->screen());
         }
 }
+
+}  // namespace program_exit_test

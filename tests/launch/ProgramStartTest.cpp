@@ -25,6 +25,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace program_start_test {
+
 using namespace vk;
 
 // A click on the main window while the splash is up makes it the active
@@ -182,3 +185,5 @@ TEST(ProgramComposition, TheClassificationKeepsNoLanePanelsOfRunWindowsThatWent)
     }
     EXPECT_TRUE(panelsMissing());
 }
+
+}  // namespace program_start_test

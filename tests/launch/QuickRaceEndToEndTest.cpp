@@ -17,6 +17,7 @@
 #include "WorkspaceFixture.h"
 #include "frmCarreraVPT.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -32,7 +33,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace quick_race_end_to_end_test {
 
 using namespace vk;
 using vk::link::test::SimCounter;
@@ -300,3 +302,5 @@ TEST(QuickRaceEndToEnd, RepetirMangaBeforeTheFirstComaStartsTheHeatAgain)
                   QStringList{"1"});
     }
 }
+
+}  // namespace quick_race_end_to_end_test

@@ -9,10 +9,12 @@
 #include "TestKit.h"
 #include "TestRun.h"
 #include "Database.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace quick_race_launch_test {
 
 using namespace vk;
 
@@ -209,3 +211,5 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
         EXPECT_EQ(s.t.dialogs->shown().size(), (c == NoName || c == BadList) ? 0 : 1) << c;
     }
 }
+
+}  // namespace quick_race_launch_test

@@ -27,6 +27,9 @@
 #include <map>
 #include <tuple>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_day_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
@@ -171,3 +174,5 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
         EXPECT_EQ(total.number(i, tot::RaceLaps), raceLaps[int(total.number(i, tot::Code))]) << "pilot " << total.number(i, tot::Code);
     r.link().stopTimers();
 }
+
+}  // namespace race_day_end_to_end_test

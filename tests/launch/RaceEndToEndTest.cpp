@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::test::RaceRun;
@@ -280,3 +283,5 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     }
 }
+
+}  // namespace race_end_to_end_test

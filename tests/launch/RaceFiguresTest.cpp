@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_figures_test {
+
 using namespace vk;
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
@@ -394,3 +397,5 @@ TEST(RaceFigures, TheStatisticsByDriverFollowTheRaceOpenInThePanel)
     }
     ws.t.dialogs->clear();
 }
+
+}  // namespace race_figures_test

@@ -18,6 +18,9 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_launch_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -498,3 +501,5 @@ TEST(ResetearPuerto, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
         r.link().stopTimers();
     }
 }
+
+}  // namespace race_launch_test

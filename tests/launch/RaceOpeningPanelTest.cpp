@@ -28,6 +28,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_opening_panel_test {
+
 using namespace vk;
 
 namespace {
@@ -534,3 +537,5 @@ TEST(PantallaCarrera, AMissingRaceFileIsToldByItsPath)
         EXPECT_FALSE(QFileInfo::exists(o.path)) << "no file is made by the opening";
     }
 }
+
+}  // namespace race_opening_panel_test

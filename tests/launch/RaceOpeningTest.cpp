@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_opening_test {
+
 using namespace vk;
 using vk::test::RaceFixture;
 
@@ -150,3 +153,5 @@ TEST(RaceOpening, TeamRaceSwapsTheParticipantTables)
     EXPECT_EQ(f.session.PilotsCursa->RecordSource(), "Select * from equipscursa");
     EXPECT_EQ(f.session.EquipsCursa1->RecordSource(), "Select * from pilotscursa where Enmanga = false");
 }
+
+}  // namespace race_opening_test

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace result_window_keys_test {
+
 using namespace vk;
 
 TEST(ResultWindows, EscClosesEachOfThem)
@@ -38,3 +41,5 @@ TEST(ResultWindows, EscClosesEachOfThem)
     }
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join(" / ").toStdString();
 }
+
+}  // namespace result_window_keys_test

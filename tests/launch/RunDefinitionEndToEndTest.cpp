@@ -27,6 +27,9 @@
 
 #include <csignal>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace run_definition_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
@@ -390,3 +393,5 @@ TEST(RunDefinition, TheLastSegmentRepeatedRunsAgainUnderItsOwnIndex)
                                     "GROUP BY CambioCarril, Carril, CodiPilot ORDER BY Carril")),
               (QStringList{"3|1|2|3", "3|2|3|3", "3|3|4|3", "3|4|1|3"}));
 }
+
+}  // namespace run_definition_end_to_end_test

@@ -34,6 +34,9 @@
 #include <map>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace run_state_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
@@ -478,7 +481,6 @@ TEST(RunState, EveryWorkspaceBoxChangedDuringAQuickRaceHeat)
     EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,")) << vk::test::runNow(r.session).OrdenCambioCarril().toStdString();
 }
 
-
 // A timed heat of six pilots on lane 2 of a race of four lanes: the
 // workspace changed all over during each pilot's run and after its end;
 // each pilot's passes on the timed lane stay his in MangaCrono, the other
@@ -772,3 +774,5 @@ TEST(RunState, TheRunsWindowsFollowALanguageSwitch)
     for (const auto& [window, texts] : opened[Arvendo::English])
         EXPECT_FALSE(texts == opened[Arvendo::Castellano][window]) << window.toStdString();
 }
+
+}  // namespace run_state_end_to_end_test

@@ -36,6 +36,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace run_window_fit_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -474,3 +477,5 @@ TEST(RunWindowsFit, PracticeScreen)
         }
     }
 }
+
+}  // namespace run_window_fit_test

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace run_windows_lifetime_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -94,3 +97,5 @@ TEST(RunWindowsLifetime, ARepeatedHeatChosenByHandRunsAgain)
     // Heat 1's laps are untouched.
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
 }
+
+}  // namespace run_windows_lifetime_test

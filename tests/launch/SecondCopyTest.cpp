@@ -14,6 +14,7 @@
 #include "TrataError.h"
 #include "WorkFolder.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,8 +26,10 @@
 #include <csignal>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace second_copy_test {
+
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::link::test::Pty;
@@ -269,3 +272,5 @@ TEST(SecondCopy, ALockFileThatCannotBeTakenIsRefusedNamingIt)
         EXPECT_EQ(FolderLock(dir).state(), FolderLock::State::HeldByAnother);
     }
 }
+
+}  // namespace second_copy_test

@@ -10,14 +10,17 @@
 #include "frmMasMenos.h"
 #include "frmModMan.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QComboBox>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace segment_start_end_to_end_test {
+
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 using namespace vk;
@@ -237,3 +240,5 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringList{"0|1|1|1|2|2", "0|2|2|3|1|3", "0|3|3|3|1|3", "0|4|4|3|1|3"} + segmentLaps(1, 3),
                  {QStringLiteral("0|1|1|7")}, 1}),
     [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
+
+}  // namespace segment_start_end_to_end_test

@@ -27,6 +27,9 @@
 #include <map>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace team_drivers_end_to_end_test {
+
 using namespace vk;
 using vk::link::test::SimCounter;
 using vk::link::test::waitUntil;
@@ -395,3 +398,5 @@ TEST(TeamDrivers, ASegmentGoneOnAfterALeaveCountsItsLanesOnce)
     }
     EXPECT_EQ(r.perPilotLaps(), r.countedLaps());
 }
+
+}  // namespace team_drivers_end_to_end_test

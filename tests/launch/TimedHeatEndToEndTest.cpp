@@ -15,6 +15,7 @@
 #include "frmInterface.h"
 #include "TimedHeatRun.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,7 +28,8 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace timed_heat_end_to_end_test {
 
 using namespace vk;
 using vk::link::test::waitUntil;
@@ -352,3 +354,5 @@ TEST(TimedHeatEndToEnd, ARunStartedSoonAfterTheLastOneIsThePilotsOwn)
         r.link().stopTimers();
     }
 }
+
+}  // namespace timed_heat_end_to_end_test

@@ -22,6 +22,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace tool_click_lifetime_test {
+
 using namespace vk;
 using vk::test::RaceRun;
 
@@ -267,3 +270,5 @@ TEST(ToolClickLifetime, FinishingTheTimedHeatClosesItsScreenAfterTheClick)
     EXPECT_EQ(r.run->cronoScreen(), nullptr);
     EXPECT_TRUE(r.tab.btnGOC->isEnabled());
 }
+
+}  // namespace tool_click_lifetime_test

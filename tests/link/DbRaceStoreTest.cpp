@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace db_race_store_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -110,3 +113,5 @@ TEST(DbRaceStoreClosed, UnopenedControlsFailWithoutStoppingAnything)
     DbRaceStore none(nullptr, nullptr);
     EXPECT_FALSE(none.setCambioCarrilActual(1).ok());
 }
+
+}  // namespace db_race_store_test

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace debug_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -243,3 +246,5 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
     w->Command7->click();
     EXPECT_EQ(link.PunteroEscritura(), before);
 }
+
+}  // namespace debug_test

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace end_to_end_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -268,3 +271,5 @@ TEST(EndToEndLostPort, ReaderStopsAfterTheQuestionAndTheDecoderFinishesTheBuffer
     ASSERT_LT(screen.events.size(), expected.size());
     EXPECT_EQ(screen.events, expected.mid(0, screen.events.size())) << "what arrived came whole and in order";
 }
+
+}  // namespace end_to_end_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace frame_assembler_test {
+
 using namespace vk::link;
 using vk::link::test::frame;
 using vk::link::test::lapFields;
@@ -270,3 +273,5 @@ TEST(FrameBuilderTest, BuiltFramesPassForEveryCounterAndTime)
     }
     EXPECT_FALSE(sim::buildFrame(lapFields(1, 1, 1000, 0xE0)).has_value());
 }
+
+}  // namespace frame_assembler_test

@@ -22,6 +22,9 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lap_road_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -502,3 +505,5 @@ TEST_F(LapRoadTest, AHeldRowGoesToItsOwnRaceFileAfterAnotherRaceIsOpened)
     EXPECT_EQ(writer.lost(), 1u);
     EXPECT_EQ(count(file), QStringLiteral("1,4"));
 }
+
+}  // namespace lap_road_test

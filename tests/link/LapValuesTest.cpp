@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lap_values_test {
+
 using namespace vk;
 using namespace vk::link;
 
@@ -146,3 +149,5 @@ TEST(FrameBuilderTest, TimeAndLaneFieldsRoundTrip)
         }
     }
 }
+
+}  // namespace lap_values_test

@@ -16,6 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lapsim_follow_test {
+
 using vk::link::test::waitForLine;
 using vk::link::test::waitUntil;
 
@@ -137,3 +140,5 @@ TEST(LapsimFollows, StoppedWhileWaitingItRemovesItsLink)
     ASSERT_TRUE(sim.waitForFinished(10000));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
+
+}  // namespace lapsim_follow_test

@@ -12,6 +12,9 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace link_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -937,3 +940,5 @@ TEST_F(LinkTest, TimersFollowTheLink)
     EXPECT_EQ(link.PunteroEscritura(), -1);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1) && link.timerEnabled(LinkTimer::Timer2));
 }
+
+}  // namespace link_test

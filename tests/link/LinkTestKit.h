@@ -6,6 +6,7 @@
 #include "Arvendo.h"
 #include "LapCounterLink.h"
 #include "RaceSession.h"
+#include "QtPrinters.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -16,7 +17,6 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace vk::link::test {

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace m_s_comm_test {
+
 using namespace vk;
 using namespace vk::link;
 using vk::link::test::Pty;
@@ -174,3 +177,5 @@ TEST(FreePty, OnlyALockOfARunningProgramKeepsANumber)
     EXPECT_TRUE(sim::serialLockNames(device));
     lock.remove();
 }
+
+}  // namespace m_s_comm_test

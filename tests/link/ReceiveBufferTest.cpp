@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace receive_buffer_test {
+
 using namespace vk;
 using namespace vk::link;
 using namespace vk::link::test;
@@ -73,3 +76,5 @@ TEST(ReceiveBuffer, LinkDecodesFramesAcrossBlocksWithSixtyFourBitPositions)
     EXPECT_EQ(link.PunteroLectura(), link.PunteroEscritura() + 1);
     EXPECT_EQ(link.BufferCom().size(), link.PunteroEscritura() + 1);
 }
+
+}  // namespace receive_buffer_test

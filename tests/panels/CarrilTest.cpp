@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace carril_test {
+
 using namespace vk::panels;
 using namespace vk::panels::test;
 
@@ -123,3 +126,5 @@ TEST(ZelqiCarril, ANewPanelAndItsMembers)
     el<QPushButton>(*p, "cmdCarril")->click();
     EXPECT_EQ(spy.count(), 1);
 }
+
+}  // namespace carril_test

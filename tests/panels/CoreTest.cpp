@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace core_test {
+
 using namespace vk::panels;
 using namespace vk::panels::test;
 
@@ -245,3 +248,5 @@ TEST(LanePanelCore, DesignFacesDrawWithTheInstalledFreeFaces)
     EXPECT_EQ(QFontInfo(el(*p, "lblTiempo")->font()).family(), "Liberation Sans");
     EXPECT_EQ(el(*p, "lblTiempo")->font().pixelSize(), 37);  // 27.75 pt
 }
+
+}  // namespace core_test

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace entrenos_test {
+
 using namespace vk::panels;
 using namespace vk::panels::test;
 
@@ -200,3 +203,5 @@ TEST(ZelqiEntrenos, OnlyTheLaneButtonClicks)
     set(*p, "Carril", "L-07 any text");
     EXPECT_EQ(get(*p, "Carril").toString(), "L-07 any text");
 }
+
+}  // namespace entrenos_test

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace interface_test {
+
 using namespace vk::panels;
 using namespace vk::panels::test;
 
@@ -200,3 +203,5 @@ TEST(ZelqiInterface, ClicksRaiseClickAndToggleTheLapList)
     QTest::mouseClick(el(*p, "lblVueltasPasada"), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 0);
 }
+
+}  // namespace interface_test

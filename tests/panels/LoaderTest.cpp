@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace loader_test {
+
 using namespace vk;
 using namespace vk::panels;
 using namespace vk::panels::test;
@@ -237,3 +240,5 @@ TEST(PanelLibraries, ABrokenLibraryIsReportedWithItsReason)
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_TRUE(t.dialogs->shown().at(0).text.contains("Vandrel.so"));
 }
+
+}  // namespace loader_test

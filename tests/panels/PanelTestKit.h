@@ -5,6 +5,7 @@
 #include "PanelElements.h"
 #include "PanelLibraries.h"
 #include "PanelRules.h"
+#include "QtPrinters.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -14,7 +15,6 @@
 #include <ostream>
 
 // Texts show as texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vk::panels::test {
 

@@ -29,6 +29,9 @@
 #include <algorithm>
 #include <tuple>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace crono_screen_test {
+
 using namespace vk;
 using vk::test::lapEvent;
 using vk::test::RaceFile;
@@ -611,3 +614,5 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     }
     EXPECT_TRUE(t.dialogs->shown().size() == 1);
 }
+
+}  // namespace crono_screen_test

@@ -5,11 +5,13 @@
 #include "PracticeLanes.h"
 #include "PracticeLayout.h"
 #include "PracticeTables.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace practice_rules_test {
 
 using namespace vk;
 using namespace vk::practice;
@@ -347,3 +349,5 @@ TEST(PracticeTablesTest, StatisticsByPilotAndLane)
     EXPECT_FALSE(buildStatistics(kept, {}, 4));
     EXPECT_EQ(kept.text(0, entreg::Codi), QStringLiteral("5"));
 }
+
+}  // namespace practice_rules_test

@@ -11,12 +11,14 @@
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "TestKit.h"
+#include "QtPrinters.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace practice_run_test {
 
 using namespace vk;
 using namespace vk::practice;
@@ -166,3 +168,5 @@ TEST_F(PracticeLaps, FailedWriteIsReportedAndHeldUntilTheEnd)
     EXPECT_FALSE(run.onLap(lapEvent(6, 2, 25000)).ok());
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
 }
+
+}  // namespace practice_run_test

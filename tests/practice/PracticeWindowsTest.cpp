@@ -28,6 +28,7 @@
 #include "frmEntrenaGen.h"
 #include "frmInterface.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace practice_windows_test {
 
 using namespace vk;
 
@@ -248,7 +250,6 @@ TEST(PracticePanelTest, AssignRotateDragDeleteSortAndSearch)
     EXPECT_EQ(p.session.PilotsCursa->RecordSource(), QStringLiteral("SELECT * FROM pilotscursa ORDER BY Nom, cognoms,codi"));
     EXPECT_EQ(p.tab.TDBEntreP->Tag, QStringLiteral("VecesEntre"));
 }
-
 
 TEST(PracticeScreenTest, LayoutsByScreenWidthWithTheRealPanels)
 {
@@ -905,3 +906,5 @@ TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLane
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen && !eight; }, 10000));
     EXPECT_EQ(p.runs.interfaceScreens().loaded(0), nullptr);
 }
+
+}  // namespace practice_windows_test

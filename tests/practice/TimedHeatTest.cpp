@@ -23,6 +23,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace timed_heat_test {
+
 using namespace vk;
 using namespace vk::timed;
 
@@ -416,3 +419,5 @@ TEST_F(RaceFile, NextPilotStoresTheWholeOrderOrNothing)
     EXPECT_EQ(rows("SELECT Ordre, Codi, NVoltes FROM MangaCrono ORDER BY Ordre"), (QStringList{"0|8|", "1|9|", "2|7|5"}));
     EXPECT_EQ((*rs)->value(QStringLiteral("Codi")).toInt(), 8) << "the pilot on the lane is current";
 }
+
+}  // namespace timed_heat_test

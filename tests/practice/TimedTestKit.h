@@ -6,11 +6,11 @@
 #include "FrameBuilder.h"
 #include "RaceFiles.h"
 #include "TestKit.h"
+#include "QtPrinters.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral("; ")).toStdString() << '}'; }
 
 namespace vk::test {

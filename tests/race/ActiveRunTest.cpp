@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace active_run_test {
+
 using namespace vk;
 
 namespace {
@@ -97,3 +100,5 @@ TEST(ActiveRun, TheRaceScreenShowsTheRunsHeat)
         EXPECT_EQ(raceHeatOf(session), heat);
     }
 }
+
+}  // namespace active_run_test

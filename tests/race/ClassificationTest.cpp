@@ -7,6 +7,9 @@
 #include <QBrush>
 #include <QColor>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace classification_test {
+
 using namespace vk;
 using vk::test::FakePanels;
 using vk::test::RaceFile;
@@ -481,3 +484,5 @@ TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
     EXPECT_EQ(c.resum("ClasTotal", 40), 4);  // as the recomputation before the quick race left it
     EXPECT_EQ(c.resum("TempsUltimaVolta", 40), 0);
 }
+
+}  // namespace classification_test

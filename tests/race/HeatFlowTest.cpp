@@ -10,6 +10,9 @@
 
 #include <QSqlQuery>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_flow_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -433,3 +436,5 @@ TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
     EXPECT_EQ(resumed, 2);
     EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 2) << "Yes saves";
 }
+
+}  // namespace heat_flow_test

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_follow_ups_test {
+
 using namespace vk;
 
 namespace {
@@ -132,3 +135,5 @@ TEST(HeatFollowUps, TheCountersPhasesSettleWhatIsHeld)
     EXPECT_FALSE(f.segmentEnded(s));
     EXPECT_FALSE(f.aborted(s));
 }
+
+}  // namespace heat_follow_ups_test

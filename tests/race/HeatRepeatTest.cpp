@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_repeat_test {
+
 using namespace vk;
 using namespace vk::test;
 
@@ -69,3 +72,5 @@ TEST(HeatRepeat, ARaceFileThatIsNotThereErasesNothing)
     EXPECT_FALSE(eraseHeatRecords(f.t.app, f.s, run, 1).ok());
     EXPECT_EQ(column(f.db(), QStringLiteral("SELECT COUNT(*) FROM Historial")), QStringList{"3"});
 }
+
+}  // namespace heat_repeat_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_stage_test {
 
 using namespace vk;
 
@@ -153,3 +155,5 @@ TEST(HeatStage, TheVoidRunIsTheAbortedRunByItsNumber)
     resumed.setCarreraAbortada(true);
     EXPECT_TRUE(resumed.CarreraAbortada());
 }
+
+}  // namespace heat_stage_test

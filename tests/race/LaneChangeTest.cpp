@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lane_change_test {
+
 using namespace vk;
 
 namespace {
@@ -320,3 +323,5 @@ TEST(RaceClock, TextsOfTheRunningTime)
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(raceClockText(seconds), text) << seconds << " s";
 }
+
+}  // namespace lane_change_test

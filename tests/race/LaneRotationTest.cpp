@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace lane_rotation_test {
+
 using namespace vk;
 
 namespace {
@@ -125,3 +128,5 @@ TEST(LaneRotation, StartingLanesAndColours)
     EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(3)), entre::race::Name).back, rgb::Yellow);
     EXPECT_EQ(g.cell(RaceTables::gridRow(entre::race::lapsRowOf(3)), lane1).vAlign, GridCell::VAlign::Top);
 }
+
+}  // namespace lane_rotation_test

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_lap_steps_test {
+
 using namespace vk;
 using namespace vk::link;
 
@@ -292,3 +295,5 @@ TEST_F(Laps, TheEndOfTheHeatWritesTheHeldLapsBeforeItIsTold)
     EXPECT_EQ(rows().size(), 2u);
     run.removeObserver(&waiting);
 }
+
+}  // namespace race_lap_steps_test

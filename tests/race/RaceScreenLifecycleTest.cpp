@@ -23,6 +23,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_screen_lifecycle_test {
+
 using namespace vk;
 
 namespace {
@@ -751,3 +754,5 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"}) << "the lane change, once the question is answered";
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }
+
+}  // namespace race_screen_lifecycle_test

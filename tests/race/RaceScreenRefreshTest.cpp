@@ -7,6 +7,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_screen_refresh_test {
+
 using namespace vk;
 using vk::test::FakePanels;
 using vk::test::RaceFile;
@@ -82,3 +85,5 @@ TEST(RaceScreenTimer4, RefreshPaintsTheHeatPositionsOnTheLaneGrid)
     }
     EXPECT_EQ(f.t.dialogs->shown().size(), 1);
 }
+
+}  // namespace race_screen_refresh_test

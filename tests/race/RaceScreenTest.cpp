@@ -24,6 +24,9 @@
 #include <set>
 #include <tuple>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_screen_test {
+
 using namespace vk;
 
 namespace {
@@ -414,3 +417,5 @@ TEST_F(FortyPanelSeats, ATeamsPanelShowsTheRunsDriverOfTheTeam)
     EXPECT_TRUE(inter->panelWidget(1)->isHidden());
     EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join('|').toStdString();
 }
+
+}  // namespace race_screen_test

@@ -2,6 +2,9 @@
 #include "Recordset.h"
 #include "TeamSummary.h"
 
+// This file's own names, apart from those of the files compiled with it.
+namespace team_summary_test {
+
 using namespace vk;
 using vk::test::RaceFile;
 using vk::test::Seat;
@@ -213,3 +216,5 @@ TEST(TeamSummary, WritesOnlyTheFieldsItChangesSoNoneIsWrittenBackStale)
     // commit, as the laps need (2 = FULL).
     EXPECT_EQ(f.db().scalar(QStringLiteral("PRAGMA synchronous"))->toInt(), 2);
 }
+
+}  // namespace team_summary_test

@@ -16,6 +16,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace box_owner_test {
+
 using namespace vk;
 
 namespace {
@@ -208,3 +211,5 @@ TEST_F(TwoWindows, AQuestionAWindowsTimerAsksIsThatWindowsWhateverWindowIsActive
     ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace));
     EXPECT_EQ(askingWindow(), &workspace);
 }
+
+}  // namespace box_owner_test

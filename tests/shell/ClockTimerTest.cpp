@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace vk {
+namespace vk::clock_timer_test {
 namespace {
 
 // Each timeout of a timer, as "<name>@<clock reading>".
@@ -160,4 +160,5 @@ TEST(ClockTimer, OutlivingItsClockIsHarmless)
 }
 
 }  // namespace
-}  // namespace vk
+}  // namespace vk::clock_timer_test
+

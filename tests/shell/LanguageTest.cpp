@@ -11,6 +11,9 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace language_test {
+
 using namespace vk;
 
 namespace {
@@ -160,3 +163,5 @@ TEST(LanguageTable, AppliesCaptionsTabsAndMessages)
     EXPECT_EQ(table.mensajes(1, 3), (QStringList{"", "", "Hola"}));
     EXPECT_EQ(table.mensajes(0, 3), (QStringList{"", "", ""}));
 }
+
+}  // namespace language_test

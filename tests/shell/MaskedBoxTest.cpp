@@ -12,6 +12,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace masked_box_test {
+
 using namespace vk;
 
 namespace {
@@ -85,3 +88,5 @@ TEST(MaskedBox, AClickIntoAnEmptyInputMaskStartsAtTheFirstPlace)
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 3, box.height() / 2));
     EXPECT_GT(box.cursorPosition(), 0);
 }
+
+}  // namespace masked_box_test

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace principal_test {
+
 using namespace vk;
 
 namespace {
@@ -134,3 +137,5 @@ TEST(OpenWindows, AClosedWindowShownAgainIsOpenAgain)
     EXPECT_EQ(t.app.windows().find("frmGeneral"), &w);
     EXPECT_TRUE(t.app.windows().isVisible(&w));
 }
+
+}  // namespace principal_test

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace print_dialog_test {
+
 using namespace vk;
 
 namespace {
@@ -80,3 +83,5 @@ TEST(PrintDialog, OffersAPrintToFileInTheExportFolder)
         EXPECT_TRUE(printed.open(QIODevice::WriteOnly));  // as the print makes it
     }
 }
+
+}  // namespace print_dialog_test

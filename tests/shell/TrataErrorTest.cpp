@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace trata_error_test {
+
 using namespace vk;
 
 namespace {
@@ -265,3 +268,5 @@ TEST(ScriptedChoices, FilesPrintersAndNotices)
     EXPECT_EQ(d.notices(), QStringList{QStringLiteral("Aviso")});
     EXPECT_TRUE(d.shown().isEmpty());
 }
+
+}  // namespace trata_error_test

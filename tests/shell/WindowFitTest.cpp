@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace window_fit_test {
+
 using namespace vk;
 
 namespace {
@@ -155,3 +158,5 @@ TEST(WindowFit, ChildWindowFitsItsParentAndAFixedSizeGivesWay)
     EXPECT_EQ(small->geometry(), QRect(200, 150, 200, 100));
     EXPECT_EQ(roomForClient(small), QSize(600, 400));
 }
+
+}  // namespace window_fit_test

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace zelq_test {
+
 using namespace vk;
 
 namespace {
@@ -140,3 +143,5 @@ TEST(CLocaleInfo, OrdersAndStripNull)
     EXPECT_EQ(es.sDecimal(), ",");
     EXPECT_EQ(CLocaleInfo(QLocale(QLocale::English, QLocale::UnitedStates)).DateFormatOrder(), "MDY");
 }
+
+}  // namespace zelq_test

@@ -17,6 +17,9 @@
 #include <QTableView>
 #include <QTest>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace carrera_gen_test {
+
 using namespace vk;
 using vk::test::FakePanels;
 using vk::test::RaceFile;
@@ -315,3 +318,5 @@ TEST(Inter32LanePanels, TheClassificationNumbersAndPlacesThePanelsOfTheScreen)
     panels.setPosicion(0, 1);
     panels.Ordena();
 }
+
+}  // namespace carrera_gen_test

@@ -27,6 +27,9 @@
 #include <algorithm>
 #include <optional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace classification_test {
+
 using namespace vk;
 using namespace vk::standings;
 
@@ -725,3 +728,5 @@ TEST_F(ResultWindow, EnglishTexts)
         w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("frmGeneral-es.png")));
     }
 }
+
+}  // namespace classification_test

@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace pilot_statistics_test {
+
 using namespace vk;
 
 namespace {
@@ -231,3 +234,5 @@ TEST_F(PilotStats, AnEmptyRaceShowsNothingAndExportsTheHeadersOnly)
     EXPECT_EQ(book->text(3, 1), QStringLiteral("Nombre Equipo"));
     EXPECT_EQ(book->lastRow(), 3);
 }
+
+}  // namespace pilot_statistics_test

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace statistics_commands_test {
+
 using namespace vk;
 
 namespace {
@@ -85,3 +88,5 @@ TEST(StatisticsCommands, EachEntryOpensItsWindowOnTheOpenRace)
     delete cmds.general();
     delete cmds.pilots();
 }
+
+}  // namespace statistics_commands_test

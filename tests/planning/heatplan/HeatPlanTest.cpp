@@ -3,10 +3,12 @@
 // drag and drop and the heat colours.
 #include "HeatColours.h"
 #include "HeatPlan.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_plan_test {
 
 using namespace vk;
 using namespace vk::heatplan;
@@ -403,3 +405,5 @@ TEST(HeatPlanTimedList, DoneMarkFollowsTheLaps)
     EXPECT_FALSE(timedListShown("2", false, "Pendiente"));
     EXPECT_FALSE(pendingTimedHeat(false, "Pendiente"));
 }
+
+}  // namespace heat_plan_test

@@ -7,11 +7,13 @@
 #include "RaceFiles.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
+#include "QtPrinters.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace plan_save_test {
 
 using namespace vk;
 using namespace vk::heatplan;
@@ -161,3 +163,5 @@ TEST(PlanPrint, TheTableHoldsTheCaptionsAndTheNames)
     EXPECT_TRUE(html.contains("<td>P5</td>"));
     EXPECT_EQ(html.count("<tr>"), 11);
 }
+
+}  // namespace plan_save_test

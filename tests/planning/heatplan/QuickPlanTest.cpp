@@ -6,11 +6,13 @@
 #include "RaceFiles.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
+#include "QtPrinters.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace quick_plan_test {
 
 using namespace vk;
 using namespace vk::heatplan;
@@ -107,3 +109,5 @@ TEST(QuickPlan, ABadCellOrAFailedInsertWritesNothing)
     EXPECT_EQ(f.rows("SELECT Codi, Nom FROM PilotsCursa ORDER BY rowid"), (QStringList{"1|P", "2|P"}));
     EXPECT_EQ(f.rows("SELECT COUNT(*) FROM MangaAside"), QStringList{"2"});
 }
+
+}  // namespace quick_plan_test

@@ -1,12 +1,14 @@
 // The lane-change list of a race: normalising, reading entries, the check
 // against the lanes, the additional seats and the groupings.
 #include "LaneList.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-using namespace vk;
+// This file's own names, apart from those of the files compiled with it.
+namespace lane_list_test {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using namespace vk;
 
 TEST(LaneList, EntriesReadTheNumberTheyBeginWith)
 {
@@ -115,3 +117,5 @@ TEST(LaneList, QuickRaceCheckCountsEveryEntry)
     EXPECT_EQ(checkLaneChangeList("1,2,4", 3).verdict, V::BadLane);
     EXPECT_EQ(checkLaneChangeList(",,", 3).verdict, V::Empty);
 }
+
+}  // namespace lane_list_test

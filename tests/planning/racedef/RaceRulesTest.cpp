@@ -9,12 +9,14 @@
 #include "Table2D.h"
 #include "TestKit.h"
 #include "WorkFolder.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-using namespace vk;
+// This file's own names, apart from those of the files compiled with it.
+namespace race_rules_test {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using namespace vk;
 
 namespace {
 
@@ -317,3 +319,5 @@ TEST(HeatSelection, TimedLayoutShowsTimesAndTheDoneMark)
     EXPECT_EQ(t.text(1, 6), "12.345");
     EXPECT_EQ(t.text(1, 7), "3");
 }
+
+}  // namespace race_rules_test

@@ -14,6 +14,9 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace close_test {
+
 using namespace vk;
 using vk::test::Workspace;
 
@@ -272,3 +275,5 @@ TEST(RunningRace, TheWorkspaceRefusesEveryOtherRaceWhileOneRuns)
         EXPECT_TRUE(ws.t.dialogs->shown().isEmpty());
     }
 }
+
+}  // namespace close_test

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace editing_keys_test {
+
 using namespace vk;
 using vk::test::Workspace;
 using vk::test::pilotRow;
@@ -349,3 +352,5 @@ TEST(PortMessage, AMissingPortNamesTheDeviceTriedInTheRunningLanguage)
         EXPECT_FALSE(ws.w->MSComm1().PortOpen());
     }
 }
+
+}  // namespace editing_keys_test

@@ -11,6 +11,7 @@
 #include "TabRaces.h"
 #include "Table2D.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -26,14 +27,15 @@
 #include <QSqlRecord>
 #include <QTimer>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-using namespace vk;
-
 namespace vk::test {
 // A click on an option button's mark, where the operator clicks it.
 inline void clickOption(QRadioButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(7, b->height() / 2)); }
 }  // namespace vk::test
+
+// This file's own names, apart from those of the files compiled with it.
+namespace heat_plan_panel_test {
+
+using namespace vk;
 
 namespace {
 
@@ -552,3 +554,5 @@ TEST(HeatPlanPanel, PicturesOfThePlanInBothLanguages)
                       (idioma == Arvendo::English ? "/heatplan-en.png" : "/heatplan-es.png"));
     }
 }
+
+}  // namespace heat_plan_panel_test

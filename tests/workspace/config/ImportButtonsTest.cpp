@@ -9,6 +9,7 @@
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
 #include "XlsxKit.h"
+#include "QtPrinters.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,8 +26,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace import_buttons_test {
+
 // Readable texts in failure messages (the same printer as the link's tests).
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::test::Workspace;
@@ -492,3 +495,5 @@ TEST(ImportButtonsFaults, AWorkbookThatCannotBeReadIsToldByItsNameAndWhy)
         }
     }
 }
+
+}  // namespace import_buttons_test

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace link_wiring_test {
+
 using namespace vk;
 using namespace vk::link;
 
@@ -65,3 +68,5 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     ws.w->Link().stopTimers();
     EXPECT_FALSE(ws.w->Timer1->isActive());
 }
+
+}  // namespace link_wiring_test

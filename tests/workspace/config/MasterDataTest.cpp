@@ -18,6 +18,9 @@
 #include <QToolBar>
 #include <functional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace master_data_test {
+
 using namespace vk;
 using vk::test::Workspace;
 using vk::test::pilotRow;
@@ -508,3 +511,5 @@ TEST(MasterData, NewProposesNoCodeThatAnotherTableStillNames)
         EXPECT_EQ(c.codeBox(w)->text(), c.proposed);
     }
 }
+
+}  // namespace master_data_test

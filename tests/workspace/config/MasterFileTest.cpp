@@ -8,6 +8,7 @@
 #include "TabTracks.h"
 #include "WorkFolder.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,10 @@
 #include <QRandomGenerator>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace master_file_test {
+
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 
@@ -200,3 +203,5 @@ TEST(MasterFile, ADamagedMasterDatabaseIsToldInOneBoxAndLeftAsItIs)
         }
     }
 }
+
+}  // namespace master_file_test

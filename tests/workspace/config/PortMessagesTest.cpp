@@ -5,14 +5,17 @@
 #include "TabGeneral.h"
 #include "TrataError.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace port_messages_test {
+
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::test::Workspace;
@@ -119,3 +122,5 @@ TEST(PortMessages, APortTheParametersDoNotNameIsNeverOpened)
         ws.w->tabGeneral->txtNomClub->setText("Viejo");  // nothing left pending for the unload
     }
 }
+
+}  // namespace port_messages_test

@@ -6,6 +6,7 @@
 #include "TDBGrid.h"
 #include "TabQuickRace.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +14,8 @@
 #include <QPushButton>
 #include <QSqlRecord>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace quick_race_test {
 
 using namespace vk;
 using namespace vk::test;
@@ -341,3 +343,5 @@ TEST(QuickRace, PicturesOfTheTabWithItsHeatsInBothLanguages)
             d.w->grab().save(qEnvironmentVariable("VK_SHOTS_DIR") + (es ? "/quickrace-es.png" : "/quickrace-en.png"));
     }
 }
+
+}  // namespace quick_race_test

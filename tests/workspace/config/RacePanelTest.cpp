@@ -13,6 +13,7 @@
 #include "frmPrincipal.h"
 #include "Table2D.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,7 +27,8 @@
 #include <QKeySequence>
 #include <QSignalSpy>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// This file's own names, apart from those of the files compiled with it.
+namespace race_panel_test {
 
 using namespace vk;
 using vk::test::Workspace;
@@ -946,3 +948,5 @@ TEST(RacePanelKeys, TheRaceNameTakesPlainLettersDigitsBlanksCommasAndHyphens)
     EXPECT_EQ(d.state(), "332323");
     EXPECT_TRUE(d.shown().isEmpty());
 }
+
+}  // namespace race_panel_test

@@ -12,6 +12,7 @@
 #include "TabQuickRace.h"
 #include "TabRaces.h"
 #include "WorkspaceFixture.h"
+#include "QtPrinters.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -24,8 +25,10 @@
 #include <functional>
 #include <initializer_list>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace race_save_test {
+
 // Readable texts in failure messages (the same printer as the link's tests).
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::test::Workspace;
@@ -972,3 +975,5 @@ TEST(RaceSave, AMissingFolderIsToldByItsWholePath)
         EXPECT_TRUE(QFileInfo::exists(dataFile(ws, "Noche")));
     }
 }
+
+}  // namespace race_save_test

@@ -19,6 +19,9 @@
 #include <memory>
 #include <utility>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace save_championship_test {
+
 using namespace vk;
 using vk::test::Workspace;
 using vk::test::makeReadOnly;
@@ -458,3 +461,5 @@ TEST(SaveChampionship, ASlotNamingARaceThatIsNotFreeIsRefusedWithTheRaceNamed)
         EXPECT_EQ(marks(ws), "R1=Copa R2=Liga R3=Liga R4= R5= R6= R7= R8= R9= R10= R11=");
     }
 }
+
+}  // namespace save_championship_test

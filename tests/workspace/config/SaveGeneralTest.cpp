@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace save_general_test {
+
 using namespace vk;
 using vk::test::Workspace;
 using vk::test::makeReadOnly;
@@ -242,3 +245,5 @@ TEST(SaveGeneral, LaneChangeBoxTakesDigitsOnlyAndStoresNothingWhenEmpty)
     EXPECT_EQ(ws.scalar("SELECT TempsCanvi FROM Configuracio").toInt(), 0);
     EXPECT_EQ(ws.w->laneChangeTimeText(), "0");
 }
+
+}  // namespace save_general_test

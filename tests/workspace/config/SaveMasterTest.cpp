@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <functional>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace save_master_test {
+
 using namespace vk;
 using vk::test::Workspace;
 using vk::test::makeReadOnly;
@@ -293,3 +296,5 @@ TEST(SaveMaster, AfterTheLargestSevenDigitCodeNewOffersTheLowestFreeCode)
         EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM " + table).toInt(), 6);
     }
 }
+
+}  // namespace save_master_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace save_rules_test {
+
 using namespace vk::saverules;
 
 TEST(SaveRules, WholeAndDecimalNumbersAreReadByTheirDigits)
@@ -154,3 +157,5 @@ TEST(SaveRules, PointsAreWholeNumbersAndEmptyIsZero)
     EXPECT_EQ(parsePoints("2,5"), std::nullopt);
     EXPECT_EQ(parsePoints("x"), std::nullopt);
 }
+
+}  // namespace save_rules_test

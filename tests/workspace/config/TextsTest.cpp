@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace texts_test {
+
 using namespace vk;
 using vk::test::Workspace;
 
@@ -225,3 +228,5 @@ TEST(ConfigTexts, SwitchReCaptionsTheMainWindowAndSurvivesAnUnwritableLanguageFi
     EXPECT_EQ(principal.tool("salir")->text(), "Salir");
     EXPECT_EQ(w.SSTab1->tabText(0), "Campeonatos");
 }
+
+}  // namespace texts_test

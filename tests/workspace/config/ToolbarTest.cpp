@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace toolbar_test {
+
 using namespace vk;
 using vk::test::Workspace;
 
@@ -240,3 +243,5 @@ TEST(GeneralTab, ModelPickLaneChangeTimeAndTabSwitchKeepTyping)
     EXPECT_TRUE(w.modificado(frmConfig::TPistes));
     EXPECT_EQ(toolState(w), "332323");
 }
+
+}  // namespace toolbar_test

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace import_rows_test {
+
 using namespace vk::sheets;
 
 namespace {
@@ -75,3 +78,5 @@ TEST(ImportRows, EmptyFirstRowAndRowCounterLimit)
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error().number, vk::err::Overflow);
 }
+
+}  // namespace import_rows_test

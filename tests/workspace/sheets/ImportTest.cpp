@@ -5,6 +5,7 @@
 #include "TextImport.h"
 #include "WorkFolder.h"
 #include "XlsxKit.h"
+#include "QtPrinters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +14,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace import_test {
+
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace vk;
 using vk::sheets::SpreadsheetImport;
@@ -631,3 +634,5 @@ TEST_F(ImportTest, ImportedTextsHoldNoControlCharacters)
     EXPECT_EQ(list->at(0).cognoms, QStringLiteral("Font Alta"));
     EXPECT_EQ(list->at(0).club, QStringLiteral("Club Sud"));
 }
+
+}  // namespace import_test

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files compiled with it.
+namespace workbook_test {
+
 using vk::sheets::Workbook;
 
 namespace {
@@ -355,3 +358,5 @@ TEST(Workbook, UnreadableWorkbooksSayWhy)
         }
     }
 }
+
+}  // namespace workbook_test
