@@ -8,9 +8,9 @@
 # A batch joins its sources' anonymous namespaces and static functions: two
 # sources of one target that define the same helper there clash. Such a
 # source is compiled on its own: list it below (path from the top of the
-# tree), and it leaves the batches. The tests' sources are compiled one by
-# one (tests/CMakeLists.txt): most define the same helpers (PrintTo, fixture
-# paths, screens). Off by default, where a change
+# tree), and it leaves the batches. Each test source keeps its own names in
+# a namespace named for its file (tests/CMakeLists.txt), as most define
+# helpers of the same names (fixture paths, screens, cases). Off by default, where a change
 # recompiles only its own source; both builds of ./run.sh and ./test.sh
 # turn it on (scripts/deps.sh), so a new clash shows there.
 option(VELKOR_UNITY "Compile each target's sources in batches (unity build)" OFF)
