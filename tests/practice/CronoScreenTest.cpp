@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -518,6 +519,9 @@ TEST_F(CronoScreen, FivePilotsThroughThePortToTheHeatPlanAndTheExport)
     link::LinkTimers timers(lapLink, t.app.clock());
 
     open(&lapLink);
+    // The screen lets its run go from the link as it closes: it goes before
+    // the link does, however the test ends.
+    const auto screenFirst = qScopeGuard([this] { delete w.data(); });
     EXPECT_EQ(lapLink.run(link::RunKind::TimedHeat), &w->runObject());
     lapLink.setSession(&session);
     vk::test::runAs(session, RunDefinition::Kind::TimedHeat);
