@@ -9,6 +9,8 @@
 #include "HeatPlanPanel.h"
 #include "PracticePanel.h"
 #include "PracticeScreens.h"
+#include "QuickRaceLaunch.h"
+#include "RaceLaunch.h"
 #include "RacePanel.h"
 #include "RaceServices.h"
 #include "HeldLaps.h"
@@ -27,6 +29,7 @@
 #include "TabRaces.h"
 #include "TrataError.h"
 #include "VandrelPanels.h"
+#include "WorkspaceLaunch.h"
 #include "frmConfig.h"
 #include "frmPilots.h"
 #include "frmInterface.h"
@@ -124,7 +127,14 @@ void Program::joinWorkspace(frmConfig* w)
     fanOut_ = std::make_unique<RaceLapFanOut>(app_, session_, *summary_, *runs_, *held_, [w](const ErrorInfo& e) {
         w->Link().fault(QStringLiteral("team summary"), e);
     });
-    life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *summary_, *classification_, *writer_, *held_);
+    life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *classification_, *writer_, *held_);
+    // The starts: the workspace answers for its own tabs, the life for the
+    // run's windows and link, the run windows show the screens. The
+    // workspace's buttons start them; a repeated heat starts again through
+    // them.
+    raceLaunch_ = std::make_unique<RaceLaunch>(app_, session_, *summary_, w->launchSide(), *life_, *runs_);
+    quickLaunch_ = std::make_unique<QuickRaceLaunch>(app_, session_, w->launchSide(), *life_, *runs_);
+    life_->setLaunches(raceLaunch_.get(), quickLaunch_.get());
     // The corrections reload the heat through the life's heat link; their
     // boxes are the run windows'. The life's race screen asks them for its
     // correction tools, the 40-panel screen and the standings for their keys.
@@ -134,7 +144,7 @@ void Program::joinWorkspace(frmConfig* w)
     runs_->setRunEnding(life_.get());
     runs_->setCorrections(corrections_.get());
     runs_->setCommandPort(port_.get());
-    w->setRunServices({life_.get(), life_.get(), runs_.get(), held_.get()});
+    w->setRunServices({raceLaunch_.get(), quickLaunch_.get(), life_.get(), runs_.get(), held_.get()});
     // The practice screen (shown by the practice start) and the practice
     // statistics.
     practice_ = new PracticeScreens(*w, *libraries_, *runs_);
@@ -149,6 +159,10 @@ void Program::joinWorkspace(frmConfig* w)
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };
     statistics_->openPracticeStatistics = [practice](const QString& file) { practice->openStatistics(file); };
     w->tabCurses->racePanel->showAddPilot = [this] { showAddPilot(); };
+    // The quick race's classification, printed by the run windows' general.
+    w->tabRapida->openGeneral = [runs](const TabQuickRace::GeneralArgs& a) {
+        runs->showGeneral(GeneralPrintArgs{a.Mirec, a.Miorder, a.Mibase, a.Numcarrils, a.Pasada, a.raceName});
+    };
 }
 
 QStringList Program::wireNames() const
@@ -191,13 +205,16 @@ std::vector<Program::Wire> Program::wires() const
     auto member = [&](const char* name, auto* object, auto field) {
         add(name, [object, field] { return bool(object->*field); }, [object, field] { object->*field = nullptr; });
     };
-    service("RunLauncher", &frmConfig::RunServices::launcher);
+    service("RaceStart", &frmConfig::RunServices::raceStart);
+    service("QuickRaceStart", &frmConfig::RunServices::quickStart);
     service("HeatLoad", &frmConfig::RunServices::heatLoad);
     service("RunWindows", &frmConfig::RunServices::runWindows);
     service("WorkspaceCloseGuard", &frmConfig::RunServices::closeGuard);
     // The run's parts, to each other.
     add("RaceRunLife::setCorrections", [life] { return life->corrections() != nullptr; },
         [life] { life->setCorrections(nullptr); });
+    add("RaceRunLife::setLaunches", [life] { return life->raceLaunch() && life->quickRaceLaunch(); },
+        [life] { life->setLaunches(nullptr, nullptr); });
     add("RaceRunWindows::setRunEnding", [runs] { return runs->runEnding() != nullptr; },
         [runs] { runs->setRunEnding(nullptr); });
     add("RaceRunWindows::setCorrections", [runs] { return runs->corrections() != nullptr; },
@@ -250,6 +267,10 @@ void Program::releaseWorkspace()
     statistics_ = nullptr;
     // The workspace calls no run service any more.
     workspace_->setRunServices({});
+    // Nor do the starts, nor a repeat of a heat.
+    life_->setLaunches(nullptr, nullptr);
+    raceLaunch_.reset();
+    quickLaunch_.reset();
     // The race heat's run object leaves the link; then the run windows go,
     // while the run's life they call at their unload and the corrections
     // their boxes call still stand; then the corrections, before the life

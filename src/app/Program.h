@@ -30,6 +30,8 @@ class FolderLock;
 class HeldLaps;
 class HistorialWriter;
 class LiveClassification;
+class QuickRaceLaunch;
+class RaceLaunch;
 class RaceLapFanOut;
 class RaceRunLife;
 class RunCorrections;
@@ -73,6 +75,8 @@ public:
     frmConfig* workspace() const { return workspace_; }
     RaceRunWindows* runWindows() const { return runs_.get(); }
     RaceRunLife* runLife() const { return life_.get(); }
+    RaceLaunch* raceLaunch() const { return raceLaunch_.get(); }
+    QuickRaceLaunch* quickRaceLaunch() const { return quickLaunch_.get(); }
     RunCorrections* runCorrections() const { return corrections_.get(); }
     HeldLaps* heldLaps() const { return held_.get(); }
     PracticeScreens* practice() const { return practice_; }
@@ -136,6 +140,9 @@ private:
     std::unique_ptr<RaceLapFanOut> fanOut_;
     // The run's life.
     std::unique_ptr<RaceRunLife> life_;
+    // The race panel's start and the quick race's.
+    std::unique_ptr<RaceLaunch> raceLaunch_;
+    std::unique_ptr<QuickRaceLaunch> quickLaunch_;
     // The corrections of a running heat.
     std::unique_ptr<RunCorrections> corrections_;
     PracticeScreens* practice_ = nullptr;

@@ -224,8 +224,7 @@ int storedActualSegment(RaceSession& session)
 }
 
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
-                           const std::function<void(int)>& restore, const std::function<void()>& laneChangeDue,
-                           const std::function<bool(int)>& eraseAbortedRun)
+                           const std::function<void(int)>& restore, const std::function<bool(int)>& eraseAbortedRun)
 {
     // A heat left during a lane segment (the program stopped, or the race
     // was left and started again) goes on in that segment: its laps carry
@@ -291,19 +290,24 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     if (!segment.ok()) return segment.status();
     if (!segment.value()) return {};
     HeatResume resume = heatResume(*segment.value(), actual, limit);
+    Status saved;
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()
                                  .text(QStringLiteral("Manga:SeguirCambio"), app.Idioma == 2 ? 2 : 1)
                                  .arg(manga)
                                  .arg(resume.segment + 1)
                                  .arg(*resume.next + 1);
-        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes)
+        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
             resume.segment = *resume.next;
-        else if (laneChangeDue)
-            laneChangeDue();
+        } else {
+            // The pilots stay on the ended segment's lanes: the next start
+            // of the lap counter makes its lane change first.
+            run->stage().laneChangeDue();
+            saved = run->save(**db);
+        }
     }
     if (resume.segment != 0) restore(resume.segment);
-    return {};
+    return saved;
 }
 
 namespace {

@@ -90,8 +90,8 @@ int storedCurrentHeat(RaceSession& session);
 // the operator when it was left between two segments and has no result
 // yet; `restore` moves the seats to a segment other than the first. When
 // the operator keeps the pilots on the ended segment's lanes, its lane
-// change is still to come: `laneChangeDue` makes the next start of the lap
-// counter make it.
+// change is still to come: the run's stage makes the next start of the lap
+// counter make it, and the run is stored so.
 //
 // Left with a running segment aborted (the race file's HeatRun names its
 // void run), the operator is asked whether the segment is repeated: yes puts
@@ -101,7 +101,6 @@ int storedCurrentHeat(RaceSession& session);
 // rotation's end). The state settled is stored.
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
                            const std::function<void(int)>& restore,
-                           const std::function<void()>& laneChangeDue = {},
                            const std::function<bool(int voidRun)>& eraseAbortedRun = {});
 
 // The three grouped queries over Historial for heat `manga`; the laps' query

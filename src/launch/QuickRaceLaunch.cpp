@@ -32,9 +32,9 @@ constexpr QuickSource kQuickSources[] = {
 
 }  // namespace
 
-QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows,
-                                 LaunchScreens& screens)
-    : app_(app), session_(session), w_(windows), screens_(screens)
+QuickRaceLaunch::QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWorkspace& workspace,
+                                 LaunchWindows& windows, LaunchScreens& screens)
+    : app_(app), session_(session), ws_(workspace), w_(windows), screens_(screens)
 {
 }
 
@@ -62,23 +62,23 @@ Status QuickRaceLaunch::bindQuickRaceFile(const QString& name)
 
 bool QuickRaceLaunch::Command17_Click()
 {
-    QuickLaunchPanel p = w_.quickPanel();
+    QuickLaunchPanel p = ws_.quickPanel();
 
     // 1. A race or practice open in the workspace is finished first.
     if (p.runPanelOpen) {
-        if (app_.ask(w_.mensaje(15), mb::YesNo | mb::Question) != mb::Yes) return false;
-        w_.hideRunPanels();
+        if (app_.ask(ws_.mensaje(15), mb::YesNo | mb::Question) != mb::Yes) return false;
+        ws_.hideRunPanels();
     }
     // 2. and 3.
     if (p.name.isEmpty()) return false;
-    if (!w_.validaCambioCarrilR()) return false;
+    if (!ws_.validaCambioCarrilR()) return false;
 
     // What the run reads while it runs, and what its repeat starts from.
     RunDefinition fixed;
     fixed.kind = RunDefinition::Kind::QuickRace;
     fixed.raceName = p.name;
     fixed.lanes = wholeNumber(p.lanesText);
-    fixed.laneChangeList = w_.quickLaneChangeList();
+    fixed.laneChangeList = ws_.quickLaneChangeList();
     fixed.model = p.model;
     fixed.laneChangeSeconds = session_.definition.laneChangeSeconds;
     fixed.heats = wholeNumber(p.heatsText);
@@ -114,7 +114,7 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
 
     // 4. to 7. The run state (the run itself started with the list and no
     // groupings).
-    w_.quickToolbarOff();
+    ws_.quickToolbarOff();
     RaceDefinition& def = session_.definition;
     def.name = fixed.raceName;
     def.lanes = lanes;
@@ -146,7 +146,6 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     w_.cargaManga(manga);
     report(resumeStoredSegment(app_, session_, manga, actualSegment,
                                [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this] { w_.laneChangeDue(); },
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
@@ -155,7 +154,7 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // 16. to 18.
     if (Recordset* mangas = session_.Mangas->recordset(); mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());
-    w_.disableRacesTab();
+    ws_.disableRacesTab();
     if (fixed.model.interfaceUnit()) screens_.showInterface();
     return true;
 }

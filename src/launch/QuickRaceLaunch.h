@@ -14,11 +14,15 @@
 // a screen left open by the run before, which stops the link as it unloads,
 // cannot leave the new heat unheard.
 //
-// The rules live here; what the start does to the windows goes through
-// QuickLaunchWindows, which the run windows implement.
+// The rules live here; what the start reads and changes on the workspace
+// goes through QuickLaunchWorkspace, which the workspace implements; what it
+// does to the run's windows and link through LaunchWindows (the run's life)
+// and LaunchScreens (the run windows).
 #include "CounterModel.h"
 #include "ErrorInfo.h"
 #include "LaunchScreens.h"
+#include "LaunchWindows.h"
+#include "RaceServices.h"
 
 #include <QString>
 
@@ -38,9 +42,11 @@ struct QuickLaunchPanel {
     CounterModel model;         // cmbContaV(0)
 };
 
-class QuickLaunchWindows {
+// What the quick race's start reads and changes on the workspace (the
+// workspace answers for its tabs itself).
+class QuickLaunchWorkspace {
 public:
-    virtual ~QuickLaunchWindows() = default;
+    virtual ~QuickLaunchWorkspace() = default;
     virtual QuickLaunchPanel quickPanel() const = 0;
     // Entry n of the workspace's message table.
     virtual QString mensaje(int n) const = 0;
@@ -52,36 +58,19 @@ public:
     virtual QString quickLaneChangeList() const = 0;
     // Estado8 = "333333", applied with BarChk.
     virtual void quickToolbarOff() = 0;
-    // Link start: receive buffer emptied, pending input dropped, model
-    // identification reset, reader and decoder on.
-    virtual void startLink() = 0;
-    // A race screen left from an earlier run closed, before this run
-    // begins: its unload ends the run it showed.
-    virtual void closeEarlierRaceScreen() = 0;
-    // The race screen loaded and hidden.
-    virtual Status loadRaceScreen() = 0;
-    // CargaManga("frmCarreraVPT", manga).
-    virtual Status cargaManga(int manga) = 0;
-    // The seats moved to lane segment `segment` of the loaded heat.
-    virtual void restoreLaneSegment(int segment) = 0;
-    // The loaded heat stays on an ended segment's lanes: the next start of
-    // the lap counter makes its lane change first.
-    virtual void laneChangeDue() {}
-    // The loaded heat resumed on a segment aborted while it ran: the laps of
-    // its void run leave the file and the screen; true when they did.
-    virtual bool eraseAbortedRun(int voidRun) = 0;
     // Tab 1 ("Carreras") of SSTab1 disabled.
     virtual void disableRacesTab() = 0;
 };
 
-class QuickRaceLaunch {
+class QuickRaceLaunch : public QuickRaceStart {
 public:
-    // `windows` are the workspace's side of the start; `screens` show the
-    // run windows.
-    QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWindows& windows, LaunchScreens& screens);
+    // `workspace` is the quick race tab's side of the start; `windows` the
+    // run's; `screens` show the run windows.
+    QuickRaceLaunch(Arvendo& app, RaceSession& session, QuickLaunchWorkspace& workspace, LaunchWindows& windows,
+                    LaunchScreens& screens);
 
     // Command17_Click: true when the quick race was started.
-    bool Command17_Click();
+    bool Command17_Click() override;
     // The quick race run `fixed` started again on heat `manga` (its
     // "Repetir Manga"): from what the run fixed at its start, whatever the
     // quick race tab shows now.
@@ -95,7 +84,8 @@ private:
 
     Arvendo& app_;
     RaceSession& session_;
-    QuickLaunchWindows& w_;
+    QuickLaunchWorkspace& ws_;
+    LaunchWindows& w_;
     LaunchScreens& screens_;
 };
 

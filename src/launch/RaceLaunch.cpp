@@ -84,9 +84,9 @@ InterfaceScreen timedHeatInterfaceScreen(int lanes, CounterModel model)
     return lanes > 8 ? InterfaceScreen::Inter32 : InterfaceScreen::Interface8;
 }
 
-RaceLaunch::RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows,
-                       LaunchScreens& screens)
-    : app_(app), session_(session), summary_(summary), w_(windows), screens_(screens)
+RaceLaunch::RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWorkspace& workspace,
+                       LaunchWindows& windows, LaunchScreens& screens)
+    : app_(app), session_(session), summary_(summary), ws_(workspace), w_(windows), screens_(screens)
 {
 }
 
@@ -117,7 +117,6 @@ std::optional<QString> RaceLaunch::timedHeatState()
 void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
 {
     report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this] { w_.laneChangeDue(); },
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
 }
 
@@ -136,21 +135,21 @@ Status RaceLaunch::writeConfig(const QString& field, int value)
     return s;
 }
 
-RaceLaunch::Started RaceLaunch::btnGOC_Click()
+void RaceLaunch::btnGOC_Click()
 {
     refusal_.clear();
-    const LaunchPanel p = w_.panel();
+    const LaunchPanel p = ws_.panel();
 
     // 1. The heats must have been generated.
     if (!p.heatModeChosen) {
-        refuse(w_.mensaje(7), mb::Information);
-        return Started::Nothing;
+        refuse(ws_.mensaje(7), mb::Information);
+        return;
     }
     // 2. An unsaved plan runs only on Yes; Enter answers No.
     if (p.planUnsaved) {
-        if (app_.ask(w_.mensaje(8), mb::YesNo | mb::Information | mb::DefaultButton2) != mb::Yes) {
-            refusal_ = w_.mensaje(8);
-            return Started::Nothing;
+        if (app_.ask(ws_.mensaje(8), mb::YesNo | mb::Information | mb::DefaultButton2) != mb::Yes) {
+            refusal_ = ws_.mensaje(8);
+            return;
         }
     }
     // 3. The hourglass until the end (the run it starts is no quick race).
@@ -162,7 +161,7 @@ RaceLaunch::Started RaceLaunch::btnGOC_Click()
         report(Status(notANumber(QStringLiteral("txtCursa(1)"), p.lanesText)));
         w_.setBusy(false);
         refusal_ = p.lanesText;
-        return Started::Nothing;
+        return;
     }
 
     // 4. The timed heat while it is not finished, or when heat 0 was chosen.
@@ -170,19 +169,21 @@ RaceLaunch::Started RaceLaunch::btnGOC_Click()
     // no timed heat to run.
     const std::optional<QString> crono = timedHeatState();
     const bool timed = (p.chkCrono && crono && *crono != QLatin1String("Terminada")) || p.txtMangaAct == QLatin1String("0");
-    const Started started = timed ? launchTimedHeat(p, *lanes) : launchRace(p, *lanes);
+    if (timed)
+        launchTimedHeat(p, *lanes);
+    else
+        launchRace(p, *lanes);
     w_.setBusy(false);
-    return started;
 }
 
 RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
 {
     Recordset* crono = session_.MangaCrono ? session_.MangaCrono->recordset() : nullptr;
     if (!crono || !crono->isOpen() || crono->RecordCount() == 0) {
-        refuse(w_.mensaje(9), mb::Information);
+        refuse(ws_.mensaje(9), mb::Information);
         return Started::Nothing;
     }
-    w_.setHeatGridRowStyle();
+    ws_.setHeatGridRowStyle();
     // The run's race, lanes and timed lane, fixed for as long as it runs.
     RunDefinition fixed = RunDefinition::of(session_.definition, RunDefinition::Kind::TimedHeat);
     fixed.lanes = lanes;
@@ -208,8 +209,8 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     case InterfaceScreen::None:
         break;
     }
-    w_.lockRacePanel();
-    w_.commonEnd();
+    ws_.lockRacePanel();
+    ws_.commonEnd();
     return Started::TimedHeat;
 }
 
@@ -223,17 +224,17 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
     // groupings below, before the link starts: a refusal leaves the link and
     // the run state as they were.
     if (normaliseLaneChangeList(p.laneChangeList).trimmed().isEmpty()) {
-        refuse(w_.mensaje(4), mb::Information);
+        refuse(ws_.mensaje(4), mb::Information);
         return Started::Nothing;
     }
-    if (!w_.validaCambioCarril()) {
+    if (!ws_.validaCambioCarril()) {
         refusal_ = p.laneChangeList;
         w_.setBusy(false);
         return Started::Nothing;
     }
     // The plan must be laid out in heats of the list's seats.
     if (!planFitsSeats(session_.ArrayMangas.rowCount(), seatsPerHeat(lanes, def.additionalSeats, false))) {
-        refuse(w_.mensaje(7), mb::Information);
+        refuse(ws_.mensaje(7), mb::Information);
         return Started::Nothing;
     }
     QString groupingsText = p.txtAgrup;
@@ -241,7 +242,7 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
         std::optional<int> groups = shortOf(p.txtAgrup);
         if (!groups || *groups == 0) {
             if (!groups) report(Status(notANumber(QStringLiteral("txtAgrup"), p.txtAgrup)));
-            w_.setGroupingsText(QStringLiteral("2"));
+            ws_.setGroupingsText(QStringLiteral("2"));
             groupingsText = QStringLiteral("2");
             groups = 2;
         }
@@ -299,7 +300,7 @@ RaceLaunch::Started RaceLaunch::relaunch(const RunDefinition& fixed, int manga)
     // The plan the run started with is still the session's: the race panel
     // changes nothing of it while the run is on.
     if (!planFitsSeats(session_.ArrayMangas.rowCount(), fixed.seatsPerHeat())) {
-        refuse(w_.mensaje(7), mb::Information);
+        refuse(ws_.mensaje(7), mb::Information);
         return Started::Nothing;
     }
     w_.setBusy(true);
@@ -328,7 +329,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         if (fromPanel) {
             // The race panel cuts its groupings list; the run keeps the
             // seats per grouping it cut.
-            w_.generateGroupings();
+            ws_.generateGroupings();
             positions = session_.definition.groupingSize;
         } else {
             const std::optional<int> groups = shortOf(fixed.groupingsText);
@@ -392,7 +393,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         report(mangas->MoveFirst());
 
     // 10. to 12.
-    w_.lockRacePanel();
+    ws_.lockRacePanel();
     screens_.showRaceScreen();
     switch (raceInterfaceScreen(lanes, fixed.model)) {
     case InterfaceScreen::Inter32:
@@ -404,7 +405,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     case InterfaceScreen::None:
         break;
     }
-    w_.commonEnd();
+    ws_.commonEnd();
     return Started::Race;
 }
 

@@ -6,10 +6,13 @@
 // heat and shown with the interface screen that the model and the lanes
 // call for, and the race panel is locked until the run screen closes.
 //
-// The rules live here; what the launch does to the windows (the race
-// panel's boxes, the run screens, the link's timers) goes through
-// LaunchWindows, which the wiring of the windows implements.
+// The rules live here; what the launch reads and changes on the race panel
+// goes through LaunchWorkspace, which the workspace implements; what it does
+// to the run's windows and link goes through LaunchWindows (the run's life)
+// and LaunchScreens (the run windows).
 #include "LaunchScreens.h"
+#include "LaunchWindows.h"
+#include "RaceServices.h"
 #include "CounterModel.h"
 #include "ErrorInfo.h"
 
@@ -38,15 +41,14 @@ struct LaunchPanel {
     CounterModel model;           // cmbContaV(0)
 };
 
-// What a launch does to the windows.
-class LaunchWindows {
+// What the race panel's start reads and changes on the workspace's panels
+// (the workspace answers for them itself).
+class LaunchWorkspace {
 public:
-    virtual ~LaunchWindows() = default;
+    virtual ~LaunchWorkspace() = default;
     virtual LaunchPanel panel() const = 0;
     // Entry n of the workspace's message table.
     virtual QString mensaje(int n) const = 0;
-    // The hourglass on or off.
-    virtual void setBusy(bool busy) = 0;
     // ValidaCambioCarril of the race panel: the list checked against the
     // lanes, normalised into the race definition with its additional seats;
     // false (the panel has said why) when it leaves a seat without a lane.
@@ -54,26 +56,6 @@ public:
     virtual void setGroupingsText(const QString& text) = 0;
     // Command26_Click: PosicionesGrupo and the groupings list.
     virtual void generateGroupings() = 0;
-    // Link start: receive buffer emptied, pending input dropped, model
-    // identification reset, reader and decoder on.
-    virtual void startLink() = 0;
-    // A race screen left from an earlier run closed, before this run
-    // begins: its unload ends the run it showed.
-    virtual void closeEarlierRaceScreen() = 0;
-    // The race screen loaded and hidden (its load resets the heat's run flags).
-    virtual Status loadRaceScreen() = 0;
-    // CargaManga("frmCarreraVPT", manga); problems are reported there.
-    virtual Status cargaManga(int manga) = 0;
-    // The seats of the loaded heat moved on to lane segment `segment` (-1:
-    // the rotation's end), as that many lane changes would move them, and
-    // the classification recomputed.
-    virtual void restoreLaneSegment(int segment) = 0;
-    // The loaded heat stays on an ended segment's lanes: the next start of
-    // the lap counter makes its lane change first.
-    virtual void laneChangeDue() {}
-    // The loaded heat resumed on a segment aborted while it ran: the laps of
-    // its void run leave the file and the screen; true when they did.
-    virtual bool eraseAbortedRun(int voidRun) = 0;
     // The heat grid's row styles on (timed heat).
     virtual void setHeatGridRowStyle() = 0;
     // Command11, frmMangas, btnGOC, TDBCursaP, TDBCursaM disabled, and the
@@ -105,18 +87,18 @@ enum class InterfaceScreen { None, Interface8, Inter32 };
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model);
 InterfaceScreen timedHeatInterfaceScreen(int lanes, CounterModel model);
 
-class RaceLaunch {
+class RaceLaunch : public RaceStart {
 public:
     enum class Started { Nothing, TimedHeat, Race };
 
-    // `windows` are the workspace's side of the start; `screens` show the
-    // run windows.
-    RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWindows& windows,
-               LaunchScreens& screens);
+    // `workspace` is the race panel's side of the start; `windows` the
+    // run's; `screens` show the run windows.
+    RaceLaunch(Arvendo& app, RaceSession& session, TeamSummary& summary, LaunchWorkspace& workspace,
+               LaunchWindows& windows, LaunchScreens& screens);
 
     // btnGOC_Click. Failures of single steps are reported through TrataError
     // and the launch goes on; a refusal starts nothing.
-    Started btnGOC_Click();
+    void btnGOC_Click() override;
     // The race run `fixed` started again on heat `manga` ("Repetir Manga"):
     // from the definition the run fixed at its start, whatever the race
     // panel shows now.
@@ -143,6 +125,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     TeamSummary& summary_;
+    LaunchWorkspace& ws_;
     LaunchWindows& w_;
     LaunchScreens& screens_;
     QString refusal_;

@@ -1,6 +1,6 @@
 #pragma once
 // What the race screen asks of the parts of the run around it, each through
-// its own interface: the run's life (the workspace's values it reads, the
+// its own interface: the workspace (its message table), the run's life (the
 // hand-back at its unload, the port, the repeat of a heat), the run windows
 // (the windows its tools open, the teardown), the corrections (the boxes of
 // its correction tools) and the held laps. Handed over by whoever opens the
@@ -16,15 +16,19 @@ namespace vk {
 
 class RaceHeatServices;
 
+// The workspace's message table (the phases' status texts are there), as
+// the race screen reads it (the workspace). The running race itself is the
+// session's fixed run, never a box.
+class WorkspaceMessages {
+public:
+    virtual ~WorkspaceMessages() = default;
+    virtual QStringList workspaceMensajes() const = 0;
+};
+
 // What the race screen asks of the run's life.
 class RaceScreenHost {
 public:
     virtual ~RaceScreenHost() = default;
-
-    // ---- the workspace's values --------------------------------------
-    // (The running race itself is the session's fixed run, never a box.)
-    // The workspace's message table (the phases' status texts are there).
-    virtual QStringList workspaceMensajes() const = 0;
 
     // ---- unload ------------------------------------------------------------
     // The race panel unlocked, the link's reader and decoder off, tab 1
@@ -93,6 +97,7 @@ public:
 // the run that does the work. A service left null is reported by its name
 // at the screen's first use of it.
 struct RaceScreenServices {
+    WorkspaceMessages* messages = nullptr;  // null: the phases show no status text
     RaceScreenHost* host = nullptr;
     RaceScreenWindows* windows = nullptr;
     RaceScreenCorrections* corrections = nullptr;

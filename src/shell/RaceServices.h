@@ -12,15 +12,20 @@
 
 namespace vk {
 
-// Starting runs from the workspace (race loading and launch).
-class RunLauncher {
+// The race panel's start (btnGOC_Click): the race or its timed heat
+// (the race launch).
+class RaceStart {
 public:
-    virtual ~RunLauncher() = default;
-    // btnGOC_Click: the race panel's start of the race or of its timed heat;
-    // the race screen's "Repetir manga" starts a race's heat again through it.
-    virtual void startRace() = 0;
-    // Command17_Click: the start of the quick race shown in its tab.
-    virtual void startQuickRace() = 0;
+    virtual ~RaceStart() = default;
+    virtual void btnGOC_Click() = 0;
+};
+
+// The start of the quick race shown in its tab (Command17_Click; the quick
+// race's launch): true when it started.
+class QuickRaceStart {
+public:
+    virtual ~QuickRaceStart() = default;
+    virtual bool Command17_Click() = 0;
 };
 
 // CargaManga: loads heat `manga` into the run screen named `formulario`

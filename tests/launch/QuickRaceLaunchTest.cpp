@@ -22,7 +22,7 @@ namespace {
 
 // The windows of the start, recording what is asked of them and the active
 // screen at the moments that matter.
-struct RecordingWindows : QuickLaunchWindows, LaunchScreens {
+struct RecordingWindows : QuickLaunchWorkspace, LaunchWindows, LaunchScreens {
     explicit RecordingWindows(Arvendo& a) : app(a) {}
     Arvendo& app;
     QuickLaunchPanel panel;
@@ -40,6 +40,7 @@ struct RecordingWindows : QuickLaunchWindows, LaunchScreens {
     }
     void hideRunPanels() override { calls << "hideRunPanels"; }
     void restoreLaneSegment(int segment) override { calls << QStringLiteral("restoreLaneSegment %1").arg(segment); }
+    void setBusy(bool) override {}
     bool eraseAbortedRun(int voidRun) override
     {
         calls << QStringLiteral("eraseAbortedRun %1").arg(voidRun);
@@ -108,7 +109,7 @@ struct QuickStart {
     test::TestApp t;
     RaceSession session;
     RecordingWindows w{t.app};
-    QuickRaceLaunch launch{t.app, session, w, w};
+    QuickRaceLaunch launch{t.app, session, w, w, w};
     QString path;
 };
 

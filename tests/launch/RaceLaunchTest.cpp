@@ -106,7 +106,7 @@ TEST(RaceLaunch, AScreenLeftFromAnEarlierRunClosesWithoutStoppingTheNewRun)
     r.tab.btnGOC->click();
     QPointer<frmCarreraVPT> first = r.screen();
     ASSERT_TRUE(first);
-    r.life->btnGOC_Click();
+    r.w->btnGOC_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     ASSERT_TRUE(r.screen());

@@ -245,7 +245,7 @@ TEST(RunDefinition, APlannedRaceOpenedAgainSeatsItsSavedPlan)
     const QStringList plan{"S101, Pilot101 (101)", "S102, Pilot102 (102)", "S103, Pilot103 (103)", "S104, Pilot104 (104)"};
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen()) << "shown [" << r.shown().join('|').toStdString() << "] refusal ["
-                            << r.life->launch().refusal().toStdString() << "] list ["
+                            << r.program->raceLaunch()->refusal().toStdString() << "] list ["
                             << r.tab.txtCambioCarril->text().toStdString() << "] plan " << r.session.ArrayMangas.rowCount()
                             << " mode " << r.tab.optMangaC[0]->isChecked();
     EXPECT_EQ(seated(), plan);
@@ -263,7 +263,7 @@ TEST(RunDefinition, APlannedRaceOpenedAgainSeatsItsSavedPlan)
     }
     r.tab.btnGOC->click();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    ASSERT_TRUE(r.screen()) << "refusal [" << r.life->launch().refusal().toStdString() << "] list ["
+    ASSERT_TRUE(r.screen()) << "refusal [" << r.program->raceLaunch()->refusal().toStdString() << "] list ["
                             << r.tab.txtCambioCarril->text().toStdString() << "] plan " << r.session.ArrayMangas.rowCount()
                             << " mode " << r.tab.optMangaC[0]->isChecked() << " lanes " << r.tab.txtCursa[1]->text().toStdString();
     EXPECT_EQ(seated(), plan);

@@ -138,7 +138,7 @@ TEST(ToolClickLifetime, AStartOverAnEarlierScreenEndsThatRunBeforeItsOwnBegins)
         heatAtUnload = run ? run->MangaEnCurso() : -1;
     });
     r.t.dialogs->clear();
-    EXPECT_EQ(r.life->launch().relaunch(fixed, 2), RaceLaunch::Started::Race);
+    EXPECT_EQ(r.program->raceLaunch()->relaunch(fixed, 2), RaceLaunch::Started::Race);
     EXPECT_TRUE(runAtUnload);
     EXPECT_EQ(heatAtUnload, 3) << "the earlier screen's unload saw the run starting, not its own";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -30,9 +30,10 @@ using namespace vk;
 
 namespace {
 
-// The run's life, the run windows, the corrections and the held laps as
-// the screen asks them, recording each call in order.
-struct RecordingHost : RaceScreenHost, RaceScreenWindows, RaceScreenCorrections, HeatHeldLaps {
+// The workspace's messages, the run's life, the run windows, the
+// corrections and the held laps as the screen asks them, recording each call
+// in order.
+struct RecordingHost : WorkspaceMessages, RaceScreenHost, RaceScreenWindows, RaceScreenCorrections, HeatHeldLaps {
     QStringList calls;
     Status portResult;
     QStringList workspaceMensajes() const override
@@ -113,7 +114,7 @@ struct Screen {
         vk::test::liveFacts(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
-        w->setServices(RaceScreenServices{&host, &host, &host, &host, &heat});
+        w->setServices(RaceScreenServices{&host, &host, &host, &host, &host, &heat});
         w->setRunClosing(&closing);
     }
     ~Screen()

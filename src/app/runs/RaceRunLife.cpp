@@ -11,13 +11,12 @@
 #include "DataControl.h"
 #include "LapCounterLink.h"
 #include "LiveClassification.h"
-#include "RacePanel.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "TabQuickRace.h"
 #include "TabRaces.h"
-#include "TeamSummary.h"
 #include "TrataError.h"
+#include "WorkspaceLaunch.h"
 #include "Inter32SeatPanels.h"
 #include "frmCarreraVPT.h"
 
@@ -32,7 +31,7 @@ const QString kRaceScreen = QStringLiteral("frmCarreraVPT");
 
 }  // namespace
 
-RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOut& fanOut, TeamSummary& summary,
+RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOut& fanOut,
                          LiveClassification& classification, HistorialWriter& writer, HeldLaps& held)
     : QObject(nullptr),
       w_(workspace),
@@ -40,13 +39,10 @@ RaceRunLife::RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOu
       session_(workspace.session()),
       screens_(screens),
       fanOut_(fanOut),
-      summary_(summary),
       classification_(classification),
       writer_(writer),
       held_(held)
 {
-    launch_ = std::make_unique<RaceLaunch>(app_, session_, summary_, *this, screens_);
-    wireQuickRace();
     connect(w_.tabCurses->btnGO, &QPushButton::clicked, this, &RaceRunLife::btnGO_Click);
     heatLink_ = std::make_unique<RaceHeatLink>(w_, *this, screens_);
     // The words the run writes from now on, after a language switch on the
@@ -85,15 +81,6 @@ void RaceRunLife::missing(const QString& what)
 // ---------------------------------------------------------------------------
 // The workspace's procedures
 
-void RaceRunLife::btnGOC_Click() { launch_->btnGOC_Click(); }
-
-void RaceRunLife::startQuickRace()
-{
-    // A run already on keeps its files: it is closed first.
-    if (w_.refuseWhileRunning(w_.tabRapida->raceName())) return;
-    quickLaunch_->Command17_Click();
-}
-
 Status RaceRunLife::loadHeat(const QString& formulario, int manga)
 {
     if (formulario == kRaceScreen) return cargaManga(manga);
@@ -115,10 +102,6 @@ void RaceRunLife::endRun()
 // ---------------------------------------------------------------------------
 // LaunchWindows
 
-LaunchPanel RaceRunLife::panel() const { return w_.tabCurses->launchPanel(w_.counterModel()); }
-
-QString RaceRunLife::mensaje(int n) const { return w_.mensaje(n); }
-
 void RaceRunLife::setBusy(bool busy)
 {
     static bool shown = false;
@@ -126,12 +109,6 @@ void RaceRunLife::setBusy(bool busy)
     if (!busy && shown) QApplication::restoreOverrideCursor();
     shown = busy;
 }
-
-bool RaceRunLife::validaCambioCarril() { return w_.tabCurses->racePanel->ValidaCambioCarril(); }
-
-void RaceRunLife::setGroupingsText(const QString& text) { w_.tabCurses->setGroupingsText(text); }
-
-void RaceRunLife::generateGroupings() { w_.tabCurses->racePanel->generateGroupings(); }
 
 void RaceRunLife::startLink()
 {
@@ -154,6 +131,7 @@ Status RaceRunLife::loadRaceScreen()
     // The screen asks each part of the run for its own work; its windows
     // are the run windows'.
     RaceScreenServices services;
+    services.messages = &w_.launchSide();
     services.host = this;
     services.corrections = corrections_;
     services.heldLaps = &held_;
@@ -208,27 +186,14 @@ void RaceRunLife::restoreLaneSegment(int segment)
     if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso());
 }
 
-void RaceRunLife::laneChangeDue()
+bool RaceRunLife::eraseAbortedRun(int voidRun)
 {
-    if (raceScreen()) raceScreen()->laneChangeDue();
-}
-
-bool RaceRunLife::eraseAbortedRun(int voidRun) { return raceScreen() && raceScreen()->eraseAbortedRun(voidRun); }
-
-void RaceRunLife::setHeatGridRowStyle() { w_.tabCurses->styleHeatRows(); }
-
-void RaceRunLife::lockRacePanel() { w_.tabCurses->enableRaceControls(false); }
-
-void RaceRunLife::commonEnd()
-{
-    w_.tabCurses->clearChosenHeat();
-    w_.setTabEnabled(frmConfig::TRapida, false);
+    frmCarreraVPT* screen = screens_.raceScreen();
+    return screen && screen->eraseAbortedRun(voidRun);
 }
 
 // ---------------------------------------------------------------------------
 // RaceScreenHost
-
-QStringList RaceRunLife::workspaceMensajes() const { return w_.Mensajes; }
 
 void RaceRunLife::raceScreenUnloaded(bool quickRace)
 {
@@ -258,6 +223,8 @@ void RaceRunLife::restartHeat(bool quickRace, int manga)
 
 void RaceRunLife::startHeatAgain(bool quickRace, int manga)
 {
+    if (quickRace ? !quickLaunch_ : !raceLaunch_)
+        return missing(quickRace ? QStringLiteral("QuickRaceLaunch") : QStringLiteral("RaceLaunch"));
     // The run starts again from what it fixed at its start, whatever the
     // workspace shows now.
     endRun();
@@ -269,7 +236,7 @@ void RaceRunLife::startHeatAgain(bool quickRace, int manga)
     } else {
         // The heat just cleared runs again, also one chosen by hand that the
         // file's current heat does not name.
-        launch_->relaunch(fixed, manga);
+        raceLaunch_->relaunch(fixed, manga);
     }
 }
 

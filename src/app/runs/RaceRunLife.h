@@ -1,15 +1,18 @@
 #pragma once
 // The run's life of a race, a quick race, a timed heat and a practice, as
-// the workspace starts it: the race panel's start (btnGOC_Click, through
-// RaceLaunch), the quick race's (Command17_Click), the practice panel's
-// (btnGO), the heat loading (CargaManga), the repeat of a heat, the
-// practice's next turn, the race heat's run object and the end of the run.
-// It opens no window itself: the run windows (RunScreens) do, the lap's
+// the workspace starts it: what the race panel's start (RaceLaunch) and the
+// quick race's (QuickRaceLaunch) do to the run's windows and link
+// (LaunchWindows), the practice panel's start (btnGO), the heat loading
+// (CargaManga), the repeat of a heat, the practice's next turn, the race
+// heat's run object and the end of the run. The workspace starts the
+// launches itself and answers for its own tabs (WorkspaceLaunch). The life
+// opens no window itself: the run windows (RunScreens) do, the lap's
 // fan-out (RaceLapFanOut) redraws them. Each race screen it loads is handed
-// the part that does each piece of its work: this life (RaceScreenHost), the
-// run windows (its tools' windows, its teardown), the corrections (its
-// correction tools), the held laps and the heat link; the heat commands run
-// on the screen itself. One instance per workspace, made by Program.
+// the part that does each piece of its work: the workspace (its message
+// table), this life (RaceScreenHost), the run windows (its tools' windows,
+// its teardown), the corrections (its correction tools), the held laps and
+// the heat link; the heat commands run on the screen itself. One instance
+// per workspace, made by Program.
 #include "ErrorInfo.h"
 #include "QuickRaceLaunch.h"
 #include "RaceHeatRun.h"
@@ -34,33 +37,22 @@ class HistorialWriter;
 class LiveClassification;
 class RaceHeatLink;
 class RaceLapFanOut;
-class TeamSummary;
 
-class RaceRunLife : public QObject,
-                    public RunLauncher,
-                    public HeatLoad,
-                    public RunEnding,
-                    public LaunchWindows,
-                    public QuickLaunchWindows,
-                    public RaceScreenHost {
+class RaceRunLife : public QObject, public HeatLoad, public RunEnding, public LaunchWindows, public RaceScreenHost {
     Q_OBJECT
 public:
     // `screens` opens and shows the run's windows; `fanOut` redraws them at
     // each lap and phase of the race heat; `writer` writes the race laps,
     // and `held` keeps those the race file has not taken yet.
-    RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOut& fanOut, TeamSummary& summary,
+    RaceRunLife(frmConfig& workspace, RunScreens& screens, RaceLapFanOut& fanOut,
                 LiveClassification& classification, HistorialWriter& writer, HeldLaps& held);
     ~RaceRunLife() override;
 
-    // ---- RunLauncher: btnGOC_Click, Command17_Click -------------------------
-    void startRace() override { btnGOC_Click(); }
-    void startQuickRace() override;
     // HeatLoad: CargaManga.
     Status loadHeat(const QString& formulario, int manga) override;
     // RunEnding: the run's screens have closed: what it fixed at its start is
     // let go.
     void endRun() override;
-    void btnGOC_Click();
     // The practice panel's start.
     void btnGO_Click();
     // "Siguiente turno" of the practice screen: the practice that runs moves
@@ -77,37 +69,28 @@ public:
     // What the race screen's heat operations ask of the link, the heat
     // loader and the 40-panel screen.
     RaceHeatLink& heatLink() { return *heatLink_; }
-    RaceLaunch& launch() { return *launch_; }
-    QuickRaceLaunch& quickLaunch() { return *quickLaunch_; }
+    // The starts a repeated heat runs again: the race panel's and the quick
+    // race's. Unset, a repeat reports them missing.
+    void setLaunches(RaceLaunch* race, QuickRaceLaunch* quick)
+    {
+        raceLaunch_ = race;
+        quickLaunch_ = quick;
+    }
+    RaceLaunch* raceLaunch() const { return raceLaunch_; }
+    QuickRaceLaunch* quickRaceLaunch() const { return quickLaunch_; }
 
-    // ---- LaunchWindows ---------------------------------------------------
-    LaunchPanel panel() const override;
-    QString mensaje(int n) const override;
+    // ---- LaunchWindows: the run's windows and link at a start -------------
     void setBusy(bool busy) override;
-    bool validaCambioCarril() override;
-    void setGroupingsText(const QString& text) override;
-    void generateGroupings() override;
     void startLink() override;
     void closeEarlierRaceScreen() override;
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
-    void laneChangeDue() override;
+    // The race screen the start loaded erases the void run's laps itself;
+    // the launch, which has no widgets, reaches it here.
     bool eraseAbortedRun(int voidRun) override;
-    void setHeatGridRowStyle() override;
-    void lockRacePanel() override;
-    void commonEnd() override;
-
-    // ---- QuickLaunchWindows (the rest is shared with LaunchWindows) ----------
-    QuickLaunchPanel quickPanel() const override;
-    void hideRunPanels() override;
-    bool validaCambioCarrilR() override;
-    QString quickLaneChangeList() const override;
-    void quickToolbarOff() override;
-    void disableRacesTab() override;
 
     // ---- RaceScreenHost ----------------------------------------------------
-    QStringList workspaceMensajes() const override;
     void raceScreenUnloaded(bool quickRace) override;
     Status resetPort(bool readerOn) override;
     // Queued: see startHeatAgain.
@@ -125,21 +108,18 @@ public:
 
 private:
     void report(const Status& s);
-    frmCarreraVPT* raceScreen() const { return screens_.raceScreen(); }
     void missing(const QString& what);
     frmConfig& w_;
     Arvendo& app_;
     RaceSession& session_;
     RunScreens& screens_;
     RaceLapFanOut& fanOut_;
-    TeamSummary& summary_;
     LiveClassification& classification_;
     HistorialWriter& writer_;
     HeldLaps& held_;
     HeatCorrections* corrections_ = nullptr;
-    std::unique_ptr<RaceLaunch> launch_;
-    std::unique_ptr<QuickRaceLaunch> quickLaunch_;
-    void wireQuickRace();
+    RaceLaunch* raceLaunch_ = nullptr;
+    QuickRaceLaunch* quickLaunch_ = nullptr;
     std::unique_ptr<HeatLoader> loader_;
     std::unique_ptr<RaceHeatLink> heatLink_;
     std::unique_ptr<RaceHeatRun> heatRun_;

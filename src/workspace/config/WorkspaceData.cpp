@@ -11,6 +11,7 @@
 #include "DataTableModel.h"
 #include "RaceSession.h"
 #include "MSComm.h"
+#include "WorkspaceLaunch.h"
 #include "DataAccess.h"
 #include "Schema.h"
 #include "TrataError.h"

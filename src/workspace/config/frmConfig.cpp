@@ -23,6 +23,7 @@
 #include "MSComm.h"
 #include "OpenWindows.h"
 #include "WorkFolder.h"
+#include "WorkspaceLaunch.h"
 #include "Zelq.h"
 #include "frmPrincipal.h"
 
@@ -73,6 +74,7 @@ frmConfig::frmConfig(Arvendo& app, RaceSession& session, frmPrincipal* principal
     setEnabled(false);
     for (int i = 0; i < kMensajes; ++i) Mensajes << QString();
     createDataControls();
+    launchSide_ = std::make_unique<WorkspaceLaunch>(*this);
     port_ = std::make_unique<link::MSComm>();
     port_->setWorkingFolder(app_.DirInicial);
 
@@ -715,18 +717,21 @@ void frmConfig::createLink()
 
 void frmConfig::btnGOC_Click()
 {
-    if (runServices_.launcher)
-        runServices_.launcher->startRace();
+    if (runServices_.raceStart)
+        runServices_.raceStart->btnGOC_Click();
     else
         TrataError(app_, unwiredService(QStringLiteral("btnGOC_Click")));
 }
 
 void frmConfig::Command17_Click()
 {
-    if (runServices_.launcher)
-        runServices_.launcher->startQuickRace();
-    else
+    if (!runServices_.quickStart) {
         TrataError(app_, unwiredService(QStringLiteral("Command17_Click")));
+        return;
+    }
+    // A run already on keeps its files: it is closed first.
+    if (refuseWhileRunning(tabRapida->raceName())) return;
+    runServices_.quickStart->Command17_Click();
 }
 
 void frmConfig::DBList1_Click() { tabRapida->DBList1_Click(); }

@@ -51,6 +51,7 @@ class TabPilots;
 class TabCars;
 class TabGeneral;
 class TabQuickRace;
+class WorkspaceLaunch;
 
 // Toolbar state strings: one digit per tool (nuevo, abrir, guardar, borrar,
 // cancelar, imprimir); "2" on, "3" off.
@@ -241,13 +242,17 @@ public:
     // that joins the run windows to it (null: none). A procedure whose
     // service was not handed over is reported, never skipped in silence.
     struct RunServices {
-        RunLauncher* launcher = nullptr;
+        RaceStart* raceStart = nullptr;
+        QuickRaceStart* quickStart = nullptr;
         HeatLoad* heatLoad = nullptr;
         RunWindows* runWindows = nullptr;
         WorkspaceCloseGuard* closeGuard = nullptr;
     };
     void setRunServices(const RunServices& services) { runServices_ = services; }
     const RunServices& runServices() const { return runServices_; }
+    // The workspace's side of the starts and of the race screen: its tabs'
+    // values and locks, and its message table.
+    WorkspaceLaunch& launchSide() const { return *launchSide_; }
     // Procedures of the race launch, run through those services.
     void btnGOC_Click();      // start of the race or of its timed heat
     void Command17_Click();   // start of the quick race
@@ -321,6 +326,7 @@ private:
 
     Arvendo& app_;
     RunServices runServices_;
+    std::unique_ptr<WorkspaceLaunch> launchSide_;
     RaceSession& session_;
     QPointer<frmPrincipal> principal_;
     std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here

@@ -174,7 +174,7 @@ TEST(CerrarCarrera, UnloadsEveryWindowButTheWorkspaceWhereverItSits)
     Workspace ws;
     frmConfig& w = *ws.w;
     RunWindowsCloser closer(ws.t.app.windows());
-    w.setRunServices({nullptr, nullptr, &closer, nullptr});
+    w.setRunServices({nullptr, nullptr, nullptr, &closer, nullptr});
     QMdiArea mdi;
     mdi.show();
     int closes = 0;
@@ -203,10 +203,14 @@ TEST(CerrarCarrera, UnloadsEveryWindowButTheWorkspaceWhereverItSits)
 }
 
 namespace {
-struct RecordingLauncher : RunLauncher, HeatLoad {
+struct RecordingLauncher : RaceStart, QuickRaceStart, HeatLoad {
     QStringList calls;
-    void startRace() override { calls << "race"; }
-    void startQuickRace() override { calls << "quick"; }
+    void btnGOC_Click() override { calls << "race"; }
+    bool Command17_Click() override
+    {
+        calls << "quick";
+        return true;
+    }
     Status loadHeat(const QString& formulario, int manga) override
     {
         calls << QStringLiteral("%1 %2").arg(formulario).arg(manga);
@@ -231,7 +235,7 @@ TEST(RaceServices, UnwiredServicesAreReportedAndWiredOnesCalled)
                                        "CerrarCarrera: not available (service not wired)"}));
 
     RecordingLauncher launch;
-    w.setRunServices({&launch, &launch, nullptr, nullptr});
+    w.setRunServices({&launch, &launch, &launch, nullptr, nullptr});
     ws.t.dialogs->clear();
     w.btnGOC_Click();
     w.Command17_Click();
