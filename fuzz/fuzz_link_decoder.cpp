@@ -37,7 +37,7 @@ public:
         if (t.valid() != !e.timeText().isEmpty()) std::abort();
         if (!t.valid() && t.value != laptime::NoTime) std::abort();
         sink_ += e.lapNumberText().size() + e.timeDigits().size() + e.vueltasAltaText().size();
-        if (ActiveRun* run = session_.activeRun(); run && abortOnLap_) run->stage().setCarreraAbortada(true);  // the operator aborts
+        if (ActiveRun* run = session_.activeRun(); run && abortOnLap_) run->closeAbortGate();  // the operator aborts
         return {};
     }
     size_t sink_ = 0;
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         race.kind = kinds[flags & 3];
         if (race.kind == RunDefinition::Kind::Race && (flags & 8)) race.kind = RunDefinition::Kind::QuickRace;
         race.lanes = lanes;
-        session.beginRun(race).stage().setCarreraAbortada(flags & 4);
+        ActiveRun& run = session.beginRun(race);
+        if (flags & 4) run.closeAbortGate();
     }
 
     LapCounterLink link(app);

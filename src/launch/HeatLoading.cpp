@@ -262,8 +262,8 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
         if (!last) text = text.arg(segment + 2);
         if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
             if (segment != 0) restore(segment);
-            run->stage().abortedRunDue(left.voidRun);
-            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->stage().laneRepeated();
+            run->abortedRunDue(left.voidRun);
+            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->laneRepeated();
         } else {
             // The aborted run's laps count: the heat goes on after its segment.
             restore(last ? -1 : segment + 1);

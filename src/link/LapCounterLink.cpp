@@ -88,7 +88,7 @@ public:
         const std::optional<RunKind> kind = link_.runningKind();
         if (!kind) return;
         if (*kind == RunKind::RaceHeat && e.phase == Phase::Fase1) {
-            if (r) r->stage().setCarreraAbortada(false);
+            if (r) r->openAbortGate();
             link_.heatStart();
         }
         if (RunObject* o = link_.run(*kind))

@@ -2,22 +2,16 @@
 
 namespace vk {
 
-HeatStage::Start HeatFollowUps::segmentStarted(HeatStage& stage)
+void HeatFollowUps::segmentStarted()
 {
     withdraw(Kind::LaneChange);
     withdraw(Kind::Question);
-    return stage.segmentStarted();
 }
 
-bool HeatFollowUps::segmentEnded(HeatStage& stage)
-{
-    stage.segmentEnded();
-    return stage.laneChangePending();
-}
+bool HeatFollowUps::segmentEnded(const HeatStage& stage) { return stage.laneChangePending(); }
 
-bool HeatFollowUps::aborted(HeatStage& stage)
+bool HeatFollowUps::aborted(const HeatStage& stage)
 {
-    stage.aborted();
     withdraw(Kind::LaneChange);
     return stage.questionPending();
 }

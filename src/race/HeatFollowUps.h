@@ -21,15 +21,17 @@ public:
         Deferred,  // held by an open box: it runs at the release
         Run,       // it runs now
     };
-    // The lap counter's phases through the follow-ups. The start of a
-    // segment settles both follow-ups (the lane change still pending is made
-    // at once, the question is withdrawn): neither waits any more.
-    HeatStage::Start segmentStarted(HeatStage& stage);
-    // The end of a segment: true when the lane change's timer starts.
-    bool segmentEnded(HeatStage& stage);
+    // The lap counter's phases through the follow-ups, each told after the
+    // run has moved its stage. The start of a segment settles both
+    // follow-ups (the lane change still pending is made at once, the
+    // question is withdrawn): neither waits any more.
+    void segmentStarted();
+    // The end of a segment, with the stage it left: true when the lane
+    // change's timer starts.
+    bool segmentEnded(const HeatStage& stage);
     // An abort withdraws the lane change (the question decides the lane, so
     // the pilots never move twice): true when the question's timer starts.
-    bool aborted(HeatStage& stage);
+    bool aborted(const HeatStage& stage);
 
     // The follow-up's timer came due, with the heat's stage as it is now.
     Tick due(Kind kind, const HeatStage& stage);

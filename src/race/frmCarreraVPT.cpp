@@ -250,21 +250,17 @@ void frmCarreraVPT::lapCame()
     setHeatPhase(HeatPhase::Running);
 }
 
-HeatStage& frmCarreraVPT::stage()
-{
-    ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
-    return run ? run->stage() : noRunStage_;
-}
+ActiveRun* frmCarreraVPT::runOn() { return unloading_ ? nullptr : session_.activeRun(); }
 
 const HeatStage& frmCarreraVPT::stage() const
 {
     const ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
-    return run ? run->stage() : noRunStage_;
+    return run ? run->stage() : lastStage_;
 }
 
 void frmCarreraVPT::setHeatPhase(HeatPhase phase)
 {
-    stage().set(phase);
+    if (ActiveRun* run = runOn()) run->phaseReached(phase);
     showHeatPhase();
 }
 
@@ -273,9 +269,11 @@ void frmCarreraVPT::showHeatPhase() { vk::showHeatPhase(ui_, stage()); }
 void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
     // A screen unloaded commands no run, neither its own nor the next.
-    if (unloading_ || !stage().allows(command)) return;
-    // The operator's command settles what the last segment left pending.
-    stage().commandRun(command);
+    if (unloading_) return;
+    // The run refuses a command its phase does not allow; run, the command
+    // settles what the last segment left pending.
+    ActiveRun* run = runOn();
+    if (run ? !run->commandRun(command) : !stage().allows(command)) return;
     Q_EMIT heatCommandRun(command);
     if (command == HeatCommand::RepeatHeat) {
         storeHeatRun();
@@ -424,7 +422,7 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    if (ActiveRun* run = session_.activeRun()) run->stage().setCarreraAbortada(true);
+    if (ActiveRun* run = session_.activeRun()) run->closeAbortGate();
     abortLights(model_.Sem);
     model_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
@@ -477,7 +475,10 @@ void frmCarreraVPT::phase(uint8_t fase)
     if (e.desactiva) segmentStarted();
     if (e.laneChangeTimer) {
         // The lane change follows at its time, or at the next start.
-        if (followUps_.segmentEnded(stage())) Timer2->start();
+        if (ActiveRun* run = runOn()) {
+            run->segmentEnded();
+            if (followUps_.segmentEnded(run->stage())) Timer2->start();
+        }
         showHeatPhase();
     }
     if (e.abortTimer) aborted();
@@ -492,7 +493,9 @@ void frmCarreraVPT::segmentStarted()
     // a question still pending after an abort is withdrawn, since the
     // segment is run again on the same seats. Frames before the start are
     // decoded already: nothing is drained or discarded here.
-    const HeatStage::Start start = followUps_.segmentStarted(stage());
+    ActiveRun* run = runOn();
+    const HeatStage::Start start = run ? run->segmentStarted() : HeatStage::Start{};
+    followUps_.segmentStarted();
     Timer2->stop();
     Timer3->stop();
     if (start.laneChangeFirst) {
@@ -513,13 +516,15 @@ void frmCarreraVPT::aborted()
     // A lane change still pending from the segment's end is withdrawn: the
     // question that follows decides the lane, so the pilots never move twice.
     Timer2->stop();
-    if (followUps_.aborted(stage())) Timer3->start();
+    ActiveRun* run = runOn();
+    if (run) run->aborted();
+    if (followUps_.aborted(stage()) && run) Timer3->start();
     showHeatPhase();
 }
 
 void frmCarreraVPT::laneChangeDue()
 {
-    stage().laneChangeDue();
+    if (ActiveRun* run = runOn()) run->laneChangeDue();
     storeHeatRun();
 }
 
@@ -569,7 +574,7 @@ void frmCarreraVPT::Timer2_Timer()
         if (!self || unloading_) return;
     }
     // The counter may have started the next segment meanwhile.
-    if (!stage().takeLaneChange()) return;
+    if (ActiveRun* run = runOn(); !run || !run->takeLaneChange()) return;
     Activa();
     runHeatCommand(HeatCommand::LaneChange);
 }
@@ -589,7 +594,7 @@ void frmCarreraVPT::Timer3_Timer()
     if (!self || unloading_) return;
     // A start of the counter while the question was open runs the segment
     // again on the same seats: the answer comes too late to move them.
-    if (!stage().takeQuestion()) return;
+    if (ActiveRun* run = runOn(); !run || !run->takeQuestion()) return;
     Activa();
     runHeatCommand(app_.Respuesta == mb::Yes ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
 }
@@ -648,7 +653,7 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
 
 void frmCarreraVPT::Form_Unload()
 {
-    noRunStage_ = stage();
+    lastStage_ = stage();
     unloading_ = true;
     Timer1->stop();
     Timer2->stop();

@@ -276,13 +276,16 @@ private:
     bool quickRace_ = false;  // the screen shows a quick race's run
     RunClosing ownClosing_;
     RunClosing* closing_ = &ownClosing_;
-    // The heat's phase is the run's. A screen with no run on (shown alone)
-    // has a phase of its own that no lap moves; so has a screen unloaded,
-    // which keeps the phase it had: the next run may be on while it waits
-    // for its deletion.
-    HeatStage& stage();
+    // The heat's phase is the run's: the screen sends the run its
+    // operations and draws what the run's stage says. The run on this
+    // screen: null with no run, and once the screen is unloaded (the next
+    // run may be on while it waits for its deletion).
+    ActiveRun* runOn();
+    // The stage the screen draws: the run's, or with no run on the stage
+    // the screen's run left at the unload (as the screen opened when there
+    // was none), which nothing moves.
     const HeatStage& stage() const;
-    HeatStage noRunStage_;
+    HeatStage lastStage_;
 
     // The heat operations' flows, and the coma panel that shows their coma.
     std::unique_ptr<HeatOperations> heat_;

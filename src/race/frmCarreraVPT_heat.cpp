@@ -112,7 +112,8 @@ void frmCarreraVPT::Command17_Click()
 
 void frmCarreraVPT::Command4_Click()
 {
-    if (heat_->lane.Command4_Click()) stage().laneRepeated();
+    if (heat_->lane.Command4_Click())
+        if (ActiveRun* run = runOn()) run->laneRepeated();
     refresh();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The heat's phase and the commands that move a heat, without widgets: the
 // run owns one HeatStage (the phase of its heat, what the last segment left
-// pending); the race screen binds its tools and hidden buttons to it and
-// feeds it the lap counter's phases.
+// pending) and moves it through its own operations only; the race screen
+// binds its tools and hidden buttons to it and sends the lap counter's
+// phases and the operator's commands to the run.
 #include <utility>
 
 namespace vk {

@@ -174,10 +174,9 @@ public:
     // The heat's phase and what its last segment left pending (the lane
     // change, the question after an abort), its abort (the void run, the
     // menu's gate) and the number of its run: the race screen's tools and
-    // timers follow it and move it through its own operations, and the race
-    // file keeps it (save).
+    // timers follow it, the link and the heat's load read it, and the race
+    // file keeps it (save). Only the operations below move it.
     const HeatStage& stage() const { return facts_.stage; }
-    HeatStage& stage() { return facts_.stage; }
 
     // The seats of the running heat: its lanes and its additional seats.
     int heatSeats() const { return seatsPerHeat(facts_.NumCarriles, facts_.AdicionalsManga, false); }
@@ -200,6 +199,45 @@ public:
         toSegment(0);
         facts_.stage.setCarreraAbortada(false);
     }
+
+    // ---- the heat's stage -------------------------------------------------
+    // The heat's own flow reached `phase`: a heat loaded or moved to
+    // (Loaded, Waiting), a segment under way on the screen (Running), the
+    // coma panel opened (ComaOpen) or closed (Finished). The lap counter's
+    // phases and the abort come through their own operations.
+    void phaseReached(HeatPhase phase) { facts_.stage.set(phase); }
+    // The lap counter starts a segment: it runs as the next run, and what
+    // the segment before left pending is settled (what to do about it is
+    // returned).
+    HeatStage::Start segmentStarted() { return facts_.stage.segmentStarted(); }
+    // The lap counter ended the segment: its lane change is due.
+    void segmentEnded() { facts_.stage.segmentEnded(); }
+    // The lap counter or the menu aborted the heat: the question is due.
+    void aborted() { facts_.stage.aborted(); }
+    // The menu's abort closes the gate: until the counter's next start the
+    // link drops every frame of the race screen but a start.
+    void closeAbortGate() { facts_.stage.setCarreraAbortada(true); }
+    // The counter's start phase opens it again.
+    void openAbortGate() { facts_.stage.setCarreraAbortada(false); }
+    // A heat command: refused (false, the stage as it was) in a phase that
+    // does not allow it; run, it settles what the last segment left pending.
+    bool commandRun(HeatCommand command)
+    {
+        if (!facts_.stage.allows(command)) return false;
+        facts_.stage.commandRun(command);
+        return true;
+    }
+    // A heat resumed on an ended segment: its lane change is still to come.
+    void laneChangeDue() { facts_.stage.laneChangeDue(); }
+    // A heat resumed on an aborted segment: run `voidRun`'s laps stay void.
+    void abortedRunDue(int voidRun) { facts_.stage.abortedRunDue(voidRun); }
+    // The lane change's time came: true when it was still pending (then it
+    // is taken, and no longer pending).
+    bool takeLaneChange() { return facts_.stage.takeLaneChange(); }
+    // The same for the question after an abort.
+    bool takeQuestion() { return facts_.stage.takeQuestion(); }
+    // The repeated lane's laps have left the file: no run is void any more.
+    void laneRepeated() { facts_.stage.laneRepeated(); }
     // The lanes a practice runs on.
     void setLanes(int lanes) { facts_.NumCarriles = lanes; }
     // The seats of each grouping as the start checked them.

@@ -193,7 +193,7 @@ TEST_F(LinkTest, WithNoRunNoPhaseReachesARunNorTheRaceFile)
 TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 {
     vk::test::liveFacts(session).MangaEnCurso = 3;
-    vk::test::liveRun(session).stage().setCarreraAbortada(true);
+    vk::test::liveRun(session).closeAbortGate();
     race.onPhaseHook = [&](const PhaseEvent& e) {
         store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage().CarreraAbortada());
     };
@@ -256,7 +256,7 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 {
-    vk::test::liveRun(session).stage().setCarreraAbortada(true);
+    vk::test::liveRun(session).closeAbortGate();
     link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
     link.Timer2_Timer();
     EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
@@ -270,7 +270,7 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 
 TEST_F(LinkTest, AbortGateDoesNotHoldTheOtherScreens)
 {
-    vk::test::liveRun(session).stage().setCarreraAbortada(true);
+    vk::test::liveRun(session).closeAbortGate();
     vk::test::runAs(session, RunDefinition::Kind::Practice);
     decode(lap(1, 7, 4000) + ph(Phase::Fase3));
     EXPECT_EQ(entrena.events, (QStringList{"lap 1 #7 t=4000", "A3 P0"}));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // This file's own names, apart from those of the files compiled with it.
 namespace active_run_test {
 
@@ -37,9 +39,9 @@ TEST(ActiveRun, SavesWhereTheNextLapGoesAndNumbersRunsOnFromTheFile)
     ActiveRun run = raceRun();
     run.goToHeat(2);
     run.toSegment(1);
-    (void)run.stage().segmentStarted();
-    (void)run.stage().segmentStarted();
-    run.stage().aborted();
+    (void)run.segmentStarted();
+    (void)run.segmentStarted();
+    run.aborted();
     ASSERT_TRUE(run.save(db).ok());
     Result<std::optional<StoredHeatRun>> stored = loadHeatRun(db);
     ASSERT_TRUE(stored.ok() && stored.value());
@@ -59,9 +61,66 @@ TEST(ActiveRun, SavesWhereTheNextLapGoesAndNumbersRunsOnFromTheFile)
                                 {c.lapRun})
                             .ok());
         ActiveRun next = raceRun();
-        next.stage().setRun(c.before);
+        test::facts(next).stage.setRun(c.before);
         ASSERT_TRUE(next.continueRunNumbers(db).ok());
         EXPECT_EQ(next.stage().run(), c.after) << c.lapRun << " " << c.before;
+    }
+}
+
+// A heat command goes through the run: a phase that does not allow it
+// refuses it and leaves the stage as it was, what the last segment left
+// pending included; between segments it runs and settles that (the lane's
+// repeat keeps the void run until its erase is done).
+TEST(ActiveRun, AHeatCommandTheStageRefusesChangesNothing)
+{
+    const auto started = [](ActiveRun& r) { (void)r.segmentStarted(); };
+    const auto ended = [](ActiveRun& r) {
+        (void)r.segmentStarted();
+        r.segmentEnded();
+    };
+    const auto abortedThenWaiting = [](ActiveRun& r) {
+        (void)r.segmentStarted();
+        r.aborted();
+        r.phaseReached(HeatPhase::Waiting);
+    };
+    const struct {
+        const char* what;
+        std::function<void(ActiveRun&)> setUp;
+        HeatCommand command;
+        bool run;
+        HeatPhase phase;
+        bool laneChange;
+        bool question;
+        int voidRun;
+    } table[] = {
+        {"a segment running", started, HeatCommand::NextHeat, false, HeatPhase::Running, false, false, 0},
+        {"a segment ended", ended, HeatCommand::LaneChange, false, HeatPhase::SegmentEnded, true, false, 0},
+        {"a running segment aborted",
+         [](ActiveRun& r) {
+             (void)r.segmentStarted();
+             r.aborted();
+         },
+         HeatCommand::RepeatLane, false, HeatPhase::Aborted, false, true, 1},
+        {"the coma panel over an ended segment",
+         [](ActiveRun& r) {
+             r.phaseReached(HeatPhase::ComaOpen);
+             r.laneChangeDue();
+         },
+         HeatCommand::FinishHeat, false, HeatPhase::ComaOpen, true, false, 0},
+        {"between segments, the lane changed", abortedThenWaiting, HeatCommand::LaneChange, true, HeatPhase::Waiting,
+         false, false, 0},
+        {"between segments, the lane repeated", abortedThenWaiting, HeatCommand::RepeatLane, true, HeatPhase::Waiting,
+         false, false, 1},
+    };
+    for (const auto& row : table) {
+        ActiveRun run = raceRun();
+        row.setUp(run);
+        EXPECT_EQ(run.commandRun(row.command), row.run) << row.what;
+        const HeatStage& s = run.stage();
+        EXPECT_EQ(s.phase(), row.phase) << row.what;
+        EXPECT_EQ(s.laneChangePending(), row.laneChange) << row.what;
+        EXPECT_EQ(s.questionPending(), row.question) << row.what;
+        EXPECT_EQ(s.voidRun(), row.voidRun) << row.what;
     }
 }
 

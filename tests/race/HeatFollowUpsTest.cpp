@@ -121,18 +121,23 @@ TEST(HeatFollowUps, TheCountersPhasesSettleWhatIsHeld)
     s.segmentStarted();
     HeatFollowUps f;
     f.hold(true);
+    s.segmentEnded();
     EXPECT_TRUE(f.segmentEnded(s));
     EXPECT_EQ(f.due(Kind::LaneChange, s), Tick::Deferred);
+    s.aborted();
     EXPECT_TRUE(f.aborted(s));
     EXPECT_FALSE(f.deferred(Kind::LaneChange));
     EXPECT_EQ(f.due(Kind::Question, s), Tick::Deferred);
     // The counter's start settles the question: nothing runs at the release.
-    const HeatStage::Start start = f.segmentStarted(s);
+    const HeatStage::Start start = s.segmentStarted();
+    f.segmentStarted();
     EXPECT_TRUE(start.questionWithdrawn);
     EXPECT_TRUE(f.hold(false).empty());
     // An end over the coma panel arms nothing.
     s.set(HeatPhase::ComaOpen);
+    s.segmentEnded();
     EXPECT_FALSE(f.segmentEnded(s));
+    s.aborted();
     EXPECT_FALSE(f.aborted(s));
 }
 

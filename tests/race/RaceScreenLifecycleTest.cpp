@@ -110,7 +110,7 @@ struct Screen {
     {
         t.app.Idioma = idioma;
         vk::test::runAs(session, kind);
-        vk::test::liveRun(session).stage().setCarreraAbortada(true);
+        vk::test::liveRun(session).closeAbortGate();
         vk::test::liveFacts(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
@@ -354,14 +354,14 @@ TEST(RaceScreenClose, AScreenWaitingForItsDeletionKeepsOutOfTheNextRun)
     ASSERT_FALSE(s.w.isNull());
     ASSERT_TRUE(s.w->unloading());
     s.session.endRun();
-    HeatStage& next = vk::test::liveRun(s.session).stage();
-    next.set(HeatPhase::Waiting);
+    ActiveRun& next = vk::test::liveRun(s.session);
+    next.phaseReached(HeatPhase::Waiting);
     s.host.calls.clear();
     EXPECT_EQ(s.w->heatPhase(), HeatPhase::Finished);
     s.w->tool(QStringLiteral("sigmanga"))->trigger();
     s.w->button(QStringLiteral("Command3"))->click();
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
-    EXPECT_EQ(next.phase(), HeatPhase::Waiting);
+    EXPECT_EQ(next.stage().phase(), HeatPhase::Waiting);
 }
 
 TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
