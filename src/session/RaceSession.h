@@ -150,9 +150,11 @@ public:
 // of a run is read then.
 class ActiveRun {
 public:
-    explicit ActiveRun(const RunDefinition& fixed)
-        : definition_(fixed), facts_{fixed.lanes, 0, 0, 0, fixed.laneChangeList, fixed.quick() ? 1 : fixed.passes}
+    explicit ActiveRun(const RunDefinition& fixed) : definition_(fixed)
     {
+        facts_.NumCarriles = fixed.lanes;
+        facts_.OrdenCambioCarril = fixed.laneChangeList;
+        facts_.NumRepeticiones = fixed.quick() ? 1 : fixed.passes;
     }
 
     // What the start fixed; a repeat of the heat starts from it again.
