@@ -1,6 +1,7 @@
 #include "PanelWidgets.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -54,10 +55,12 @@ void showBox(QLineEdit* box, const MaskedBox& state)
     }
 }
 
-PanelTimers::PanelTimers(FrontPanel& panel, QObject* parent) : QObject(parent)
+PanelTimers::PanelTimers(FrontPanel& panel, Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock)
 {
-    panel.timerSwitch = [this](int id, bool on) {
-        QTimer* t = timers_[static_cast<size_t>(id)];
+    panel.timerSwitch = [self = QPointer<PanelTimers>(this)](int id, bool on) {
+        if (!self) return;
+        vk::ClockTimer* t = self->timers_[static_cast<size_t>(id)];
         if (!t) return;
         if (on)
             t->start();
@@ -68,10 +71,10 @@ PanelTimers::PanelTimers(FrontPanel& panel, QObject* parent) : QObject(parent)
 
 void PanelTimers::define(int id, int intervalMs, std::function<void()> handler)
 {
-    auto* t = new QTimer(this);
+    auto* t = new vk::ClockTimer(clock_, this);
     t->setInterval(intervalMs);
     t->setObjectName(QStringLiteral("Timer%1").arg(id));
-    connect(t, &QTimer::timeout, this, std::move(handler));
+    connect(t, &vk::ClockTimer::timeout, this, std::move(handler));
     timers_[static_cast<size_t>(id)] = t;
 }
 

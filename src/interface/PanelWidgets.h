@@ -2,11 +2,11 @@
 // Helpers the interface windows share to show a FrontPanel on their
 // controls: colours, keys, edit boxes, and the timers that follow the
 // panel's timer switches.
+#include "ClockTimer.h"
 #include "FrontPanel.h"
 
 #include <QColor>
 #include <QObject>
-#include <QTimer>
 #include <array>
 #include <functional>
 
@@ -36,16 +36,18 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 };
 
-// One QTimer per panel timer, switched as the panel switches it; each
-// timeout runs its handler.
+// One timer on the program's clock per panel timer, switched as the panel
+// switches it; each timeout runs its handler. A switch after these timers
+// are gone does nothing.
 class PanelTimers : public QObject {
 public:
-    PanelTimers(FrontPanel& panel, QObject* parent);
+    PanelTimers(FrontPanel& panel, Clock& clock, QObject* parent = nullptr);
     void define(int id, int intervalMs, std::function<void()> handler);
-    QTimer* timer(int id) const { return timers_[static_cast<size_t>(id)]; }
+    vk::ClockTimer* timer(int id) const { return timers_[static_cast<size_t>(id)]; }
 
 private:
-    std::array<QTimer*, TimerCount> timers_{};
+    Clock& clock_;
+    std::array<vk::ClockTimer*, TimerCount> timers_{};
 };
 
 // Points (twips / 15 at 96 dpi) of a design measure in twips.

@@ -99,7 +99,7 @@ frmInter32::frmInter32(Arvendo& app, InterfacePanelSource& factory, QWidget* par
       panel_(ScreenKind::FortyPanel),
       editor_(app, panel_),
       clock_(app, panel_, editor_),
-      timers_(new PanelTimers(panel_, this))
+      timers_(new PanelTimers(panel_, app_.clock(), this))
 {
     setObjectName(QStringLiteral("frmInter32"));
     registerWindow(app_.windows(), this);

@@ -59,7 +59,7 @@ frmInterface::frmInterface(Arvendo& app, QWidget* parent)
       editor_(app, panel_),
       clock_(app, panel_, editor_),
       displays_(app, panel_),
-      timers_(new PanelTimers(panel_, this))
+      timers_(new PanelTimers(panel_, app_.clock(), this))
 {
     setObjectName(QStringLiteral("frmInterface"));
     registerWindow(app_.windows(), this);

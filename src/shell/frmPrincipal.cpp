@@ -1,6 +1,7 @@
 #include "frmPrincipal.h"
 
 #include "Arvendo.h"
+#include "ClockTimer.h"
 #include "OpenWindows.h"
 #include "TrataError.h"
 #include "WindowRegistry.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -313,11 +313,11 @@ frmSplash::frmSplash(Arvendo& app, int intervalMs, QWidget* parent)
     CentraForm(this, 0);
     lblVersion->setText(versionText());
 
-    auto* timer = new QTimer(this);
+    auto* timer = new ClockTimer(app_.clock(), this);
     timer->setObjectName(QStringLiteral("Timer1"));
     timer->setInterval(intervalMs);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+    connect(timer, &ClockTimer::timeout, this, &frmSplash::Timer1_Timer);
     timer->start();
 }
 

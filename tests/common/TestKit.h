@@ -80,6 +80,12 @@ inline bool runToTimeout(TestApp& t, const ClockTimer& timer)
     return true;
 }
 
+// The link's ticks on the test's clock: the reader's every 20 ms, the
+// decoder's every 50 ms. A test that moves the clock by one of them sees
+// exactly one tick of that timer (and those of the others due on the way).
+inline constexpr int kReaderTickMs = 20;
+inline constexpr int kDecoderTickMs = 50;
+
 // The clock of the program context the test made last and still holds;
 // null with none.
 ManualClock* testClock();

@@ -39,20 +39,17 @@ struct Rig {
         // The screens' clock moves the run's clock: a run is on.
         vk::test::liveRun(session);
     }
-    // Moves the clock by `ms` and runs the ticks that are on, as the timers would.
-    void second(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            t.clock->advance(1000);
-            if (panel.timer(iface::ClockTimer)) clock.Timer3_Timer();
-        }
-    }
+    // `n` seconds pass on the test's clock; the clock's ticks that are on come.
+    void second(int n = 1) { vk::test::runFor(t, 1000 * n); }
+    // The start delay passes: 3 s on the 8-lane screen, 2 s on the 40-panel one.
     void startDelay()
     {
-        t.clock->advance(clock.startDelayMs());
         ASSERT_TRUE(panel.timer(StartDelay));
-        clock.StartDelay_Timer();
+        vk::test::runFor(t, panel.eightLane() ? 3000 : 2000);
+        ASSERT_FALSE(panel.timer(StartDelay)) << "the start delay is over";
     }
+    // The time of one repeat of the pause or the end: half a second.
+    void repeat() { vk::test::runFor(t, 500); }
     vk::test::TestApp t;
     RaceSession session;
     FrontPanel panel;
@@ -60,6 +57,7 @@ struct Rig {
     InterfaceClock clock;
     RecordingPort port;
     FakeRace race;
+    std::unique_ptr<PanelTimers> timers = ruleTimers(t.app, panel, &editor, &clock);
 };
 
 }  // namespace
@@ -253,7 +251,7 @@ TEST(InterfaceClock, AStartOrAResumeEndsTheRepeatsOfTheOppositeCommand)
     r.clock.CmdGo_Click();
     r.startDelay();
     r.clock.CmdGo_Click();  // stop: Fin is repeated ...
-    r.clock.FinRepeat_Timer();
+    r.repeat();
     r.port.clear();
     r.clock.CmdGo_Click();  // ... until a new start
     EXPECT_FALSE(r.panel.timer(FinRepeat));
@@ -262,7 +260,7 @@ TEST(InterfaceClock, AStartOrAResumeEndsTheRepeatsOfTheOppositeCommand)
     r.startDelay();
 
     r.clock.CmdPause_Click();
-    r.clock.PauseRepeat_Timer();
+    r.repeat();
     r.port.clear();
     r.clock.CmdPause_Click();  // resume
     EXPECT_FALSE(r.panel.timer(PauseRepeat));
@@ -289,7 +287,7 @@ TEST(InterfaceClock, FortyPanelRepeatsPauseAndEnd)
     r.clock.CmdPause_Click();
     EXPECT_TRUE(r.panel.timer(PauseRepeat));
     EXPECT_EQ(vk::test::liveRun(r.session).SegundosAcumulados(), 3);
-    while (r.panel.timer(PauseRepeat)) r.clock.PauseRepeat_Timer();
+    while (r.panel.timer(PauseRepeat)) r.repeat();
     EXPECT_EQ(r.port.hex(), repeated(kPause, 9)) << "three times three frames";
     EXPECT_EQ(r.panel.Label4, QStringLiteral("Fin envio Pausa"));
     r.clock.CmdPause_Click();
@@ -300,7 +298,7 @@ TEST(InterfaceClock, FortyPanelRepeatsPauseAndEnd)
     EXPECT_TRUE(r.panel.timer(FinRepeat));
     int ticks = 0;
     while (r.panel.timer(FinRepeat)) {
-        r.clock.FinRepeat_Timer();
+        r.repeat();
         if (++ticks == 5) {
             EXPECT_EQ(r.panel.Label5, QStringLiteral("Envio Fin5"));
         }
@@ -318,7 +316,7 @@ TEST(InterfaceClock, AFailedRepeatIsReportedOnceAndStopsItsTimer)
     r.clock.CmdGo_Click();
     r.port.failFrom = r.port.attempts;
     r.t.dialogs->answer(mb::OK);
-    r.clock.FinRepeat_Timer();
+    r.repeat();
     EXPECT_FALSE(r.panel.timer(FinRepeat));
     EXPECT_EQ(r.t.dialogs->shown().size(), 1);
 }

@@ -99,19 +99,19 @@ TEST(CommandsOnTheLine, AClockedRaceSendsStartAndEndAndAClosedPortStopsGo)
     FrontPanel panel(ScreenKind::FortyPanel);
     SettingsEditor editor(t.app, panel);
     InterfaceClock clock(t.app, panel, editor);
+    const auto timers = ruleTimers(t.app, panel, &editor, &clock);
     editor.load();
     t.app.run.TiempoCarrera = QStringLiteral("00.00.1");
     clock.setPort(&port);
 
+    // Go!, its 2 s start delay, the race's ten seconds; the end is repeated
+    // every half second until it has gone thirteen times.
     clock.CmdGo_Click();
-    t.clock->advance(2000);
-    clock.StartDelay_Timer();
-    for (int i = 0; i < 10; ++i) {
-        t.clock->advance(1000);
-        clock.Timer3_Timer();
-    }
+    vk::test::runFor(t, 2000);
+    EXPECT_TRUE(clock.running());
+    vk::test::runFor(t, 10000);
     EXPECT_FALSE(clock.running());
-    while (panel.timer(FinRepeat)) clock.FinRepeat_Timer();
+    for (int i = 0; i < 20 && panel.timer(FinRepeat); ++i) vk::test::runFor(t, 500);
     const QStringList frames = line.frames();
     ASSERT_EQ(frames.size(), 3 + 3 + 39);
     EXPECT_EQ(frames.mid(0, 3), repeated(QStringLiteral("E0 06 15 04 00 00 00 00 AA 01 00 00 00 00 00 00 00 00 CA 00 EB")));

@@ -20,18 +20,24 @@ TEST(LaneDisplays, APassShowsItsTimeThenTheLapCount)
     vk::test::TestApp t;
     FrontPanel panel(ScreenKind::EightLane);
     LaneDisplays d(t.app, panel);
-    ASSERT_TRUE(d.TiempoInterface(kNoPassTime, QStringLiteral("0001"), QStringLiteral(""), 0).ok());
+    const auto timers = iface::test::ruleTimers(t.app, panel, nullptr, nullptr, &d);
+    // Lane 5 passes, lane 0 a second later: each shows its time for two
+    // seconds of its own.
     ASSERT_TRUE(d.TiempoInterface(QStringLiteral("4.512"), QStringLiteral("007"), QStringLiteral("4.512"), 5).ok());
+    vk::test::runFor(t, 1000);
+    ASSERT_TRUE(d.TiempoInterface(kNoPassTime, QStringLiteral("0001"), QStringLiteral(""), 0).ok());
     EXPECT_EQ(panel.Label1[0], QStringLiteral("-")) << "a first pass has no time";
     EXPECT_EQ(panel.Label1[5], QStringLiteral("4.512"));
     EXPECT_TRUE(panel.timer(LaneSwitch + 0));
     EXPECT_TRUE(panel.timer(LaneSwitch + 5));
-    d.Timer2_Timer(5);
+    vk::test::runFor(t, 1000);
     EXPECT_EQ(panel.Label1[5], QStringLiteral("7")) << "007 shows as 7";
     EXPECT_EQ(panel.Label1[0], QStringLiteral("-")) << "each lane has its own switch";
     EXPECT_FALSE(panel.timer(LaneSwitch + 5));
-    d.Timer2_Timer(0);
+    EXPECT_TRUE(panel.timer(LaneSwitch + 0));
+    vk::test::runFor(t, 1000);
     EXPECT_EQ(panel.Label1[0], QStringLiteral("1"));
+    EXPECT_FALSE(panel.timer(LaneSwitch + 0));
     EXPECT_EQ(panel.RecordCarril[5], QStringLiteral("4.512"));
 
     t.dialogs->answer(mb::OK);

@@ -177,14 +177,13 @@ TEST(frmInter32, FrontPanelRunsTheClockWithRepeats)
     s.w->CmdGo->click();
     EXPECT_FALSE(s.w->frmPan->isVisible());
     EXPECT_EQ(s.w->timers().timer(StartDelay)->interval(), 2000);
-    s.w->Timer5_Timer();
-    s.t.clock->advance(5000);
-    s.w->Timer3_Timer();
+    vk::test::runFor(s.t, 2000);  // the start delay
+    vk::test::runFor(s.t, 5000);
     EXPECT_EQ(s.w->windowTitle(), QStringLiteral("00:05"));
     s.w->CmdGo->click();
     EXPECT_TRUE(s.w->timers().timer(FinRepeat)->isActive());
     EXPECT_EQ(s.w->timers().timer(FinRepeat)->interval(), 500);
-    s.w->Timer4_Timer();
+    vk::test::runFor(s.t, 500);  // the first repeat of the end
     EXPECT_EQ(s.w->Label5->text(), QStringLiteral("Envio Fin1"));
     EXPECT_FALSE(s.w->Label5->isVisible());
 }

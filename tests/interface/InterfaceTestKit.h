@@ -3,11 +3,16 @@
 // fail, and the context of the interface screens' rules.
 #include "CommandFrames.h"
 #include "FrontPanel.h"
+#include "InterfaceClock.h"
+#include "LaneDisplays.h"
+#include "PanelWidgets.h"
+#include "SettingsEditor.h"
 #include "TestKit.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 namespace vk::iface::test {
 
@@ -40,6 +45,27 @@ public:
     int attempts = 0;
     int failFrom = -1;  // writes after this many fail; -1 never
 };
+
+// The timers of `panel` on the program's clock of `app`, as the screens set
+// them: each timeout runs the tick of the rule given (the edit's end, the race
+// clock, its start delay and repeats, the lane switches), so that a test moves
+// the clock and the ticks come at their time.
+inline std::unique_ptr<PanelTimers> ruleTimers(Arvendo& app, FrontPanel& panel, SettingsEditor* editor,
+                                               InterfaceClock* clock = nullptr, LaneDisplays* displays = nullptr)
+{
+    auto timers = std::make_unique<PanelTimers>(panel, app.clock());
+    if (editor) timers->define(EditTimer, kEditTimeoutMs, [editor] { editor->Timer1_Timer(); });
+    if (clock) {
+        timers->define(ClockTimer, InterfaceClock::kClockMs, [clock] { clock->Timer3_Timer(); });
+        timers->define(StartDelay, clock->startDelayMs(), [clock] { clock->StartDelay_Timer(); });
+        timers->define(PauseRepeat, InterfaceClock::kRepeatMs, [clock] { clock->PauseRepeat_Timer(); });
+        timers->define(FinRepeat, InterfaceClock::kRepeatMs, [clock] { clock->FinRepeat_Timer(); });
+    }
+    if (displays)
+        for (int k = 0; k < 8; ++k)
+            timers->define(LaneSwitch + k, kLaneSwitchMs, [displays, k] { displays->Timer2_Timer(k); });
+    return timers;
+}
 
 // The frame of a command as the table gives it, repeated `times` times.
 inline QStringList repeated(const QString& hex, int times = 3)

@@ -45,6 +45,7 @@ struct Editor {
     vk::test::TestApp t;
     FrontPanel panel;
     SettingsEditor editor;
+    std::unique_ptr<PanelTimers> timers = iface::test::ruleTimers(t.app, panel, &editor);
 };
 
 }  // namespace
@@ -256,7 +257,7 @@ TEST(SettingsEditor, TimeoutModeAndAlignmentOnTheEightLaneScreen)
     e.editor.Cmd0000_Click();
     e.editor.Cmd0000_Click();  // minutes' units
     e.editor.Cmd09_Click();
-    e.editor.Timer1_Timer();
+    vk::test::runFor(e.t, 6000);  // left alone for six seconds
     EXPECT_FALSE(e.panel.mskTime.visible);
     EXPECT_EQ(e.t.app.run.TiempoCarrera, QStringLiteral("00.04.0"));
     EXPECT_EQ(e.panel.Label1[1], QStringLiteral("00.04.0"));
@@ -338,7 +339,7 @@ TEST(SettingsEditor, FortyPanelModeCycleAndPanel)
     e.editor.CmdMode_Click();
     e.editor.Cmd0000_Click();
     e.editor.Cmd09_Click();
-    e.editor.Timer1_Timer();
+    vk::test::runFor(e.t, 6000);  // left alone for six seconds
     EXPECT_FALSE(e.panel.mskMinimo.visible);
     EXPECT_EQ(e.t.app.run.TiempoMinimo, QStringLiteral("01.01"));
     EXPECT_EQ(e.panel.Label1[1], QStringLiteral("01.01"));

@@ -36,13 +36,13 @@ int main(int argc, char** argv)
         w.Cmd0000_Click();
         w.grab().save(out + QStringLiteral("/interface_edit_%1.png").arg(lang));
         w.CmdGo_Click();
-        w.Timer6_Timer();
-        t.clock->advance(83000);
-        w.Timer3_Timer();
+        vk::test::runFor(t, 3000 + 83000);  // the start delay and 83 s of race
         const char* times[] = {"4.512", "99.99.999", "5.003", "4.987", "12.345", "6.100", "5.555", "4.321"};
         for (int k = 0; k < 8; ++k)
             w.TiempoInterface(QString::fromLatin1(times[k]), QString::number(10 + k), QStringLiteral("4.321"), k);
-        for (int k = 4; k < 8; ++k) w.Timer2_Timer(k);
+        vk::test::runFor(t, 2000);  // the lanes' passes switch to their lap counts
+        for (int k = 0; k < 4; ++k)
+            w.TiempoInterface(QString::fromLatin1(times[k]), QString::number(10 + k), QStringLiteral("4.321"), k);
         w.setLamp(1, true);
         w.grab().save(out + QStringLiteral("/interface_race_%1.png").arg(lang));
     }

@@ -75,17 +75,17 @@ TEST(frmInterface, KeysDriveTheEditorAndTheClock)
     EXPECT_EQ(s.w->timers().timer(StartDelay)->interval(), 3000);
     EXPECT_EQ(s.port.codes(), (QList<int>{0xAA, 0xAA, 0xAA, 0xA0, 0xA0, 0xA0}));
 
-    s.w->Timer6_Timer();
+    vk::test::runFor(s.t, 3000);  // the start delay
+    EXPECT_FALSE(s.w->timers().timer(StartDelay)->isActive());
     EXPECT_TRUE(s.w->timers().timer(iface::ClockTimer)->isActive());
-    s.t.clock->advance(61000);
-    s.w->Timer3_Timer();
+    vk::test::runFor(s.t, 61000);
     EXPECT_EQ(s.w->windowTitle(), QStringLiteral("01:01"));
 
     s.w->CmdPause->click();
     EXPECT_TRUE(s.w->Sh[0]->isVisible() && s.w->Sh[1]->isVisible());
     EXPECT_FALSE(s.w->CmdGo->isEnabled());
     s.w->CmdPause->click();
-    s.w->Timer6_Timer();
+    vk::test::runFor(s.t, 3000);  // the start delay after the pause
     s.w->CmdGo->click();
     EXPECT_EQ(s.w->CmdGo->text(), QStringLiteral("go!"));
     EXPECT_FALSE(s.w->Sh[0]->isVisible());
@@ -98,17 +98,22 @@ TEST(frmInterface, PassesShowTheirTimeForTwoSecondsThenTheLapCount)
 {
     Screen s;
     s.w->CmdGo->click();
-    s.w->TiempoInterface(QStringLiteral("99.99.999"), QStringLiteral("1"), QStringLiteral("99.99.999"), 0);
+    // Lane 1 passes, lane 0 a second later.
     s.w->TiempoInterface(QStringLiteral("5.123"), QStringLiteral("007"), QStringLiteral("5.123"), 1);
+    vk::test::runFor(s.t, 1000);
+    s.w->TiempoInterface(QStringLiteral("99.99.999"), QStringLiteral("1"), QStringLiteral("99.99.999"), 0);
     EXPECT_EQ(s.w->Label1[0]->text(), QStringLiteral("-"));
     EXPECT_EQ(s.w->Label1[1]->text(), QStringLiteral("5.123"));
-    QTimer* lane1 = s.w->timers().timer(LaneSwitch + 1);
+    const vk::ClockTimer* lane1 = s.w->timers().timer(LaneSwitch + 1);
     EXPECT_TRUE(lane1->isActive());
     EXPECT_EQ(lane1->interval(), 2000);
-    s.w->Timer2_Timer(1);
+    vk::test::runFor(s.t, 1000);  // lane 1's two seconds are up
     EXPECT_EQ(s.w->Label1[1]->text(), QStringLiteral("7"));
     EXPECT_FALSE(lane1->isActive());
+    EXPECT_EQ(s.w->Label1[0]->text(), QStringLiteral("-"));
     EXPECT_TRUE(s.w->timers().timer(LaneSwitch + 0)->isActive()) << "each lane switches on its own";
+    vk::test::runFor(s.t, 1000);
+    EXPECT_EQ(s.w->Label1[0]->text(), QStringLiteral("1"));
 
     s.t.dialogs->answer(mb::OK);
     s.w->TiempoInterface(QStringLiteral("5.000"), QStringLiteral("2"), {}, 9);

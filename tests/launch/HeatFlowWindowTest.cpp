@@ -507,7 +507,7 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     r.tab.btnGOC->click();
     r.session.definition.kind = RaceKind::TimeTeams;  // the team race's rules from here on
     ASSERT_NE(r.screen(), nullptr);
-    r.link().stopTimers();  // the test runs the decoder itself
+    r.readerOff();
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     QDialog* shownModal = nullptr;
@@ -528,9 +528,8 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     EXPECT_EQ(r.value(QStringLiteral("SELECT PilotActual FROM Resum WHERE CodiEquip = 1")).toString(), QStringLiteral("Marta Vidal"));
 
     uint8_t counter = 1;
-    r.link().storeBytes(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
-                        teamLap(1, 1, 4210, counter) + teamLap(1, 2, 4230, counter) + teamLap(2, 1, 4400, counter));
-    r.link().Timer2_Timer();
+    r.decode(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+             teamLap(1, 1, 4210, counter) + teamLap(1, 2, 4230, counter) + teamLap(2, 1, 4400, counter));
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 101")).toInt(), 2);
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 2 AND Pilot = 0")).toInt(), 1);
 

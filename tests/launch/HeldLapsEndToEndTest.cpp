@@ -47,16 +47,12 @@ struct HeldRun : RaceRun {
         tab.btnGOC->click();
         EXPECT_NE(screen(), nullptr);
         EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
-        link().stopTimers();
+        readerOff();
         t.dialogs->clear();
     }
     ~HeldRun() { diskFull(false); }
 
-    void feed(const QByteArray& bytes)
-    {
-        link().storeBytes(bytes);
-        link().Timer2_Timer();
-    }
+    void feed(const QByteArray& bytes) { decode(bytes); }
     QByteArray phase(link::Phase p)
     {
         const QByteArray b = link::test::frame(link::test::phaseFields(p, counter));
@@ -277,7 +273,7 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     EXPECT_EQ(r.held->historial().held(), 0u);
     EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial")).toInt(), 0);
     r.t.dialogs->setDefaultAnswer(0);
-    r.link().stopTimers();
+    r.readerOff();
     r.fed.clear();
     r.start();
     r.laps(1, 1);

@@ -99,10 +99,7 @@ void feed(RaceRun& r, int lanes, int lapMs)
     o.pause = false;
     o.lapMs = lapMs - (link::sim::scriptedLapMs(o, 1, 2) - o.lapMs);
     EXPECT_EQ(link::sim::scriptedLapMs(o, 1, 2), lapMs);
-    for (const QByteArray& piece : link::sim::heatPieces(link::sim::buildHeat(o), {})) {
-        r.link().storeBytes(piece);
-        r.link().Timer2_Timer();
-    }
+    for (const QByteArray& piece : link::sim::heatPieces(link::sim::buildHeat(o), {})) r.decode(piece);
 }
 
 QString panelTime(iface::frmInter32& s, int seat, const char* label)
@@ -179,6 +176,7 @@ TEST(InterfaceLineEndToEnd, ALapOverAMinuteShowsItsMinutesOnTheFortyPanels)
     r.tab.btnGOC->click();
     iface::frmInter32* s = r.run->inter32();
     ASSERT_TRUE(s);
+    r.readerOff();  // no counter plugged in: the test stores the frames
     feed(r, 12, 62034);
     EXPECT_EQ(panelTime(*s, 0, "lblTiempo"), QStringLiteral("01.02.034"));
 }

@@ -90,7 +90,7 @@ TEST(PortBackEndToEnd, TheQuestionResetearPuertoOrTheNextRunOpenTheRestartedCoun
             first->end();
             r.w->showTab(frmConfig::TGeneral);
             ASSERT_TRUE(waitUntil([&] { return r.w->MSComm1().deviceLost(); }, 60000));
-            r.w->tabGeneral->showPortState();
+            vk::test::runFor(r.t, 1000);  // the tab looks at the port every second
             EXPECT_TRUE(r.w->tabGeneral->lblEstadoPuerto->text().contains(QStringLiteral("se ha desconectado")))
                 << r.w->tabGeneral->lblEstadoPuerto->text().toStdString();
             ASSERT_TRUE(again.start(com1));

@@ -47,6 +47,7 @@ struct ProgramWindow {
         // The load reports the missing device of port 1 once.
         t.dialogs->answer(mb::OK);
         principal().Form_Load(50);
+        test::runFor(t, 50);  // the splash's time
         EXPECT_TRUE(!shown.isEmpty() || shown.wait(60000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return t.dialogs->shown().size() == 1; }, 60000));
         t.dialogs->clear();

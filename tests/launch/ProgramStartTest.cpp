@@ -48,6 +48,8 @@ TEST(ProgramStart, TheWorkspaceTakesNoInputBeforeItsLoad)
     principal.Form_Load(300);
     principal.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal, 60000));
+    ASSERT_TRUE(shown.isEmpty()) << "the splash is up";
+    test::runFor(t, 300);  // the splash's time
     ASSERT_TRUE(!shown.isEmpty() || shown.wait(60000));
     QTest::qWait(50);
 

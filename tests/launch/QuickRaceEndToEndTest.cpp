@@ -226,8 +226,8 @@ TEST(QuickRaceEndToEnd, AHeatLeftBetweenTwoSegmentsGoesOnWhereThePilotsAre)
     };
     ASSERT_TRUE(segment());
     frmCarreraVPT* screen = r.run->raceScreen();
-    screen->Timer2->stop();
-    screen->Timer2_Timer();  // the automatic lane change
+    // The automatic lane change, when its time after the segment's end is up.
+    ASSERT_TRUE(vk::test::runToTimeout(r.t, *screen->Timer2));
     ASSERT_TRUE(segment());
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::Yes);

@@ -235,7 +235,7 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         ASSERT_TRUE(r.screen());
         frmCarreraVPT& screen = *r.screen();
         screen.resize(1280, 800);
-        r.link().stopTimers();  // the test runs the decoder itself
+        r.readerOff();
         const QString lang = idioma == Arvendo::Castellano ? QStringLiteral("es") : QStringLiteral("en");
         auto save = [&](const QString& name) {
             QCoreApplication::processEvents();
@@ -250,8 +250,7 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         for (int lap = 1; lap <= 5; ++lap)
             for (int lane = 1; lane <= 4; ++lane)
                 if (!(lane == 4 && lap == 5)) bytes += lapFrame(lane, lap, times[lane - 1] + 37 * ((lap * lane) % 5), counter);
-        r.link().storeBytes(bytes);
-        r.link().Timer2_Timer();
+        r.decode(bytes);
         EXPECT_TRUE(runToTimeout(r.t, *screen.Timer4));
         EXPECT_EQ(screen.lblPan()->text(), idioma == Arvendo::Castellano ? "CARRERA" : "RACE");
         EXPECT_TRUE(screen.Sem(2).lit);
@@ -262,8 +261,7 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
         ASSERT_TRUE(r.run->inter32());
         EXPECT_EQ(r.run->inter32()->windowTitle(), screen.lblTemps()->text());
 
-        r.link().storeBytes(phaseFrame(0xA4, counter));
-        r.link().Timer2_Timer();
+        r.decode(phaseFrame(0xA4, counter));
         screen.Timer2->stop();
         screen.Activa();
         screen.Timer1->stop();

@@ -43,6 +43,16 @@ struct RaceRun : Workspace {
         ASSERT_TRUE(screen()->Timer2->isActive()) << "no lane change is due";
         runFor(t, screen()->Timer2->remainingTime());
     }
+    // No counter plugged in: the reader is off, the decoder runs on the test's
+    // clock over the bytes the test stores.
+    void readerOff() { link().setTimerEnabled(link::LinkTimer::Timer1, false); }
+    // Bytes of the counter into the link's buffer, and the time of one
+    // decoder tick on the test's clock.
+    void decode(const QByteArray& bytes)
+    {
+        link().storeBytes(bytes);
+        runFor(t, kDecoderTickMs);
+    }
     // "Opciones" > "Salir carrera" > "Sí".
     void leave()
     {

@@ -146,7 +146,7 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
         r.tab.btnGOC->click();
         frmCrono* crono = r.run->cronoScreen();
         ASSERT_TRUE(crono);
-        r.link().stopTimers();  // no counter plugged in: the test runs the decoder itself
+        r.readerOff();
         int counter = 1;
         auto drive = [&](int code, bool abort) {
             ASSERT_EQ(r.session.ArrayEntre.text(entre::timed::OnLaneRow, entre::timed::Codi), QString::number(code));
@@ -158,10 +158,7 @@ TEST(TimedHeatEndToEnd, EqualTimesRankInTheOrderThePilotsRanInThePlanAndTheResul
             heat.abort = abort;
             heat.firstCounter = static_cast<uint8_t>(counter);
             counter += 40;
-            for (const QByteArray& piece : link::sim::heatPieces(link::sim::buildHeat(heat), {})) {
-                r.link().storeBytes(piece);
-                r.link().Timer2_Timer();
-            }
+            for (const QByteArray& piece : link::sim::heatPieces(link::sim::buildHeat(heat), {})) r.decode(piece);
             // The next pilot comes 4 s after the end; an abort waits for the operator.
             ASSERT_EQ(crono->Timer2->isActive(), !abort);
             ASSERT_TRUE(crono->Command2->isEnabled() == abort);

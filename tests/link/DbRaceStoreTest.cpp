@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbRaceStore.h"
 #include "LinkTestKit.h"
+#include "LinkTimers.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "TestKit.h"
@@ -76,6 +77,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     DbRaceStore store(&estado, &config);
     FakePort port;
     LapCounterLink link(t.app, &port);
+    LinkTimers timers(link, t.app.clock());
     RaceSession session;
     link.setSession(&session);
     RecordingScreen race;
@@ -88,7 +90,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     link.startRun();
 
     link.storeBytes(frame(phaseFields(Phase::Fase1, 1)));
-    link.Timer2_Timer();
+    vk::test::runFor(t, vk::test::kDecoderTickMs);
     EXPECT_EQ(scalar(QStringLiteral("select mangaactual from Config")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select CambioCarrilActual from Config")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera where Manga = 2")).toInt(), 1);
@@ -96,7 +98,7 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     // A second countdown of the same heat (the lane repeated) adds no row.
     vk::test::liveFacts(session).CambioCarrilEnCurso = 1;
     link.storeBytes(frame(phaseFields(Phase::Fase1, 2)) + frame(phaseFields(Phase::FaseFinCarrera, 3)));
-    link.Timer2_Timer();
+    vk::test::runFor(t, vk::test::kDecoderTickMs);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from EstadoCarrera")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select CambioCarrilActual from Config")).toInt(), -1);
     EXPECT_EQ(race.events, (QStringList{"A1 P0", "A1 P0", "A4 P0"}));

@@ -3,6 +3,7 @@
 #include "DebugText.h"
 #include "HeatScript.h"
 #include "LinkTestKit.h"
+#include "LinkTimers.h"
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "TestRun.h"
@@ -141,6 +142,7 @@ protected:
     vk::test::TestApp t;
     FakePort port;
     LapCounterLink link{t.app, &port};
+    LinkTimers timers{link, t.app.clock()};
     RecordingScreen screen;
     RaceSession session;
     frmDebug* w = nullptr;
@@ -194,15 +196,15 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
 
     // Live: the simulator's frames arrive at the port one at a time; the
     // reader stores them and writes the race's capture file, the decoder
-    // hands the laps on.
+    // hands the laps on; one decoder tick's time between pieces.
     QFile::remove(link.captureFilePath());
     link.startRun();
     for (const QByteArray& piece : pieces) {
         port.pending = piece;
-        link.Timer1_Timer();
-        link.Timer2_Timer();
+        vk::test::runFor(t, vk::test::kDecoderTickMs);
     }
-    for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i) link.Timer2_Timer();
+    for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i)
+        vk::test::runFor(t, vk::test::kDecoderTickMs);
     const QStringList live = screen.events;
     ASSERT_EQ(std::count_if(live.begin(), live.end(), [](const QString& e) { return e.startsWith("lap"); }), 24);
     const QString capture = link.captureFilePath();
@@ -224,7 +226,8 @@ TEST_F(DebugWindow, ReplayOfACaptureGivesTheLapsOfTheLiveRun)
     EXPECT_EQ(t.dialogs->fileRequests()[0].title, QStringLiteral("Ejecutar carrera"));
     EXPECT_EQ(link.PunteroEscritura(), stream.size() - 1);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));  // back as it was
-    for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i) link.Timer2_Timer();
+    for (int i = 0; i < 50 && link.PunteroLectura() <= link.PunteroEscritura(); ++i)
+        vk::test::runFor(t, vk::test::kDecoderTickMs);
     EXPECT_EQ(screen.events, live);
     EXPECT_EQ(QFileInfo(capture).size(), stream.size()) << "the replay adds nothing to the capture it reads";
 

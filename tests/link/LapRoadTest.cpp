@@ -9,6 +9,7 @@
 #include "HistorialWriter.h"
 #include "LaneChange.h"
 #include "LinkTestKit.h"
+#include "LinkTimers.h"
 #include "RaceScreenModel.h"
 #include "RaceHeatRun.h"
 #include "RaceSession.h"
@@ -78,13 +79,14 @@ protected:
         link.startRun();
     }
 
-    // The stream stored piece by piece, a decoder tick and 50 ms after each.
+    // The stream stored piece by piece, a decoder tick's time after each (no
+    // port: the reader is off).
     void feed(const std::vector<QByteArray>& pieces)
     {
+        link.setTimerEnabled(LinkTimer::Timer1, false);
         for (const QByteArray& p : pieces) {
             link.storeBytes(p);
-            link.Timer2_Timer();
-            t.clock->advance(50);
+            vk::test::runFor(t, vk::test::kDecoderTickMs);
         }
     }
 
@@ -117,6 +119,7 @@ protected:
     RaceHeatRun run{t.app, session, tables, writer};
     LapLog log;
     LapCounterLink link{t.app};
+    LinkTimers timers{link, t.app.clock()};
     std::vector<LapCounterLink::Fault> reported;
 };
 

@@ -3,6 +3,7 @@
 // to the active run screen, and the port reconnection.
 #include "CaptureFile.h"
 #include "LinkTestKit.h"
+#include "LinkTimers.h"
 #include "TestKit.h"
 #include "TestRun.h"
 
@@ -38,18 +39,22 @@ protected:
         link.startRun();
     }
 
-    // Bytes into the buffer and one decoder tick.
+    // Bytes into the buffer and the time of one decoder tick.
     void decode(const QByteArray& bytes)
     {
         link.storeBytes(bytes);
-        link.Timer2_Timer();
+        decoderTick();
     }
-    // Ticks until everything stored is read (bounded).
+    // The time of one decoder tick (the reader's on the way run too), and of
+    // one reader tick.
+    void decoderTick() { vk::test::runFor(t, vk::test::kDecoderTickMs); }
+    void readerTick() { vk::test::runFor(t, vk::test::kReaderTickMs); }
+    // Decoder ticks until everything stored is read (bounded).
     int drain()
     {
         int ticks = 0;
         while (link.PunteroLectura() <= link.PunteroEscritura() && ticks < 1000) {
-            link.Timer2_Timer();
+            decoderTick();
             ++ticks;
         }
         return ticks;
@@ -75,6 +80,7 @@ protected:
     RecordingScreen crono;
     RecordingScreen entrena;
     LapCounterLink link{t.app, &port};
+    LinkTimers timers{link, t.app.clock()};
     uint8_t counter_ = 0x10;
 };
 
@@ -258,7 +264,7 @@ TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)
 {
     vk::test::liveRun(session).closeAbortGate();
     link.storeBytes(lap(1, 7, 4000) + ph(Phase::Fase3) + lap(2, 7, 4100) + ph(Phase::Fase1) + lap(3, 1, 4200));
-    link.Timer2_Timer();
+    decoderTick();
     EXPECT_EQ(link.PunteroLectura(), 20) << "the tick ends on the first frame";
     EXPECT_TRUE(race.events.isEmpty());
     const int ticks = drain();
@@ -407,10 +413,10 @@ TEST_F(LinkTest, UnknownModelCodeIsTriedAgainAndCode6KeepsTheEarlierModel)
 TEST_F(LinkTest, LapBeyondTheLaneCountEndsTheTickAndIsLost)
 {
     link.storeBytes(lap(1, 1, 4000) + lap(5, 1, 4100) + lap(2, 1, 4200));
-    link.Timer2_Timer();
+    decoderTick();
     EXPECT_EQ(race.events, QStringList{"lap 1 #1 t=4000"});
     EXPECT_EQ(link.PunteroLectura(), 41);
-    link.Timer2_Timer();
+    decoderTick();
     EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 2 #1 t=4200"}));
     EXPECT_EQ(link.PunteroLectura(), link.PunteroEscritura() + 1);
 }
@@ -491,11 +497,13 @@ TEST(LinkLanes, UnchangedModelCodesBeforeAnyIdentificationReadTheConfiguredModel
             link.registerRun(RunKind::RaceHeat, &race);
             link.setConfiguredModelIndex(c.configured);
             link.setRaceLaneCountText(QStringLiteral("16"));
+            LinkTimers timers(link, t.app.clock());
             link.startRun();
+            link.setTimerEnabled(LinkTimer::Timer1, false);  // no port: the test stores the bytes
             auto f = lapFields(c.lane, 4, 4000, 1, c.frameModel);
             f.model = code;
             link.storeBytes(frame(f));
-            link.Timer2_Timer();
+            vk::test::runFor(t, vk::test::kDecoderTickMs);
             const QString what = QStringLiteral("code %1, model %2, lane %3").arg(code).arg(c.configured).arg(c.lane);
             EXPECT_TRUE(t.app.run.ModeloIdentificado) << what.toStdString();
             EXPECT_EQ(link.ModeloContaVoltes(), 0) << what.toStdString();
@@ -692,18 +700,18 @@ TEST_F(LinkTest, DuplicateFilterSpansRuns)
 TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
 {
     port.pending.clear();
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_FALSE(QFile::exists(link.captureFilePath())) << "a tick without bytes opens no file";
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
 
     const QByteArray a = QByteArray::fromHex("e0010203");
     const QByteArray b = QByteArray::fromHex("0405eb");
     port.pending = a;
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_EQ(link.PunteroEscritura(), 3);
     EXPECT_EQ(capture(), a);
     port.pending = b;
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_EQ(link.PunteroEscritura(), 6);
     EXPECT_EQ(link.BufferCom().mid(0, 7), a + b);
     EXPECT_EQ(capture(), a + b);
@@ -717,7 +725,7 @@ TEST_F(LinkTest, ReaderAppendsToTheBufferAndTheCaptureFile)
     EXPECT_EQ(port.discards, 2);
     EXPECT_TRUE(port.pending.isEmpty()) << "waiting input is dropped";
     port.pending = QByteArray::fromHex("77");
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_EQ(link.PunteroEscritura(), 0);
     EXPECT_EQ(link.BufferCom().size(), 1);
     EXPECT_EQ(link.BufferCom()[0], 0x77);
@@ -808,12 +816,12 @@ TEST_F(LinkTest, TwoRacesOneAfterTheOtherCaptureApart)
     const QByteArray first = QByteArray::fromHex("0102"), second = QByteArray::fromHex("0304");
     link.fixRun(4, QStringLiteral("FINAL-"));
     port.pending = first;
-    link.Timer1_Timer();
+    readerTick();
     const QString firstFile = link.captureFilePath();
     link.releaseRun();
     link.fixRun(4, QStringLiteral("FINAL#"));
     port.pending = second;
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_NE(link.captureFilePath(), firstFile);
     EXPECT_EQ(capture(), second);
     QFile f(firstFile);
@@ -830,7 +838,7 @@ TEST_F(LinkTest, UnsafeRaceNamesStayInsideTheCaptureFolder)
     for (const QString& n : names) {
         link.setRaceName(n);
         port.pending = QByteArray::fromHex("0102");
-        link.Timer1_Timer();
+        readerTick();
         QFile f(link.captureFilePath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << n.toStdString();
         EXPECT_TRUE(f.fileName().startsWith(t.path(QStringLiteral("capture/")))) << f.fileName().toStdString();
@@ -849,10 +857,10 @@ TEST_F(LinkTest, CaptureFailureLosesNoByteAndAsksNothing)
     const QByteArray f1 = lap(1, 1, 4000), f2 = lap(1, 2, 4000);
     port.pending = f1;
     t.dialogs->answer(mb::OK);
-    link.Timer1_Timer();
+    readerTick();
     port.pending = f2;
-    link.Timer1_Timer();
-    link.Timer2_Timer();
+    readerTick();
+    decoderTick();
     EXPECT_EQ(race.events, (QStringList{"lap 1 #1 t=4000", "lap 1 #2 t=4000"}));
     ASSERT_EQ(t.dialogs->shown().size(), 1) << "reported once";
     EXPECT_NE(t.dialogs->shown().front().title, kReconnectTitle);
@@ -866,7 +874,7 @@ TEST_F(LinkTest, ReadFailureReopensThePortWithoutAQuestionWhenItOpens)
 {
     port.failRead = true;
     port.pending = QByteArray::fromHex("01");
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_EQ(port.opens, 2);  // closed and opened again
     EXPECT_TRUE(port.open);
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
@@ -879,7 +887,7 @@ TEST_F(LinkTest, ReconnectionQuestionRepeatsOnYesAndNoLeavesTheReaderOff)
     port.failOpen = true;
     t.dialogs->answer(mb::Yes);
     t.dialogs->answer(mb::No);
-    link.Timer1_Timer();
+    readerTick();
     ASSERT_EQ(t.dialogs->shown().size(), 2);
     const MessageBoxRequest q = t.dialogs->shown().front();
     EXPECT_EQ(q.title, QStringLiteral("Atención"));
@@ -913,7 +921,7 @@ TEST_F(LinkTest, ResetPortWithoutQuestionLeavesTheReaderOnEvenWhenTheOpenFails)
     EXPECT_TRUE(t.dialogs->shown().isEmpty());
     EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer1));
     t.dialogs->answer(mb::No);
-    link.Timer1_Timer();
+    readerTick();
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_EQ(t.dialogs->shown().front().title, kReconnectTitle);
     EXPECT_FALSE(link.timerEnabled(LinkTimer::Timer1));
@@ -929,7 +937,7 @@ TEST_F(LinkTest, TimersFollowTheLink)
     link.startRun();
     decode(lap(1, 1, 4000));
     port.pending = QByteArray::fromHex("01");
-    link.Timer1_Timer();
+    readerTick();
     EXPECT_EQ(switched, (QStringList{"1-", "2-", "1+", "2+", "2-", "2+", "1-", "1+"}));
     EXPECT_TRUE(t.app.run.ModeloIdentificado);
 

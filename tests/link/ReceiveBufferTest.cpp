@@ -1,6 +1,7 @@
 // The receive buffer grows in blocks without moving what it holds, and the
 // decoder reads frames that straddle two blocks.
 #include "LinkTestKit.h"
+#include "LinkTimers.h"
 #include "ReceiveBuffer.h"
 #include "TestKit.h"
 #include "TestRun.h"
@@ -53,12 +54,14 @@ TEST(ReceiveBuffer, LinkDecodesFramesAcrossBlocksWithSixtyFourBitPositions)
     RaceSession session;
     vk::test::liveRun(session);
     LapCounterLink link(t.app);
+    LinkTimers timers(link, t.app.clock());
     link.setSession(&session);
     RecordingScreen race;
     link.registerRun(RunKind::RaceHeat, &race);
     link.setConfiguredModelIndex(1);
     link.setRaceLaneCountText(QStringLiteral("4"));
     link.startRun();
+    link.setTimerEnabled(LinkTimer::Timer1, false);  // no port: the test stores the bytes
 
     // Filler that is no frame, so that the first frame straddles the first
     // block's end, then laps stored in small pieces.
@@ -67,9 +70,9 @@ TEST(ReceiveBuffer, LinkDecodesFramesAcrossBlocksWithSixtyFourBitPositions)
     for (int lap = 1; lap <= 300; ++lap) {
         link.storeBytes(frame(lapFields(1 + lap % 4, lap, 4000 + lap, counter)));
         counter = sim::nextCounter(counter);
-        if (lap % 50 == 0) link.Timer2_Timer();
+        if (lap % 50 == 0) vk::test::runFor(t, vk::test::kDecoderTickMs);
     }
-    link.Timer2_Timer();
+    vk::test::runFor(t, vk::test::kDecoderTickMs);
     ASSERT_EQ(race.laps.size(), 300u);
     EXPECT_EQ(race.laps.front().lapNumber(), 1);
     EXPECT_EQ(race.laps.back().lapNumber(), 300);

@@ -110,12 +110,17 @@ struct Practice : test::Workspace {
     QStringList rows(const QString& q) { return test::queryRows(path, q); }
     void open() { tab.cmdCursaTot->click(); }
     frmEntrena& screen() { return *screens.screen(); }
-    // Sends a scripted heat through the link as the port would.
+    // No counter plugged in: the reader is off, the decoder runs on the
+    // test's clock over the bytes the test stores.
+    void readerOff() { w->Link().setTimerEnabled(link::LinkTimer::Timer1, false); }
+    // Sends a scripted heat through the link as the port would: each piece
+    // into the buffer, and the time of one decoder tick.
     void feed(const std::vector<link::sim::ScriptItem>& items)
     {
+        readerOff();
         for (const QByteArray& p : link::sim::heatPieces(items, {})) {
             w->Link().storeBytes(p);
-            w->Link().Timer2_Timer();
+            test::runFor(t, test::kDecoderTickMs);
         }
     }
 };
@@ -362,7 +367,7 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     frmEntrena& s = p.screen();
     ASSERT_TRUE(s.ZelqiE[0]);
     EXPECT_TRUE(p.w->Link().timerEnabled(link::LinkTimer::Timer2));
-    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
+    p.readerOff();
 
     link::sim::HeatOptions o;
     o.lanes = 4;
@@ -585,7 +590,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         save(p.w.get(), QStringLiteral("practice-panel-") + lang);
 
         p.tab.btnGO->click();
-        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
+        p.readerOff();
         link::sim::HeatOptions o;
         o.lanes = 8;
         o.laps = 6;
@@ -603,7 +608,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
 
         p.tab.txtCursa[1]->setText(QStringLiteral("20"));
         p.tab.btnGO->click();
-        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
+        p.readerOff();
         o.lanes = 20;
         o.firstCounter = 0x30;
         p.feed(link::sim::buildHeat(o));
@@ -613,7 +618,7 @@ TEST(PracticeShots, PanelScreenAndStatistics)
         p.width = 800;
         p.t.dialogs->answer(mb::OK);
         p.tab.btnGO->click();
-        p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
+        p.readerOff();
         o.firstCounter = 0x50;
         p.feed(link::sim::buildHeat(o));
         save(p.screens.screen(), QStringLiteral("practice-screen-20-small-") + lang);
@@ -739,6 +744,7 @@ TEST(PracticeScreenTest, InterfacePhasesSwitchTheEightLaneScreensLamps)
         ASSERT_TRUE(screen);
         EXPECT_TRUE(screen->isVisible());
         EXPECT_FALSE(screen->lamp(0) || screen->lamp(1));
+        p.readerOff();
         link::sim::HeatOptions o;
         o.model = 4;
         o.lanes = 2;
@@ -750,7 +756,7 @@ TEST(PracticeScreenTest, InterfacePhasesSwitchTheEightLaneScreensLamps)
         QStringList lamps;
         for (size_t i = 0; i < items.size(); ++i) {
             p.w->Link().storeBytes(pieces[i]);
-            p.w->Link().Timer2_Timer();
+            test::runFor(p.t, test::kDecoderTickMs);
             if (items[i].isLap) continue;
             if (const QByteArray shots = qgetenv("VELKOR_SHOTS"); !shots.isEmpty() && items[i].phase == link::Phase::Fase3)
                 screen->grab().save(QString::fromLocal8Bit(shots) +
@@ -781,7 +787,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     p.tab.optManga[0]->click();
     p.t.dialogs->answer(mb::OK);
     p.tab.btnGO->click();
-    p.w->Link().stopTimers();  // no counter plugged in: the test feeds the decoder
+    p.readerOff();
     EXPECT_EQ(p.shown().size(), 1);
     ASSERT_TRUE(screens.screen());
     frmEntrena& s = *screens.screen();

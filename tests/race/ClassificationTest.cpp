@@ -22,6 +22,7 @@ struct Classified : RaceFile {
     TeamSummary summary{s};
     FakePanels panels;
     LiveClassification lc{t.app, s, summary};
+    vk::test::RefreshTimer refresh{t, lc};
     explicit Classified(std::vector<Seat> seats = {{1, 10, "Ana", "Roca"}, {1, 20, "Bea", "Pi"},
                                                    {1, 30, "Ciro", "Lago"}, {1, 40, "Dani", "Mar"},
                                                    {2, 50, "Eva", "Sol"}, {2, 0, "", ""},
@@ -331,11 +332,11 @@ TEST(Timer4, RefreshRanksTheHeatAndTheRaceFromTheLiveColumns)
 
     // Without the flag the tick changes nothing.
     const Table2D before = c.s.ArrayGeneral;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_EQ(c.s.ArrayGeneral, before);
 
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_FALSE(c.t.app.run.ClasificacionCambiada);
     EXPECT_TRUE(c.t.dialogs->shown().isEmpty());
 
@@ -370,7 +371,7 @@ TEST(Timer4, RefreshRanksTheHeatAndTheRaceFromTheLiveColumns)
     EXPECT_EQ(background(30, gen::LastLap), QColor(Qt::white));
     EXPECT_EQ(background(10, gen::LastLap), QColor(255, 255, 0));  // painting twice changes nothing
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_FALSE(c.lc.isMarked(c.row(10)));
     EXPECT_EQ(background(10, gen::LastLap), QColor(Qt::white));
     // A last lap equal to the best lap keeps the best lap yellow.
@@ -393,7 +394,7 @@ TEST(Timer4, AFailingRefreshIsReportedOnceAndPracticeNeverRefreshes)
     c.lc.CarregaGen(0);
     vk::test::runAs(c.s, RunDefinition::Kind::Practice);
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_TRUE(c.t.app.run.ClasificacionCambiada);
 
     vk::test::runAs(c.s, RunDefinition::Kind::Race);
@@ -401,18 +402,18 @@ TEST(Timer4, AFailingRefreshIsReportedOnceAndPracticeNeverRefreshes)
     c.t.dialogs->answer(mb::OK);
     for (int tick = 0; tick < 3; ++tick) {
         c.t.app.run.ClasificacionCambiada = true;
-        c.lc.Timer4_Timer();
+        c.refresh.tick();
         EXPECT_FALSE(c.t.app.run.ClasificacionCambiada);
     }
     EXPECT_EQ(c.t.dialogs->shown().size(), 1);
     // After a good refresh the same failure is shown again.
     c.lc.setLanePanels(&c.panels);
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     c.lc.setLanePanels(nullptr);
     c.t.dialogs->answer(mb::OK);
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_EQ(c.t.dialogs->shown().size(), 2);
 }
 
@@ -432,16 +433,16 @@ TEST(Timer4, ATickWhileItsFailureIsShownDoesNothing)
         // again.
         c.lc.setLanePanels(&c.panels);
         c.t.app.run.ClasificacionCambiada = true;
-        c.lc.Timer4_Timer();
+        c.refresh.tick();
         boxes = int(c.t.dialogs->shown().size());
         changedUnderTheBox = c.t.app.run.ClasificacionCambiada;
     });
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_EQ(boxes, 1) << c.t.dialogs->texts().join('|').toStdString();
     EXPECT_TRUE(changedUnderTheBox) << "no refresh while the box is open";
     EXPECT_TRUE(c.t.app.run.ClasificacionCambiada);
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_FALSE(c.t.app.run.ClasificacionCambiada) << "the next tick refreshes";
 }
 
@@ -476,7 +477,7 @@ TEST(Timer4, AQuickRaceRefreshesTheTablesAndPanelsButNotTheSummary)
     c.s.ArrayGeneral.set(r, gen::Lane, 4);
     c.s.ArrayGeneral.set(r, gen::LastLap, QStringLiteral("10.000"));
     c.t.app.run.ClasificacionCambiada = true;
-    c.lc.Timer4_Timer();
+    c.refresh.tick();
     EXPECT_EQ(c.generalOrder().front(), 40);
     EXPECT_EQ(c.totalOrder().front(), 40);
     EXPECT_EQ(c.panels.panels[3].posicion, 1);

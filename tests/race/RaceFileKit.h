@@ -29,6 +29,25 @@ struct FakePanels : ClassificationPanels {
     void Ordena() override { ++ordena; }
 };
 
+// The classification's refresh as the race screen runs it: a timer on the
+// test's clock that calls the refresh tick every 1.5 s.
+class RefreshTimer {
+public:
+    static constexpr int kRefreshMs = 1500;
+    RefreshTimer(TestApp& t, LiveClassification& lc) : t_(t), timer_(t.app.clock())
+    {
+        timer_.setInterval(kRefreshMs);
+        QObject::connect(&timer_, &ClockTimer::timeout, &lc, &LiveClassification::Timer4_Timer);
+        timer_.start();
+    }
+    // The time of one refresh passes on the test's clock.
+    void tick() { runFor(t_, kRefreshMs); }
+
+private:
+    TestApp& t_;
+    ClockTimer timer_;
+};
+
 struct Seat {
     int heat;
     int code;  // 0: empty seat

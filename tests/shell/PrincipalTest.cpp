@@ -54,6 +54,8 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
     Principal p(1);
     QSignalSpy shown(p.w.get(), &frmPrincipal::workspaceShown);
     p.w->Form_Load(50);
+    EXPECT_TRUE(p.t.app.SplashActivo);
+    test::runFor(p.t, 50);  // the splash's time
     if (shown.isEmpty()) {
         ASSERT_TRUE(shown.wait(60000));
     }

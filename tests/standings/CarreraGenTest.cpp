@@ -30,6 +30,7 @@ struct Standings : RaceFile {
     TeamSummary summary{s};
     FakePanels panels;
     LiveClassification lc{t.app, s, summary};
+    vk::test::RefreshTimer refresh{t, lc};
     bool repeatEnabled = true;
     Standings()
     {
@@ -102,7 +103,7 @@ TEST(frmCarreraGen, ShowsTheClassificationRefreshedAfterLapsArrive)
     st.pass(30, 3, 1, 9999999, 1000);
     st.pass(30, 3, 2, 12345, 13345);
     st.pass(20, 2, 1, 9999999, 2000);
-    st.lc.Timer4_Timer();
+    st.refresh.tick();
     EXPECT_EQ(Standings::shown(gen, 0, 1), "Lago,Ciro (30)");
     EXPECT_EQ(Standings::shown(gen, 0, 3), "2");
     EXPECT_EQ(Standings::shown(gen, 1, 1), "Pi,Bea (20)");

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QTimer>
 
 namespace vk {
 
@@ -86,9 +85,9 @@ HeatPlanPanel::HeatPlanPanel(frmConfig& form, TabRaces& tab)
       session(form.session())
 {
     model();
-    scrollTimer_ = new QTimer(this);
+    scrollTimer_ = new ClockTimer(app.clock(), this);
     scrollTimer_->setObjectName(QStringLiteral("SSCommand2Timer"));
-    connect(scrollTimer_, &QTimer::timeout, this, &HeatPlanPanel::scrollStep);
+    connect(scrollTimer_, &ClockTimer::timeout, this, &HeatPlanPanel::scrollStep);
 
     for (int i = 0; i < 2; ++i)
         connect(t.optMangaC[i], &QRadioButton::clicked, this, [this, i] {

@@ -8,6 +8,7 @@
 // controls. The unplaced list TDBCursaP hides the participants the plan in
 // memory places; the placed flags in the file follow the plan when it is
 // saved.
+#include "ClockTimer.h"
 #include "HeatColours.h"
 #include "HeatPlan.h"
 
@@ -20,7 +21,6 @@
 
 class QMimeData;
 class QPrinter;
-class QTimer;
 
 namespace vk {
 
@@ -72,7 +72,7 @@ public:
     void SSCommand2_DragOver(int index, int state);
     // One step of the scroll under way (the scroll timer's tick).
     void scrollStep();
-    QTimer* scrollTimer() const { return scrollTimer_; }
+    ClockTimer* scrollTimer() const { return scrollTimer_; }
 
     // ---- state -------------------------------------------------------------------
     heatplan::HeatColours colours;
@@ -107,7 +107,7 @@ private:
     Arvendo& app;
     RaceSession& session;
     Table2DModel* model_ = nullptr;
-    QTimer* scrollTimer_ = nullptr;
+    ClockTimer* scrollTimer_ = nullptr;
     int scrollButton_ = -1;
     QPoint pressAt_;
     bool pressed_ = false;

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vk {
@@ -120,9 +119,9 @@ TabGeneral::TabGeneral(frmConfig& owner) : WorkspaceTab(owner, frmConfig::TGener
     lblEstadoPuerto->setWordWrap(true);
     grid->addWidget(lblEstadoPuerto, 6, 0, 1, 3);
     lblEstadoPuerto->installEventFilter(this);
-    portWatch_ = new QTimer(this);
+    portWatch_ = new ClockTimer(f.app().clock(), this);
     portWatch_->setInterval(1000);
-    connect(portWatch_, &QTimer::timeout, this, &TabGeneral::showPortState);
+    connect(portWatch_, &ClockTimer::timeout, this, &TabGeneral::showPortState);
     connect(&f, &frmConfig::languageApplied, this, &TabGeneral::showPortState);
 
     for (QComboBox* c : {cmbContaV[0], cmbContaV[2], cmbPort, Combo1}) c->setMinimumWidth(200);

@@ -1,6 +1,7 @@
 #pragma once
 // Tab 7: the general parameters of the installation (club name, lap-counter
 // model, serial port and speed, language, lane-change time).
+#include "ClockTimer.h"
 #include "WorkspaceTab.h"
 
 #include <array>
@@ -9,7 +10,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTimer;
 
 namespace vk {
 
@@ -67,7 +67,7 @@ protected:
 
 private:
     void fitPortLabel();
-    QTimer* portWatch_ = nullptr;
+    ClockTimer* portWatch_ = nullptr;
 };
 
 }  // namespace vk

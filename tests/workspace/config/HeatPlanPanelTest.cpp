@@ -476,24 +476,29 @@ TEST(HeatPlanPanel, ScrollButtonsMoveTheGridOnATimerWhileTheDragIsOverThem)
     EXPECT_EQ(t.TDBCursaM->currentRow(), 1);
     ASSERT_TRUE(d.plan().scrollTimer()->isActive());
     EXPECT_EQ(d.plan().scrollTimer()->interval(), 100);
-    d.plan().scrollStep();
+    test::runFor(d.t, 100);
     EXPECT_EQ(t.TDBCursaM->currentRow(), 2);
-    // The window keeps working while it scrolls: the timer's own tick moves it.
-    QTRY_VERIFY_WITH_TIMEOUT(t.TDBCursaM->currentRow() >= 3, 60000);
+    test::runFor(d.t, 100);
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 3);
     QDragLeaveEvent leave;
     QApplication::sendEvent(t.SSCommand2[4], &leave);
     EXPECT_FALSE(d.plan().Desplazando);
     EXPECT_FALSE(d.plan().scrollTimer()->isActive());
-    const int stopped = t.TDBCursaM->currentRow();
-    d.plan().scrollStep();
-    EXPECT_EQ(t.TDBCursaM->currentRow(), stopped);
+    test::runFor(d.t, 1000);
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 3) << "no step after the drag has left";
 
-    // Released over the slow up button: no leave comes, it scrolls on to the first row.
+    // Released over the slow up button: no leave comes, it scrolls on to the
+    // first row, a step every 400 ms.
     d.plan().SSCommand2_DragOver(7, 0);
     EXPECT_EQ(d.plan().scrollTimer()->interval(), 400);
     QDropEvent drop(QPointF(5, 5), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 2) << "one step at once";
     QApplication::sendEvent(t.SSCommand2[7], &drop);
-    for (int i = 0; i < 20 && d.plan().scrollTimer()->isActive(); ++i) d.plan().scrollStep();
+    test::runFor(d.t, 399);
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 2);
+    test::runFor(d.t, 1);
+    EXPECT_EQ(t.TDBCursaM->currentRow(), 1);
+    for (int i = 0; i < 20 && d.plan().scrollTimer()->isActive(); ++i) test::runFor(d.t, 400);
     EXPECT_EQ(t.TDBCursaM->currentRow(), 0);
     EXPECT_FALSE(d.plan().scrollTimer()->isActive());
     delete data;

@@ -748,6 +748,7 @@ TEST(RacePanelBanner, TheHiddenBoxHidesTheMainWindowsBanner)
     });
     QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
     principal.Form_Load(1);
+    test::runFor(t, 1);  // the splash's time
     ASSERT_TRUE(shown.wait(60000));
     ASSERT_TRUE(ws);
     QWidget* banner = principal.findChild<QWidget*>("Picture1");

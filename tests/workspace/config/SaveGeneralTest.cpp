@@ -129,13 +129,17 @@ TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
     ASSERT_NO_FATAL_FAILURE(loadOnPty(ws, pty));
     frmConfig& w = *ws.w;
     TabGeneral& g = *w.tabGeneral;
+    // The tab on the screen looks at the port every second.
+    w.show();
+    w.showTab(frmConfig::TGeneral);
+    const auto aSecond = [&] { vk::test::runFor(ws.t, 1000); };
     const QString open = "Puerto COM1 (" + pty.device + ") abierto: 4800,N,8,1";
     EXPECT_EQ(g.lblEstadoPuerto->text(), open);
 
     // The entry is gone (COM1 alone would now lead to a machine port); the
     // port still holds the pseudo-terminal.
     ASSERT_TRUE(QFile::remove(ws.t.path("COM1")));
-    g.showPortState();
+    aSecond();
     EXPECT_EQ(g.lblEstadoPuerto->text(), open);
     EXPECT_EQ(w.MSComm1().openDevice(), pty.device);
 
@@ -147,7 +151,7 @@ TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
     while (!w.MSComm1().deviceLost() && !deadline.hasExpired()) QTest::qWait(20);
     ASSERT_TRUE(w.MSComm1().deviceLost());
     ASSERT_TRUE(w.MSComm1().PortOpen());
-    g.showPortState();
+    aSecond();
     EXPECT_EQ(g.lblEstadoPuerto->text(), "Puerto COM1 (" + pty.device +
                                              "): el dispositivo se ha desconectado y no llegarán vueltas. "
                                              "Compruebe el cuenta vueltas.");
@@ -159,7 +163,7 @@ TEST(SaveGeneral, ThePortStateNamesTheDeviceHeldAndSaysWhenItHasGone)
     // Closed, the port names the device it would open again.
     ASSERT_TRUE(w.MSComm1().setPortOpen(false).ok());
     EXPECT_FALSE(w.MSComm1().deviceLost());
-    g.showPortState();
+    aSecond();
     EXPECT_EQ(g.lblEstadoPuerto->text(), "Port COM1 (" + w.MSComm1().deviceName() + ") closed");
 }
 

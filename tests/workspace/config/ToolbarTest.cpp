@@ -198,6 +198,7 @@ TEST(Load, WorkspaceOpensMaximisedInsideTheMainWindowAfterTheSplash)
     });
     QSignalSpy shown(&principal, &frmPrincipal::workspaceShown);
     principal.Form_Load(10);
+    test::runFor(t, 10);  // the splash's time
     ASSERT_TRUE(shown.wait(60000));
     ASSERT_EQ(principal.workspace(), ws);
     auto* sub = qobject_cast<QMdiSubWindow*>(ws->parentWidget());
