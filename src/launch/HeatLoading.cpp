@@ -302,7 +302,7 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
         } else {
             // The pilots stay on the ended segment's lanes: the next start
             // of the lap counter makes its lane change first.
-            run->stage().laneChangeDue();
+            run->laneChangeDue();
             saved = run->save(**db);
         }
     }
