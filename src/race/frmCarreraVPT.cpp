@@ -189,8 +189,7 @@ void frmCarreraVPT::followLanguage(uint8_t idioma)
     applyLanguage(idioma);
     // The status the lap counter's last phase set is that phase's text in
     // the new language; the waiting text too.
-    const QStringList mensajes = services_.messages ? services_.messages->workspaceMensajes() : QStringList();
-    vk::followLanguage(model_, shown, idioma, statusPhase_, session_.activeRun(), mensajes);
+    vk::followLanguage(model_, shown, idioma, statusPhase_, session_.activeRun(), workspaceMessages());
     refresh();
     // Longer captions widen the band: the window follows, within the
     // screen, so that no tool goes out of sight.
@@ -460,8 +459,7 @@ bool frmCarreraVPT::closeForGood()
 
 void frmCarreraVPT::phase(uint8_t fase)
 {
-    const QStringList mensajes = services_.messages ? services_.messages->workspaceMensajes() : QStringList();
-    const RacePhaseEffect e = racePhase(fase, model_.Sem, mensajes);
+    const RacePhaseEffect e = racePhase(fase, model_.Sem, workspaceMessages());
     if (!e.known) return;
     if (e.setStatus) {
         model_.lblPan = e.status;

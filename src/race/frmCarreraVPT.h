@@ -240,6 +240,12 @@ private:
     RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
     RaceScreenCorrections* screenCorrections() { return wired(services_.corrections, "RaceScreenCorrections"); }
     HeatHeldLaps* heldLapsStore() { return wired(services_.heldLaps, "HeatHeldLaps"); }
+    // The workspace's message table the phase texts come from (none in a
+    // screen made without a workspace).
+    QStringList workspaceMessages() const
+    {
+        return services_.messages ? services_.messages->workspaceMensajes() : QStringList();
+    }
     template <class T>
     T* wired(T* service, const char* name)
     {
