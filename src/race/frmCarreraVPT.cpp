@@ -520,12 +520,6 @@ void frmCarreraVPT::aborted()
     showHeatPhase();
 }
 
-void frmCarreraVPT::laneChangeDue()
-{
-    if (ActiveRun* run = runOn()) run->laneChangeDue();
-    storeHeatRun();
-}
-
 void frmCarreraVPT::setClockText(const QString& text)
 {
     model_.lblTemps = text;

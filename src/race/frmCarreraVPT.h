@@ -176,9 +176,6 @@ public:
     // once the box has closed, so a correction always lands on the segment
     // it was typed for.
     void holdLaneChanges(bool hold);
-    // A heat resumed on a segment that had ended before its lane change:
-    // the next start of the lap counter makes that lane change first.
-    void laneChangeDue();
     // The heat resumed on a segment aborted while it ran: the void run's
     // laps leave the file and the tables; true when they did.
     bool eraseAbortedRun(int voidRun);
