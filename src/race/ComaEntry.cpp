@@ -158,6 +158,7 @@ bool ComaEntry::Command6_Click()
         app_.dialogs().msgBox(mensaje ? mensaje(11) : QString(), mb::OKOnly | mb::Information);
         return false;
     }
+    if (hooks.goAhead && !hooks.goAhead()) return false;
     // Laps already received belong to the heat before its rows are read.
     if (hooks.drainLink) hooks.drainLink();
     report(ensurePasadaColumn(d, run->NumCarriles()));
@@ -235,6 +236,25 @@ void ComaEntry::afterEdit(int row)
 {
     Table2D& t = session_.ArrayComa;
     if (t.contains(row, coma::Coma) && t.text(row, coma::Coma).trimmed().isEmpty()) t.set(row, coma::Coma, QStringLiteral("0"));
+}
+
+bool ComaEntry::unsaved()
+{
+    if (!visible_) return false;
+    if (ComaModificada) return true;
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return false;
+    Result<std::shared_ptr<Database>> db = database();
+    if (!db.ok()) return true;
+    const Table2D& rows = session_.ArrayComa;
+    for (int k = 0; k < rows.rowCount(); ++k) {
+        const QString code = rows.text(k, coma::Code);
+        if (code.isEmpty()) continue;
+        auto stored = (*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM General WHERE CodiPilot = ? AND Pasada = ?"),
+                                    {code.toLongLong(), run->MangaEnCurso()});
+        if (!stored.ok() || stored->toInt() == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace vk

@@ -65,6 +65,9 @@ struct ComaHooks {
     std::function<void(bool)> showPanel;
     std::function<void(bool)> busy;
     std::function<void(const ErrorInfo&)> report;
+    // Before the heat is finished: false when the heat is no longer where
+    // the command found it (nothing is done then).
+    std::function<bool()> goAhead;
 };
 
 class ComaEntry {
@@ -89,6 +92,10 @@ public:
     bool keyPress(QChar key);
     // After a cell edit: a blank coma becomes 0.
     void afterEdit(int row);
+    // The panel is open with comas the race file does not hold: edited and
+    // not accepted, or never accepted for this heat (no pilot of it has a
+    // result row).
+    bool unsaved();
     bool ComaModificada = false;
 
 private:

@@ -57,6 +57,7 @@ bool HeatMoves::moveTo(int manga)
     if (!session_.runActive()) return false;
     if (hooks.mayLeaveHeat && !hooks.mayLeaveHeat()) return false;
     if (!mayLeaveWithoutResult()) return false;
+    if (hooks.goAhead && !hooks.goAhead()) return false;
     const Status stored = setMangaActual(session_, manga);
     if (!stored.ok()) {
         // The heat stays where the race file says it is: a launch reads

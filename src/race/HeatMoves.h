@@ -43,6 +43,9 @@ struct HeatMoveHooks {
     std::function<void()> showGrid;
     // Reports a failed step (TrataError).
     std::function<void(const ErrorInfo&)> report;
+    // After the operator's answers, before the heat moves: false when the
+    // heat is no longer where the command found it (it stays then).
+    std::function<bool()> goAhead;
 };
 
 class HeatMoves {

@@ -8,7 +8,6 @@
 #include "DataControl.h"
 #include "Database.h"
 
-#include <QScopedValueRollback>
 
 namespace vk {
 
@@ -114,37 +113,15 @@ bool LaneChangeFlow::Command3_Click() { return change(true); }
 bool LaneChangeFlow::Command17_Click() { return change(false); }
 bool LaneChangeFlow::changeAtStart() { return change(true, true); }
 
-QString LaneChangeFlow::mootRepeatText(int idioma)
-{
-    return idioma == 2 ? QStringLiteral("The lap counter started the lane again while the answer was awaited: the laps "
-                                        "of the aborted run are already deleted, and nothing else of the lane is "
-                                        "deleted.")
-                       : QStringLiteral("El contador ha empezado de nuevo el carril mientras se esperaba la respuesta: "
-                                        "las vueltas de la salida abortada ya se han eliminado y no se elimina nada "
-                                        "más del carril.");
-}
-
 bool LaneChangeFlow::Command4_Click()
 {
-    if (running_) return false;
-    const QScopedValueRollback<bool> running(running_, true);
-
-    const ActiveRun* before = session_.activeRun();
-    if (!before) return false;
-    const int runAsked = before->stage().run();
-    {
-        const QScopedValueRollback<bool> asking(askingRepeat_, true);
-        if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
-    }
-    // The box waits for the operator: the run is read again. A start of the
-    // lap counter meanwhile began a new run on these lanes: its laps are
-    // not the ones the operator meant.
+    if (!session_.activeRun()) return false;
+    if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
+    // The box waited for the operator: the lap counter may have moved the
+    // heat meanwhile (a new run on these lanes), and then nothing is erased.
+    if (hooks.goAhead && !hooks.goAhead()) return false;
     const ActiveRun* run = session_.activeRun();
     if (!run) return false;
-    if (run->stage().run() != runAsked) {
-        app_.dialogs().msgBox(mootRepeatText(app_.Idioma), mb::OKOnly | mb::Information);
-        return false;
-    }
     // Laps already received are recorded before the lane is erased, so that
     // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
@@ -154,8 +131,6 @@ bool LaneChangeFlow::Command4_Click()
 
 bool LaneChangeFlow::repeatAtStart(int voidRun)
 {
-    if (running_ && !askingRepeat_) return false;
-    const QScopedValueRollback<bool> running(running_, true);
     eraseLane(voidRun);
     return true;
 }
@@ -192,15 +167,25 @@ void LaneChangeFlow::eraseLane(int voidRun)
     if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso());
 }
 
+bool LaneChangeFlow::backOntoLaps(const std::vector<uint8_t>& table, int lanes) const
+{
+    const Table2D& entre = screen_.tables.ArrayEntre();
+    for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
+        const int k = RaceTables::seatRow(s);
+        const int lastRow = k + entre::race::LastRow;
+        if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
+        const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
+        const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
+        const int lapsRow = k + entre::race::LapsRow;
+        if (p >= 1 && p <= lanes && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
+            entre.number(lapsRow, RaceTables::laneColumn(p)) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool LaneChangeFlow::change(bool forward, bool atStart)
 {
-    // While the repeat's confirmation is open the lap counter may run the
-    // segment again and end it: its lane change (at its time, or at the
-    // next start) is made then, as after any end; the answer that follows
-    // finds the run moved on and erases nothing.
-    if (running_ && !askingRepeat_) return false;
-    const QScopedValueRollback<bool> running(running_, true);
-
     ActiveRun* run = session_.activeRun();
     if (!run) return false;
     const RunDefinition& def = run->definition();
@@ -208,11 +193,20 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
         if (!atStart) app_.dialogs().msgBox(noLaneChangeText(), mb::OKOnly);
         return false;
     }
-    const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     const int seats = run->heatSeats();
     const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo(), seats);
     const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso(), limit)
                                                  : LaneRotationIndex::retreat(run->CambioCarrilEnCurso(), limit);
+    const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
+    // Message 7 at most once, before anything moves: a seat goes back to a
+    // lane where it has laps.
+    if (!forward && step.move && backOntoLaps(table, run->NumCarriles()))
+        app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
+    // The operator has answered: nothing moves when the heat has moved on.
+    if (!atStart && hooks.goAhead && !hooks.goAhead()) return false;
+    run = session_.activeRun();
+    if (!run) return false;
+    const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     const bool teams = def.raceKind.teamRace();
     if (!step.move) {
         // Laps already received belong to the segment that is ending.
@@ -227,31 +221,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     if (drain) drain(true);
     run->toSegment(step.index);
 
-    const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
     RaceTables& t = screen_.tables;
-    if (!forward) {
-        // Message 7 at most once: a seat goes back to a lane where it has laps.
-        const Table2D& entre = t.ArrayEntre();
-        for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
-            const int k = RaceTables::seatRow(s);
-            const int lastRow = k + entre::race::LastRow;
-            if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
-            const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
-            const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
-            const int lapsRow = k + entre::race::LapsRow;
-            if (p >= 1 && p <= run->NumCarriles() && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
-                entre.number(lapsRow, RaceTables::laneColumn(p)) != 0) {
-                app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
-                break;
-            }
-        }
-    }
-    // The box above waits for the operator: the run is read again.
-    run = session_.activeRun();
-    if (!run) {
-        if (hooks.busy) hooks.busy(false);
-        return false;
-    }
     if (hooks.movePanels) hooks.movePanels(seats, table);
     applyPaint(t.GEntre, moveSeats(t, table, run->NumCarriles()));
     screen_.notifyChanged();

@@ -87,11 +87,15 @@ struct LaneChangeHooks {
     std::function<void(int cambioCarril)> classification;
     // Hourglass on (true) and off.
     std::function<void(bool)> busy;
+    // After the operator's answers, before anything changes: false when the
+    // heat is no longer where the command found it (nothing is done then).
+    std::function<bool()> goAhead;
 };
 
-// Command3_Click (lane change) and Command17_Click (previous lane change).
-// A call made while one runs (a timer tick under its message box, a click
-// through processed events) does nothing.
+// Command3_Click (lane change) and Command17_Click (previous lane change),
+// Command4_Click (repeat lane) and what the lap counter's start does to the
+// segment before it. Each asks first and changes nothing until the
+// operator has answered and `hooks.goAhead` lets it go on.
 class LaneChangeFlow {
 public:
     LaneChangeFlow(Arvendo& app, RaceSession& session, RaceScreenModel& screen)
@@ -108,27 +112,25 @@ public:
     // decoded already and those after it belong to the new segment, so
     // nothing is drained or discarded, and nothing is asked.
     bool changeAtStart();
+    // Message 7 comes before anything moves: a seat goes back to a lane
+    // where it has laps.
     bool Command17_Click();
     // Command4_Click (repeat lane), after its question: true when the lane
     // was erased. After an abort the rows erased are those of the void run
-    // only. A question the lap counter has made moot (it started a new run
-    // while the question was open: the void run is gone already, or the
-    // lanes hold the new run's laps) erases nothing and says so. Failed
-    // steps go to `report`.
+    // only. Failed steps go to `report`.
     bool Command4_Click();
     // The lap counter runs an aborted segment again on the same seats: the
     // laps of the aborted run `voidRun` are erased as a repeated lane's are,
     // from within the decoding of that start (nothing drained, nothing
-    // asked), also while the repeat's question is open. A heat launched
-    // again on an aborted segment erases them the same way.
+    // asked). A heat launched again on an aborted segment erases them the
+    // same way.
     bool repeatAtStart(int voidRun);
-    // The text of a repeat's question made moot by the counter.
-    static QString mootRepeatText(int idioma);
     std::function<void(const ErrorInfo&)> report;
-    bool running() const { return running_; }
 
 private:
     bool change(bool forward, bool atStart = false);
+    // Whether moving back puts a seat on a lane where it has laps.
+    bool backOntoLaps(const std::vector<uint8_t>& table, int lanes) const;
     // The running segment's laps of the seats on real lanes leave the file
     // and the tables.
     void eraseLane(int voidRun);
@@ -136,8 +138,6 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel& screen_;
-    bool running_ = false;
-    bool askingRepeat_ = false;
 };
 
 }  // namespace vk

@@ -11,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <memory>
 
 namespace vk {
 
+class HeatFlow;
 class RaceHeatServices;
 
 // The workspace's message table (the phases' status texts are there), as
@@ -97,6 +99,9 @@ public:
 // the run that does the work. A service left null is reported by its name
 // at the screen's first use of it.
 struct RaceScreenServices {
+    // The running heat's flow the screen shows (null: the screen runs one of
+    // its own, as a screen shown alone does).
+    std::shared_ptr<HeatFlow> flow;
     WorkspaceMessages* messages = nullptr;  // null: the phases show no status text
     RaceScreenHost* host = nullptr;
     RaceScreenWindows* windows = nullptr;

@@ -5,9 +5,6 @@
 #include "Arvendo.h"
 #include "ComaPanelView.h"
 #include "DataControl.h"
-#include "HeatOperations.h"
-#include "HeatRepeat.h"
-#include "HeatRunStore.h"
 #include "GridPrint.h"
 #include "LiveClassification.h"
 #include "RaceScreenHost.h"
@@ -48,9 +45,13 @@ ErrorInfo unwired(const QString& what)
 }
 }  // namespace
 
-frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent)
-    : QWidget(parent), app_(app), session_(session), model_(app, session, this)
+frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent, std::shared_ptr<HeatFlow> flow)
+    : QWidget(parent), app_(app), session_(session), flow_(std::move(flow))
 {
+    if (!flow_) {
+        flow_ = std::make_shared<HeatFlow>(app_, session_);
+        ownsFlow_ = true;
+    }
     setObjectName(QStringLiteral("frmCarreraVPT"));
     registerWindow(app_.windows(), this);
     setWindowTitle(QStringLiteral("Carrera"));
@@ -60,23 +61,13 @@ frmCarreraVPT::frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent
     mnuAbort = ui_.mnuAbort;
     mnuReset = ui_.mnuReset;
     mnuSalir = ui_.mnuSalir;
-    bindHeatOperations();
+    bindFlow();
     bindControls();
 
     Timer1 = new ClockTimer(app_.clock(), this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &ClockTimer::timeout, this, &frmCarreraVPT::Timer1_Timer);
-    Timer2 = new ClockTimer(app_.clock(), this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(6000);
-    Timer2->setSingleShot(true);
-    connect(Timer2, &ClockTimer::timeout, this, &frmCarreraVPT::Timer2_Timer);
-    Timer3 = new ClockTimer(app_.clock(), this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(6000);
-    Timer3->setSingleShot(true);
-    connect(Timer3, &ClockTimer::timeout, this, &frmCarreraVPT::Timer3_Timer);
 
     load();
 
@@ -117,8 +108,8 @@ void frmCarreraVPT::load()
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
-    model_.lblTemps = QStringLiteral("00");
-    connect(&model_, &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
+    model().lblTemps = QStringLiteral("00");
+    connect(&model(), &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
     // The design size, widened for every tool of the band's two rows, within
     // the screen, centred.
     fitToolBand(*this, ui_);
@@ -129,7 +120,8 @@ void frmCarreraVPT::load()
     }
     session_.ArrayComa.clear();
     // The tools as designed until a heat runs.
-    setHeatPhase(HeatPhase::Loaded);
+    if (ActiveRun* run = session_.activeRun(); run && !flow_->retired()) run->phaseReached(HeatPhase::Loaded);
+    showHeatPhase();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
@@ -137,8 +129,13 @@ void frmCarreraVPT::load()
 frmCarreraVPT::~frmCarreraVPT()
 {
     qApp->removeEventFilter(this);
-    // The coma grid's bindings go before the heat operations they call.
+    // The coma grid's bindings go before the flow they call.
     delete comaPanel_;
+    // The flow may outlive the screen: its boxes are no longer this screen's.
+    flow_->boxOwner = nullptr;
+    disconnect(flow_.get(), nullptr, this, nullptr);
+    disconnect(&flow_->model(), nullptr, this, nullptr);
+    if (ownsFlow_) flow_->retire();
 }
 
 void frmCarreraVPT::missingService(const char* name)
@@ -154,6 +151,14 @@ void frmCarreraVPT::setClassification(LiveClassification* classification)
     classification_ = classification;
     if (classification_)
         connect(classification_, &LiveClassification::heatPositionsChanged, this, &frmCarreraVPT::showHeatPositions);
+    // A screen shown alone runs its own flow, which reclassifies through it.
+    if (ownsFlow_) {
+        HeatFlowServices forFlow = flow_->services();
+        forFlow.classification = [this](int segment) {
+            if (classification_) classification_->CarregaGen(segment);
+        };
+        flow_->setServices(forFlow);
+    }
 }
 
 void frmCarreraVPT::Timer4_Timer()
@@ -171,7 +176,7 @@ void frmCarreraVPT::Timer4_Timer()
 
 void frmCarreraVPT::showHeatPositions()
 {
-    markHeatPositions(model_.tables);
+    markHeatPositions(model().tables);
     refresh();
 }
 
@@ -179,17 +184,17 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
 {
     raceScreenTexts().apply(this, idioma);
     nameStandingsTool(ui_);
-    model_.setLanguage(idioma);
-    model_.lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
+    model().setLanguage(idioma);
+    model().lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
 }
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)
 {
-    const ShownTexts shown = shownTexts(model_);
+    const ShownTexts shown = shownTexts(model());
     applyLanguage(idioma);
     // The status the lap counter's last phase set is that phase's text in
     // the new language; the waiting text too.
-    vk::followLanguage(model_, shown, idioma, statusPhase_, session_.activeRun(), workspaceMessages());
+    vk::followLanguage(model(), shown, idioma, statusPhase_, session_.activeRun(), workspaceMessages());
     refresh();
     // Longer captions widen the band: the window follows, within the
     // screen, so that no tool goes out of sight.
@@ -203,22 +208,23 @@ void frmCarreraVPT::IdiomaEng() { applyLanguage(Arvendo::English); }
 
 void frmCarreraVPT::refresh()
 {
-    drawLaneGrid(*ui_.GEntre, model_.tables.GEntre, model_.mensaje(16));
-    ui_.lblManga->setText(model_.lblManga);
-    ui_.lblPan->setText(model_.lblPan);
-    ui_.lblTemps->setText(model_.lblTemps);
-    showLights(ui_, model_.Sem);
-    ui_.txtCambioCarril->setText(model_.txtCambioCarril);
-    ui_.txtCambioCarrilOculto->setText(model_.txtCambioCarrilOculto);
-    ui_.txtcambio->setText(model_.txtCambioCarrilOculto);
-    entreModel_->setHeaders(model_.TDBEntreColumns);
+    const RaceScreenModel& shown = flow_->model();
+    drawLaneGrid(*ui_.GEntre, shown.tables.GEntre, shown.mensaje(16));
+    ui_.lblManga->setText(shown.lblManga);
+    ui_.lblPan->setText(shown.lblPan);
+    ui_.lblTemps->setText(shown.lblTemps);
+    showLights(ui_, shown.Sem);
+    ui_.txtCambioCarril->setText(shown.txtCambioCarril);
+    ui_.txtCambioCarrilOculto->setText(shown.txtCambioCarrilOculto);
+    ui_.txtcambio->setText(shown.txtCambioCarrilOculto);
+    entreModel_->setHeaders(shown.TDBEntreColumns);
     entreModel_->Rebind();
 }
 
 void frmCarreraVPT::setHeldLaps(size_t held)
 {
     heldLaps_ = held;
-    ui_.lblPendientes->setText(heldLapsCaption(model_.mensaje(20), held));
+    ui_.lblPendientes->setText(heldLapsCaption(model().mensaje(20), held));
     ui_.lblPendientes->setVisible(held > 0);
 }
 
@@ -226,12 +232,12 @@ bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
 {
     HeatHeldLaps* held = heldLapsStore();
     if (!held) return true;
-    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_.mensaje(21));
+    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model().mensaje(21));
 }
 
 void frmCarreraVPT::showSeat(int seat)
 {
-    if (!drawSeatRows(*ui_.GEntre, model_.tables.GEntre, seat)) refresh();
+    if (!drawSeatRows(*ui_.GEntre, model().tables.GEntre, seat)) refresh();
 }
 
 // ---------------------------------------------------------------------------
@@ -242,51 +248,7 @@ QVector<QRect> frmCarreraVPT::sightsOnScreen() const
     return vk::sightsOnScreen(*this, ui_, comaVisible() ? PanComa() : nullptr);
 }
 
-void frmCarreraVPT::lapCame()
-{
-    if (stage().phase() != HeatPhase::Loaded) return;
-    phase(uint8_t(link::Phase::Fase3));  // the lights and the status of a race under way
-    setHeatPhase(HeatPhase::Running);
-}
-
-ActiveRun* frmCarreraVPT::runOn() { return unloading_ ? nullptr : session_.activeRun(); }
-
-const HeatStage& frmCarreraVPT::stage() const
-{
-    const ActiveRun* run = unloading_ ? nullptr : session_.activeRun();
-    return run ? run->stage() : lastStage_;
-}
-
-void frmCarreraVPT::setHeatPhase(HeatPhase phase)
-{
-    if (ActiveRun* run = runOn()) run->phaseReached(phase);
-    showHeatPhase();
-}
-
 void frmCarreraVPT::showHeatPhase() { vk::showHeatPhase(ui_, stage()); }
-
-void frmCarreraVPT::runHeatCommand(HeatCommand command)
-{
-    // A screen unloaded commands no run, neither its own nor the next.
-    if (unloading_) return;
-    // The run refuses a command its phase does not allow; run, the command
-    // settles what the last segment left pending.
-    ActiveRun* run = runOn();
-    if (run ? !run->commandRun(command) : !stage().allows(command)) return;
-    Q_EMIT heatCommandRun(command);
-    if (command == HeatCommand::RepeatHeat) {
-        storeHeatRun();
-        Command1_Click();
-        return;
-    }
-    heatCommand(command);
-    storeHeatRun();
-}
-
-void frmCarreraVPT::storeHeatRun()
-{
-    if (Status st = vk::storeHeatRun(session_); !st.ok()) app_.GravedadError = TrataError(app_, st);
-}
 
 void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
 {
@@ -316,7 +278,7 @@ void frmCarreraVPT::ActiveBar1_ToolClick(const QString& name)
     } else if (name == QLatin1String("mas") || name == QLatin1String("menos")) {
         const bool add = name == QLatin1String("mas");
         if (RaceScreenCorrections* corrections = screenCorrections())
-            corrections->showLapCorrection(model_.mensaje(add ? 18 : 19), add ? QStringLiteral("++++++++++") : QStringLiteral("----------"),
+            corrections->showLapCorrection(model().mensaje(add ? 18 : 19), add ? QStringLiteral("++++++++++") : QStringLiteral("----------"),
                                  QStringLiteral("  "));
     } else if (name == QLatin1String("Inter")) {
         if (RaceScreenWindows* windows = screenWindows()) windows->showInter32();
@@ -356,52 +318,16 @@ bool frmCarreraVPT::eventFilter(QObject* watched, QEvent* e)
 // ---------------------------------------------------------------------------
 // Commands
 
-void frmCarreraVPT::Command1_Click()
-{
-    if (!session_.runActive()) return;
-    const int manga = session_.activeRun()->MangaEnCurso();
-    const QPointer<frmCarreraVPT> self(this);
-    app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
-    // The box runs the event loop: a screen unloaded meanwhile, or a run
-    // ended meanwhile, restarts nothing.
-    if (!self || unloading_ || !session_.activeRun()) return;
-    // Laps of other heats that the race file has not taken yet: the operator
-    // may stay until they are in.
-    if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) return reloadClassification();
-    const ActiveRun* run = session_.activeRun();
-    RaceScreenHost* h = host();
-    if (!h || !run) return;
-    // What the run fixed: the restart below ends this run first.
-    const bool quick = run->definition().quick();
-    if (Status erased = eraseHeatRecords(app_, session_, *run, manga); !erased.ok()) {
-        app_.GravedadError = TrataError(app_, erased);
-        return reloadClassification();
-    }
-    // The heat's laps still held go with its records.
-    if (HeatHeldLaps* held = heldLapsStore()) held->heatErased(manga);
-    rereadRaceControls(session_);
-    // The heat starts again on a new screen, which loads its classification.
-    // This screen unloads now; the host starts the heat once this click has
-    // returned, and the event loop deletes the screen after that.
-    heldLapsLeft_ = true;
-    close();
-    h->restartHeat(quick, manga);
-}
-
-void frmCarreraVPT::reloadClassification()
-{
-    if (const ActiveRun* run = session_.activeRun(); run && classification_) classification_->CarregaGen(run->CambioCarrilEnCurso());
-}
-
 void frmCarreraVPT::Command7_Click()
 {
     entreModel_->Rebind();
     QPrinter printer(QPrinter::HighResolution);
     (void)gridprint::setUp(printer, gridprint::landscape(600));
     if (!choosePrinter || !choosePrinter(printer)) return;
-    QStringList captions = model_.TDBEntreColumns;
-    (void)gridprint::printHtml(printer, model_.lblManga,
-                               raceTableHtml(model_.lblManga, captions, session_.ArrayEntre, session_.ArrayClas),
+    const RaceScreenModel& shown = model();
+    QStringList captions = shown.TDBEntreColumns;
+    (void)gridprint::printHtml(printer, shown.lblManga,
+                               raceTableHtml(shown.lblManga, captions, session_.ArrayEntre, session_.ArrayClas),
                                gridprint::landscape(600));
 }
 
@@ -421,13 +347,12 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    if (ActiveRun* run = session_.activeRun()) run->closeAbortGate();
-    abortLights(model_.Sem);
-    model_.lblPan = QStringLiteral("Carrera abortada");
+    abortLights(model().Sem);
+    model().lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
     Timer1->stop();
-    aborted();
-    storeHeatRun();
+    // The run's abort: the gate, the question.
+    flow_->menuAbort();
     refresh();
 }
 
@@ -459,10 +384,10 @@ bool frmCarreraVPT::closeForGood()
 
 void frmCarreraVPT::phase(uint8_t fase)
 {
-    const RacePhaseEffect e = racePhase(fase, model_.Sem, workspaceMessages());
+    const RacePhaseEffect e = racePhase(fase, model().Sem, workspaceMessages());
     if (!e.known) return;
     if (e.setStatus) {
-        model_.lblPan = e.status;
+        model().lblPan = e.status;
         statusPhase_ = fase;
     }
     if (e.clockOff) Timer1->stop();
@@ -470,59 +395,13 @@ void frmCarreraVPT::phase(uint8_t fase)
         Timer1->start();
         Timer1_Timer();
     }
-    if (e.desactiva) segmentStarted();
-    if (e.laneChangeTimer) {
-        // The lane change follows at its time, or at the next start.
-        if (ActiveRun* run = runOn()) {
-            run->segmentEnded();
-            if (followUps_.segmentEnded(run->stage())) Timer2->start();
-        }
-        showHeatPhase();
-    }
-    if (e.abortTimer) aborted();
+    showHeatPhase();
     refresh();
-}
-
-void frmCarreraVPT::segmentStarted()
-{
-    // The lap counter starts the segment: the lane change still pending
-    // (its time not come, or held by an open box) is made now, so that
-    // every lap of the segment is stored under its index and its seats;
-    // a question still pending after an abort is withdrawn, since the
-    // segment is run again on the same seats. Frames before the start are
-    // decoded already: nothing is drained or discarded here.
-    ActiveRun* run = runOn();
-    const HeatStage::Start start = run ? run->segmentStarted() : HeatStage::Start{};
-    followUps_.segmentStarted();
-    Timer2->stop();
-    Timer3->stop();
-    if (start.laneChangeFirst) {
-        changeLanesAtStart();
-        refresh();
-    }
-    if (start.abortedRunErased) {
-        // The counter runs the aborted segment again from its first lap:
-        // the aborted run's laps are void, in the file as on the screen.
-        repeatLaneAtStart(start.voidRun);
-        refresh();
-    }
-    showHeatPhase();
-}
-
-void frmCarreraVPT::aborted()
-{
-    // A lane change still pending from the segment's end is withdrawn: the
-    // question that follows decides the lane, so the pilots never move twice.
-    Timer2->stop();
-    ActiveRun* run = runOn();
-    if (run) run->aborted();
-    if (followUps_.aborted(stage()) && run) Timer3->start();
-    showHeatPhase();
 }
 
 void frmCarreraVPT::setClockText(const QString& text)
 {
-    model_.lblTemps = text;
+    model().lblTemps = text;
     ui_.lblTemps->setText(text);
 }
 
@@ -536,59 +415,7 @@ void frmCarreraVPT::Timer1_Timer()
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
-    if (services_.windows) services_.windows->setInter32Caption(model_.lblTemps);
-}
-
-void frmCarreraVPT::holdLaneChanges(bool hold)
-{
-    for (const HeatFollowUps::Kind kind : followUps_.hold(hold))
-        QTimer::singleShot(0, this, kind == HeatFollowUps::Kind::LaneChange ? &frmCarreraVPT::Timer2_Timer
-                                                                            : &frmCarreraVPT::Timer3_Timer);
-}
-
-void frmCarreraVPT::Timer2_Timer()
-{
-    Timer2->stop();
-    if (followUps_.due(HeatFollowUps::Kind::LaneChange, stage()) != HeatFollowUps::Tick::Run) return;
-    // A box below runs the event loop: nothing here touches the screen once
-    // it has unloaded (or gone) meanwhile.
-    const QPointer<frmCarreraVPT> self(this);
-    followUps_.running(HeatFollowUps::Kind::LaneChange, true);
-    const auto running = qScopeGuard([self] {
-        if (self) self->followUps_.running(HeatFollowUps::Kind::LaneChange, false);
-    });
-    // The lane change's box and the abort's question are the screen's,
-    // whatever window the operator is in when its timer comes due.
-    const AskingFor asking(this);
-    if (Timer2->interval() == 1) {
-        app_.dialogs().msgBox(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
-                              mb::OKOnly | mb::Information);
-        if (!self || unloading_) return;
-    }
-    // The counter may have started the next segment meanwhile.
-    if (ActiveRun* run = runOn(); !run || !run->takeLaneChange()) return;
-    Activa();
-    runHeatCommand(HeatCommand::LaneChange);
-}
-
-void frmCarreraVPT::Timer3_Timer()
-{
-    Timer3->stop();
-    if (followUps_.due(HeatFollowUps::Kind::Question, stage()) != HeatFollowUps::Tick::Run) return;
-    const QPointer<frmCarreraVPT> self(this);
-    followUps_.running(HeatFollowUps::Kind::Question, true);
-    const auto running = qScopeGuard([self] {
-        if (self) self->followUps_.running(HeatFollowUps::Kind::Question, false);
-    });
-    const AskingFor asking(this);
-    app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
-    // The box runs the event loop: a screen unloaded meanwhile moves no lane.
-    if (!self || unloading_) return;
-    // A start of the counter while the question was open runs the segment
-    // again on the same seats: the answer comes too late to move them.
-    if (ActiveRun* run = runOn(); !run || !run->takeQuestion()) return;
-    Activa();
-    runHeatCommand(app_.Respuesta == mb::Yes ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
+    if (services_.windows) services_.windows->setInter32Caption(model().lblTemps);
 }
 
 // ---------------------------------------------------------------------------
@@ -596,7 +423,9 @@ void frmCarreraVPT::Timer3_Timer()
 
 void frmCarreraVPT::Form_Activate()
 {
-    if (const ActiveRun* run = session_.activeRun()) Timer2->setInterval(laneChangeInterval(run->definition().laneChangeSeconds));
+    // The lane-change time the workspace holds now: changed on the general
+    // parameters during the race, it takes effect from here.
+    if (session_.runActive() && !flow_->retired()) flow_->setLaneChangeSeconds(session_.definition.laneChangeSeconds);
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)
@@ -631,6 +460,12 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The comas typed over the coma panel are kept or dropped as the
+    // operator says, or the screen stays.
+    if (!mayCloseComa()) {
+        e->ignore();
+        return;
+    }
     // Laps the race file has not taken yet: the operator may stay.
     if (!heldLapsLeft_ && !mayLeaveHeat(0)) {
         e->ignore();
@@ -645,11 +480,11 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
 
 void frmCarreraVPT::Form_Unload()
 {
-    lastStage_ = stage();
     unloading_ = true;
+    // The flow of a screen shown alone stops with it; the run's flow is
+    // retired by the run's life at the hand-back below.
+    if (ownsFlow_) flow_->retire();
     Timer1->stop();
-    Timer2->stop();
-    Timer3->stop();
     Timer4->stop();
     if (RaceScreenHost* h = host()) h->raceScreenUnloaded(quickRace_);
     session_.ArrayComa.clear();

@@ -17,7 +17,7 @@
 #include "HeatCommands.h"
 #include "RaceScreenRules.h"
 #include "RaceScreenView.h"
-#include "HeatFollowUps.h"
+#include "HeatFlow.h"
 #include "RaceScreenHost.h"
 
 #include <QHash>
@@ -41,27 +41,27 @@ namespace vk {
 
 class Arvendo;
 class LiveClassification;
-class RaceHeatServices;
 class ComaEntry;
 class ComaPanelView;
-class HeatOperations;
 class RaceSession;
 class Table2DModel;
 
 class frmCarreraVPT : public QWidget {
     Q_OBJECT
 public:
-    frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent = nullptr);
+    // `flow` is the running heat's flow the screen shows (the run's life
+    // makes it); a screen shown alone makes one of its own.
+    frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent = nullptr,
+                  std::shared_ptr<HeatFlow> flow = nullptr);
     ~frmCarreraVPT() override;
 
-    RaceScreenModel& model() { return model_; }
+    RaceScreenModel& model() { return flow_->model(); }
+    // The heat's flow the screen shows and hands the operator's clicks.
+    HeatFlow& flow() { return *flow_; }
     // What the screen asks of the run around it, each service from the part
-    // that does the work (RaceScreenHost.h).
-    void setServices(const RaceScreenServices& services)
-    {
-        services_ = services;
-        setHeatServices(services.heat);
-    }
+    // that does the work (RaceScreenHost.h). A screen shown alone hands its
+    // own flow the services the flow asks for.
+    void setServices(const RaceScreenServices& services);
     // Whether the run's windows close for good, held by their owner; unset:
     // the screen's own.
     void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
@@ -69,11 +69,7 @@ public:
     // screen replaces it).
     bool closeForGood();
 
-    // ---- heat operations (frmCarreraVPT_heat.cpp) ----------------------
-    void setHeatServices(RaceHeatServices* services);
-    // Runs the operation of a heat command other than "Repetir manga"
-    // (which runs on the screen itself) when the phase allows it.
-    void heatCommand(HeatCommand command);
+    // ---- heat operations: the flow's, reached by the hidden buttons ------
     void Command2_Click();   // next heat
     void Command3_Click();   // lane change
     void Command4_Click();   // repeat lane
@@ -84,7 +80,7 @@ public:
     void Command17_Click();  // previous lane change
     QTableWidget* TDBComa() const;
     // The coma entry's state (ComaModificada, visible).
-    ComaEntry& comaEntry();
+    ComaEntry& comaEntry() { return flow_->coma(); }
 
     // Captions and message table in each language.
     void IdiomaCast();
@@ -109,17 +105,17 @@ public:
     QMenu* mnuOpciones() const { return ui_.mnuOpciones; }
     QAction *mnuAbort = nullptr, *mnuReset = nullptr, *mnuSalir = nullptr;
     // Sem(0) to Sem(2) as drawn.
-    StartLight Sem(int i) const { return model_.Sem[size_t(i)]; }
+    StartLight Sem(int i) const { return flow_->model().Sem[size_t(i)]; }
 
     // Laps counted that the race file has not taken yet: lblPendientes says
     // how many wait (hidden while none does). Set by the host.
     void setHeldLaps(size_t held);
     size_t heldLaps() const { return heldLaps_; }
     QLabel* lblPendientes() const { return ui_.lblPendientes; }
-    // Before the screen leaves its heat (another heat, "Repetir manga", its
-    // close): the held laps are written again; when some still are not, the
-    // operator is told how many and may stay (false). The laps of heat
-    // `erasedHeat` (0: none) are not counted: they go with that heat.
+    // Before the screen leaves its heat (its close): the held laps are
+    // written again; when some still are not, the operator is told how many
+    // and may stay (false). The laps of heat `erasedHeat` (0: none) are not
+    // counted: they go with that heat.
     bool mayLeaveHeat(int erasedHeat);
 
     // Redraws the grid, the heat caption, the lights, the status and the
@@ -127,20 +123,11 @@ public:
     void refresh();
     // Redraws the three grid rows of seat k after a lap.
     void showSeat(int seat);
-    // A lap the lap counter counted: the heat runs, also when its start was
-    // never seen here (a heat opened again while the track raced on).
-    void lapCame();
 
     // ---- modes and toolbar ---------------------------------------------
     // The heat's phase: the tools and the heat commands follow it.
     HeatPhase heatPhase() const { return stage().phase(); }
     const HeatStage& heatStage() const { return stage(); }
-    void setHeatPhase(HeatPhase phase);
-    // Heat running: only "exit", "Inter", "carreragen", "mas", "menos"; the
-    // heat buttons off.
-    void Desactiva() { setHeatPhase(HeatPhase::Running); }
-    // Between heats: every tool but "mas" and "menos"; the heat buttons on.
-    void Activa() { setHeatPhase(HeatPhase::Waiting); }
     // Runs a heat command when the phase allows it; nothing otherwise.
     void runHeatCommand(HeatCommand command);
     // Runs the command of the tool named `name`; an unknown name does nothing.
@@ -159,26 +146,19 @@ public:
     std::function<bool(QPrinter&)> choosePrinter;
 
     // ---- phases and clock -------------------------------------------------
-    // The race screen's share of a phase of the lap counter (lights, status,
-    // clock, follow-up timers, mode). `interfaceModel`: the configured model
-    // is "Korvat INTERFACE", whose interface clock drives lblTemps.
+    // The race screen's share of a phase of the lap counter: the lights, the
+    // status and the clock; the heat's flow has moved the stage already.
+    // `interfaceModel`: the configured model is "Korvat INTERFACE", whose
+    // interface clock drives lblTemps.
     void phase(uint8_t fase);
     void setInterfaceModel(bool on) { interfaceModel_ = on; }
     ClockTimer* Timer1 = nullptr;  // clock, 1000 ms
-    ClockTimer* Timer2 = nullptr;  // automatic lane change, one-shot
-    ClockTimer* Timer3 = nullptr;  // question after an abort, 6000 ms one-shot
+    ClockTimer* Timer2 = nullptr;  // automatic lane change, one-shot: the flow's
+    ClockTimer* Timer3 = nullptr;  // question after an abort, 6000 ms one-shot: the flow's
     ClockTimer* Timer4 = nullptr;  // classification refresh, 1500 ms
     void Timer1_Timer();
-    void Timer2_Timer();
-    void Timer3_Timer();
-    // While a correction box is open (held), the automatic lane change and
-    // the abort question wait for it: the one that came due meanwhile runs
-    // once the box has closed, so a correction always lands on the segment
-    // it was typed for.
-    void holdLaneChanges(bool hold);
-    // The heat resumed on a segment aborted while it ran: the void run's
-    // laps leave the file and the tables; true when they did.
-    bool eraseAbortedRun(int voidRun);
+    void Timer2_Timer() { flow_->Timer2_Timer(); }
+    void Timer3_Timer() { flow_->Timer3_Timer(); }
     // The language switched while the screen is open: the tools, their
     // tips, the messages and the lane headings follow; the status of the
     // heat stays as the lap counter last set it until its next phase.
@@ -192,7 +172,8 @@ public:
     LiveClassification* classification() const { return classification_; }
     void Timer4_Timer();
 
-    // Activation: Timer2's interval from the workspace's lane-change time.
+    // Activation: Timer2's interval from the workspace's lane-change time as
+    // it is now (a time changed during the race takes effect here).
     void Form_Activate();
     // The close rule: false (refused) while a heat runs, unless the run's
     // windows close for good.
@@ -204,9 +185,6 @@ Q_SIGNALS:
     void unloaded();
     // The coma panel has opened or closed.
     void comaPanelShown(bool shown);
-    // A heat command the phase allowed is run (its tool, its button, a
-    // timer's follow-up or a key), before its work.
-    void heatCommandRun(vk::HeatCommand command);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -217,21 +195,19 @@ protected:
 private:
     // The steps of the screen's making.
     void bindControls();
-    void bindHeatOperations();
+    void bindFlow();
     void load();
     void applyLanguage(uint8_t idioma);
     void Form_Unload();
     bool comaVisible() const { return stage().phase() == HeatPhase::ComaOpen; }
     // The tools and the hidden heat buttons as the phase has them.
     void showHeatPhase();
-    // The counter's start of a segment and an abort (the counter's or the
-    // menu's), with what they settle of the segment before.
-    void segmentStarted();
-    void repeatLaneAtStart(int voidRun);
-    // The run's state into the race file (a failure is reported).
-    void storeHeatRun();
-    void aborted();
-    void changeLanesAtStart();
+    // A lap came before the segment's start was seen: the lights and the
+    // status of a heat under way.
+    void showUnderWay();
+    // Before the screen closes over an open coma panel whose comas are not
+    // stored: the panel's question; false when the operator stays.
+    bool mayCloseComa();
     // Each service as handed over; a missing one is reported by its name.
     RaceScreenHost* host() { return wired(services_.host, "RaceScreenHost"); }
     RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
@@ -255,12 +231,16 @@ private:
     void showHeatPositions();
     // The coma panel shown with the heat's comas, or hidden.
     void showComaPanel(bool on);
-    // The classification read again at the running lane change.
-    void reloadClassification();
+    // The stage the screen draws: its flow's (the run's while the flow runs
+    // it, the one it left once retired).
+    const HeatStage& stage() const { return flow_->stage(); }
 
     Arvendo& app_;
     RaceSession& session_;
-    RaceScreenModel model_;
+    // The heat's flow: the run's life's, or the screen's own when shown
+    // alone. Shared: the screen may outlive the run's hold on it.
+    std::shared_ptr<HeatFlow> flow_;
+    bool ownsFlow_ = false;
     RaceScreenServices services_;
     RaceScreenWidgets ui_;
     uint8_t statusPhase_ = 0;  // the phase whose text the status shows (0: none)
@@ -279,22 +259,8 @@ private:
     bool quickRace_ = false;  // the screen shows a quick race's run
     RunClosing ownClosing_;
     RunClosing* closing_ = &ownClosing_;
-    // The heat's phase is the run's: the screen sends the run its
-    // operations and draws what the run's stage says. The run on this
-    // screen: null with no run, and once the screen is unloaded (the next
-    // run may be on while it waits for its deletion).
-    ActiveRun* runOn();
-    // The stage the screen draws: the run's, or with no run on the stage
-    // the screen's run left at the unload (as the screen opened when there
-    // was none), which nothing moves.
-    const HeatStage& stage() const;
-    HeatStage lastStage_;
-
-    // The heat operations' flows, and the coma panel that shows their coma.
-    std::unique_ptr<HeatOperations> heat_;
+    // The coma panel that shows the flow's coma.
     ComaPanelView* comaPanel_ = nullptr;
-    // The automatic lane change (Timer2) and the abort's question (Timer3).
-    HeatFollowUps followUps_;
 };
 
 }  // namespace vk

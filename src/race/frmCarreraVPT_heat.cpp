@@ -1,56 +1,76 @@
-// The race screen's heat operations: the lane change and its undo, the
-// repeat of a lane, next and previous heat, finishing a heat and the coma
-// panel. The rules are the plain flows (HeatOperations: LaneChangeFlow,
-// HeatMoves, ComaEntry); this file binds them to the screen's controls.
+// The race screen's share of the heat's flow: it shows the flow's stage and
+// coma panel, and hands the flow the clicks of its hidden heat buttons and
+// of the coma panel's buttons. The flow (HeatFlow) decides.
 #include "frmCarreraVPT.h"
 
+#include "AskingWindow.h"
 #include "ComaPanelView.h"
-#include "HeatOperations.h"
+#include "HeatRunStore.h"
 #include "LiveClassification.h"
 #include "RaceSession.h"
+#include "Frame.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
 namespace vk {
 
-void frmCarreraVPT::bindHeatOperations()
+void frmCarreraVPT::bindFlow()
 {
-    HeatScreenHooks screen;
-    screen.busy = [](bool on) {
+    connect(flow_.get(), &HeatFlow::stageChanged, this, [this] {
+        showHeatPhase();
+        refresh();
+    });
+    connect(flow_.get(), &HeatFlow::runningWithoutStart, this, &frmCarreraVPT::showUnderWay);
+    connect(flow_.get(), &HeatFlow::comaPanelShown, this, &frmCarreraVPT::showComaPanel);
+    connect(flow_.get(), &HeatFlow::busy, this, [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+    });
+    // "Repetir manga" carried out: this screen goes, the heat starts again
+    // on a new one once the click has returned. The held laps were asked
+    // about already.
+    connect(flow_.get(), &HeatFlow::heatRestarting, this, [this] {
+        heldLapsLeft_ = true;
+        close();
+    });
+    // The flow's boxes are this screen's, whatever window the operator is in
+    // when its timer comes due.
+    const QPointer<frmCarreraVPT> self(this);
+    flow_->boxOwner = [self]() -> std::shared_ptr<void> {
+        return self ? std::make_shared<AskingFor>(self.data()) : nullptr;
     };
-    screen.mayLeaveHeat = [this] { return mayLeaveHeat(0); };
-    screen.classification = [this](int c) {
-        if (classification_) classification_->CarregaGen(c);
-    };
-    screen.repaintGrid = [this] { ui_.GEntre->repaint(); };
-    screen.showGrid = [this] { ui_.GEntre->setVisible(true); };
-    screen.showComaPanel = [this](bool on) { showComaPanel(on); };
-    screen.heatFinished = [this] { setHeatPhase(HeatPhase::Finished); };
-    heat_ = std::make_unique<HeatOperations>(app_, session_, model_, std::move(screen));
+    Timer2 = flow_->Timer2;
+    Timer3 = flow_->Timer3;
     // The coma panel, shown at the end of a heat.
-    comaPanel_ = new ComaPanelView(*this, heat_->coma, session_.ArrayComa);
+    comaPanel_ = new ComaPanelView(*this, flow_->coma(), session_.ArrayComa);
     connect(comaPanel_->accept(), &QPushButton::clicked, this, &frmCarreraVPT::Command9_Click);
     connect(comaPanel_->close(), &QPushButton::clicked, this, &frmCarreraVPT::Command14_Click);
 }
 
-void frmCarreraVPT::setHeatServices(RaceHeatServices* services) { heat_->setServices(services); }
+void frmCarreraVPT::setServices(const RaceScreenServices& services)
+{
+    services_ = services;
+    // A screen shown alone runs its own flow, which asks the same services.
+    if (!ownsFlow_) return;
+    HeatFlowServices forFlow = flow_->services();
+    forFlow.heat = services.heat;
+    forFlow.heldLaps = services.heldLaps;
+    forFlow.host = services.host;
+    flow_->setServices(forFlow);
+}
 
 void frmCarreraVPT::showComaPanel(bool on)
 {
-    if (on) {
-        comaPanel_->fill();
-        // Nothing moves the heat, its lanes or its laps over the coma panel.
-        setHeatPhase(HeatPhase::ComaOpen);
-    }
+    if (on) comaPanel_->fill();
     comaPanel_->frame()->setVisible(on);
     if (on) comaPanel_->placeOver(ui_.GEntre->geometry());
+    showHeatPhase();
     Q_EMIT comaPanelShown(on);
 }
 
@@ -58,74 +78,46 @@ QFrame* frmCarreraVPT::PanComa() const { return comaPanel_->frame(); }
 
 QTableWidget* frmCarreraVPT::TDBComa() const { return comaPanel_->grid(); }
 
-ComaEntry& frmCarreraVPT::comaEntry() { return heat_->coma; }
-
-void frmCarreraVPT::heatCommand(HeatCommand command)
+void frmCarreraVPT::showUnderWay()
 {
-    if (!stage().allows(command)) return;
-    switch (command) {
-    case HeatCommand::NextHeat: Command2_Click(); break;
-    case HeatCommand::LaneChange: Command3_Click(); break;
-    case HeatCommand::RepeatLane: Command4_Click(); break;
-    case HeatCommand::PreviousHeat: Command5_Click(); break;
-    case HeatCommand::FinishHeat: Command6_Click(); break;
-    case HeatCommand::PreviousLaneChange: Command17_Click(); break;
-    case HeatCommand::RepeatHeat: break;  // runs on the screen itself
-    }
+    // The lights and the status of a race under way.
+    phase(uint8_t(link::Phase::Fase3));
 }
 
-void frmCarreraVPT::Command2_Click()
+void frmCarreraVPT::runHeatCommand(HeatCommand command)
 {
-    // Another heat on the screen waits for its start.
-    if (heat_->moves.Command2_Click()) setHeatPhase(HeatPhase::Waiting);
+    // A screen unloaded commands no run, neither its own nor the next.
+    if (unloading_) return;
+    flow_->command(command);
 }
 
-void frmCarreraVPT::Command5_Click()
-{
-    if (heat_->moves.Command5_Click()) setHeatPhase(HeatPhase::Waiting);
-}
-
-void frmCarreraVPT::Command3_Click()
-{
-    // The automatic lane change is armed for this segment only.
-    Timer2->stop();
-    heat_->lane.Command3_Click();
-    refresh();
-}
-
-void frmCarreraVPT::changeLanesAtStart() { heat_->lane.changeAtStart(); }
-
-void frmCarreraVPT::repeatLaneAtStart(int voidRun) { heat_->lane.repeatAtStart(voidRun); }
-
-bool frmCarreraVPT::eraseAbortedRun(int voidRun)
-{
-    const bool erased = heat_->lane.repeatAtStart(voidRun);
-    refresh();
-    return erased;
-}
-
-void frmCarreraVPT::Command17_Click()
-{
-    heat_->lane.Command17_Click();
-    refresh();
-}
-
-void frmCarreraVPT::Command4_Click()
-{
-    if (heat_->lane.Command4_Click())
-        if (ActiveRun* run = runOn()) run->laneRepeated();
-    refresh();
-}
-
-void frmCarreraVPT::Command6_Click() { heat_->coma.Command6_Click(); }
+void frmCarreraVPT::Command2_Click() { runHeatCommand(HeatCommand::NextHeat); }
+void frmCarreraVPT::Command3_Click() { runHeatCommand(HeatCommand::LaneChange); }
+void frmCarreraVPT::Command4_Click() { runHeatCommand(HeatCommand::RepeatLane); }
+void frmCarreraVPT::Command5_Click() { runHeatCommand(HeatCommand::PreviousHeat); }
+void frmCarreraVPT::Command6_Click() { runHeatCommand(HeatCommand::FinishHeat); }
+void frmCarreraVPT::Command17_Click() { runHeatCommand(HeatCommand::PreviousLaneChange); }
+void frmCarreraVPT::Command1_Click() { runHeatCommand(HeatCommand::RepeatHeat); }
 
 void frmCarreraVPT::Command9_Click()
 {
     // The edit in progress goes into the table first.
     comaPanel_->commitEdit();
-    heat_->coma.Command9_Click();
+    flow_->acceptComa();
 }
 
-void frmCarreraVPT::Command14_Click() { heat_->coma.Command14_Click(); }
+void frmCarreraVPT::Command14_Click() { flow_->closeComa(); }
+
+bool frmCarreraVPT::mayCloseComa()
+{
+    if (!comaVisible() || !flow_->coma().unsaved()) return true;
+    comaPanel_->commitEdit();
+    // The panel's own question: the comas typed and the heat's result are
+    // kept, dropped, or the screen stays.
+    const int a = app_.ask(flow_->mensaje(13), mb::YesNoCancel | mb::Information);
+    if (a == mb::Cancel) return false;
+    if (a == mb::Yes) flow_->acceptComa();
+    return true;
+}
 
 }  // namespace vk

@@ -4,6 +4,7 @@
 // pending) and moves it through its own operations only; the race screen
 // binds its tools and hidden buttons to it and sends the lap counter's
 // phases and the operator's commands to the run.
+#include <algorithm>
 #include <utility>
 
 namespace vk {
@@ -52,12 +53,38 @@ public:
     bool mayClose(bool closing) const { return closing || betweenSegments(phase_) || phase_ == HeatPhase::ComaOpen; }
 
     // The phase the operator's or the heat's flow sets (a heat loaded, the
-    // coma panel, a command run).
+    // coma panel, a command run), as it is: tests set a stage up with it.
     void set(HeatPhase phase) { phase_ = phase; }
+    // The heat's own flow reaches `phase`: true when the phase it is in
+    // allows it (else nothing changes). A heat is loaded from any phase;
+    // the heat waits for a start from any phase but a running segment and
+    // the coma panel; the coma panel opens between segments and heats and
+    // closes into Finished. A segment runs, ends or is aborted only by the
+    // lap counter's phases and laps below.
+    bool reach(HeatPhase phase)
+    {
+        bool allowed = false;
+        switch (phase) {
+        case HeatPhase::Loaded: allowed = true; break;
+        case HeatPhase::Waiting: allowed = phase_ != HeatPhase::Running && phase_ != HeatPhase::ComaOpen; break;
+        case HeatPhase::ComaOpen: allowed = betweenSegments(phase_); break;
+        case HeatPhase::Finished: allowed = phase_ == HeatPhase::ComaOpen; break;
+        case HeatPhase::Running:
+        case HeatPhase::SegmentEnded:
+        case HeatPhase::Aborted: allowed = false; break;
+        }
+        if (allowed) {
+            phase_ = phase;
+            // A heat loaded anew has nothing of an earlier one pending.
+            if (phase == HeatPhase::Loaded) interruptedRun_ = 0;
+        }
+        return allowed;
+    }
 
     // The lap counter's phases. A segment starts when the counter starts
     // it, whatever timer or box the follow-up of the last one waits for.
     struct Start {
+        bool taken = true;               // the start moved the stage
         bool laneChangeFirst = false;    // the pending lane change is made now, before any lap
         bool questionWithdrawn = false;  // the segment is run again: the seats stay
         bool abortedRunErased = false;   // and the laps of its aborted run go
@@ -66,37 +93,70 @@ public:
     // The start phase of a segment: the segment runs as a new run (its
     // number one above the last); what was pending of the segment before is
     // settled.
+    // Over the coma panel (the link is off then) a start changes nothing
+    // (`taken` false).
     Start segmentStarted()
     {
-        const Start s{laneChangePending_, questionPending_, voidRun_ != 0, voidRun_};
+        if (phase_ == HeatPhase::ComaOpen) return Start{false};
+        // A run the program was stopped in, which the counter now starts
+        // again, is void like an aborted one.
+        if (voidRun_ == 0 && interruptedRun_ != 0) voidRun_ = interruptedRun_;
+        const Start s{true, laneChangePending_, questionPending_, voidRun_ != 0, voidRun_};
         laneChangePending_ = questionPending_ = false;
         voidRun_ = 0;
+        interruptedRun_ = 0;
         ++run_;
         phase_ = HeatPhase::Running;
         return s;
     }
-    // The end of a segment: the lane change follows (at its time, or at the
-    // next start if that comes first).
-    void segmentEnded()
+    // A lap came with no start of its segment seen. On a heat resumed in a
+    // running segment the lap is that run's, which goes on; else the lap
+    // starts the segment as a start would have (a new run, what the segment
+    // before left pending settled). In any other phase the lap changes
+    // nothing here (`taken` false).
+    Start lapWithoutStart()
     {
-        if (phase_ == HeatPhase::ComaOpen) return;
+        if (phase_ != HeatPhase::Loaded && phase_ != HeatPhase::Waiting) return Start{false};
+        if (interruptedRun_ == 0) return segmentStarted();
+        run_ = std::max(run_, interruptedRun_);
+        interruptedRun_ = 0;
+        phase_ = HeatPhase::Running;
+        return Start{};
+    }
+    // The end of a segment: the lane change follows (at its time, or at the
+    // next start if that comes first). Only a running segment ends (a heat
+    // resumed in one included): a stray end changes nothing (false).
+    bool segmentEnded()
+    {
+        if (phase_ == HeatPhase::SegmentEnded) return true;
+        if (phase_ != HeatPhase::Running && !(phase_ == HeatPhase::Loaded && interruptedRun_ != 0)) return false;
+        interruptedRun_ = 0;
         phase_ = HeatPhase::SegmentEnded;
         laneChangePending_ = true;
+        return true;
     }
     // An abort, from the lap counter or the menu: the question follows.
-    // Over the coma panel the heat stays as it is.
-    void aborted()
+    // Over the coma panel the heat stays as it is (false).
+    bool aborted()
     {
-        if (phase_ == HeatPhase::ComaOpen) return;
+        if (phase_ == HeatPhase::ComaOpen) return false;
         // Only an abort of a running segment voids laps, those of its run:
         // one after the end of a segment leaves that segment's laps as they
         // are, and its lane change stays due at the counter's next start
         // (the question, answered, settles it first). A run void already
-        // stays void until it is erased or a command settles it.
-        if (phase_ == HeatPhase::Running && voidRun_ == 0) voidRun_ = run_;
+        // stays void until it is erased or a command settles it; a run the
+        // program was stopped in is the one aborted.
+        if (voidRun_ == 0) {
+            if (phase_ == HeatPhase::Running)
+                voidRun_ = run_;
+            else if (interruptedRun_ != 0)
+                voidRun_ = interruptedRun_;
+        }
+        interruptedRun_ = 0;
         if (phase_ != HeatPhase::SegmentEnded) laneChangePending_ = false;
         phase_ = HeatPhase::Aborted;
         questionPending_ = true;
+        return true;
     }
     // A heat left between two segments and resumed on the ended one: its
     // lane change is still to come.
@@ -109,6 +169,16 @@ public:
         voidRun_ = voidRun;
         laneChangePending_ = false;
     }
+    // A heat left while its segment ran (the program stopped, or the race
+    // was left), resumed on that segment's seats: the laps that come on
+    // belong to run `run`; a start of the counter runs the segment again,
+    // and run `run`'s laps are then void like an aborted run's.
+    void runInterruptedDue(int run)
+    {
+        interruptedRun_ = run;
+        run_ = std::max(run_, run);
+    }
+    int interruptedRun() const { return interruptedRun_; }
 
     bool laneChangePending() const { return laneChangePending_; }
     bool questionPending() const { return questionPending_; }
@@ -124,6 +194,9 @@ public:
     void commandRun(HeatCommand command)
     {
         laneChangePending_ = questionPending_ = false;
+        // A command between segments keeps the laps of a run the program
+        // was stopped in: they are the segment's.
+        interruptedRun_ = 0;
         if (command != HeatCommand::RepeatLane) voidRun_ = 0;
     }
     // The repeated lane's laps have left the file.
@@ -147,6 +220,7 @@ private:
     bool laneChangePending_ = false;
     bool questionPending_ = false;
     int voidRun_ = 0;
+    int interruptedRun_ = 0;
     int run_ = 0;
     bool gate_ = false;
 };

@@ -148,9 +148,22 @@ public:
 // them here and move them only through the operations below, each the one
 // writer of the facts it changes. With no run there is no object: nothing
 // of a run is read then.
+// What a box of the running heat was opened for: the run, its heat, its
+// lane segment, the lap counter's run and the heat's phase. The box's
+// answer applies there; whether the heat is still there when it comes is
+// told by heatMovedSince (HeatTicket.h).
+struct HeatTicket {
+    uint64_t runSerial = 0;  // which run (0: none was on)
+    int manga = 0;
+    int segment = 0;
+    int run = 0;
+    HeatPhase phase = HeatPhase::Loaded;
+    bool operator==(const HeatTicket&) const = default;
+};
+
 class ActiveRun {
 public:
-    explicit ActiveRun(const RunDefinition& fixed) : definition_(fixed)
+    explicit ActiveRun(const RunDefinition& fixed) : definition_(fixed), serial_(nextSerial())
     {
         facts_.NumCarriles = fixed.lanes;
         facts_.OrdenCambioCarril = fixed.laneChangeList;
@@ -159,6 +172,15 @@ public:
 
     // What the start fixed; a repeat of the heat starts from it again.
     const RunDefinition& definition() const { return definition_; }
+    // This run among every run the program has made (a run made anew has
+    // another, whatever it fixed).
+    uint64_t serial() const { return serial_; }
+    // Where the heat is now, as a box opened now records it.
+    HeatTicket ticket() const
+    {
+        return HeatTicket{serial_, facts_.MangaEnCurso, facts_.CambioCarrilEnCurso, facts_.stage.run(),
+                          facts_.stage.phase()};
+    }
     bool quick() const { return definition_.quick(); }
 
     // ---- the live facts, read ---------------------------------------------
@@ -207,15 +229,22 @@ public:
     // (Loaded, Waiting), a segment under way on the screen (Running), the
     // coma panel opened (ComaOpen) or closed (Finished). The lap counter's
     // phases and the abort come through their own operations.
-    void phaseReached(HeatPhase phase) { facts_.stage.set(phase); }
+    // A phase the stage does not allow from where it is is refused (false)
+    // and nothing changes.
+    bool phaseReached(HeatPhase phase) { return facts_.stage.reach(phase); }
     // The lap counter starts a segment: it runs as the next run, and what
     // the segment before left pending is settled (what to do about it is
     // returned).
     HeatStage::Start segmentStarted() { return facts_.stage.segmentStarted(); }
-    // The lap counter ended the segment: its lane change is due.
-    void segmentEnded() { facts_.stage.segmentEnded(); }
-    // The lap counter or the menu aborted the heat: the question is due.
-    void aborted() { facts_.stage.aborted(); }
+    // A lap came with no start seen: the segment runs (`taken` when it did
+    // not run yet), the lap in the run it belongs to.
+    HeatStage::Start lapWithoutStart() { return facts_.stage.lapWithoutStart(); }
+    // The lap counter ended the segment: its lane change is due (false: no
+    // segment ran, nothing changed).
+    bool segmentEnded() { return facts_.stage.segmentEnded(); }
+    // The lap counter or the menu aborted the heat: the question is due
+    // (false over the coma panel, where nothing changes).
+    bool aborted() { return facts_.stage.aborted(); }
     // The menu's abort closes the gate: until the counter's next start the
     // link drops every frame of the race screen but a start.
     void closeAbortGate() { facts_.stage.setCarreraAbortada(true); }
@@ -233,6 +262,9 @@ public:
     void laneChangeDue() { facts_.stage.laneChangeDue(); }
     // A heat resumed on an aborted segment: run `voidRun`'s laps stay void.
     void abortedRunDue(int voidRun) { facts_.stage.abortedRunDue(voidRun); }
+    // A heat resumed in a segment that was running: its laps go on in run
+    // `run`, void if the counter starts the segment again.
+    void runInterruptedDue(int run) { facts_.stage.runInterruptedDue(run); }
     // The lane change's time came: true when it was still pending (then it
     // is taken, and no longer pending).
     bool takeLaneChange() { return facts_.stage.takeLaneChange(); }
@@ -286,6 +318,11 @@ public:
     Status continueRunNumbers(Database& db);
 
 private:
+    static uint64_t nextSerial()
+    {
+        static uint64_t last = 0;
+        return ++last;
+    }
     friend struct test::RunFacts;
     struct Facts {
         int NumCarriles = 0;
@@ -302,6 +339,7 @@ private:
         std::shared_ptr<RunPiece> piece;
     };
     RunDefinition definition_;
+    uint64_t serial_ = 0;
     Facts facts_;
 };
 

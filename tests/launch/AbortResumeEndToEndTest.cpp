@@ -313,7 +313,7 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
         const QStringList shown = race.shown();
         ASSERT_EQ(shown.size(), answer == mb::Yes ? 3 : 2) << shown.join('|').toStdString();
         if (answer == mb::Yes)
-            EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El contador ha empezado de nuevo el carril"))) << shown[2].toStdString();
+            EXPECT_TRUE(shown[2].startsWith(QStringLiteral("El cuenta vueltas ha dado la salida en la manga 1"))) << shown[2].toStdString();
         EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 2);
         ASSERT_TRUE(race.drive(2));
         race.screen()->Timer2->stop();

@@ -282,8 +282,8 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
     // Lane-change time 0: the operator acknowledges first.
     r.screen()->Timer2->setInterval(1);
-    r.screen()->phase(0xA1);
-    r.screen()->phase(0xA4);
+    r.counterPhase(0xA1);
+    r.counterPhase(0xA4);
     EXPECT_TRUE(r.screen()->Timer2->isActive());
     r.t.dialogs->answer(mb::OK);
     vk::test::runFor(r.t, 1);
@@ -328,8 +328,8 @@ TEST(HeatFlowWindow, TheAutomaticLaneChangeComesAtItsTime)
     ASSERT_TRUE(r.screen());
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
     r.t.dialogs->clear();
-    r.screen()->phase(0xA1);
-    r.screen()->phase(0xA4);
+    r.counterPhase(0xA1);
+    r.counterPhase(0xA4);
     const auto laneOfSeat0 = [&] {
         return int(r.session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane));
     };
@@ -349,8 +349,8 @@ TEST(HeatFlowWindow, AnAbortBeforeThePendingLaneChangeChangesLanesOnce)
 {
     HeatRun r;
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
-    r.screen()->phase(0xA1);
-    r.screen()->phase(0xA4);
+    r.counterPhase(0xA1);
+    r.counterPhase(0xA4);
     ASSERT_TRUE(r.screen()->Timer2->isActive());
     r.screen()->mnuAbort_Click();
     EXPECT_FALSE(r.screen()->Timer2->isActive()) << "the pending lane change is withdrawn";
@@ -366,8 +366,8 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
     HeatRun r;
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
     // A segment's end makes its lane change due.
-    r.screen()->phase(0xA1);
-    r.screen()->phase(0xA4);
+    r.counterPhase(0xA1);
+    r.counterPhase(0xA4);
     ASSERT_TRUE(r.screen()->Timer2->isActive());
     r.screen()->Timer2->setInterval(1);  // the change waits for the acknowledgement
     // The timer is armed again and ticks while the operator still has the
@@ -959,8 +959,8 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     };
     // A segment run and ended by the lap counter, then its automatic lane change.
     r.screen()->Timer2->setInterval(1);
-    r.screen()->phase(0xA1);
-    r.screen()->phase(0xA4);
+    r.counterPhase(0xA1);
+    r.counterPhase(0xA4);
     // Until the lane change the seats are on the segment's lanes: the
     // correction lands on the segment just ended.
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
@@ -1018,7 +1018,7 @@ TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
         EXPECT_EQ(g->item(0, lane1)->text(), c.lane);
     }
     // A status the lap counter set stays until its next phase.
-    screen->phase(0xA1);
+    r.counterPhase(0xA1);
     const QString status = screen->lblPan()->text();
     r.w->tabGeneral->Combo1->setCurrentIndex(0);
     EXPECT_EQ(screen->lblPan()->text(), status);
@@ -1028,7 +1028,7 @@ TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
     // heat's caption, the name column's heading and the seats' total-laps
     // lines are those of the language switched to; the totals stay.
     r.w->tabGeneral->Combo1->setCurrentIndex(1);
-    screen->phase(0xA4);
+    r.counterPhase(0xA4);
     ASSERT_EQ(screen->lblPan()->text(), "Final de carrera");
     const int total = entre::race::bestRowOf(0);
     r.screen()->model().tables.setEntre(total, entre::race::TotalText, RaceTables::totalLapsText("Total vueltas:", 7));

@@ -224,7 +224,8 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
     r.end();
     r.checkReports();
     r.screen()->Timer2->stop();  // the automatic lane change
-    r.screen()->Activa();
+    ASSERT_TRUE(vk::test::runNow(r.session).phaseReached(HeatPhase::Waiting));  // between segments
+    Q_EMIT r.screen()->flow().stageChanged();
     r.t.dialogs->answer(mb::No);
     r.tool("sigmanga");
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
@@ -263,7 +264,8 @@ TEST(HeldLapsEndToEnd, ARepeatedHeatGetsNoneOfTheLapsHeldFromItsFirstRun)
     ASSERT_EQ(r.held->historial().held(), 8u);
     r.diskFull(false);
     r.screen()->Timer2->stop();
-    r.screen()->Activa();
+    ASSERT_TRUE(vk::test::runNow(r.session).phaseReached(HeatPhase::Waiting));  // between segments
+    Q_EMIT r.screen()->flow().stageChanged();
     r.t.dialogs->setDefaultAnswer(mb::No);  // a missing port's question at the new start
     r.t.dialogs->answer(mb::Yes);  // erase every record of this heat
     const QPointer<frmCarreraVPT> old = r.screen();

@@ -263,7 +263,8 @@ TEST(RaceScreenPictures, DuringAHeatAndBetweenHeatsInBothLanguages)
 
         r.decode(phaseFrame(0xA4, counter));
         screen.Timer2->stop();
-        screen.Activa();
+        ASSERT_TRUE(vk::test::runNow(r.session).phaseReached(HeatPhase::Waiting));  // between segments
+        Q_EMIT screen.flow().stageChanged();
         screen.Timer1->stop();
         EXPECT_TRUE(screen.tool(QStringLiteral("sigmanga"))->isEnabled());
         save(QStringLiteral("between"));

@@ -262,7 +262,7 @@ TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTe
     ASSERT_TRUE(inter32);  // loaded hidden for the seats' panels
 
     // A heat runs: the close box does nothing.
-    r.screen()->phase(0xA1);
+    r.counterPhase(0xA1);
     EXPECT_FALSE(r.screen()->close());
     r.t.dialogs->clear();
     // "Salir carrera", Yes; the 8-lane screen asks its own question, Yes, and
@@ -471,7 +471,8 @@ TEST(ResetearPuerto, APortThatDoesNotOpenIsReportedAndTheComaPanelKeepsTheReader
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
     // With the coma panel shown the reader stays off.
     r.link().setTimerEnabled(link::LinkTimer::Timer1, false);
-    r.screen()->setHeatPhase(HeatPhase::ComaOpen);
+    ASSERT_TRUE(vk::test::runNow(r.session).phaseReached(HeatPhase::ComaOpen));
+    Q_EMIT r.screen()->flow().stageChanged();
     r.t.dialogs->clear();
     r.t.dialogs->answer(mb::OK);
     r.screen()->mnuReset->trigger();

@@ -195,8 +195,8 @@ TEST(RunDefinition, LeavingAHeatWithoutItsResultAsksFirst)
 }
 
 // "Vuelta +" opened after the end of a segment: the automatic lane change
-// that comes due while the box is open waits for it, so the lap goes to the
-// pilot who drove the lane typed; the pilots move once the box has closed.
+// comes at its time while the box is open, and the lap still goes to the
+// pilot who drove the lane typed, in the segment the box was opened for.
 TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
 {
     LiveRun r(test::RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4")));
@@ -213,7 +213,7 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
         // The lane-change time runs out while the operator types.
         EXPECT_TRUE(runToTimeout(r.t, *screen.Timer2));
         QCoreApplication::processEvents();
-        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0) << "the lanes wait for the box";
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "the lanes changed at their time";
         box->Command12_Click();  // "Aceptar"
     };
     // The correction tools are on while the segment's end waits for the lane change.

@@ -43,6 +43,15 @@ struct RaceRun : Workspace {
         ASSERT_TRUE(screen()->Timer2->isActive()) << "no lane change is due";
         runFor(t, screen()->Timer2->remainingTime());
     }
+    // A phase of the lap counter as the link hands it to the race heat's run
+    // object (its flow first, then the windows), no counter plugged in.
+    void counterPhase(uint8_t fase)
+    {
+        ASSERT_TRUE(life->heatRun()) << "no race heat runs";
+        link::PhaseEvent e;
+        e.phase = static_cast<link::Phase>(fase);
+        (void)life->heatRun()->onPhase(e);
+    }
     // No counter plugged in: the reader is off, the decoder runs on the test's
     // clock over the bytes the test stores.
     void readerOff() { link().setTimerEnabled(link::LinkTimer::Timer1, false); }

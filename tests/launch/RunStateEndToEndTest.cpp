@@ -181,9 +181,10 @@ TEST(RunState, TheRacePanelCannotChangeTheRunningRace)
 }
 
 // "Repetir Manga" starts the heat again from what the run fixed: the lap
-// counter's model and the lane-change time changed on the general tab
-// during the run, and the race's boxes changed behind the panel's back,
-// reach neither the heat that runs nor its repeat.
+// counter's model changed on the general tab during the run, and the race's
+// boxes changed behind the panel's back, reach neither the heat that runs
+// nor its repeat. (The lane-change time is the one the general tab holds
+// when the race screen is activated: the new screen takes it.)
 TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
 {
     LiveRun r(twoHeats());
@@ -209,7 +210,7 @@ TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
     ASSERT_TRUE(waitUntil([&] { return r.screen() != nullptr && r.screen()->isVisible(); }, 10000));
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,4,"));
-    EXPECT_EQ(r.screen()->Timer2->interval(), 60000);
+    EXPECT_EQ(r.screen()->Timer2->interval(), 3000);
     EXPECT_EQ(r.laps(), 0) << "the repeated heat's laps were erased; shown " << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.drive(1));
     r.laneChange();

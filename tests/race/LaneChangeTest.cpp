@@ -299,21 +299,6 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
     EXPECT_EQ(h.stints, 2);
 }
 
-TEST(LaneChange, ASecondCallWhileOneRunsDoesNothing)
-{
-    Heat h(4, 0, QStringLiteral("1,2,3,4,"));
-    int inner = 0;
-    h.flow.hooks.classification = [&](int) {
-        // A timer tick or a click through processed events.
-        if (!h.flow.Command3_Click()) ++inner;
-        if (!h.flow.Command4_Click()) ++inner;
-    };
-    ASSERT_TRUE(h.flow.Command3_Click());
-    EXPECT_EQ(inner, 2);
-    EXPECT_EQ(h.index(), 1);
-    EXPECT_TRUE(h.t.dialogs->shown().isEmpty()) << "the repeat's question was never asked";
-}
-
 TEST(RaceClock, TextsOfTheRunningTime)
 {
     const std::pair<int64_t, const char*> cases[] = {

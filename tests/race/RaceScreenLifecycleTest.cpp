@@ -114,13 +114,27 @@ struct Screen {
         vk::test::liveFacts(session).CambioCarrilEnCurso = 3;
         session.ArrayComa.resize(2, coma::Columns);
         w = new frmCarreraVPT(t.app, session);
-        w->setServices(RaceScreenServices{&host, &host, &host, &host, &host, &heat});
+        w->setServices(RaceScreenServices{nullptr, &host, &host, &host, &host, &host, &heat});
         w->setRunClosing(&closing);
     }
     ~Screen()
     {
         closing.closeForGood();
         delete w.data();
+    }
+    // A phase of the lap counter as the link hands it: the run's flow
+    // first, then the screen.
+    void counter(uint8_t fase)
+    {
+        w->flow().counterPhase(fase);
+        w->phase(fase);
+    }
+    // The heat's own flow reaches `phase` (a heat loaded, between segments,
+    // the coma panel).
+    void reach(HeatPhase phase)
+    {
+        ASSERT_TRUE(vk::test::liveRun(session).phaseReached(phase)) << int(phase);
+        Q_EMIT w->flow().stageChanged();
     }
     bool enabled(const QString& tool) const { return w->tool(tool)->isEnabled(); }
     bool button(const char* name) const { return w->button(QString::fromLatin1(name))->isEnabled(); }
@@ -168,7 +182,7 @@ TEST(RaceScreenLoad, ResetsTheRunFlagsAndShowsItsDesignState)
 TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
 {
     Screen s;
-    s.w->Desactiva();
+    s.counter(0xA1);
     for (const QString& t : kTools) {
         const bool on = t == "exit" || t == "Inter" || t == "carreragen" || t == "mas" || t == "menos";
         EXPECT_EQ(s.enabled(t), on) << t.toStdString();
@@ -179,7 +193,9 @@ TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
 
     // With the coma panel showing, nothing that moves the heat, its lanes or
     // its laps; the options menu, the prints and the windows stay.
-    s.w->setHeatPhase(HeatPhase::ComaOpen);
+    s.counter(0xA4);
+    s.reach(HeatPhase::Waiting);
+    s.reach(HeatPhase::ComaOpen);
     for (const QString& t : kTools) {
         const bool on = t == "exit" || t == "Inter" || t == "carreragen" || t == "general" || t == "print";
         EXPECT_EQ(s.enabled(t), on) << t.toStdString();
@@ -188,7 +204,7 @@ TEST(RaceScreenModes, ToolsAndHeatButtonsPerMode)
         EXPECT_FALSE(s.button(b)) << b;
     EXPECT_TRUE(s.w->Form_QueryUnload());
 
-    s.w->Activa();
+    s.reach(HeatPhase::Finished);
     for (const QString& t : kTools)
         EXPECT_EQ(s.enabled(t), t != "mas" && t != "menos") << t.toStdString();
     for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6"})
@@ -231,7 +247,7 @@ TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
     s.host.calls.clear();
     s.heat.calls.clear();
     s.t.dialogs->clear();
-    s.w->Desactiva();
+    s.counter(0xA1);
     s.w->tool("sigmanga")->trigger();
     s.w->tool("cambiocarril")->trigger();
     EXPECT_TRUE(s.host.calls.isEmpty());
@@ -263,7 +279,7 @@ TEST(RaceScreenToolbar, EachHeatCommandHasItsToolAndItsButton)
     Screen s;
     s.t.dialogs->setDefaultAnswer(mb::No);
     std::vector<HeatCommand> commands;  // what the screen ran
-    QObject::connect(s.w, &frmCarreraVPT::heatCommandRun, [&](HeatCommand c) { commands.push_back(c); });
+    QObject::connect(&s.w->flow(), &HeatFlow::heatCommandRun, [&](HeatCommand c) { commands.push_back(c); });
     const auto ran = [&] {
         std::vector<HeatCommand> r;
         r.swap(commands);
@@ -278,18 +294,19 @@ TEST(RaceScreenToolbar, EachHeatCommandHasItsToolAndItsButton)
         QPushButton* button = s.w->button(QString::fromLatin1(row.button));
         ASSERT_TRUE(tool);
         ASSERT_TRUE(button);
-        s.w->setHeatPhase(HeatPhase::Waiting);
+        s.reach(HeatPhase::Waiting);
         ASSERT_TRUE(tool->isEnabled());
         tool->trigger();
         EXPECT_EQ(ran(), std::vector<HeatCommand>{row.runs});
-        s.w->setHeatPhase(HeatPhase::Waiting);
+        s.reach(HeatPhase::Waiting);
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(ran(), std::vector<HeatCommand>{row.runs});
         // While a segment runs neither carries it.
-        s.w->setHeatPhase(HeatPhase::Running);
+        s.counter(0xA1);
         EXPECT_FALSE(tool->isEnabled());
         EXPECT_FALSE(button->isEnabled());
+        s.counter(0xA4);
     }
 }
 
@@ -299,19 +316,21 @@ TEST(RaceScreenKeys, PlusAndMinusOnlyWhileTheirToolsAreOnAndCtrlAltDOpensTheDiag
     s.w->show();
     QWidget* grid = reinterpret_cast<QWidget*>(s.w->GEntre());
     // Between heats the correction tools are off: the keys open nothing.
-    s.w->Activa();
+    s.reach(HeatPhase::Waiting);
     QTest::keyClick(grid, Qt::Key_Plus);
     QTest::keyClick(grid, Qt::Key_Minus);
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // During a heat they open the correction dialog.
-    s.w->Desactiva();
+    s.counter(0xA1);
     QTest::keyClick(grid, Qt::Key_Plus);
     QTest::keyClick(grid, Qt::Key_Minus);
     EXPECT_EQ(s.host.calls, (QStringList{"frmMasMenos ++++++++++|Entre el carril en el que sumar una vuelta.|  ",
                                          "frmMasMenos ----------|Entre el carril en el que restar una vuelta.|  "}));
     // Over the coma panel, nothing.
     s.host.calls.clear();
-    s.w->setHeatPhase(HeatPhase::ComaOpen);
+    s.counter(0xA4);
+    s.reach(HeatPhase::Waiting);
+    s.reach(HeatPhase::ComaOpen);
     QTest::keyClick(grid, Qt::Key_Plus);
     EXPECT_TRUE(s.host.calls.isEmpty());
 
@@ -349,7 +368,8 @@ TEST(RaceScreenClose, AScreenWaitingForItsDeletionKeepsOutOfTheNextRun)
 {
     Screen s;
     s.w->show();
-    s.w->setHeatPhase(HeatPhase::Finished);
+    s.reach(HeatPhase::ComaOpen);
+    s.reach(HeatPhase::Finished);
     EXPECT_TRUE(s.w->close());
     ASSERT_FALSE(s.w.isNull());
     ASSERT_TRUE(s.w->unloading());
@@ -368,7 +388,7 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
 {
     Screen s(Arvendo::Castellano, RunDefinition::Kind::QuickRace);  // a quick race's screen
     s.w->show();
-    s.w->Desactiva();
+    s.counter(0xA1);
     // The close box during a heat: nothing, no message.
     EXPECT_FALSE(s.w->close());
     EXPECT_TRUE(s.w->isVisible());
@@ -394,9 +414,9 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
 TEST(RaceScreenMenu, AbortAndPortReset)
 {
     Screen s;
-    s.w->phase(0xA1);
-    s.w->phase(0xA2);
-    s.w->phase(0xA3);
+    s.counter(0xA1);
+    s.counter(0xA2);
+    s.counter(0xA3);
     EXPECT_TRUE(s.w->Timer1->isActive());
     s.w->mnuAbort->trigger();
     EXPECT_TRUE(vk::test::liveRun(s.session).stage().CarreraAbortada());
@@ -415,7 +435,8 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     EXPECT_EQ(s.host.calls.last(), "resetPort 1");
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
     s.host.portResult = {};
-    s.w->setHeatPhase(HeatPhase::ComaOpen);
+    s.reach(HeatPhase::Waiting);
+    s.reach(HeatPhase::ComaOpen);
     s.w->mnuReset->trigger();
     EXPECT_EQ(s.host.calls.last(), "resetPort 0");
     EXPECT_EQ(s.t.dialogs->shown().size(), 1);
@@ -425,16 +446,16 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
 {
     Screen s;
     s.t.clock->setTick(100000);
-    s.w->phase(0xA1);
+    s.counter(0xA1);
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 2");
     EXPECT_EQ(s.w->Sem(0), (StartLight{true, 0xFF0000}));
     EXPECT_FALSE(s.button("Command1"));  // heat-running mode
     vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount();
-    s.w->phase(0xA2);
+    s.counter(0xA2);
     EXPECT_EQ(s.w->lblPan()->text(), "Start en 1");
     EXPECT_EQ(s.w->Sem(1), (StartLight{true, 0xFF0000}));
     EXPECT_TRUE(s.w->Timer1->isActive());
-    s.w->phase(0xA3);
+    s.counter(0xA3);
     EXPECT_EQ(s.w->lblPan()->text(), "M26");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(s.w->Sem(i), (StartLight{true, 0x00FF00})) << i;
@@ -443,19 +464,19 @@ TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)
     EXPECT_EQ(s.w->lblTemps()->text(), "01:04");
     s.t.clock->advance(1);
     EXPECT_EQ(s.w->lblTemps()->text(), "01:05");
-    s.w->phase(0xA5);
+    s.counter(0xA5);
     EXPECT_EQ(s.w->lblPan()->text(), "M32");
     EXPECT_EQ(s.w->Sem(1).colour, 0xFF0000u);
     EXPECT_FALSE(s.w->Timer1->isActive());
-    s.w->phase(0xA6);
+    s.counter(0xA6);
     EXPECT_EQ(s.w->Sem(1).colour, 0x00FF00u);
-    s.w->phase(0xA4);
+    s.counter(0xA4);
     EXPECT_EQ(s.w->lblPan()->text(), "M29");
     EXPECT_FALSE(s.w->Sem(0).lit);
     EXPECT_EQ(s.w->Sem(0).colour, 0xFF0000u);
     EXPECT_TRUE(s.w->Timer2->isActive());
     s.w->Timer2->stop();
-    s.w->phase(0xA8);
+    s.counter(0xA8);
     EXPECT_EQ(s.w->lblPan()->text(), "M29");
     EXPECT_EQ(raceClockText(3600), "60:00");
     EXPECT_EQ(raceClockText(3725), "01:02:05");
@@ -471,7 +492,7 @@ TEST(RaceScreenClock, TheTickWritesTheClockAndTheFortyPanelCaptionButNotForTheIn
     s.t.clock->setTick(200000);
     // The start lights start the clock; the heat began 10 s ago, after
     // 3590 s of earlier segments.
-    for (uint8_t fase : {uint8_t(0xA1), uint8_t(0xA2), uint8_t(0xA3)}) s.w->phase(fase);
+    for (uint8_t fase : {uint8_t(0xA1), uint8_t(0xA2), uint8_t(0xA3)}) s.counter(fase);
     ASSERT_TRUE(s.w->Timer1->isActive());
     vk::test::liveFacts(s.session).HoraInicio = s.t.clock->tickCount() - 10000;
     vk::test::liveFacts(s.session).SegundosAcumulados = 3590;
@@ -625,7 +646,7 @@ TEST(RaceScreenHeldLaps, LeavingWithLapsStillHeldAsksAndNoKeepsTheScreen)
         SCOPED_TRACE(c.start);
         Screen s(c.idioma);
         s.w->show();
-        s.w->Activa();  // between heats
+        s.reach(HeatPhase::Waiting);  // between heats
         s.host.held = c.held;
         if (c.answer) s.t.dialogs->answer(c.answer);
         EXPECT_EQ(s.w->close(), c.closes);
@@ -653,7 +674,7 @@ TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
 {
     Screen s;
     s.w->show();
-    s.w->Activa();
+    s.reach(HeatPhase::Waiting);
     vk::test::liveFacts(s.session).MangaEnCurso = 4;
     s.host.held = 2;
     s.t.dialogs->answer(mb::Yes);  // erase every record of this heat
@@ -670,14 +691,15 @@ TEST(RaceScreenHeldLaps, RepeatingTheHeatWithLapsStillHeldAsksFirst)
 
 TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
 {
-    // On a just-opened screen the counter ends or aborts a segment: the heat
-    // tools go off with the phase, and the lane change or the question is
-    // what turns them on again.
+    // The counter ends or aborts a segment: the heat tools go off with the
+    // phase, and the lane change or the question is what turns them on
+    // again.
     for (uint8_t end : {uint8_t(0xA4), uint8_t(0xA7)}) {
         Screen s;
         s.w->show();
         ASSERT_TRUE(s.enabled("sigmanga"));
-        s.w->phase(end);
+        s.counter(0xA1);
+        s.counter(end);
         for (const char* tool : {"sigmanga", "antemanga", "repmanga", "finmanga", "cambiocarril", "cambioant", "repecarril"})
             EXPECT_FALSE(s.enabled(tool)) << tool << ' ' << int(end);
         for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command17"})
@@ -711,9 +733,10 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     // lane change is made at the start (the screen's own flow, not a
     // command), the timer is off, the tools are those of a running heat.
     Screen s;
-    s.w->phase(0xA4);
+    s.counter(0xA1);
+    s.counter(0xA4);
     EXPECT_TRUE(s.w->Timer2->isActive());
-    s.w->phase(0xA1);
+    s.counter(0xA1);
     EXPECT_FALSE(s.w->Timer2->isActive());
     EXPECT_EQ(s.w->heatPhase(), HeatPhase::Running);
     EXPECT_FALSE(s.w->heatStage().laneChangePending());
@@ -728,11 +751,11 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     // the lane change the end armed, made once. (An abort that cuts a
     // running segment short voids its laps at the start: the end-to-end
     // tests'.)
-    s.w->phase(0xA4);
-    s.w->phase(0xA7);
+    s.counter(0xA4);
+    s.counter(0xA7);
     EXPECT_TRUE(s.w->Timer3->isActive());
     EXPECT_FALSE(s.w->Timer2->isActive());
-    s.w->phase(0xA1);
+    s.counter(0xA1);
     EXPECT_FALSE(s.w->Timer3->isActive());
     EXPECT_FALSE(s.w->heatStage().laneChangePending()) << "made at the start";
     madeAtStart = s.heat.calls;
@@ -743,8 +766,8 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
     // The end, then an abort: the lane change is withdrawn, the question
     // alone decides.
-    s.w->phase(0xA4);
-    s.w->phase(0xA7);
+    s.counter(0xA4);
+    s.counter(0xA7);
     EXPECT_FALSE(s.w->Timer2->isActive());
     s.heat.calls.clear();
     s.w->Timer2->start();  // a stray lane-change tick, due with the question

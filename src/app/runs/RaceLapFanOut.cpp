@@ -62,10 +62,7 @@ void RaceLapFanOut::raceLap(const RaceLap& lap)
         const Inter32Pass p = inter32Pass(lap, entre, session_.ArrayGeneral, lanes);
         inter32->showPass({p.tiempo, p.vuelta, p.record, p.vueltasActual}, lap.seat);
     }
-    if (frmCarreraVPT* raceScreen = screens_.raceScreen()) {
-        raceScreen->lapCame();
-        raceScreen->showSeat(lap.seat);
-    }
+    if (frmCarreraVPT* raceScreen = screens_.raceScreen()) raceScreen->showSeat(lap.seat);
     held_.showHeldLaps();
 }
 

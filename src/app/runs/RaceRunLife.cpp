@@ -1,6 +1,7 @@
 #include "RaceRunLife.h"
 
 #include "Arvendo.h"
+#include "HeatFlow.h"
 #include "HeatLoading.h"
 #include "RaceHeat.h"
 #include "RaceHeatLink.h"
@@ -62,6 +63,12 @@ RaceRunLife::~RaceRunLife()
 
 void RaceRunLife::dropHeatRun()
 {
+    // The flow moves nothing from now on; its screen may still show what it
+    // left until the screen goes.
+    if (flow_) {
+        flow_->retire();
+        flow_.reset();
+    }
     if (!heatRun_) return;
     w_.Link().unregisterRun(link::RunKind::RaceHeat, heatRun_.get());
     heatRun_.reset();
@@ -130,7 +137,19 @@ Status RaceRunLife::loadRaceScreen()
 {
     // The screen asks each part of the run for its own work; its windows
     // are the run windows'.
+    // A run object and a flow of an earlier screen let go first.
+    dropHeatRun();
+    // The heat's flow: the run's phases, follow-ups and commands, with or
+    // without the screen that shows it.
+    flow_ = std::make_shared<HeatFlow>(app_, session_);
+    HeatFlowServices flowServices;
+    flowServices.heat = heatLink_.get();
+    flowServices.heldLaps = &held_;
+    flowServices.host = this;
+    flowServices.classification = [this](int segment) { classification_.CarregaGen(segment); };
+    flow_->setServices(flowServices);
     RaceScreenServices services;
+    services.flow = flow_;
     services.messages = &w_.launchSide();
     services.host = this;
     services.corrections = corrections_;
@@ -140,16 +159,15 @@ Status RaceRunLife::loadRaceScreen()
         return corrections_ ? corrections_->teamDriver(team) : SeatDriver{};
     });
     liveScreen_ = screen;
-    loader_ = std::make_unique<HeatLoader>(app_, session_, screen->model(),
+    loader_ = std::make_unique<HeatLoader>(app_, session_, flow_->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
     loader_->setClassification([this](int segment) { classification_.CarregaGen(segment); });
-    // The laps of the heat: the run object applies them to the screen's
-    // tables and writes Historial; the steps after it, then the windows.
-    dropHeatRun();
-    // The heat's tables are the run's, the ones the new screen shows.
-    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
-    RaceTables& tables = heat ? heat->tables : screen->model().tables;
+    // The laps of the heat: the run object applies them to the run's tables
+    // (those the flow's model shows) and writes Historial; the steps after
+    // it, then the windows.
+    RaceTables& tables = flow_->model().tables;
     heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, writer_);
+    heatRun_->setFlow(flow_.get());
     heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
         // The team's driver as the run holds it: the open stint's pilot
         // when the run started, then each driver change's; 0 until one is
@@ -186,11 +204,7 @@ void RaceRunLife::restoreLaneSegment(int segment)
     if (const ActiveRun* run = session_.activeRun()) classification_.CarregaGen(run->CambioCarrilEnCurso());
 }
 
-bool RaceRunLife::eraseAbortedRun(int voidRun)
-{
-    frmCarreraVPT* screen = screens_.raceScreen();
-    return screen && screen->eraseAbortedRun(voidRun);
-}
+bool RaceRunLife::eraseAbortedRun(int voidRun) { return flow_ && flow_->eraseAbortedRun(voidRun); }
 
 // ---------------------------------------------------------------------------
 // RaceScreenHost

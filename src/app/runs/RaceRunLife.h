@@ -30,6 +30,7 @@
 namespace vk {
 
 class frmCarreraVPT;
+class HeatFlow;
 class HeatLoader;
 class HeldLaps;
 struct SeatDriver;
@@ -103,6 +104,8 @@ public:
     // The run object the link hands the race screen's events to, while a
     // race screen is loaded.
     RaceHeatRun* heatRun() const { return heatRun_.get(); }
+    // The running heat's flow, while a race screen is loaded.
+    HeatFlow* heatFlow() const { return flow_.get(); }
     // The race heat's run object let go (unregistered from the link).
     void dropHeatRun();
 
@@ -123,6 +126,9 @@ private:
     std::unique_ptr<HeatLoader> loader_;
     std::unique_ptr<RaceHeatLink> heatLink_;
     std::unique_ptr<RaceHeatRun> heatRun_;
+    // The running heat's flow: made with each race screen, shared with it
+    // (the screen may go later than the run lets the flow go).
+    std::shared_ptr<HeatFlow> flow_;
     // The practice `fixed` starts (its lanes read from `lanesText` when
     // `lanesRead`).
     void startPractice(const RunDefinition& fixed, bool lanesRead, const QString& lanesText);

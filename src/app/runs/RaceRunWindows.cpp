@@ -179,7 +179,7 @@ frmCarreraVPT* RaceRunWindows::newRaceScreen(const RaceScreenServices& services,
     // new heat's: its model lets the 40-panel seats go before they are replaced.
     if (raceScreen_) raceScreen_->model().setLanePanels(nullptr);
     runClosing_.reopen();
-    auto* screen = new frmCarreraVPT(app_, session_, parentForWindow());
+    auto* screen = new frmCarreraVPT(app_, session_, parentForWindow(), services.flow);
     raceScreen_ = screen;
     own(screen);
     screen->setRunClosing(&runClosing_);

@@ -6,6 +6,7 @@
 #include "AskingWindow.h"
 #include "Database.h"
 #include "DriverChange.h"
+#include "HeatTicket.h"
 #include "HistorialWriter.h"
 #include "LapCorrection.h"
 #include "LaneChange.h"
@@ -55,27 +56,53 @@ void RunCorrections::report(const Status& s)
     if (!s.ok()) app_.GravedadError = TrataError(app_, s);
 }
 
+namespace {
+// The same seat on every lane (ArrayClas in lane order), whatever laps came.
+bool sameSeats(const Table2D& a, const Table2D& b)
+{
+    if (a.rowCount() != b.rowCount()) return false;
+    for (int r = 0; r < a.rowCount(); ++r)
+        if (a.number(r, clas::Seat) != b.number(r, clas::Seat) || a.number(r, clas::Lane) != b.number(r, clas::Lane))
+            return false;
+    return true;
+}
+}  // namespace
+
 void RunCorrections::execCorrection(QDialog* dialog)
 {
-    // The heat's segment stays while the box is open: a lane change that
-    // comes due meanwhile waits for it.
     QPointer<frmCarreraVPT> screen = raceScreen();
     // The box belongs to the window that opened it (the race screen, the
     // interface screen), which is in front again once it closes.
     const QPointer<QWidget> owner = askingWindow(screen);
     if (owner && owner != dialog && dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
-    if (screen) screen->holdLaneChanges(true);
-    // What the box is typed for, unless an outer box holds it already.
+    // Where the heat is as the box opens, unless an outer box recorded it.
     const bool outer = !typedFor_;
     const ActiveRun* run = session_.activeRun();
-    if (outer && screen && run) typedFor_ = TypedSegment{run->CambioCarrilEnCurso(), raceHeatOf(session_)->tables.ArrayClas()};
+    if (outer && screen && run) typedFor_ = TypedFor{run->ticket(), raceHeatOf(session_)->tables.ArrayClas()};
     if (showModal)
         showModal(dialog);
     else
         dialog->exec();
     if (outer) typedFor_.reset();
-    if (screen) screen->holdLaneChanges(false);
     giveBackTo(owner);
+}
+
+bool RunCorrections::typedHeatOn(bool& moved)
+{
+    moved = false;
+    if (!typedFor_) return true;
+    const ActiveRun* run = session_.activeRun();
+    const HeatMove move = heatMovedSince(typedFor_->ticket, run);
+    if (move == HeatMove::RunEnded) return false;
+    if (move == HeatMove::HeatMoved) {
+        app_.dialogs().msgBox(heatMovedText(move, *run, app_.Idioma), mb::OKOnly | mb::Information);
+        return false;
+    }
+    // The seats as the box found them, also within the same segment (a
+    // start that runs an aborted segment again keeps them; a lane change
+    // undone and made again moves them back).
+    moved = move != HeatMove::None || !sameSeats(typedFor_->clas, raceHeatOf(session_)->tables.ArrayClas());
+    return true;
 }
 
 void RunCorrections::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
@@ -118,6 +145,12 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
         failed.status = db.status();
         return failed;
     }
+    bool moved = false;
+    if (!typedHeatOn(moved)) {
+        corrections::LapCorrectionResult refused;
+        refused.outcome = corrections::LapCorrectionOutcome::Failed;
+        return refused;
+    }
     // A run is on: the database came only with one.
     const ActiveRun& run = *session_.activeRun();
     const bool quick = run.quick();
@@ -134,11 +167,12 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     ctx.segment = run.CambioCarrilEnCurso();
     ctx.totalWord = totalWord;
     ctx.teamDriver = teamDriverOfRun();
-    // The lap counter started the next segment while the box was open: the
-    // laps go to the pilot who drove the typed lane in the segment the box
-    // was opened for, and the screen is read again from the race file.
-    if (typedFor_ && typedFor_->segment != run.CambioCarrilEnCurso()) {
-        ctx.segment = typedFor_->segment;
+    // The heat moved on while the box was open (the lap counter, a lane
+    // change): the laps go to the pilot who drove the typed lane in the
+    // segment the box was opened for, and the screen is read again from the
+    // race file.
+    if (moved) {
+        ctx.segment = typedFor_->ticket.segment;
         ctx.typedClas = &typedFor_->clas;
         corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
         if (r.outcome == corrections::LapCorrectionOutcome::Done) {
@@ -182,6 +216,8 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
         failed.status = db.status();
         return failed;
     }
+    bool moved = false;
+    if (!typedHeatOn(moved)) return corrections::ManualEntryResult{};
     const ActiveRun& run = *session_.activeRun();
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
@@ -194,7 +230,7 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
     ctx.teamDriver = teamDriverOfRun();
     // The lanes typed are those of the segment the box was opened for.
     if (typedFor_) {
-        ctx.segment = typedFor_->segment;
+        ctx.segment = typedFor_->ticket.segment;
         ctx.arrayClas = &typedFor_->clas;
     }
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);

@@ -58,7 +58,8 @@ public:
     frmModMan* modMan() const { return modMan_; }
     // Shows a correction window modally (by default its exec()).
     std::function<void(QDialog* dialog)> showModal;
-    // showModal, with the race screen's lane changes held while it shows.
+    // showModal, with where the heat was as it opened recorded: what it
+    // corrects lands there, whatever the lap counter does meanwhile.
     void execCorrection(QDialog* dialog);
 
     // ---- HeatCorrections ---------------------------------------------------
@@ -95,14 +96,20 @@ private:
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
     QPointer<frmModMan> modMan_;
-    // The lane segment and the seats on its lanes (ArrayClas in lane order)
-    // as the open correction box was opened: its correction lands there,
-    // also after a lane change the lap counter's start made meanwhile.
-    struct TypedSegment {
-        int segment = 0;
+    // Where the heat was as the open correction box was opened (its ticket)
+    // and the seats on its lanes then (ArrayClas in lane order): its
+    // correction lands there, under the pilot of that seat, also after the
+    // lap counter or a lane change moved the heat on meanwhile.
+    struct TypedFor {
+        HeatTicket ticket;
         Table2D clas;
     };
-    std::optional<TypedSegment> typedFor_;
+    std::optional<TypedFor> typedFor_;
+    // Whether the correction of the open box can still land where it was
+    // typed for: false when its run is over or another heat is on (the
+    // operator is told); `moved` then says whether the heat has moved on
+    // since the box opened.
+    bool typedHeatOn(bool& moved);
 };
 
 }  // namespace vk

@@ -2,7 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
-#include "HeatRunStore.h"
+#include "HeatFlow.h"
 #include "LapTime.h"
 #include "LapValues.h"
 #include "RaceSession.h"
@@ -74,29 +74,53 @@ void RaceHeatRun::addObserver(RaceHeatObserver* o) { observers_.add(o); }
 
 void RaceHeatRun::removeObserver(RaceHeatObserver* o) { observers_.remove(o); }
 
+namespace {
+// The run whose laps a start now would make void: an aborted run, or one
+// the program was stopped in.
+int runVoidAtStart(const ActiveRun* run)
+{
+    if (!run) return 0;
+    return run->stage().voidRun() != 0 ? run->stage().voidRun() : run->stage().interruptedRun();
+}
+}  // namespace
+
+void RaceHeatRun::forgetVoidRun(int manga, int voidRun)
+{
+    if (voidRun > 0 && session_.Carrera) writer_.forgetRun(session_.Carrera->DatabaseName(), manga, voidRun);
+}
+
 Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
 {
     // The rows held back are written first, so the observers see what is
     // still held.
     Status st;
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) st = writer_.flush();
-    // A start that runs an aborted segment again erases the aborted run's
-    // rows (the race screen does, as it takes the start): its laps still
-    // held go with them, void as they are.
     const ActiveRun* before = session_.activeRun();
-    const int voidRun = e.phase == link::Phase::Fase1 && before ? before->stage().voidRun() : 0;
+    const int voidRun = e.phase == link::Phase::Fase1 ? runVoidAtStart(before) : 0;
     const int manga = before ? before->MangaEnCurso() : 0;
+    // The heat's flow moves the run first (and erases a void run's rows at
+    // a start); the windows draw what it left.
+    if (flow_) flow_->counterPhase(static_cast<uint8_t>(e.phase));
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
-    if (voidRun > 0 && session_.Carrera) writer_.forgetRun(session_.Carrera->DatabaseName(), manga, voidRun);
-    // What the phase settled (a new run, the end, the abort and its void
-    // run) is in the race file before any lap that follows it.
-    if (e.phase == link::Phase::Fase1 || e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada)
-        if (Status saved = storeHeatRun(session_); !saved.ok() && st.ok()) st = saved;
+    // A start that runs an aborted segment again erased the aborted run's
+    // rows: its laps still held go with them.
+    forgetVoidRun(manga, voidRun);
     return st;
 }
 
 Status RaceHeatRun::onLap(const link::LapEvent& e)
 {
+    // A lap with no start seen starts the segment (or goes on with the run
+    // the heat was left in) before it is counted.
+    if (flow_) {
+        const ActiveRun* before = session_.activeRun();
+        const int voidRun = runVoidAtStart(before);
+        const int runBefore = before ? before->stage().run() : 0;
+        const int manga = before ? before->MangaEnCurso() : 0;
+        flow_->lapComing();
+        const ActiveRun* now = session_.activeRun();
+        if (now && now->stage().run() != runBefore && now->stage().voidRun() == 0) forgetVoidRun(manga, voidRun);
+    }
     RaceLap lap;
     lap.event = e;
     const Status st = apply(e, lap);

@@ -26,6 +26,7 @@ namespace vk {
 
 class ActiveRun;
 class Arvendo;
+class HeatFlow;
 class RaceSession;
 class Table2D;
 class RaceTables;
@@ -99,6 +100,11 @@ public:
     // word of the seat's total-laps text.
     QString totalVueltas = QStringLiteral("Total vueltas:");
 
+    // The heat's flow the phases and laps move first (the start, the end,
+    // the abort, a lap with no start seen), before any observer hears of
+    // them; it keeps the run's state in the race file.
+    void setFlow(HeatFlow* flow) { flow_ = flow; }
+
     void addObserver(RaceHeatObserver* o);
     void removeObserver(RaceHeatObserver* o);
 
@@ -111,6 +117,8 @@ public:
     const RaceLap& lastLap() const { return last_; }
 
 private:
+    // The laps of run `voidRun` still held go with the run, void as they are.
+    void forgetVoidRun(int manga, int voidRun);
     // The steps of a lap, in their order.
     struct LapCells;
     Status apply(const link::LapEvent& e, RaceLap& lap);
@@ -131,6 +139,7 @@ private:
     RaceSession& session_;
     RaceTables& tables_;
     HistorialWriter& writer_;
+    HeatFlow* flow_ = nullptr;
     link::ObserverList<RaceHeatObserver> observers_;
     RaceLap last_;
 };

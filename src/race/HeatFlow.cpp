@@ -1,0 +1,465 @@
+#include "HeatFlow.h"
+
+#include "Arvendo.h"
+#include "Frame.h"
+#include "HeatRepeat.h"
+#include "HeatRunStore.h"
+#include "HeatTicket.h"
+#include "RaceHeatServices.h"
+#include "RaceScreenHost.h"
+#include "RaceScreenRules.h"
+#include "TrataError.h"
+
+#include <QScopedValueRollback>
+
+namespace vk {
+
+namespace {
+constexpr int kQuestionMs = 6000;
+}  // namespace
+
+HeatFlow::HeatFlow(Arvendo& app, RaceSession& session)
+    : QObject(nullptr),
+      app_(app),
+      session_(session),
+      model_(app, session, this),
+      lane_(app, session, model_),
+      moves_(app, session),
+      coma_(app, session)
+{
+    model_.setLanguage(app_.Idioma);
+    Timer2 = new ClockTimer(app_.clock(), this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(6000);
+    Timer2->setSingleShot(true);
+    connect(Timer2, &ClockTimer::timeout, this, &HeatFlow::Timer2_Timer);
+    Timer3 = new ClockTimer(app_.clock(), this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(kQuestionMs);
+    Timer3->setSingleShot(true);
+    connect(Timer3, &ClockTimer::timeout, this, &HeatFlow::Timer3_Timer);
+    if (const ActiveRun* r = session_.activeRun()) setLaneChangeSeconds(r->definition().laneChangeSeconds);
+    joinOperations();
+}
+
+HeatFlow::~HeatFlow() = default;
+
+ActiveRun* HeatFlow::run() { return retired_ ? nullptr : session_.activeRun(); }
+
+const HeatStage& HeatFlow::stage() const
+{
+    const ActiveRun* r = retired_ ? nullptr : session_.activeRun();
+    return r ? r->stage() : lastStage_;
+}
+
+void HeatFlow::retire()
+{
+    if (retired_) return;
+    lastStage_ = stage();
+    retired_ = true;
+    Timer2->stop();
+    Timer3->stop();
+    boxOwner = nullptr;
+}
+
+void HeatFlow::report(const Status& s)
+{
+    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+}
+
+void HeatFlow::reportMissing(const char* name)
+{
+    if (missingShown_) return;
+    missingShown_ = true;
+    report(Status::fail(err::InvalidProcedure,
+                        QStringLiteral("The race heat is not connected to the run: ") + QString::fromLatin1(name)));
+}
+
+RaceHeatServices* HeatFlow::heatServices()
+{
+    if (!services_.heat) reportMissing("RaceHeatServices");
+    return services_.heat;
+}
+
+void HeatFlow::tell(const QString& text, int flags)
+{
+    const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
+    app_.dialogs().msgBox(text, flags);
+}
+
+void HeatFlow::store()
+{
+    if (run()) report(storeHeatRun(session_));
+}
+
+void HeatFlow::setLaneChangeSeconds(int seconds) { Timer2->setInterval(laneChangeInterval(seconds)); }
+
+// ---------------------------------------------------------------------------
+// The operations joined to the run around them
+
+void HeatFlow::joinOperations()
+{
+    const auto classification = [this](int segment) {
+        if (services_.classification) services_.classification(segment);
+    };
+    const auto busy = [this](bool on) { Q_EMIT this->busy(on); };
+    const auto reportError = [this](const ErrorInfo& e) { report(Status(e)); };
+
+    lane_.hooks.drainReceiveBuffer = [this](bool empty) {
+        if (RaceHeatServices* s = heatServices()) s->drainLink(empty);
+    };
+    lane_.hooks.closeTeamStints = [this] {
+        if (RaceHeatServices* s = heatServices()) s->closeTeamStints();
+    };
+    lane_.hooks.movePanels = [this](int seats, const std::vector<uint8_t>& table) {
+        if (RaceHeatServices* s = heatServices()) s->moveLanePanels(seats, table);
+    };
+    lane_.hooks.classification = classification;
+    lane_.hooks.busy = busy;
+    lane_.hooks.goAhead = [this] { return goAhead(HeatCommand::LaneChange); };
+    lane_.report = reportError;
+
+    moves_.mensaje = [this](int i) { return model_.mensaje(i); };
+    moves_.hooks.mayLeaveHeat = [this] {
+        // A question about laps still held is asked without the hourglass.
+        Q_EMIT this->busy(false);
+        const bool leave = mayLeaveHeat(0);
+        Q_EMIT this->busy(true);
+        return leave;
+    };
+    moves_.hooks.loadHeat = [this](int manga) -> Status {
+        if (RaceHeatServices* s = heatServices()) return s->loadHeat(manga);
+        return Status::fail(err::InvalidProcedure, QStringLiteral("The heat loader is not connected."));
+    };
+    moves_.hooks.ordena = [this] {
+        if (RaceHeatServices* s = heatServices()) s->ordena();
+    };
+    moves_.hooks.classification = classification;
+    moves_.hooks.busy = busy;
+    moves_.hooks.report = reportError;
+    moves_.hooks.goAhead = [this] { return goAhead(HeatCommand::NextHeat); };
+
+    coma_.mensaje = moves_.mensaje;
+    coma_.hooks.drainLink = [this] {
+        if (RaceHeatServices* s = heatServices()) s->drainLink(false);
+    };
+    coma_.hooks.stopLink = [this] {
+        if (RaceHeatServices* s = heatServices()) s->stopLink();
+    };
+    coma_.hooks.resumeLink = [this] {
+        if (RaceHeatServices* s = heatServices()) s->resumeLink();
+    };
+    coma_.hooks.activa = [this] {
+        if (ActiveRun* r = run()) r->phaseReached(HeatPhase::Finished);
+    };
+    coma_.hooks.showPanel = [this](bool on) {
+        // Nothing moves the heat, its lanes or its laps over the coma panel.
+        if (ActiveRun* r = run(); r && on) r->phaseReached(HeatPhase::ComaOpen);
+        Q_EMIT comaPanelShown(on);
+        Q_EMIT stageChanged();
+    };
+    coma_.hooks.busy = busy;
+    coma_.hooks.report = reportError;
+    coma_.hooks.goAhead = [this] { return goAhead(HeatCommand::FinishHeat); };
+}
+
+// ---------------------------------------------------------------------------
+// Tickets
+
+std::optional<HeatTicket> HeatFlow::ticket() const
+{
+    const ActiveRun* r = retired_ ? nullptr : session_.activeRun();
+    return r ? std::optional<HeatTicket>(r->ticket()) : std::nullopt;
+}
+
+bool HeatFlow::stillThere(const HeatTicket& asked)
+{
+    const HeatMove move = heatMovedSince(asked, run());
+    if (move == HeatMove::None) return true;
+    if (const ActiveRun* r = run()) {
+        const QString text = heatMovedText(move, *r, app_.Idioma);
+        if (!text.isEmpty()) tell(text, mb::OKOnly | mb::Information);
+    }
+    return false;
+}
+
+bool HeatFlow::goAhead(HeatCommand fallback)
+{
+    // The command's answers apply where the heat was when it began.
+    if (commandTicket_ && !stillThere(*commandTicket_)) return false;
+    ActiveRun* r = run();
+    if (!r) return false;
+    // Carried out, the command settles what the last segment left pending:
+    // the lane change and the question's timers have nothing left to do.
+    if (!r->commandRun(commandRunning_.value_or(fallback))) return false;
+    Timer2->stop();
+    Timer3->stop();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The lap counter
+
+void HeatFlow::counterPhase(uint8_t fase)
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    switch (static_cast<link::Phase>(fase)) {
+    case link::Phase::Fase1: {
+        // The lap counter starts the segment: a lane change still pending
+        // (its time not come, or its box still open) is made now, so that
+        // every lap of the segment is stored under its index and its seats;
+        // a question still pending after an abort is withdrawn, and the
+        // void run's laps go, since the segment is run again on the same
+        // seats. Frames before the start are decoded already: nothing is
+        // drained or discarded here.
+        const HeatStage::Start start = r->segmentStarted();
+        if (!start.taken) return;
+        settleStart(start);
+        break;
+    }
+    case link::Phase::FaseFinCarrera:
+        // The lane change follows at its time, or at the next start.
+        if (r->segmentEnded() && r->stage().laneChangePending()) Timer2->start();
+        break;
+    case link::Phase::FaseAbortada: aborted(); break;
+    default: return;
+    }
+    store();
+    Q_EMIT stageChanged();
+}
+
+void HeatFlow::settleStart(const HeatStage::Start& start)
+{
+    Timer2->stop();
+    Timer3->stop();
+    if (start.laneChangeFirst) lane_.changeAtStart();
+    // The counter runs the aborted (or interrupted) segment again from its
+    // first lap: that run's laps are void, in the file as on the screen.
+    if (start.abortedRunErased) lane_.repeatAtStart(start.voidRun);
+}
+
+void HeatFlow::lapComing()
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    const HeatStage::Start start = r->lapWithoutStart();
+    if (!start.taken) return;
+    settleStart(start);
+    store();
+    Q_EMIT stageChanged();
+    Q_EMIT runningWithoutStart();
+}
+
+void HeatFlow::aborted()
+{
+    // A lane change still pending from the segment's end is withdrawn: the
+    // question that follows decides the lane, so the pilots never move twice.
+    Timer2->stop();
+    ActiveRun* r = run();
+    if (r && r->aborted() && r->stage().questionPending()) Timer3->start();
+}
+
+// ---------------------------------------------------------------------------
+// The operator
+
+void HeatFlow::menuAbort()
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    r->closeAbortGate();
+    aborted();
+    store();
+    Q_EMIT stageChanged();
+}
+
+bool HeatFlow::command(HeatCommand command)
+{
+    ActiveRun* r = run();
+    // The run refuses a command its phase does not allow.
+    if (!r || !r->stage().allows(command)) return false;
+    Q_EMIT heatCommandRun(command);
+    const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
+    // Commands run inside another's box (a timer's lane change under a
+    // question) keep their own ticket; the outer one's comes back after.
+    const QScopedValueRollback<std::optional<HeatTicket>> ticket(commandTicket_, r->ticket());
+    const QScopedValueRollback<std::optional<HeatCommand>> running(commandRunning_, command);
+    runCommand(command);
+    store();
+    Q_EMIT stageChanged();
+    return true;
+}
+
+void HeatFlow::runCommand(HeatCommand command)
+{
+    switch (command) {
+    case HeatCommand::RepeatHeat: repeatHeat(); break;
+    case HeatCommand::NextHeat:
+        if (moves_.Command2_Click()) heatLoaded();
+        break;
+    case HeatCommand::PreviousHeat:
+        if (moves_.Command5_Click()) heatLoaded();
+        break;
+    case HeatCommand::LaneChange: lane_.Command3_Click(); break;
+    case HeatCommand::RepeatLane:
+        if (lane_.Command4_Click())
+            if (ActiveRun* r = run()) r->laneRepeated();
+        break;
+    case HeatCommand::FinishHeat: coma_.Command6_Click(); break;
+    case HeatCommand::PreviousLaneChange: lane_.Command17_Click(); break;
+    }
+}
+
+void HeatFlow::heatLoaded()
+{
+    // Another heat on the screen waits for its start.
+    if (ActiveRun* r = run()) r->phaseReached(HeatPhase::Waiting);
+}
+
+bool HeatFlow::mayLeaveHeat(int erasedHeat)
+{
+    HeatHeldLaps* held = services_.heldLaps;
+    if (!held) {
+        reportMissing("HeatHeldLaps");
+        return true;
+    }
+    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_.mensaje(21));
+}
+
+void HeatFlow::repeatHeat()
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    const int manga = r->MangaEnCurso();
+    const auto reload = [this] {
+        if (const ActiveRun* now = run(); now && services_.classification)
+            services_.classification(now->CambioCarrilEnCurso());
+    };
+    app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
+    // Laps of other heats that the race file has not taken yet: the operator
+    // may stay until they are in.
+    if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) return reload();
+    if (!goAhead(HeatCommand::RepeatHeat)) return;
+    r = run();
+    RaceScreenHost* host = services_.host;
+    if (!host) return reportMissing("RaceScreenHost");
+    // What the run fixed: the restart below ends this run first.
+    const bool quick = r->definition().quick();
+    if (Status erased = eraseHeatRecords(app_, session_, *r, manga); !erased.ok()) {
+        report(erased);
+        return reload();
+    }
+    // The heat's laps still held go with its records.
+    if (services_.heldLaps) services_.heldLaps->heatErased(manga);
+    rereadRaceControls(session_);
+    // The heat starts again on a new screen, which loads its classification:
+    // the screen that shows it now goes first. The host starts the heat once
+    // the click that asked has returned.
+    Q_EMIT heatRestarting();
+    host->restartHeat(quick, manga);
+}
+
+void HeatFlow::acceptComa()
+{
+    if (!run()) return;
+    coma_.Command9_Click();
+    store();
+    Q_EMIT stageChanged();
+}
+
+void HeatFlow::closeComa()
+{
+    if (!run()) return;
+    coma_.Command14_Click();
+    store();
+    Q_EMIT stageChanged();
+}
+
+bool HeatFlow::eraseAbortedRun(int voidRun)
+{
+    if (!run()) return false;
+    const bool erased = lane_.repeatAtStart(voidRun);
+    Q_EMIT stageChanged();
+    return erased;
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+void HeatFlow::Timer2_Timer()
+{
+    Timer2->stop();
+    // While the tick waits for the operator at its box, another tick of the
+    // same timer does nothing then; it is looked at again once the box has
+    // closed (the counter may have ended another segment meanwhile).
+    if (laneChangeAsking_) {
+        laneChangeAgain_ = true;
+        return;
+    }
+    laneChangeAgain_ = false;
+    laneChangeTick();
+    if (std::exchange(laneChangeAgain_, false)) Timer2_Timer();
+}
+
+void HeatFlow::laneChangeTick()
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    // A finished heat's lanes stay as they were over its coma panel; after
+    // an abort the question decides, or the counter's next start; a lane
+    // change the counter's start has made already is not made again.
+    const HeatPhase phase = r->stage().phase();
+    if (phase == HeatPhase::ComaOpen || phase == HeatPhase::Aborted || !r->stage().laneChangePending()) return;
+    const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
+    r->phaseReached(HeatPhase::Waiting);
+    Q_EMIT stageChanged();
+    const HeatTicket asked = r->ticket();
+    if (Timer2->interval() == 1) {
+        {
+            const QScopedValueRollback<bool> asking(laneChangeAsking_, true);
+            tell(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
+                 mb::OKOnly | mb::Information);
+        }
+        // The box waited for the operator: the counter's start may have made
+        // the change meanwhile.
+        if (!stillThere(asked)) return;
+    }
+    r = run();
+    if (!r || !r->takeLaneChange()) return;
+    command(HeatCommand::LaneChange);
+}
+
+void HeatFlow::Timer3_Timer()
+{
+    Timer3->stop();
+    if (questionAsking_) {
+        questionAgain_ = true;
+        return;
+    }
+    questionAgain_ = false;
+    questionTick();
+    if (std::exchange(questionAgain_, false)) Timer3_Timer();
+}
+
+void HeatFlow::questionTick()
+{
+    ActiveRun* r = run();
+    if (!r || r->stage().phase() == HeatPhase::ComaOpen || !r->stage().questionPending()) return;
+    const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
+    r->phaseReached(HeatPhase::Waiting);
+    Q_EMIT stageChanged();
+    const HeatTicket asked = r->ticket();
+    {
+        const QScopedValueRollback<bool> asking(questionAsking_, true);
+        app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
+    }
+    const bool repeat = app_.Respuesta == mb::Yes;
+    // A start of the counter while the question was open runs the segment
+    // again on the same seats: the answer comes too late to move them.
+    if (!stillThere(asked)) return;
+    r = run();
+    if (!r || !r->takeQuestion()) return;
+    command(repeat ? HeatCommand::RepeatLane : HeatCommand::LaneChange);
+}
+
+}  // namespace vk

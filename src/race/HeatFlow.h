@@ -1,0 +1,183 @@
+#pragma once
+// The flow of the running race heat, without widgets: the lap counter's
+// phases (a start, the end, an abort) and the laps that come without a
+// start; the lane change after the end and its time (Timer2), the question
+// after an abort and its time (Timer3), on the program's clock; the
+// operator's abort and heat commands (lane change and its undo, repeat the
+// lane, repeat the heat, next and previous heat, finish the heat and its
+// coma). It runs the same with or without a race screen: the screen draws
+// its model and its stage and hands it the operator's clicks; it decides
+// nothing.
+//
+// It is the one that moves the run's heat, lane segment, stage, run number
+// and void run while the heat runs (through the run's operations), and
+// keeps them in the race file after each move.
+//
+// Every box it opens records where the heat was (a ticket) and its answer
+// applies only there: when the lap counter has moved the heat meanwhile, the
+// command the answer would run is refused and the operator told what
+// changed. One rule, in stillThere().
+#include "ClockTimer.h"
+#include "ComaEntry.h"
+#include "HeatMoves.h"
+#include "HeatStage.h"
+#include "LaneChange.h"
+#include "RaceScreenModel.h"
+#include "RaceSession.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vk {
+
+class Arvendo;
+class HeatHeldLaps;
+class RaceHeatServices;
+class RaceScreenHost;
+
+// What the flow asks of the run around it: the link, the heat loader and
+// the 40-panel screen (heat), the laps the race file has not taken yet
+// (heldLaps), the restart of a repeated heat (host) and the live
+// classification (CarregaGen with a lane segment). A missing one is
+// reported once, by its name.
+struct HeatFlowServices {
+    RaceHeatServices* heat = nullptr;
+    HeatHeldLaps* heldLaps = nullptr;
+    RaceScreenHost* host = nullptr;
+    std::function<void(int cambioCarril)> classification;
+};
+
+class HeatFlow : public QObject {
+    Q_OBJECT
+public:
+    HeatFlow(Arvendo& app, RaceSession& session);
+    ~HeatFlow() override;
+
+    // The heat as a screen draws it: the run's working tables, lane grid,
+    // lane rotation and the texts, which the heat's load lays out.
+    RaceScreenModel& model() { return model_; }
+    void setServices(const HeatFlowServices& services) { services_ = services; }
+    const HeatFlowServices& services() const { return services_; }
+    // While it is set, the boxes the flow opens belong to the window it
+    // gives (the race screen): a guard that stands while a box is open.
+    std::function<std::shared_ptr<void>()> boxOwner;
+
+    // The run's stage; once the flow is retired, the stage it left.
+    const HeatStage& stage() const;
+    // The flow no longer moves anything (the screen that showed its heat
+    // unloaded, or another flow took the run): its timers stop, its
+    // entries do nothing, its stage stays as it was.
+    void retire();
+    bool retired() const { return retired_; }
+
+    // ---- the lap counter --------------------------------------------------
+    // A phase of the lap counter, before any window hears of it.
+    void counterPhase(uint8_t fase);
+    // A lap is about to be counted: with no start seen, the segment runs.
+    void lapComing();
+
+    // ---- the operator -----------------------------------------------------
+    // "Abortar carrera": the gate closes until the counter's next start, the
+    // question follows.
+    void menuAbort();
+    // A heat command: run when the phase allows it (false: refused, nothing
+    // changed). Its boxes' answers apply where the heat was when it began.
+    bool command(HeatCommand command);
+    // The coma panel's buttons: accept (saves and closes) and close.
+    void acceptComa();
+    void closeComa();
+    ComaEntry& coma() { return coma_; }
+    bool comaOpen() const { return stage().phase() == HeatPhase::ComaOpen; }
+    // A heat is loaded (or moved to) and waits for its start.
+    void heatLoaded();
+
+    // ---- the heat resumed -------------------------------------------------
+    // The void run's laps of a heat resumed on an aborted segment leave the
+    // race file and the tables: true when they did.
+    bool eraseAbortedRun(int voidRun);
+
+    // ---- time -------------------------------------------------------------
+    // The lane change after the end (one-shot; 1 ms: ask the operator
+    // first) and the question after an abort (6000 ms, one-shot).
+    ClockTimer* Timer2 = nullptr;
+    ClockTimer* Timer3 = nullptr;
+    void Timer2_Timer();
+    void Timer3_Timer();
+    // The lane-change time: 0 asks the operator first, -1 (no number) the
+    // default.
+    void setLaneChangeSeconds(int seconds);
+
+    // ---- the tickets ------------------------------------------------------
+    // Where the heat is now; none with no run (or once retired).
+    std::optional<HeatTicket> ticket() const;
+    // True when the heat is still where `asked` found it. Otherwise false,
+    // and the operator is told what changed (nothing is said once the run
+    // is over).
+    bool stillThere(const HeatTicket& asked);
+
+    // The messages of the race screen's table in the running language.
+    QString mensaje(int i) const { return model_.mensaje(i); }
+
+Q_SIGNALS:
+    // The stage moved: the tools and the heat buttons follow it.
+    void stageChanged();
+    // A lap came before the segment's start was seen: the heat is under way.
+    void runningWithoutStart();
+    // A heat command the phase allowed begins (before its boxes).
+    void heatCommandRun(vk::HeatCommand command);
+    // The coma panel opens (true) or closes.
+    void comaPanelShown(bool shown);
+    // The hourglass while the seats move.
+    void busy(bool on);
+    // "Repetir manga" is carried out: the screen that shows the heat goes,
+    // and the heat starts again on a new one.
+    void heatRestarting();
+
+private:
+    ActiveRun* run();
+    // A notice of the flow, owned by the window boxOwner gives.
+    void tell(const QString& text, int flags);
+    // After a command's boxes: true when the heat is still where the command
+    // found it, and the command then settles what the last segment left
+    // pending.
+    bool goAhead(HeatCommand command);
+    void runCommand(HeatCommand command);
+    // What a start (or a lap without one) settles of the segment before.
+    void settleStart(const HeatStage::Start& start);
+    // The timers' work, once each tick is let through.
+    void laneChangeTick();
+    void questionTick();
+    void repeatHeat();
+    bool mayLeaveHeat(int erasedHeat);
+    void aborted();
+    void store();
+    void report(const Status& s);
+    void reportMissing(const char* name);
+    RaceHeatServices* heatServices();
+    void joinOperations();
+
+    Arvendo& app_;
+    RaceSession& session_;
+    RaceScreenModel model_;
+    HeatFlowServices services_;
+    LaneChangeFlow lane_;
+    HeatMoves moves_;
+    ComaEntry coma_;
+    bool retired_ = false;
+    HeatStage lastStage_;
+    // The ticket of the command under way (its boxes' answers apply there).
+    std::optional<HeatTicket> commandTicket_;
+    std::optional<HeatCommand> commandRunning_;
+    // A timer's tick waits for the operator at its box; another tick of it
+    // came meanwhile and is looked at once the box has closed.
+    bool laneChangeAsking_ = false;
+    bool laneChangeAgain_ = false;
+    bool questionAsking_ = false;
+    bool questionAgain_ = false;
+    bool missingShown_ = false;
+};
+
+}  // namespace vk
