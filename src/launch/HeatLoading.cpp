@@ -19,6 +19,7 @@
 #include "Texts.h"
 #include "TrataError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -184,6 +185,12 @@ const LanguageTable& resumeTexts()
                         "count.\n\nDo you want to repeat lane change %2, with the drivers on its lanes? The laps of "
                         "the aborted run are deleted.\n\nNo: the stored laps of lane change %2 are kept and the heat "
                         "goes on in lane change %3.")},
+        // %1 the race file, %2 what of its stored state does not fit, %3 the heat.
+        {QStringLiteral("Manga:EstadoNoValido"),
+         QStringLiteral("El estado de la manga %3 guardado en el archivo de la carrera %1 no es válido (%2).\n\nLa "
+                        "manga sigue según las vueltas grabadas."),
+         QStringLiteral("The state of heat %3 stored in the race file %1 is not valid (%2).\n\nThe heat goes on "
+                        "from its stored laps.")},
         {QStringLiteral("Manga:SeguirAbortadoUltimo"),
          QStringLiteral("La manga %1 se dejó con su cambio de carril %2 abortado: las vueltas de la salida abortada no "
                         "cuentan.\n\n¿Quiere repetir el cambio de carril %2, con los pilotos en sus carriles? Las "
@@ -215,15 +222,52 @@ int storedCurrentHeat(RaceSession& session)
     return v.ok() && !v->isNull() ? v->toInt() : 0;
 }
 
-int storedActualSegment(RaceSession& session)
+std::optional<int> storedActualSegment(RaceSession& session)
 {
     Recordset* config = session.Config ? session.Config->recordset() : nullptr;
     if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return 0;
     Result<QVariant> v = config->field(QStringLiteral("CambioCarrilActual"));
-    return v.ok() && !v->isNull() ? v->toInt() : 0;
+    if (!v.ok() || v->isNull()) return 0;
+    bool number = false;
+    const int n = v->toString().trimmed().toInt(&number);
+    return number ? std::optional<int>(n) : std::nullopt;
 }
 
-Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
+namespace {
+
+// What the race file holds of the heat's state as believed: none when it
+// holds none for heat `manga`, or holds one that does not fit (the operator
+// is told, with the file's name, and `actual` is then not believed either).
+Result<std::optional<StoredHeatRun>> checkedHeatRun(Arvendo& app, Database& db, const QString& file, int manga, int limit,
+                                                    std::optional<int>& actual)
+{
+    Result<ReadHeatRun> read = readHeatRun(db);
+    if (!read.ok()) return read.status();
+    Result<int> lapRun = lastLapRun(db);
+    if (!lapRun.ok()) return lapRun.status();
+    QString misfit = read->misfit;
+    // A state of another heat (one chosen by hand) says nothing of this one.
+    const bool thisHeat = read->state && read->state->manga == manga;
+    if (misfit.isEmpty() && thisHeat) misfit = heatRunMisfit(*read->state, limit, *lapRun);
+    // Config.CambioCarrilActual: the running segment plus one while a
+    // segment runs, -1 once it ended or was aborted, 0 at rest.
+    if (misfit.isEmpty() && (!actual || *actual < -1 || *actual > limit))
+        misfit = actual ? QStringLiteral("Config.CambioCarrilActual = %1 (-1 .. %2)").arg(*actual).arg(limit)
+                        : QStringLiteral("Config.CambioCarrilActual");
+    if (!misfit.isEmpty()) {
+        app.dialogs().msgBox(resumeTexts().text(QStringLiteral("Manga:EstadoNoValido"), app.Idioma == 2 ? 2 : 1)
+                                 .arg(QDir::toNativeSeparators(file), misfit)
+                                 .arg(manga),
+                             mb::OKOnly | mb::Exclamation);
+        actual = 0;
+        return std::optional<StoredHeatRun>();
+    }
+    return thisHeat ? read->state : std::optional<StoredHeatRun>();
+}
+
+}  // namespace
+
+Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
                            const std::function<void(int)>& restore, const std::function<bool(int)>& eraseAbortedRun)
 {
     // A heat left during a lane segment (the program stopped, or the race
@@ -238,21 +282,17 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     if (!run) return {};
     const int limit = LaneRotationIndex::limitOf(*run);
 
+    Result<std::optional<StoredHeatRun>> stored =
+        checkedHeatRun(app, **db, session.Carrera->DatabaseName(), manga, limit, actual);
+    if (!stored.ok()) return stored.status();
+    const std::optional<StoredHeatRun>& left = stored.value();
+    const int actualSegment = actual.value_or(0);
+
     // Left with a running segment aborted: its run's laps are void. The
     // operator repeats the segment on its lanes (the void run's laps go now)
     // or keeps its laps and goes on to the next segment.
-    Result<std::optional<StoredHeatRun>> stored = loadHeatRun(**db);
-    if (!stored.ok()) return stored.status();
-    int voidRows = 0;
-    if (stored.value() && stored.value()->manga == manga && stored.value()->voidRun > 0) {
-        auto n = (*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = ? AND Run = ?"),
-                               {manga, stored.value()->voidRun});
-        if (!n.ok()) return n.status();
-        voidRows = n->toInt();
-    }
-    if (voidRows > 0 && limit > 0) {
-        const StoredHeatRun left = *stored.value();
-        const int segment = left.segment >= 0 && left.segment < limit ? left.segment : limit - 1;
+    if (left && left->voidRun > 0 && limit > 0) {
+        const int segment = left->segment >= 0 && left->segment < limit ? left->segment : limit - 1;
         const bool last = segment + 1 >= limit;
         QString text = resumeTexts()
                            .text(last ? QStringLiteral("Manga:SeguirAbortadoUltimo") : QStringLiteral("Manga:SeguirAbortado"),
@@ -262,12 +302,19 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
         if (!last) text = text.arg(segment + 2);
         if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
             if (segment != 0) restore(segment);
-            run->abortedRunDue(left.voidRun);
-            if (eraseAbortedRun && eraseAbortedRun(left.voidRun)) run->laneRepeated();
+            run->abortedRunDue(left->voidRun);
+            if (eraseAbortedRun && eraseAbortedRun(left->voidRun)) run->laneRepeated();
         } else {
             // The aborted run's laps count: the heat goes on after its segment.
             restore(last ? -1 : segment + 1);
         }
+        return run->save(**db);
+    }
+    // Left while a segment ran: the heat goes on in it, in the run it was
+    // left in; a start of the counter that runs the segment again voids it.
+    if (left && left->running && left->segment >= 0 && left->segment < limit) {
+        if (left->segment != 0) restore(left->segment);
+        run->runInterruptedDue(left->run);
         return run->save(**db);
     }
     // Left between two segments with the lane change made (or the seats
@@ -275,9 +322,8 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     // the seats were on, and the heat goes on there. Only a lane change
     // still pending (left in its wait) leaves the drivers' lanes to the
     // operator's word below.
-    if (const std::optional<StoredHeatRun>& left = stored.value();
-        left && left->manga == manga && !left->ended && !left->aborted && left->segment >= 0 && left->segment < limit &&
-        !(actual >= 1 && actual - 1 < limit)) {
+    if (left && !left->ended && !left->aborted && left->segment >= 0 && left->segment < limit &&
+        !(actualSegment >= 1 && actualSegment - 1 < limit)) {
         Result<std::optional<int>> laps = storedLaneSegment(**db, manga);
         if (!laps.ok()) return laps.status();
         if (laps.value() && *laps.value() >= 0 && *laps.value() <= left->segment) {
@@ -289,7 +335,7 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int ac
     Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
     if (!segment.ok()) return segment.status();
     if (!segment.value()) return {};
-    HeatResume resume = heatResume(*segment.value(), actual, limit);
+    HeatResume resume = heatResume(*segment.value(), actualSegment, limit);
     Status saved;
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()
@@ -476,8 +522,9 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     // now; the run numbers go on from the highest the file knows of.
     // A file that cannot be opened or has no lap table is reported once, by
     // the reading of its laps below.
+    Status runNumbers;
     if (path.ok() && QFileInfo::exists(path.value())) {
-        if (auto db = Database::open(path.value()); db.ok()) run->continueRunNumbers(**db);
+        if (auto db = Database::open(path.value()); db.ok()) runNumbers = run->continueRunNumbers(**db);
     }
     Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso()) : Result<HeatRecords>(path.error());
     RaceTables& t = screen_.tables;
@@ -485,6 +532,9 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         t.sortClasBy(clas::Seat);
         restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
         showBestLaps(t, seats, n);
+        // The run numbers could not be read where the laps could: the next
+        // runs could be numbered as earlier ones, and an erase take them.
+        if (!runNumbers.ok()) app_.GravedadError = TrataError(app_, runNumbers);
     } else {
         app_.GravedadError = TrataError(app_, records.error());
     }

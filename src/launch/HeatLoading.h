@@ -80,8 +80,9 @@ struct HeatResume {
 HeatResume heatResume(int last, int actual, int limit);
 
 // Config.CambioCarrilActual of the race file open in `session`, 0 when it
-// cannot be read: read at a start before anything sets it back.
-int storedActualSegment(RaceSession& session);
+// cannot be read or is empty, none when it holds no whole number: read at a
+// start before anything sets it back.
+std::optional<int> storedActualSegment(RaceSession& session);
 // Config.mangaactual of the race file open in `session` (the heat last
 // started), 0 when it cannot be read.
 int storedCurrentHeat(RaceSession& session);
@@ -98,8 +99,17 @@ int storedCurrentHeat(RaceSession& session);
 // the seats back on its lanes and `eraseAbortedRun` erases the void run's
 // laps (true when it did; else the counter's next start erases them); no
 // keeps them and the heat goes on in the next segment (or at the
-// rotation's end). The state settled is stored.
-Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, int actual,
+// rotation's end). Left while a segment ran, the heat goes on in it: the
+// laps that come belong to the run it was left in, and a start of the
+// counter that runs the segment again makes that run void. The state
+// settled is stored.
+//
+// What the race file holds of the heat's state is checked first: a state
+// that does not fit the plan and the laps (a segment outside the rotation,
+// a run the laps have gone past, a text where a number belongs) is told to
+// the operator, with the race file's name, and the heat goes on from what
+// its laps show.
+Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
                            const std::function<void(int)>& restore,
                            const std::function<bool(int voidRun)>& eraseAbortedRun = {});
 

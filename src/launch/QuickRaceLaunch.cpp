@@ -142,7 +142,7 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     const int manga = active->MangaEnCurso();
 
     // 12. to 15. The heat, then the screen named active before any event runs.
-    const int actualSegment = storedActualSegment(session_);
+    const std::optional<int> actualSegment = storedActualSegment(session_);
     w_.cargaManga(manga);
     report(resumeStoredSegment(app_, session_, manga, actualSegment,
                                [this](int segment) { w_.restoreLaneSegment(segment); },

@@ -114,7 +114,7 @@ std::optional<QString> RaceLaunch::timedHeatState()
     return v->toString();
 }
 
-void RaceLaunch::restoreStoredSegment(int manga, int actualSegment)
+void RaceLaunch::restoreStoredSegment(int manga, std::optional<int> actualSegment)
 {
     report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); },
                                [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
@@ -371,7 +371,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
 
     // The lane segment the run before left, read before the team summary
     // sets it back.
-    const int actualSegment = storedActualSegment(session_);
+    const std::optional<int> actualSegment = storedActualSegment(session_);
 
     // 6. The team summary, for the heat that runs.
     report(summary_.ResumInicia());

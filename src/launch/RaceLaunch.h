@@ -120,7 +120,7 @@ private:
     // file's current heat); `fromPanel` when the race panel started it.
     Started runRace(const RunDefinition& fixed, int chosenHeat, bool storedHeat, bool fromPanel);
     Status writeConfig(const QString& field, int value);
-    void restoreStoredSegment(int manga, int actualSegment);
+    void restoreStoredSegment(int manga, std::optional<int> actualSegment);
 
     Arvendo& app_;
     RaceSession& session_;

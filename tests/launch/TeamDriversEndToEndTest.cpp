@@ -68,12 +68,14 @@ struct TeamRun : test::RaceRun {
         tab.btnGOC->click();
     }
     // One segment: the countdown, `laps` laps on each lane, the end; waits
-    // until its laps are stored and its end armed the lane change.
-    bool drive(int laps)
+    // until its laps are stored and its end armed the lane change (its start
+    // erases `voided` rows of a void run).
+    bool drive(int laps, int voided = 0)
     {
         const int before = this->laps();
         if (!device.sendSegment(laps)) return false;
-        return waitUntil([&] { return this->laps() >= before + 4 * laps && screen()->Timer2->isActive(); }, 60000);
+        return waitUntil(
+            [&] { return this->laps() >= before - voided + 4 * laps && screen()->Timer2->isActive(); }, 60000);
     }
     // "Resumida" > "Cambio Piloto": pilot `k` (1 or 2) of team `team`, "Aplicar".
     void applyDriver(int team, int k)
@@ -357,10 +359,11 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
 // A team race left with "Salir carrera" while a lane segment runs (two laps
 // a lane stored, its end never seen) and launched again goes on in that
 // segment; the counter runs it again from its countdown (three laps a
-// lane). The laps a team counts in the race, on the race screen, in the
-// classification, in the team summary and on the 40 panels, are those of
-// the lane as the counter numbers them: the laps stored before the leave
-// are not counted a second time under the new ones.
+// lane): the run the race was left in is void, as an aborted one. The laps
+// a team counts in the race, on the race screen, in the classification, in
+// the team summary, on the 40 panels and in the race file, are those of the
+// rerun: the laps stored before the leave are neither counted a second time
+// nor left in the file beside the new ones.
 TEST(TeamDrivers, ASegmentGoneOnAfterALeaveCountsItsLanesOnce)
 {
     TeamRun r;
@@ -384,7 +387,9 @@ TEST(TeamDrivers, ASegmentGoneOnAfterALeaveCountsItsLanesOnce)
     r.start();
     ASSERT_TRUE(r.screen());
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
-    ASSERT_TRUE(r.drive(3));
+    ASSERT_TRUE(r.drive(3, 8));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, COUNT(*) FROM Historial GROUP BY CambioCarril")),
+              (QStringList{"0|8", "1|12"}));
     const Table2D& general = r.session.ArrayGeneral;
     for (int team = 1; team <= 4; ++team) {
         SCOPED_TRACE(team);
