@@ -1,9 +1,11 @@
 #include "DataControl.h"
 #include "HeatLoading.h"
+#include "HeatRunStore.h"
 #include "LaunchFixture.h"
 #include "RaceTables.h"
 #include "TestRun.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -334,6 +336,110 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
     EXPECT_EQ(f.session.ArrayEntre.number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 2);
     EXPECT_EQ(f.screen.lblManga, "Rapida# Manga 3");
     EXPECT_EQ(f.screen.CarrilSiguiente(), (std::vector<uint8_t>{0, 2, 1}));
+}
+
+
+// What the race file holds of a heat's state is checked as the heat is
+// resumed. Heat 1 of 4 lanes (pilots 101-104, list 1,2,3,4): segment 1 run
+// whole (run 1), segment 2 aborted after two laps (run 2, void) and the
+// program left. A state that fits is believed (the abort's question); one
+// that does not is told with the race file's name and the field, and the
+// heat goes on from its laps (segment 2, nothing void, nothing asked).
+TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
+{
+    struct Case {
+        const char* what;
+        const char* heatRun;    // HeatRun's values: Manga, CambioCarril, Run, VoidRun, Aborted, Ended, Running
+        const char* actual;     // Config.CambioCarrilActual
+        const char* lapRuns;    // the runs the laps of segments 1 and 2 carry
+        const char* misfit;     // in the message; empty: none
+        const char* question;   // the question asked then; empty: none
+        int segment;            // where the seats go back to
+        int interrupted;
+    } cases[] = {
+        {"fits", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 2", "", "Manga:SeguirAbortado", 1, 0},
+        {"no run on the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "NULL, NULL", "", "Manga:SeguirAbortado", 1, 0},
+        {"segment below the rest", "1, -3, 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = -3 (-1 .. 4)", "", 1, 0},
+        {"segment past the rotation", "1, 9, 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = 9 (-1 .. 4)", "", 1, 0},
+        {"segment in words", "1, 'dos', 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = 'dos'", "", 1, 0},
+        {"run in words", "1, 1, 'dos', 2, 1, 0, 0", "-1", "1, 2", "HeatRun.Run = 'dos'", "", 1, 0},
+        {"run behind the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 5", "HeatRun.Run = 2 < Historial.Run = 5", "", 1, 0},
+        {"void run ahead of the run", "1, 1, 2, 7, 1, 0, 0", "-1", "1, 2", "HeatRun.VoidRun = 7 (0 .. 2)", "", 1, 0},
+        {"void run not aborted", "1, 1, 2, 2, 0, 0, 0", "-1", "1, 2", "HeatRun.VoidRun = 2, HeatRun.Aborted = 0", "", 1, 0},
+        {"lane change in words", "1, 1, 2, 2, 1, 0, 0", "'x'", "1, 2", "Config.CambioCarrilActual", "", 1, 0},
+        {"left running", "1, 1, 2, 0, 0, 0, 1", "2", "1, 2", "", "", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceFixture f(QStringLiteral("R"));
+        f.race(4, QStringLiteral("1,2,3,4,"), 0);
+        for (int code : {101, 102, 103, 104}) f.seat(1, QString::number(code), QStringLiteral("P"), QStringLiteral("S"));
+        std::shared_ptr<Database> db = f.db();
+        ASSERT_TRUE(ensureHeatRunSchema(*db).ok());
+        const QStringList runs = QString::fromLatin1(c.lapRuns).split(QStringLiteral(", "));
+        for (int segment = 0; segment < 2; ++segment)
+            for (int lane = 1; lane <= 4; ++lane)
+                for (int lap = 1; lap <= 2; ++lap)
+                    ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, "
+                                                           "Vuelta, Tiempo, Run) VALUES (%1, %2, 1, %3, %4, 5000, %5)")
+                                                .arg(((lane - 1 - segment) % 4 + 4) % 4 + 101)
+                                                .arg(lane)
+                                                .arg(segment)
+                                                .arg(lap)
+                                                .arg(runs[segment]))
+                                    .ok());
+        ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended, "
+                                               "Running) VALUES (1, %1)").arg(QString::fromLatin1(c.heatRun)))
+                        .ok());
+        ASSERT_TRUE(db->Execute(QStringLiteral("UPDATE Config SET CambioCarrilActual = %1").arg(QString::fromLatin1(c.actual))).ok());
+        ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
+        ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+        std::vector<int> restored;
+        const bool misfit = *c.misfit != 0;
+        const bool asked = *c.question != 0;
+        if (misfit) f.t.dialogs->answer(mb::OK);
+        if (asked) f.t.dialogs->answer(mb::No);
+        ActiveRun& run = vk::test::liveRun(f.session);
+        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session),
+                                        [&](int segment) {
+                                            restored.push_back(segment);
+                                            run.toSegment(segment);
+                                        })
+                        .ok());
+        const QStringList shown = f.t.dialogs->texts();
+        ASSERT_EQ(shown.size(), int(misfit) + int(asked)) << shown.join('|').toStdString();
+        if (misfit) {
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("El estado de la manga 1 guardado en el archivo de la carrera %1 no es "
+                                                           "válido (%2).")
+                                                .arg(QDir::toNativeSeparators(f.path), QString::fromLatin1(c.misfit))))
+                << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].endsWith(QStringLiteral("La manga sigue según las vueltas grabadas."))) << shown[0].toStdString();
+        }
+        if (asked) EXPECT_TRUE(shown.last().startsWith(QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")));
+        // "No" to the abort's question: its laps count, the heat goes on
+        // in segment 3.
+        EXPECT_EQ(run.CambioCarrilEnCurso(), asked ? 2 : c.segment);
+        EXPECT_EQ(run.stage().voidRun(), 0);
+        EXPECT_EQ(run.stage().interruptedRun(), c.interrupted);
+    }
+    // The message in English.
+    RaceFixture f(QStringLiteral("R"));
+    f.t.app.Idioma = Arvendo::English;
+    f.race(4, QStringLiteral("1,2,3,4,"), 0);
+    for (int code : {101, 102, 103, 104}) f.seat(1, QString::number(code), QStringLiteral("P"), QStringLiteral("S"));
+    ASSERT_TRUE(ensureHeatRunSchema(*f.db()).ok());
+    f.lap(101, 1, 1, 1, 5000);
+    ASSERT_TRUE(f.db()->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended) "
+                                               "VALUES (1, 1, 'dos', 1, 0, 0, 0)"))
+                    .ok());
+    ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
+    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+    f.t.dialogs->answer(mb::OK);
+    EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), [](int) {}).ok());
+    EXPECT_EQ(f.t.dialogs->texts(),
+              QStringList{QStringLiteral("The state of heat 1 stored in the race file %1 is not valid (HeatRun.CambioCarril = "
+                                         "'dos').\n\nThe heat goes on from its stored laps.")
+                              .arg(QDir::toNativeSeparators(f.path))});
 }
 
 }  // namespace heat_loading_test
