@@ -13,7 +13,6 @@
 #include "TestKit.h"
 #include "QtPrinters.h"
 
-#include <QFile>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -173,16 +172,6 @@ TEST_F(PracticeLaps, FailedWriteIsReportedAndHeldUntilTheEnd)
 
 namespace {
 
-// The practice file as a kill leaves it: the file and its write-ahead log as
-// they are on the disk while the program runs.
-QString copyAsKilled(const QString& path, const QString& copy)
-{
-    for (const char* part : {"", "-wal", "-shm"})
-        if (QFile::exists(path + QLatin1String(part)))
-            EXPECT_TRUE(QFile::copy(path + QLatin1String(part), copy + QLatin1String(part)));
-    return copy;
-}
-
 // The program started again over `file`: its own session, writer and
 // practice, the lanes as "Automático" puts pilots 1 to 3 on them (or, with
 // `rotated`, one place on).
@@ -252,7 +241,8 @@ TEST_F(PracticeLaps, AKilledTurnGoesOnWithItsLapsWhenTheSameLanesStartAgain)
             continue;
         }
 
-        const QString copy = copyAsKilled(path(), t.path(QStringLiteral("data/killed%1.mdb").arg(++copies)));
+        const QString copy = t.path(QStringLiteral("data/killed%1.mdb").arg(++copies));
+        test::copyAsKilled(path(), copy);
         Relaunched again(t, copy, c.then == Then::OtherPilots);
         ASSERT_TRUE(again.run.prepare(4).ok());
         const bool goesOn = c.then == Then::Killed;

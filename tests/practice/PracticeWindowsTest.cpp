@@ -88,9 +88,7 @@ struct Practice : test::Workspace {
     {
         if (!copyFrom.isEmpty()) {
             path = t.path(QStringLiteral("data/Tarde.mdb"));
-            for (const char* part : {"", "-wal", "-shm"})
-                if (QFile::exists(copyFrom + QLatin1String(part)))
-                    EXPECT_TRUE(QFile::copy(copyFrom + QLatin1String(part), path + QLatin1String(part)));
+            test::copyAsKilled(copyFrom, path);
         } else {
             auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
             EXPECT_TRUE(made.ok());
@@ -955,9 +953,7 @@ TEST(PracticeEndToEnd, AKilledTurnShowsEveryLapOfTheTurnOnceStartedAgain)
             p.tab.btnGO->click();
             ASSERT_TRUE(p.screens.screen());
             p.feed(beforeKill);
-            for (const char* part : {"", "-wal", "-shm"})
-                if (QFile::exists(p.path + QLatin1String(part)))
-                    ASSERT_TRUE(QFile::copy(p.path + QLatin1String(part), killed + QLatin1String(part)));
+            test::copyAsKilled(p.path, killed);
         }
         Practice p(idioma, QStringLiteral("4"), false, killed);
         p.open();
