@@ -32,6 +32,17 @@ QString overallQuery(bool teams, int lanes)
     return q;
 }
 
+QStringList resultColumns(bool heatFiltered, bool overall, int lanes)
+{
+    QStringList columns;
+    if (heatFiltered) columns << QStringLiteral("Pasada");
+    if (overall)
+        for (int k = 1; k <= lanes; ++k)
+            columns << QStringLiteral("TVueltas%1").arg(k) << QStringLiteral("Carril%1").arg(k)
+                    << QStringLiteral("Tiempo%1").arg(k);
+    return columns;
+}
+
 QString bestLapText(const QVariant& tiempo)
 {
     if (!tiempo.isValid() || tiempo.isNull()) return {};

@@ -7,6 +7,7 @@
 #include "Table2D.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vk {
@@ -35,6 +36,13 @@ QString heatQuery(const QString& mirec, const QString& filter, const QString& mi
 bool joinsTeams(const QString& mirec);
 // The overall query: every heat added up per competitor.
 QString overallQuery(bool teams, int lanes);
+// The columns of General that a query reads beyond those of the race
+// template: the heat's pass (Pasada) when it picks a heat (`heatFiltered`),
+// each lane's laps, lane and best lap (TVueltas, Carril, Tiempo 1 to
+// `lanes`) when it adds up the race (`overall`). The race's first values
+// save or its first heat's result adds them: a race file without them holds
+// no result yet.
+QStringList resultColumns(bool heatFiltered, bool overall, int lanes);
 
 // Time text of a stored best lap: digits grouped from the right (three, then
 // pairs), "0." before a three-digit time, empty for fewer digits or none.

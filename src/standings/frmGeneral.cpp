@@ -265,6 +265,11 @@ void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const
     shows_ = Shows::Heat;
     heatShown_ = Table2D::toText(Pasada);
     showLabel1();
+    if (!resultColumnsStored(standings::resultColumns(!filter.isEmpty(), false, n))) {
+        showRaceInCaption();
+        showEmpty();
+        return;
+    }
     if (Status st = general_->Refresh(); !st.ok()) {
         // A rejected query shows nothing rather than an earlier heat.
         TrataError(app_, st);
@@ -274,19 +279,26 @@ void frmGeneral::PreparaTrue(const QString& Mirec, const QString& Miorder, const
     fillFrom(n);
 }
 
+bool frmGeneral::resultColumnsStored(const QStringList& columns)
+{
+    // A race file that cannot be read is left to the query, which says why.
+    auto db = general_->openDatabase();
+    if (!db.ok()) return true;
+    auto fields = (*db)->fieldNames(QStringLiteral("General"));
+    if (!fields.ok()) return true;
+    for (const QString& c : columns)
+        if (!fields->contains(c, Qt::CaseInsensitive)) return false;
+    return true;
+}
+
 bool frmGeneral::quickRace() const
 {
     const ActiveRun* run = session_.activeRun();
     return run ? run->quick() : session_.definition.quickRace;
 }
 
-void frmGeneral::fillFrom(int n)
+void frmGeneral::showRaceInCaption()
 {
-    Recordset* rs = general_->recordset();
-    if (rs->RecordCount() == 0) {
-        showEmpty();
-        return;
-    }
     if (quickRaceName)
         captionTail_ = *quickRaceName;
     else if (!quickRace())
@@ -294,6 +306,17 @@ void frmGeneral::fillFrom(int n)
     else
         captionTail_ = session_.definition.name;
     caption->setText(windowCaption() + captionTail_);
+}
+
+void frmGeneral::fillFrom(int n)
+{
+    Recordset* rs = general_->recordset();
+    // An empty classification names its race too, on the screen and printed.
+    showRaceInCaption();
+    if (rs->RecordCount() == 0) {
+        showEmpty();
+        return;
+    }
     if (Status st = standings::fillClassification(*rs, n, ArrayPasada); !st.ok()) {
         TrataError(app_, st);
         showEmpty();
@@ -314,6 +337,11 @@ void frmGeneral::PreparaTrueGen(const QString& Mibase, LaneCount Numcarrils, con
     general_->setRecordSource(standings::overallQuery(standings::joinsTeams(mirec_), n));
     shows_ = Shows::Overall;
     showLabel1();
+    if (!resultColumnsStored(standings::resultColumns(false, true, n))) {
+        showRaceInCaption();
+        showEmpty();
+        return;
+    }
     if (Status st = general_->Refresh(); !st.ok()) {
         TrataError(app_, st);
         showEmpty();

@@ -101,6 +101,11 @@ private:
     void fitColumns();
     void showLabel1();
     void showEmpty();
+    // The caption names the race after the window's caption.
+    void showRaceInCaption();
+    // Whether General has `columns`: a race file without them has no result
+    // yet, and its classification is empty rather than a refused query.
+    bool resultColumnsStored(const QStringList& columns);
     void fillFrom(int lanes);
     QString windowCaption() const;
     QStringList headers() const;

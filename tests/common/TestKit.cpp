@@ -66,6 +66,13 @@ QStringList queryRows(const QString& path, const QString& sql)
     return db.ok() ? queryRows(**db, sql) : QStringList();
 }
 
+void copyAsKilled(const QString& from, const QString& to)
+{
+    for (const char* part : {"", "-wal", "-shm"})
+        if (QFile::exists(from + QLatin1String(part)))
+            EXPECT_TRUE(QFile::copy(from + QLatin1String(part), to + QLatin1String(part))) << to.toStdString() << part;
+}
+
 namespace {
 ManualClock* liveClock = nullptr;
 }

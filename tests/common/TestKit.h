@@ -50,6 +50,11 @@ private:
 QByteArray fileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 
+// The database file at `from` as a kill of the program that has it open
+// leaves it: the file and its write-ahead log (-wal, -shm) copied to `to`.
+// A copy that fails fails the test.
+void copyAsKilled(const QString& from, const QString& to);
+
 // Prepares `dir` as a working folder (slot.mdb, bases/ with the three race
 // templates, data/) with the same code as the velkor-setup tool; false on
 // failure.

@@ -15,9 +15,15 @@
 #include "frmCarreraGen.h"
 #include "frmEsPilots.h"
 #include "frmModMan.h"
+#include "frmCarreraVPT.h"
+#include "frmGeneral.h"
 #include "TestRun.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QPrinter>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -396,6 +402,63 @@ TEST(RaceFigures, TheStatisticsByDriverFollowTheRaceOpenInThePanel)
         shot(w, QStringLiteral("by-driver-") + QString::fromLatin1(race.race));
     }
     ws.t.dialogs->clear();
+}
+
+// The race screen's two prints before any result of the race is stored
+// (no heat's coma accepted, the race's values never saved: General as the
+// race template makes it), while the heat waits for its start and with its
+// coma panel open: "Imprimir" (the tool "general") opens the heat's
+// classification, empty and named after the race, which prints; the race
+// table's print (the tool "print") prints the heat as the screen shows it.
+// No box, in both languages.
+TEST(RaceFigures, TheRaceScreensPrintsWorkBeforeTheFirstResult)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), idioma);
+        ASSERT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('General') WHERE name = 'Pasada'")).toInt(), 0);
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();
+        r.t.dialogs->clear();
+        QTemporaryDir dir;
+        int prints = 0;
+        const auto toPdf = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("print%1.pdf").arg(++prints)));
+            return true;
+        };
+        const auto printed = [&] {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("print%1.pdf").arg(prints)), QStringLiteral("-")});
+            return text.waitForFinished(20000) ? QString::fromUtf8(text.readAllStandardOutput()).simplified() : QString();
+        };
+        for (const char* phase : {"waiting", "coma open"}) {
+            SCOPED_TRACE(phase);
+            if (QLatin1String(phase) == QLatin1String("coma open")) {
+                // The heat has started; its coma is typed, not accepted.
+                r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+                r.tool("finmanga");
+                ASSERT_EQ(r.screen()->heatPhase(), HeatPhase::ComaOpen);
+            }
+            r.screen()->choosePrinter = toPdf;
+            r.tool("print");
+            EXPECT_TRUE(printed().contains(QStringLiteral("S1, Pilot1"))) << printed().toStdString();
+
+            r.tool("general");
+            frmGeneral* g = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<frmGeneral*>(w); f && f->isVisible()) g = f;
+            ASSERT_TRUE(g);
+            EXPECT_EQ(g->ArrayPasada.rowCount(), 0);
+            EXPECT_EQ(g->Label1->text(), idioma == Arvendo::English ? QStringLiteral("Heat 1") : QStringLiteral("Manga1"));
+            EXPECT_TRUE(g->caption->text().contains(QStringLiteral("Open"))) << g->caption->text().toStdString();
+            g->choosePrinter = toPdf;
+            g->Command1->click();
+            EXPECT_TRUE(printed().contains(g->documentTitle().simplified())) << printed().toStdString();
+            EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join(" / ").toStdString();
+        }
+    }
 }
 
 }  // namespace race_figures_test

@@ -66,6 +66,7 @@ protected:
         run.prepare(4);
     }
     QStringList rows(const QString& q) { return test::queryRows(*db, q); }
+    QString path() const { return session.Carrera->DatabaseName(); }
     QString grid(int lane) const
     {
         const Table2D& e = session.ArrayEntre;
@@ -167,6 +168,136 @@ TEST_F(PracticeLaps, FailedWriteIsReportedAndHeldUntilTheEnd)
     t.app.run.ClasificacionCambiada = false;
     EXPECT_FALSE(run.onLap(lapEvent(6, 2, 25000)).ok());
     EXPECT_TRUE(t.app.run.ClasificacionCambiada);
+}
+
+namespace {
+
+// The program started again over `file`: its own session, writer and
+// practice, the lanes as "Automático" puts pilots 1 to 3 on them (or, with
+// `rotated`, one place on).
+struct Relaunched {
+    RaceSession session;
+    HistorialWriter writer{session.Carrera};
+    PracticeRun run;
+    Relaunched(test::TestApp& t, const QString& file, bool rotated) : run(t.app, session, writer)
+    {
+        EXPECT_TRUE(session.bindRaceFile(file).ok());
+        std::vector<PracticePilot> list;
+        for (int c : {1, 2, 3}) list.push_back({c, QString(QChar('A' + c - 1)), QStringLiteral("S"), QVariant()});
+        assignAutomatic(session.ArrayMangas, list, 4, false);
+        if (rotated) rotate(session.ArrayMangas, 4, false);
+    }
+    QString grid(int lane) const
+    {
+        const Table2D& e = session.ArrayEntre;
+        return e.text(lane - 1, entre::practice::Vueltas) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Anterior) + QLatin1Char(' ') +
+               e.text(lane - 1, entre::practice::Rapida);
+    }
+};
+
+// Lap `lap` of lane `lane` in the turns below: lap 2 the fastest.
+int32_t turnLapMs(int lane, int lap) { return lap == 2 ? 4010 + lane : 4020 + 10 * lap + lane; }
+
+}  // namespace
+
+// The screen's turn kept in the practice file. A turn the program never
+// ended (killed mid-turn) goes on when the practice starts again with the
+// same pilots on the same lanes: the grid as its laps left it, its laps
+// handed to the screen as they came, each pilot's turn counted once, and the
+// laps after it in the same turn. A turn the screen's close ended, the next
+// turn of the same screen, or other pilots on the lanes start afresh.
+TEST_F(PracticeLaps, AKilledTurnGoesOnWithItsLapsWhenTheSameLanesStartAgain)
+{
+    enum class Then { Killed, ScreenClosed, OtherPilots, NextTurnInTheSameRun };
+    struct Case {
+        Then then;
+        const char* name;
+    } cases[] = {{Then::Killed, "killed"},
+                 {Then::ScreenClosed, "screen closed"},
+                 {Then::OtherPilots, "other pilots"},
+                 {Then::NextTurnInTheSameRun, "next turn"}};
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh practice file: turn 1, laps 1 to 3 on lanes 1 to 3.
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM Historial")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM PracticeTurn")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("UPDATE PilotsCursa SET VecesEntre = 0")).ok());
+        ASSERT_TRUE(run.leave().ok());
+        ASSERT_TRUE(run.prepare(4).ok());
+        ASSERT_EQ(run.turn(), 1);
+        for (int lap = 1; lap <= 3; ++lap)
+            for (int lane = 1; lane <= 3; ++lane) ASSERT_TRUE(run.onLap(lapEvent(lane, lap, turnLapMs(lane, lap))).ok());
+        EXPECT_EQ(grid(2), QStringLiteral("03 04.052 04.012"));
+        if (c.then == Then::ScreenClosed) ASSERT_TRUE(run.leave().ok());
+        if (c.then == Then::NextTurnInTheSameRun) {
+            // The same pilots on the same lanes, as the next turn of one
+            // pilot per lane would put them.
+            ASSERT_TRUE(run.prepare(4).ok());
+            EXPECT_EQ(run.turn(), 2);
+            EXPECT_TRUE(run.resumedLaps().empty());
+            EXPECT_EQ(grid(2), QStringLiteral("  "));
+            continue;
+        }
+
+        const QString copy = t.path(QStringLiteral("data/killed%1.mdb").arg(++copies));
+        test::copyAsKilled(path(), copy);
+        Relaunched again(t, copy, c.then == Then::OtherPilots);
+        ASSERT_TRUE(again.run.prepare(4).ok());
+        const bool goesOn = c.then == Then::Killed;
+        EXPECT_EQ(again.run.turn(), goesOn ? 1 : 2);
+        if (!goesOn) {
+            EXPECT_TRUE(again.run.resumedLaps().empty());
+            EXPECT_EQ(again.grid(2), QStringLiteral("  "));
+            continue;
+        }
+        // The grid as the laps left it; the laps in their order.
+        EXPECT_EQ(again.grid(1), QStringLiteral("03 04.051 04.011"));
+        EXPECT_EQ(again.grid(2), QStringLiteral("03 04.052 04.012"));
+        EXPECT_EQ(again.grid(4), QStringLiteral("  "));
+        QStringList laps;
+        for (const PracticeLap& l : again.run.resumedLaps())
+            laps << QStringLiteral("%1:%2:%3").arg(l.lane + 1).arg(l.lapsText).arg(l.panelTime ? *l.panelTime : -1);
+        EXPECT_EQ(laps, (QStringList{"1:01:-1", "2:01:-1", "3:01:-1", "1:02:4011", "2:02:4012", "3:02:4013", "1:03:4051",
+                                     "2:03:4052", "3:03:4053"}));
+        // Laps 4 and 5 and a lap 2 again: the best stays the turn's, the
+        // rows carry the turn, the turn is not counted again.
+        for (int lap : {4, 5})
+            for (int lane = 1; lane <= 3; ++lane)
+                ASSERT_TRUE(again.run.onLap(lapEvent(lane, lap, turnLapMs(lane, lap))).ok());
+        EXPECT_EQ(again.grid(2), QStringLiteral("05 04.072 04.012"));
+        ASSERT_TRUE(again.run.onLap(lapEvent(3, 2, 4200)).ok());
+        EXPECT_EQ(test::queryRows(copy, QStringLiteral("SELECT Carril, count(*), min(Tiempo), max(Vuelta) FROM Historial "
+                                                       "WHERE Run = 1 AND Tiempo < 9999999 GROUP BY Carril")),
+                  (QStringList{"1|4|4011|5", "2|4|4012|5", "3|5|4013|5"}));
+        EXPECT_EQ(test::queryRows(copy, QStringLiteral("SELECT count(*) FROM Historial WHERE Run IS NOT 1")),
+                  QStringList{"0"});
+        EXPECT_EQ(test::queryRows(copy, QStringLiteral("SELECT Codi, VecesEntre FROM PilotsCursa ORDER BY Codi")),
+                  (QStringList{"1|1", "2|1", "3|1"}));
+        // Closed, the turn is over: the next start begins turn 2.
+        ASSERT_TRUE(again.run.leave().ok());
+        ASSERT_TRUE(again.run.prepare(4).ok());
+        EXPECT_EQ(again.run.turn(), 2);
+        EXPECT_TRUE(again.run.resumedLaps().empty());
+    }
+}
+
+// A practice file made before the turns were kept (no PracticeTurn, no
+// Historial.Run) takes both at its first turn; its old laps stay as they
+// are and belong to no turn.
+TEST_F(PracticeLaps, AFileWithoutTheTurnTakesItAtTheFirstTurn)
+{
+    ASSERT_TRUE(run.leave().ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE PracticeTurn")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE Historial DROP COLUMN Run")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo) VALUES (1, 2, 1, 4000)")).ok());
+    ASSERT_TRUE(run.prepare(4).ok());
+    EXPECT_EQ(run.turn(), 1);
+    EXPECT_TRUE(run.resumedLaps().empty());
+    EXPECT_EQ(grid(1), QStringLiteral("  "));
+    ASSERT_TRUE(run.onLap(lapEvent(1, 2, 5000)).ok());
+    EXPECT_EQ(rows("SELECT Vuelta, Tiempo, Run FROM Historial ORDER BY rowid"), (QStringList{"2|4000|", "2|5000|1"}));
 }
 
 }  // namespace practice_run_test

@@ -32,6 +32,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
@@ -79,18 +80,27 @@ struct Practice : test::Workspace {
     PracticeScreens& screens = *program->practice();
     double width = 1280;
 
-    explicit Practice(uint8_t idioma = Arvendo::Castellano, const QString& lanes = QStringLiteral("4"), bool teams = false)
+    // `copyFrom`: a practice file to take as it stands (with its write-ahead
+    // log) in place of a new one with its six pilots.
+    explicit Practice(uint8_t idioma = Arvendo::Castellano, const QString& lanes = QStringLiteral("4"), bool teams = false,
+                      const QString& copyFrom = {})
         : test::Workspace(test::WholeProgram{}, idioma)
     {
-        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
-        EXPECT_TRUE(made.ok());
-        path = made.ok() ? made->path : QString();
-        const char* teamsOf = "RRAARA";
-        for (int i = 0; i < 6; ++i)
-            sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre, NomEquip) VALUES (%1, '%2', 'S%2', 0, '%3')")
-                    .arg(i + 1)
-                    .arg(QChar('A' + i))
-                    .arg(teamsOf[i] == 'R' ? QStringLiteral("Rojo") : QStringLiteral("Azul")));
+        if (!copyFrom.isEmpty()) {
+            path = t.path(QStringLiteral("data/Tarde.mdb"));
+            test::copyAsKilled(copyFrom, path);
+        } else {
+            auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Tarde"), RaceTemplate::Entrena);
+            EXPECT_TRUE(made.ok());
+            path = made.ok() ? made->path : QString();
+            const char* teamsOf = "RRAARA";
+            for (int i = 0; i < 6; ++i)
+                sql(QStringLiteral(
+                        "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, VecesEntre, NomEquip) VALUES (%1, '%2', 'S%2', 0, '%3')")
+                        .arg(i + 1)
+                        .arg(QChar('A' + i))
+                        .arg(teamsOf[i] == 'R' ? QStringLiteral("Rojo") : QStringLiteral("Azul")));
+        }
         tab.txtCursa[0]->setText(QStringLiteral("Tarde"));
         tab.txtCursa[1]->setText(lanes);
         tab.optCursa[6]->setChecked(true);
@@ -911,6 +921,90 @@ TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLane
     EXPECT_TRUE(stood);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen && !eight; }, 10000));
     EXPECT_EQ(p.runs.interfaceScreens().loaded(0), nullptr);
+}
+
+// A practice killed mid-turn (laps 1 to 3 driven, the file as the kill
+// leaves it) and started again as the operator does ("Automático", "GO!!"):
+// the same pilots on the same lanes go on with the turn. After the
+// counter's laps 4 and 5 and its end, nothing driven is missing from the
+// screen: each lane's panel (laps, last lap, best lap, lap list), its grid
+// row and the best-lap table show what Historial holds of the lane, in
+// both languages.
+TEST(PracticeEndToEnd, AKilledTurnShowsEveryLapOfTheTurnOnceStartedAgain)
+{
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 5;
+    o.lapMs = 4000;
+    o.pause = false;
+    const std::vector<link::sim::ScriptItem> heat = link::sim::buildHeat(o);
+    std::vector<link::sim::ScriptItem> beforeKill, afterKill;
+    for (const link::sim::ScriptItem& it : heat)
+        ((it.isLap ? it.lap <= 3 : it.phase != link::Phase::FaseFinCarrera) ? beforeKill : afterKill).push_back(it);
+
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        QTemporaryDir scratch;
+        const QString killed = scratch.filePath(QStringLiteral("killed.mdb"));
+        {
+            Practice p(idioma);
+            p.open();
+            p.tab.optManga[0]->click();
+            p.tab.btnGO->click();
+            ASSERT_TRUE(p.screens.screen());
+            p.feed(beforeKill);
+            test::copyAsKilled(p.path, killed);
+        }
+        Practice p(idioma, QStringLiteral("4"), false, killed);
+        p.open();
+        p.tab.optManga[0]->click();
+        p.tab.btnGO->click();
+        ASSERT_TRUE(p.screens.screen());
+        frmEntrena& s = p.screen();
+        ASSERT_TRUE(s.ZelqiE[0]);
+        p.feed(afterKill);
+        EXPECT_TRUE(vk::test::runToTimeout(p.t, *s.Timer2));
+        EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+        EXPECT_EQ(s.lblPan->text(), p.t.app.Idioma == Arvendo::English ? QStringLiteral("End of trainings")
+                                                                        : QStringLiteral("Fin entrenamientos"));
+
+        std::vector<std::pair<int64_t, int>> bests;  // best lap, lane
+        for (int lane = 1; lane <= 4; ++lane) {
+            SCOPED_TRACE(lane);
+            const QString where = QStringLiteral(" FROM Historial WHERE Carril = %1 AND CodiPilot = %1").arg(lane);
+            EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*), min(Vuelta), max(Vuelta)") + where), QStringList{"5|1|5"});
+            const QStringList timed = p.rows(QStringLiteral("SELECT Vuelta, Tiempo") + where +
+                                             QStringLiteral(" AND Tiempo < 9999999 ORDER BY rowid"));
+            ASSERT_EQ(timed.size(), 4);
+            int64_t best = INT64_MAX;
+            for (const QString& r : timed) best = std::min<int64_t>(best, r.section(QLatin1Char('|'), 1).toLongLong());
+            const int64_t last = timed.last().section('|', 1).toLongLong();
+            bests.push_back({best, lane});
+            // The panel.
+            EXPECT_EQ(s.panelValue(lane - 1, "Vueltas").toInt(), 5);
+            EXPECT_EQ(s.panelValue(lane - 1, "Tiempo").toLongLong(), last);
+            EXPECT_EQ(s.panelValue(lane - 1, "Fast").toLongLong(), best);
+            auto* list = s.ZelqiE[size_t(lane - 1)]->findChild<QListWidget*>();
+            ASSERT_TRUE(list);
+            QStringList listed, stored;
+            for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text().left(3).trimmed();
+            for (const QString& r : timed) stored << r.section('|', 0, 0);
+            EXPECT_EQ(listed, stored);
+            // The grid's row.
+            const Table2D& e = p.session.ArrayEntre;
+            EXPECT_EQ(e.text(lane - 1, entre::practice::Vueltas), QStringLiteral("05"));
+            EXPECT_EQ(laptime::value(e.text(lane - 1, entre::practice::Anterior)), std::optional<int64_t>(last));
+            EXPECT_EQ(laptime::value(e.text(lane - 1, entre::practice::Rapida)), std::optional<int64_t>(best));
+        }
+        // The best-lap table: the lanes by their best lap.
+        std::sort(bests.begin(), bests.end());
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(s.ArrayTiempos.text(r, practice::tiempos::Carril), QString::number(bests[size_t(r)].second)) << r;
+            EXPECT_EQ(s.ArrayTiempos.number(r, practice::tiempos::Valor), bests[size_t(r)].first) << r;
+            EXPECT_EQ(s.ArrayTiempos.text(r, practice::tiempos::Texto), practice::bestLapText(bests[size_t(r)].first)) << r;
+        }
+        s.close();
+    }
 }
 
 }  // namespace practice_windows_test

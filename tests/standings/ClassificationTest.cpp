@@ -11,6 +11,7 @@
 #include "WorkbookCells.h"
 #include "frmGeneral.h"
 #include "TestRun.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -726,6 +728,73 @@ TEST_F(ResultWindow, EnglishTexts)
         w->resize(900, 420);
         w->show();
         w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("frmGeneral-es.png")));
+    }
+}
+
+// A race file whose General has no result column yet (its values never
+// saved, no heat's coma accepted: the race template's General): every view
+// of the window shows the empty classification, named after its race, and
+// prints it, in both languages; no box is shown.
+TEST(ResultWindowBeforeAnyResult, EveryViewIsTheEmptyClassificationAndPrints)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        test::TestApp t;
+        ASSERT_TRUE(test::makeWorkFolder(t.app.DirInicial));
+        t.app.Idioma = idioma;
+        auto made = RaceFiles(t.app.DirInicial).createRaceDatabase(QStringLiteral("Copa"), RaceTemplate::CarreraVPT);
+        ASSERT_TRUE(made.ok());
+        const QString path = made->path;
+        {
+            auto db = Database::open(path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (1, 'Ana', 'Ruiz')").ok());
+            ASSERT_TRUE((*db)->exec("INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (1, 'Rojos', '')").ok());
+            auto pasada = (*db)->fieldExists(QStringLiteral("General"), QStringLiteral("Pasada"));
+            ASSERT_TRUE(pasada.ok() && !*pasada);
+        }
+        RaceSession session;
+        session.definition.name = QStringLiteral("Copa");
+        session.definition.date = QStringLiteral("12/12/2026");
+        session.ArrayMangas.resize(8, mangas::race::Columns);  // 2 heats of 4 seats
+        frmGeneral w(t.app, session);
+        const QString caption = w.windowTitle() + QStringLiteral("Copa    12/12/2026");
+        struct View {
+            const char* name;
+            std::function<void()> open;
+        } views[] = {
+            {"heat 1", [&] { w.PreparaTrue(kPilotsRec, kOrder, path, QStringLiteral("4"), 1); }},
+            {"heat 1 by teams", [&] { w.PreparaTrue(kTeamsRec, kOrderLeading, path, QStringLiteral("4"), 1); }},
+            {"next heat", [&] { w.Command3->click(); }},
+            {"previous heat", [&] { w.Command2->click(); }},
+            {"overall", [&] { w.Command4->click(); }},
+        };
+        for (const View& v : views) {
+            SCOPED_TRACE(v.name);
+            v.open();
+            EXPECT_EQ(w.ArrayPasada.rowCount(), 0);
+            EXPECT_EQ(w.model()->columnCount(), 8);
+            EXPECT_EQ(w.caption->text(), caption);
+            EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
+        }
+        // "Imprimir": the empty classification, its title and its columns.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+        w.choosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w.PreparaTrue(kPilotsRec, kOrder, path, QStringLiteral("4"), 1);
+        w.Command1->click();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const QString& word : {w.documentTitle().simplified(), w.model()->headerData(1, Qt::Horizontal).toString(),
+                                    w.model()->headerData(4, Qt::Horizontal).toString()})
+            EXPECT_TRUE(read.contains(word)) << word.toStdString() << " in: " << read.toStdString();
+        EXPECT_TRUE(t.dialogs->shown().isEmpty()) << t.dialogs->texts().join(" / ").toStdString();
     }
 }
 

@@ -80,6 +80,8 @@ void PracticeScreens::screenUnloaded()
     w_.Link().stopTimers();
     w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
     (void)writer_->flush();
+    // The screen's turn ends: a practice started again begins a new one.
+    if (Status st = run_->leave(); !st.ok()) app.GravedadError = TrataError(app, st);
     if (Status st = dc::refresh(w_.session().PilotsCursa); !st.ok()) app.GravedadError = TrataError(app, st);
     w_.syncGrids(w_.session().PilotsCursa);
     runWindows_.CerrarCarrera();

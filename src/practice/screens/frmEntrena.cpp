@@ -275,7 +275,7 @@ bool frmEntrena::PreparaTrue(int n)
     if (ActiveRun* run = session_.activeRun()) run->setLanes(n);
     // 1. Tables.
     std::vector<QString> names;
-    run_.prepare(n, &names);
+    if (Status st = run_.prepare(n, &names); !st.ok()) app_.GravedadError = TrataError(app_, st);
     fillPositions(ArrayPos, n);
     ArrayTiempos.resize(n, 3);
     totalModel_->Rebind();
@@ -349,10 +349,11 @@ bool frmEntrena::PreparaTrue(int n)
         if (!names[size_t(i)].isEmpty()) setPanel(i, QStringLiteral("Nombre"), names[size_t(i)]);
         if (!layout_.gridFormat && ZelqiE[size_t(i)]) ZelqiE[size_t(i)]->show();
     }
-    // The table shows the lanes with no time until the first best lap.
-    std::vector<LaneBest> none;
-    for (int i = 0; i < n; ++i) none.push_back({QString::number(i + 1), 0});
-    fillBestLaps(ArrayTiempos, none);
+    // A turn that goes on shows on its panels what it had driven, lap by lap
+    // as it came; a new one shows no lap.
+    for (const PracticeLap& lap : run_.resumedLaps()) showOnPanel(lap);
+    // The table shows the lanes' best laps: no time until the first.
+    fillBestLapTable();
 
     // 7. Rebind.
     entreModel_->Rebind();
@@ -407,6 +408,12 @@ void frmEntrena::keepSideColumnInside()
 void frmEntrena::Timer2_Timer()
 {
     if (!app_.run.ClasificacionCambiada) return;
+    fillBestLapTable();
+    app_.run.ClasificacionCambiada = false;
+}
+
+void frmEntrena::fillBestLapTable()
+{
     std::vector<LaneBest> lanes;
     for (int i = 0; i < lanes_; ++i) {
         LaneBest b;
@@ -423,21 +430,26 @@ void frmEntrena::Timer2_Timer()
     }
     fillBestLaps(ArrayTiempos, lanes);
     totalModel_->Rebind();
-    app_.run.ClasificacionCambiada = false;
+}
+
+void frmEntrena::showOnPanel(const PracticeLap& lap)
+{
+    const int L = lap.lane;
+    setPanel(L, QStringLiteral("Vueltas"), lap.laps);
+    if (lap.panelTime) {
+        setPanel(L, QStringLiteral("Tiempo"), *lap.panelTime);
+        if (panels::LanePanel* p = ZelqiE[size_t(L)]) {
+            int32_t elemento = *lap.panelTime;
+            if (Status st = p->Add(elemento); !st.ok()) TrataError(app_, st);
+        }
+    }
 }
 
 void frmEntrena::practiceLap(const PracticeLap& lap)
 {
     const int L = lap.lane;
     if (lap.pilot && L < lanes_) {
-        setPanel(L, QStringLiteral("Vueltas"), lap.laps);
-        if (lap.panelTime) {
-            setPanel(L, QStringLiteral("Tiempo"), *lap.panelTime);
-            if (panels::LanePanel* p = ZelqiE[size_t(L)]) {
-                int32_t elemento = *lap.panelTime;
-                if (Status st = p->Add(elemento); !st.ok()) TrataError(app_, st);
-            }
-        }
+        showOnPanel(lap);
         setPanel(L, QStringLiteral("Activado"), true);
     }
     entreModel_->cellsChanged(L, entre::practice::Vueltas, L, entre::practice::Rapida);

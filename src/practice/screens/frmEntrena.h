@@ -93,6 +93,11 @@ protected:
 private:
     void applyLanguage(uint8_t idioma);
     void setPanel(int i, const QString& name, const QVariant& v);
+    // A lap of a pilot on its lane's panel: the lap count, the time and the
+    // lap list's line of a lap that carries one.
+    void showOnPanel(const practice::PracticeLap& lap);
+    // ArrayTiempos from the panels' best laps (the grid's without panels).
+    void fillBestLapTable();
     void place(QWidget* w, const practice::SidePlace& p);
     // The clock's right edge: its design edge, within the window.
     int clockRight() const;

@@ -6,9 +6,12 @@
 #include "LapTime.h"
 #include "LapValues.h"
 #include "PracticeTables.h"
+#include "PracticeTurn.h"
 #include "RaceSession.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace vk::practice {
 
@@ -22,6 +25,31 @@ std::optional<int64_t> timeOf(const QString& text)
     return laptime::value(text);
 }
 
+// Columns 3 to 5 of lane L for `lap`, whose count and count text are set:
+// the count; from the second lap on the lap's time text `time` when it
+// carries one (a lap without keeps the last time) and the lane's best, the
+// smaller of the two; the first pass and lap 0 show no time.
+void setLapCells(Table2D& t, int L, PracticeLap& lap, const std::optional<QString>& time)
+{
+    t.set(L, entre::practice::Vueltas, lap.lapsText);
+    if (lap.laps >= 2) {
+        if (time) {
+            t.set(L, entre::practice::Anterior, *time);
+            const std::optional<int64_t> now = timeOf(t.text(L, entre::practice::Anterior));
+            const std::optional<int64_t> best = timeOf(t.text(L, entre::practice::Rapida));
+            if (now && (!best || *now < *best)) {
+                t.set(L, entre::practice::Rapida, t.value(L, entre::practice::Anterior));
+                lap.newBest = true;
+            }
+        }
+    } else {
+        t.set(L, entre::practice::Anterior, kNoTimeText);
+        t.set(L, entre::practice::Rapida, kNoTimeText);
+    }
+    lap.lastText = t.text(L, entre::practice::Anterior);
+    lap.bestText = t.text(L, entre::practice::Rapida);
+}
+
 }  // namespace
 
 PracticeRun::PracticeRun(Arvendo& app, RaceSession& session, HistorialWriter& writer)
@@ -30,11 +58,89 @@ PracticeRun::PracticeRun(Arvendo& app, RaceSession& session, HistorialWriter& wr
     countTurn = [this](const QString& code) { return countTurnInFile(code); };
 }
 
-void PracticeRun::prepare(int lanes, std::vector<QString>* names)
+Status PracticeRun::prepare(int lanes, std::vector<QString>* names)
 {
     lanes_ = std::max(lanes, 0);
     prepareEntre(session_.ArrayEntre, session_.ArrayMangas, lanes_, names);
     counted_.clear();
+    resumed_.clear();
+    return beginTurn();
+}
+
+QString PracticeRun::lanePilots() const
+{
+    QStringList codes;
+    for (int L = 0; L < lanes_; ++L) codes << session_.ArrayEntre.text(L, entre::practice::Codi).trimmed();
+    return codes.join(QLatin1Char(','));
+}
+
+Status PracticeRun::beginTurn()
+{
+    // A turn shown since the last leave() ends here: the next one is new,
+    // whoever drives it.
+    const bool first = !onScreen_;
+    onScreen_ = true;
+    turn_ = 0;
+    DataControl* carrera = session_.Carrera;
+    if (!carrera || carrera->DatabaseName().trimmed().isEmpty()) return {};
+    auto db = carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    Database& d = **db;
+    if (Status st = ensurePracticeTurnSchema(d); !st.ok()) return st;
+    StoredTurn turn{0, lanePilots(), true};
+    if (first) {
+        auto stored = loadTurn(d);
+        if (!stored.ok()) return stored.status();
+        if (*stored && (*stored)->on && (*stored)->pilots == turn.pilots) {
+            turn_ = (*stored)->turn;
+            return resume(d);
+        }
+    }
+    auto next = nextTurnNumber(d);
+    if (!next.ok()) return next.status();
+    turn.turn = *next;
+    if (Status st = saveTurn(d, turn); !st.ok()) return st;
+    turn_ = turn.turn;
+    return {};
+}
+
+Status PracticeRun::resume(Database& db)
+{
+    auto rows = turnLaps(db, turn_);
+    if (!rows.ok()) return rows.status();
+    Table2D& t = session_.ArrayEntre;
+    // Each lap again as it came, on the lane its pilot still drives.
+    for (const TurnLap& row : *rows) {
+        const int L = row.carril - 1;
+        if (L < 0 || L >= lanes_ || L >= t.rowCount()) continue;
+        const QString code = t.text(L, entre::practice::Codi).trimmed();
+        if (code.isEmpty() || code != row.codi) continue;
+        PracticeLap lap;
+        lap.lane = L;
+        lap.laps = int(std::max<int64_t>(row.vuelta, 0));
+        lap.lapsText = lapCountText(row.vuelta);
+        const bool timed = lap.laps >= 2 && row.tiempo > 0 && row.tiempo != laptime::NoTime;
+        std::optional<QString> time;
+        if (timed) time = laptime::formatAsCounted(QVariant(qlonglong(row.tiempo))).value_or(QString::number(row.tiempo));
+        setLapCells(t, L, lap, time);
+        lap.pilot = true;
+        if (timed) lap.panelTime = int32_t(row.tiempo);
+        if (lap.laps == 2) counted_.insert(code);
+        resumed_.push_back(lap);
+    }
+    return {};
+}
+
+Status PracticeRun::leave()
+{
+    onScreen_ = false;
+    resumed_.clear();
+    const int turn = std::exchange(turn_, 0);
+    DataControl* carrera = session_.Carrera;
+    if (turn == 0 || !carrera) return {};
+    auto db = carrera->openDatabase();
+    if (!db.ok()) return db.status();
+    return endTurn(**db, turn);
 }
 
 void PracticeRun::addObserver(PracticeObserver* o)
@@ -73,30 +179,11 @@ Status PracticeRun::apply(const link::LapEvent& e, PracticeLap& lap)
     if (L >= t.rowCount())
         return Status::fail(9, QStringLiteral("The practice has no lane %1").arg(e.laneNumber()));
 
-    // 1. The lap count.
+    // 1. to 3. The lap count, the last and the best lap.
     lap.lapsText = e.lapNumberText();
     lap.laps = std::max(e.lapNumber(), 0);
-    t.set(L, entre::practice::Vueltas, lap.lapsText);
-
-    // 2., 3. The last and the best lap.
-    const bool timed = lap.laps >= 2;
-    const bool carriesTime = timed && e.hasTime();
-    if (timed) {
-        if (carriesTime) {
-            t.set(L, entre::practice::Anterior, e.timeText());
-            const std::optional<int64_t> now = timeOf(t.text(L, entre::practice::Anterior));
-            const std::optional<int64_t> best = timeOf(t.text(L, entre::practice::Rapida));
-            if (now && (!best || *now < *best)) {
-                t.set(L, entre::practice::Rapida, t.value(L, entre::practice::Anterior));
-                lap.newBest = true;
-            }
-        }
-    } else {
-        t.set(L, entre::practice::Anterior, kNoTimeText);
-        t.set(L, entre::practice::Rapida, kNoTimeText);
-    }
-    lap.lastText = t.text(L, entre::practice::Anterior);
-    lap.bestText = t.text(L, entre::practice::Rapida);
+    const bool carriesTime = lap.laps >= 2 && e.hasTime();
+    setLapCells(t, L, lap, carriesTime ? std::optional<QString>(e.timeText()) : std::nullopt);
 
     // 5. The pilot's row, his turn, the panel.
     const QString code = t.text(L, entre::practice::Codi).trimmed();
@@ -109,6 +196,7 @@ Status PracticeRun::apply(const link::LapEvent& e, PracticeLap& lap)
     row.Vuelta = lap.laps;
     row.Carril = L + 1;
     row.Tiempo = laptime::NoTime;
+    if (turn_ > 0) row.Run = turn_;
     if (carriesTime) {
         const int32_t v = link::lapTimeDigitsValue(e.frame);
         if (v != laptime::NoTime) {

@@ -8,10 +8,16 @@
 // A lap on lane L: the lap count text; from the second lap on, the frame's
 // time and the lane's best (the smaller, "no time" never below a real time);
 // the first pass and lap 0 show "99.99.999". When a pilot drives the lane:
-// the Historial row (laptime::NoTime without a real timed lap), the pilot's turn
-// counted once in vecesentre at his lap 2, and the panel's lap count; the
-// panel's time only for a timed lap that carries a time. Last
-// ClasificacionCambiada.
+// the Historial row (laptime::NoTime without a real timed lap) with the
+// screen's turn, the pilot's turn counted once in vecesentre at his lap 2,
+// and the panel's lap count; the panel's time only for a timed lap that
+// carries a time. Last ClasificacionCambiada.
+//
+// The screen's turn is kept in the practice file (PracticeTurn.h): a turn
+// the program never ended goes on when the practice starts again with the
+// same pilots on the same lanes, its laps read back into the grid and
+// handed to the screen as they came, so that nothing driven before is
+// missing from what the screen shows.
 #include "ErrorInfo.h"
 #include "HistorialWriter.h"
 #include "ObserverList.h"
@@ -25,6 +31,7 @@
 
 namespace vk {
 class Arvendo;
+class Database;
 class RaceSession;
 }  // namespace vk
 
@@ -61,9 +68,21 @@ public:
 
     // A new turn of `lanes` lanes: ArrayEntre from the lane table
     // (ArrayMangas), the turn counts start again. The names per lane go to
-    // `names`.
-    void prepare(int lanes, std::vector<QString>* names = nullptr);
+    // `names`. The first turn since the last leave() goes on with the turn
+    // the practice file still has on (one the program never ended), when its
+    // lanes hold the same pilots: ArrayEntre as its laps left it, its laps
+    // in resumedLaps() and the turns already counted kept. A failure to read or keep the turn in
+    // the file is returned; the turn then runs afresh, its laps without a
+    // turn.
+    Status prepare(int lanes, std::vector<QString>* names = nullptr);
     int lanes() const { return lanes_; }
+    // The laps of the turn prepare() went on with, in the order they came;
+    // empty for a new turn.
+    const std::vector<PracticeLap>& resumedLaps() const { return resumed_; }
+    // The practice screen closes: its turn ends in the practice file.
+    Status leave();
+    // The turn the laps are written with; 0 when none is kept.
+    int turn() const { return turn_; }
 
     void addObserver(PracticeObserver* o);
     void removeObserver(PracticeObserver* o);
@@ -81,6 +100,10 @@ public:
 private:
     Status apply(const link::LapEvent& e, PracticeLap& lap);
     Status countTurnInFile(const QString& code);
+    // The pilot codes on the lanes, as the turn is kept.
+    QString lanePilots() const;
+    Status beginTurn();
+    Status resume(Database& db);
 
     Arvendo& app_;
     RaceSession& session_;
@@ -88,6 +111,9 @@ private:
     link::ObserverList<PracticeObserver> observers_;
     QSet<QString> counted_;
     int lanes_ = 0;
+    int turn_ = 0;
+    bool onScreen_ = false;  // a turn was prepared since the last leave()
+    std::vector<PracticeLap> resumed_;
     PracticeLap last_;
 };
 

@@ -33,14 +33,24 @@ const QString& HistorialWriter::insertPracticeSql()
     return sql;
 }
 
+const QString& HistorialWriter::insertPracticeRunSql()
+{
+    static const QString sql =
+        QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Run) VALUES (?, ?, ?, ?, ?)");
+    return sql;
+}
+
 Status HistorialWriter::insert(Database& db, const HistorialRow& row)
 {
     // In the log at once, on the disk from the file's own thread right after:
     // the decoder tick never waits for the disk.
     Database::LazyCommits lazy(db);
-    if (row.practice)
-        return db.exec(insertPracticeSql(),
-                       {qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo)});
+    if (row.practice) {
+        QVariantList values{qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo)};
+        if (!row.Run) return db.exec(insertPracticeSql(), values);
+        values << *row.Run;
+        return db.exec(insertPracticeRunSql(), values);
+    }
     QVariantList values{qlonglong(row.CodiPilot), qlonglong(row.Vuelta), row.Carril, qlonglong(row.Tiempo),
                         qlonglong(row.tiempototal), row.Manga, row.CambioCarril,
                         row.Pilot ? QVariant(qlonglong(*row.Pilot)) : QVariant()};

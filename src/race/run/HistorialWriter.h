@@ -38,9 +38,11 @@ struct HistorialRow {
     int CambioCarril = 0;
     std::optional<int64_t> Pilot;  // the driver, in a team endurance race only
     // The run of the lap counter that drove the lap (HeatStage::run): an
-    // erase of a void run takes its rows by this number.
+    // erase of a void run takes its rows by this number. A practice lap's:
+    // the practice screen's turn.
     std::optional<int> Run;
-    // A practice lap: only CodiPilot, Vuelta, Carril and Tiempo are written.
+    // A practice lap: only CodiPilot, Vuelta, Carril, Tiempo and Run are
+    // written.
     bool practice = false;
 
     bool operator==(const HistorialRow&) const = default;
@@ -79,6 +81,7 @@ public:
     // The statement, for tests and the benchmark.
     static const QString& insertSql();
     static const QString& insertPracticeSql();
+    static const QString& insertPracticeRunSql();
     static const QString& insertRunSql();
 
 private:
