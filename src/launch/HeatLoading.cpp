@@ -133,6 +133,41 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
     }
 }
 
+Status markLaneCorrections(RaceTables& t, Database& db, int manga, const QStringList& seatCodes)
+{
+    for (int k = 0; k < seatCodes.size() && k < t.seats(); ++k) {
+        const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
+        const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
+        bool numeric = false;
+        const qint64 code = seatCodes.at(k).trimmed().toLongLong(&numeric);
+        const int lane = t.laneOfSeat(k);
+        int64_t added = 0, removed = 0;
+        if (numeric && lane >= 1) {
+            auto q = db.query(QStringLiteral("SELECT Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
+                                             "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
+                                             "WHERE CodiPilot = ? AND Carril = ? AND Manga = ? AND Tiempo > 0"),
+                              {code, lane, manga});
+            if (!q.ok()) return q.status();
+            if (q->next()) {
+                added = q->value(0).toLongLong();
+                removed = q->value(1).toLongLong();
+            }
+        }
+        // Removed laps are kept as a negative count. The grid shows what
+        // the load wrote there (the heat's corrections).
+        Table2D& entre = t.ArrayEntre();
+        if (added != 0)
+            entre.set(bestRow, entre::race::Added, qlonglong(added));
+        else
+            entre.setEmpty(bestRow, entre::race::Added);
+        if (removed != 0)
+            entre.set(lastRow, entre::race::Removed, qlonglong(-removed));
+        else
+            entre.setEmpty(lastRow, entre::race::Removed);
+    }
+    return {};
+}
+
 void showBestLaps(RaceTables& t, int seats, int lanes)
 {
     LaneGrid& g = t.GEntre;
@@ -532,6 +567,10 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         t.sortClasBy(clas::Seat);
         restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
         showBestLaps(t, seats, n);
+        if (auto db = Database::open(path.value()); !db.ok())
+            app_.GravedadError = TrataError(app_, db.status());
+        else if (Status st = markLaneCorrections(t, **db, run->MangaEnCurso(), codes); !st.ok())
+            app_.GravedadError = TrataError(app_, st);
         // The run numbers could not be read where the laps could: the next
         // runs could be numbered as earlier ones, and an erase take them.
         if (!runNumbers.ok()) app_.GravedadError = TrataError(app_, runNumbers);

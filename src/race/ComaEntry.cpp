@@ -100,12 +100,12 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
                 return s;
             rowid = db.lastInsertRowId();
         }
-        QStringList sets{QStringLiteral("Coma = ?"), QStringLiteral("TotalVueltas = ?"), QStringLiteral("Pasada = ?")};
+        QStringList sets{QStringLiteral("Coma = ?"), QStringLiteral("Pasada = ?")};
         const QString comaText = arrayComa.text(row, coma::Coma).trimmed();
-        QVariantList values{comaText.isEmpty() ? QVariant(0) : QVariant(comaText.toDouble()),
-                            arrayComa.isEmptyCell(row, coma::TotalLaps) ? QVariant(0)
-                                                                        : QVariant(qlonglong(arrayComa.number(row, coma::TotalLaps))),
-                            manga};
+        QVariantList values{comaText.isEmpty() ? QVariant(0) : QVariant(comaText.toDouble()), manga};
+        // The heat's total is the sum of its lanes as stored beside it, so
+        // that the result never contradicts its own columns.
+        int64_t total = 0;
         for (int lane = 1; lane <= lanes; ++lane) {
             auto r = laneResult(db, code, lane, manga);
             if (!r.ok()) return r.status();
@@ -114,12 +114,14 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
             // it is stored so, that the lanes add up to the total. Only a
             // lane that counts nothing is left empty.
             const bool laps = r->laps != 0;
+            total += r->laps;
             sets << QStringLiteral("TVueltas%1 = ?").arg(lane) << QStringLiteral("Carril%1 = ?").arg(lane)
                  << QStringLiteral("Tiempo%1 = ?").arg(lane);
             values << (laps ? QVariant(qlonglong(r->laps)) : QVariant()) << lane
                    << (laps && r->best ? QVariant(qlonglong(*r->best)) : QVariant());
         }
-        values << rowid;
+        sets << QStringLiteral("TotalVueltas = ?");
+        values << qlonglong(total) << rowid;
         return db.exec(QStringLiteral("UPDATE General SET ") + sets.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE rowid = ?"),
                        values);

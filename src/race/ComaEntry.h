@@ -46,8 +46,9 @@ Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int m
 Status ensurePasadaColumn(Database& db, int lanes);
 
 // Writes pilot `row` of ArrayComa into General for heat `manga`: the row
-// (CodiPilot, Pasada) made when missing, Coma, TotalVueltas and per real
-// lane TVueltas, Carril and Tiempo (Null without laps). One transaction.
+// (CodiPilot, Pasada) made when missing, Coma, per real lane TVueltas,
+// Carril and Tiempo (Null without laps), and TotalVueltas the sum of the
+// lanes' laps. One transaction.
 Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes);
 
 struct ComaHooks {

@@ -141,6 +141,10 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2));
 
         r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+        // Pilot 1's twelve laps on lane 1, in the file and on the screen.
+        for (int lap = 1; lap <= 12; ++lap)
+            r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
+                                 "VALUES (1, 1, 1, 0, %1, 5000)").arg(lap));
         r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 12);
         r.t.dialogs->clear();
         r.tool("finmanga");
@@ -198,6 +202,57 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
         EXPECT_TRUE(r.screen()->tool(QStringLiteral("sigmanga"))->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// A coma typed and not accepted when the race screen closes (its close box,
+// or "Salir carrera" > "Sí"): the coma panel's own question. "Sí" stores the
+// heat's result with the coma typed, "No" leaves without it, "Cancelar"
+// keeps the screen and the panel as they were.
+TEST(HeatFlowWindow, ClosingOverTypedComasAsksThePanelsQuestion)
+{
+    struct Case {
+        bool salir;  // "Salir carrera", else the close box
+        int answer;
+        bool closes;
+        int results;  // the heat's rows in General afterwards
+    };
+    const Case cases[] = {{false, mb::Yes, true, 4}, {false, mb::No, true, 0}, {false, mb::Cancel, false, 0},
+                          {true, mb::Yes, true, 4}, {true, mb::Cancel, false, 0}};
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(idioma).arg(c.salir).arg(c.answer).toStdString());
+            HeatRun r(idioma);
+            r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
+            r.tool("finmanga");
+            ASSERT_TRUE(r.screen()->PanComa()->isVisible() || r.screen()->comaEntry().visible());
+            r.session.ArrayComa.set(0, coma::Coma, QStringLiteral("7"));
+            r.screen()->comaEntry().ComaModificada = true;
+            r.t.dialogs->clear();
+            const QPointer<frmCarreraVPT> screen = r.screen();
+            if (c.salir) {
+                r.t.dialogs->answer(mb::Yes);  // "Seguro que quiere cerrar la carrera?"
+                r.t.dialogs->answer(c.answer);
+                screen->mnuSalir->trigger();
+            } else {
+                r.t.dialogs->answer(c.answer);
+                EXPECT_EQ(screen->close(), c.closes);
+            }
+            const QStringList shown = r.shown();
+            ASSERT_EQ(shown.size(), c.salir ? 2 : 1) << shown.join('|').toStdString();
+            EXPECT_EQ(shown.last(), idioma == Arvendo::English
+                                        ? QStringLiteral("There's some not saved data in the SECTION.\r\nDo you want to save the changes?")
+                                        : QStringLiteral("Hay datos sin grabar en la COMA.\r\nQuiere guardar los cambios?"));
+            EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General WHERE Pasada = 1")).toInt(), c.results);
+            if (c.results) EXPECT_EQ(r.value(QStringLiteral("SELECT Coma FROM General WHERE CodiPilot = 1")).toInt(), 7);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(screen.isNull(), c.closes);
+            if (!c.closes) {
+                EXPECT_EQ(screen->heatPhase(), HeatPhase::ComaOpen);
+                EXPECT_EQ(r.session.ArrayComa.text(0, coma::Coma), QStringLiteral("7"));
+                r.t.dialogs->setDefaultAnswer(mb::No);
+            }
+        }
     }
 }
 
@@ -340,6 +395,38 @@ TEST(HeatFlowWindow, TheAutomaticLaneChangeComesAtItsTime)
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(laneOfSeat0(), 2);
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
+// The lane-change time changed on "Parámetros generales" during the race
+// takes effect when the race screen is activated again: 8 s, or 0 (the
+// operator acknowledges first).
+TEST(HeatFlowWindow, ALaneChangeTimeChangedDuringTheRaceCountsFromTheScreensNextActivation)
+{
+    for (const int seconds : {8, 0}) {
+        SCOPED_TRACE(seconds);
+        RaceRun r;
+        r.w->tabGeneral->Text2->setText(QStringLiteral("2"));
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        r.link().stopTimers();  // no counter plugged in: the test gives the phases
+        r.screen()->show();
+        r.w->show();
+        r.w->activateWindow();
+        r.w->tabGeneral->Text2->setText(QString::number(seconds));
+        // Back on the race screen.
+        r.screen()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(r.screen()));
+        r.t.dialogs->clear();
+        r.counterPhase(0xA1);
+        r.counterPhase(0xA4);
+        if (seconds == 0) r.t.dialogs->answer(mb::OK);
+        runFor(r.t, seconds == 0 ? 1 : 7999);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), seconds == 0 ? 1 : 0);
+        runFor(r.t, 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
+        EXPECT_EQ(r.shown(), seconds == 0 ? QStringList{QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril")}
+                                          : QStringList{});
+    }
 }
 
 // The operator aborts in the wait between a segment's end and its automatic

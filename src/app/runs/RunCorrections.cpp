@@ -6,6 +6,8 @@
 #include "AskingWindow.h"
 #include "Database.h"
 #include "DriverChange.h"
+#include "HeatLoading.h"
+#include "HeatRepeat.h"
 #include "HeatTicket.h"
 #include "HistorialWriter.h"
 #include "LapCorrection.h"
@@ -295,6 +297,13 @@ void RunCorrections::restoreSegment(int segment)
                 carried += entre.number(lapsRow, RaceTables::laneColumn(n));
         t.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
     }
+    // The laps added and removed by hand on the lanes the seats are on now
+    // count at their next lap, as those of a segment never left.
+    if (session_.Carrera)
+        if (auto db = session_.Carrera->openDatabase(); !db.ok())
+            report(db.status());
+        else
+            report(markLaneCorrections(t, **db, run.MangaEnCurso(), heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso())));
     raceScreen()->model().notifyChanged();
 }
 
