@@ -405,3 +405,52 @@ TEST(TeamDrivers, ASegmentGoneOnAfterALeaveCountsItsLanesOnce)
 }
 
 }  // namespace team_drivers_end_to_end_test
+
+namespace team_drivers_end_to_end_test {
+
+// A team race: "Vuelta +" on team 1's lane in the first segment, the race
+// left with "Salir carrera" while the segment runs and launched again; the
+// counter goes on. The lap added counts with the lane's next laps, for the
+// driver of that segment, and the heat's result adds up to its lanes.
+TEST(TeamDrivers, ALapAddedBeforeALeaveCountsWithTheLanesNextLaps)
+{
+    TeamRun r;
+    r.start();
+    ASSERT_TRUE(r.screen());
+    r.tool("Inter");
+    for (int team = 1; team <= 4; ++team) r.applyDriver(team, 1);
+    const auto items = r.device.segmentItems(3);
+    const auto parts = link::test::split(items, link::test::lapItem(items, 4, 2));
+    ASSERT_TRUE(r.device.pty.write(parts.first));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 8; }, 60000));
+    r.corrections->showModal = [&](QDialog* d) {
+        auto* box = qobject_cast<frmMasMenos*>(d);
+        ASSERT_TRUE(box);
+        box->mskMasMenos->setText(QStringLiteral("1"));
+        box->Command12_Click();  // "Aceptar"
+    };
+    r.tool("mas");
+    r.corrections->showModal = nullptr;
+    r.leave();
+    ASSERT_EQ(r.screen(), nullptr);
+    r.t.dialogs->clear();
+    r.start();
+    ASSERT_TRUE(r.screen());
+    ASSERT_TRUE(r.device.pty.write(parts.second));
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 13 && r.screen()->heatPhase() == HeatPhase::SegmentEnded; }, 60000));
+    EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 4);
+    r.laneChange();
+    ASSERT_TRUE(r.drive(2));
+    r.laneChange();
+    r.t.dialogs->clear();
+    r.tool("finmanga");
+    r.screen()->Command9_Click();
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, TotalVueltas, TVueltas1, TVueltas2 FROM General WHERE Pasada = 1 "
+                                    "AND CodiPilot = 1")),
+              QStringList{"1|6|4|2"});
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, Pilot, CambioCarril FROM Historial WHERE Vuelta = 0")),
+              QStringList{"1|11|0"});
+    EXPECT_EQ(r.perPilotLaps(), r.countedLaps());
+}
+
+}  // namespace team_drivers_end_to_end_test

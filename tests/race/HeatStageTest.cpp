@@ -157,3 +157,73 @@ TEST(HeatStage, TheVoidRunIsTheAbortedRunByItsNumber)
 }
 
 }  // namespace heat_stage_test
+
+namespace heat_stage_test {
+
+// The heat's own flow reaches a phase only from where it may: a phase it
+// does not allow is refused and nothing changes. The counter's end ends
+// only a segment that runs (or one a relaunch left running); a lap with no
+// start seen starts the segment only between segments.
+TEST(HeatStage, APhaseTheStageDoesNotAllowIsRefused)
+{
+    const struct {
+        HeatPhase from;
+        bool loaded, waiting, coma, finished, ends, lapStarts;
+    } table[] = {
+        {HeatPhase::Loaded, true, true, true, false, false, true},
+        {HeatPhase::Waiting, true, true, true, false, false, true},
+        {HeatPhase::Running, true, false, false, false, true, false},
+        {HeatPhase::SegmentEnded, true, true, false, false, true, false},
+        {HeatPhase::Aborted, true, true, false, false, false, false},
+        {HeatPhase::ComaOpen, true, false, false, true, false, false},
+        {HeatPhase::Finished, true, true, true, false, false, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(int(row.from));
+        for (const auto& [to, allowed] : {std::pair{HeatPhase::Loaded, row.loaded}, std::pair{HeatPhase::Waiting, row.waiting},
+                                          std::pair{HeatPhase::ComaOpen, row.coma}, std::pair{HeatPhase::Finished, row.finished}}) {
+            HeatStage s;
+            s.set(row.from);
+            EXPECT_EQ(s.reach(to), allowed) << int(to);
+            EXPECT_EQ(s.phase(), allowed ? to : row.from) << int(to);
+        }
+        for (HeatPhase counterOnly : {HeatPhase::Running, HeatPhase::SegmentEnded, HeatPhase::Aborted}) {
+            HeatStage s;
+            s.set(row.from);
+            EXPECT_FALSE(s.reach(counterOnly));
+        }
+        HeatStage ended;
+        ended.set(row.from);
+        EXPECT_EQ(ended.segmentEnded(), row.ends);
+        EXPECT_EQ(ended.laneChangePending(), row.from == HeatPhase::Running);
+        HeatStage lap;
+        lap.set(row.from);
+        lap.setRun(4);
+        EXPECT_EQ(lap.lapWithoutStart().taken, row.lapStarts);
+        EXPECT_EQ(lap.run(), row.lapStarts ? 5 : 4);
+    }
+    // A heat left with its segment running goes on in that run at its
+    // next lap, ends it at the counter's end, and makes it void when the
+    // counter starts the segment again.
+    HeatStage left;
+    left.setRun(3);
+    left.runInterruptedDue(3);
+    EXPECT_TRUE(left.lapWithoutStart().taken);
+    EXPECT_EQ(left.run(), 3);
+    HeatStage ending;
+    ending.runInterruptedDue(3);
+    EXPECT_TRUE(ending.segmentEnded());
+    HeatStage again;
+    again.runInterruptedDue(3);
+    const HeatStage::Start rerun = again.segmentStarted();
+    EXPECT_TRUE(rerun.abortedRunErased);
+    EXPECT_EQ(rerun.voidRun, 3);
+    EXPECT_EQ(again.run(), 4);
+    // Over the coma panel a start changes nothing.
+    HeatStage coma;
+    coma.set(HeatPhase::ComaOpen);
+    EXPECT_FALSE(coma.segmentStarted().taken);
+    EXPECT_EQ(coma.phase(), HeatPhase::ComaOpen);
+}
+
+}  // namespace heat_stage_test
