@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "HeatLoading.h"
 #include "LaneList.h"
+#include "RaceLaunch.h"
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -72,6 +73,8 @@ bool QuickRaceLaunch::Command17_Click()
     // 2. and 3.
     if (p.name.isEmpty()) return false;
     if (!ws_.validaCambioCarrilR()) return false;
+    // Dorsals 0 (stored before they were refused) drive on empty seats.
+    if (!acceptZeroCodeEntrants(app_, p.name, false)) return false;
 
     // What the run reads while it runs, and what its repeat starts from.
     RunDefinition fixed;

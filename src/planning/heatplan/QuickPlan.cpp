@@ -6,6 +6,16 @@
 
 namespace vk::heatplan {
 
+int firstZeroDorsal(const Table2D& plan)
+{
+    for (int r = 0; r < plan.rowCount(); ++r) {
+        bool ok = false;
+        const double v = plan.text(r, mangas::quick::Dorsal).trimmed().toDouble(&ok);
+        if (ok && v == 0) return r;
+    }
+    return -1;
+}
+
 Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const QString& driverName)
 {
     if (heats < 1 || lanes < 1) return Table2D(0, mangas::quick::Columns);

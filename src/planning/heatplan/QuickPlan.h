@@ -16,6 +16,10 @@ class Database;
 
 namespace vk::heatplan {
 
+// The first row of the plan whose dorsal is 0, the heat plan's empty seat
+// (see EntrantCodes.h); -1 when there is none.
+int firstZeroDorsal(const Table2D& plan);
+
 // "Generar mangas": `heats` heats of `lanes` seats; seat k (from 1) gets
 // dorsal k, first name `driverName` and surname k. With a single heat the
 // heat column holds `heatsText` as typed; with no heat or no lane the plan

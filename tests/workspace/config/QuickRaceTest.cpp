@@ -279,6 +279,42 @@ TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
     EXPECT_FALSE(t.Command17->isEnabled());
 }
 
+// Dorsal 0 is the heats' empty seat: "Guardar mangas" refuses it, naming the
+// heat and the order, with the cell current; the heats are stored once it
+// holds another number.
+TEST(QuickRace, ADorsalOfZeroIsRefusedAndTheHeatsWaitForAnother)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        QuickDesk d(idioma);
+        TabQuickRace& t = d.tab();
+        d.enter("Dorsal", "2", "2", "1,2");
+        QTest::mouseClick(t.Command16, Qt::LeftButton);
+        QAbstractItemModel* m = t.TDBRapida->model();
+        ASSERT_TRUE(m->setData(m->index(3, mangas::quick::Dorsal), "0"));
+        d.t.dialogs->clear();
+        d.t.dialogs->answer(mb::OK);
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_EQ(d.shown(),
+                  QStringList{idioma == Arvendo::English
+                                  ? QStringLiteral("Heat 2, order 2, has number 0: in the heats number 0 is an empty "
+                                                   "seat, and its laps would not count.\r\nEnter a number from 1 to "
+                                                   "9999999 and save the heats again.")
+                                  : QStringLiteral("La manga 2, orden 2, tiene el dorsal 0: en las mangas el dorsal 0 es "
+                                                   "un lugar vacío y sus vueltas no se contarían.\r\nEntre un dorsal de "
+                                                   "1 a 9999999 y vuelva a guardar las mangas.")});
+        EXPECT_EQ(t.TDBRapida->currentIndex(), m->index(3, mangas::quick::Dorsal));
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT COUNT(*) FROM Manga"), QStringList{"0"});
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT COUNT(*) FROM PilotsCursa"), QStringList{"0"});
+
+        ASSERT_TRUE(m->setData(m->index(3, mangas::quick::Dorsal), "7"));
+        d.t.dialogs->clear();
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT Codi FROM Manga ORDER BY rowid"), (QStringList{"1", "2", "3", "7"}));
+        EXPECT_TRUE(t.Command17->isEnabled());
+    }
+}
+
 TEST(QuickRace, AChosenQuickRaceWithoutAFileOfItsOwnStaysClosed)
 {
     // A file gone, and a stored name that names no file of the data folder.
