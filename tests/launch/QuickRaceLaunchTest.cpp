@@ -252,4 +252,24 @@ TEST(QuickRaceLaunch, AQuickRaceStoredWithDorsalZeroSaysSoFirst)
     }
 }
 
+// A quick race stored with 0 heats (before they were refused) has no seat:
+// "Carrera" starts nothing and names the box to correct.
+TEST(QuickRaceLaunch, AQuickRaceStoredWithZeroHeatsStartsNothing)
+{
+    for (const char* heats : {"0", "00"}) {
+        QuickStart s;
+        s.w.panel.heatsText = QString::fromLatin1(heats);
+        s.t.dialogs->answer(mb::OK);
+        EXPECT_FALSE(s.launch.Command17_Click());
+        EXPECT_FALSE(s.session.runActive());
+        EXPECT_FALSE(s.w.calls.contains("startLink"));
+        EXPECT_FALSE(s.w.calls.contains("loadRaceScreen"));
+        ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+        EXPECT_TRUE(s.t.dialogs->shown()[0].text.startsWith("El campo 67 no puede ser 0: la carrera rápida ha de tener al "
+                                                            "menos una manga"))
+            << s.t.dialogs->shown()[0].text.toStdString();
+        EXPECT_EQ(s.t.dialogs->shown()[0].icon(), mb::Exclamation);
+    }
+}
+
 }  // namespace quick_race_launch_test

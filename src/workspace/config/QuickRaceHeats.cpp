@@ -128,7 +128,7 @@ void TabQuickRace::Command16_Click()
     if (f.refuseWhileRunning(txtNomCarreraR->text())) return;
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;
-    if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return;
+    if (!CompruebaMangas()) return;
     f.session().ArrayMangas = heatplan::generateQuickPlan(wholeNumber(txtMangasR->text()), wholeNumber(txtCarrilesR->text()),
                                                           txtMangasR->text(), f.mensaje(90));
     lblMangaAct->setText(QStringLiteral("1"));
@@ -141,7 +141,7 @@ void TabQuickRace::Command18_Click()
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtNomCarreraR, f.mensaje(65))) return;
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;
-    if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return;
+    if (!CompruebaMangas()) return;
     if (!CompruebaVacio(app, txtCambioCarrilR, f.mensaje(68))) return;
     if (!ValidaCambioCarrilR()) return;
 
