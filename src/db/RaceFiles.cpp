@@ -26,8 +26,8 @@ const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), 
 
 struct NameProblem {
     enum Kind { None, Empty, TooLong, BadChar, LeadingPeriod } kind = None;
-    QChar ch;
-    int position = 0;  // 1-based
+    char32_t ch = 0;   // the whole character, also one beyond U+FFFF
+    int position = 0;  // 1-based, in characters
 };
 
 NameProblem findProblem(const QString& name)
@@ -37,17 +37,18 @@ NameProblem findProblem(const QString& name)
         p.kind = NameProblem::Empty;
         return p;
     }
-    const int last = int(name.size()) - 1;
+    const QList<uint> chars = name.toUcs4();
+    const int last = int(chars.size()) - 1;
     for (int i = 0; i <= last; ++i) {
-        const QChar c = name[i];
+        const char32_t c = chars[i];
         bool ok = false;
-        if (c.isLetter() && c.script() == QChar::Script_Latin) ok = true;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ok = true;
-        else if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-')) ok = true;
-        else if (c == QLatin1Char('.')) ok = i > 0;
-        else if (c == QLatin1Char('#')) ok = i == last && i > 0;
+        if (QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin) ok = true;
+        else if (c >= U'0' && c <= U'9') ok = true;
+        else if (c == U' ' || c == U',' || c == U'-') ok = true;
+        else if (c == U'.') ok = i > 0;
+        else if (c == U'#') ok = i == last && i > 0;
         if (!ok) {
-            p.kind = c == QLatin1Char('.') ? NameProblem::LeadingPeriod : NameProblem::BadChar;
+            p.kind = c == U'.' ? NameProblem::LeadingPeriod : NameProblem::BadChar;
             p.ch = c;
             p.position = i + 1;
             return p;
@@ -55,12 +56,6 @@ NameProblem findProblem(const QString& name)
     }
     if (name.toUtf8().size() > kMaxNameBytes) p.kind = NameProblem::TooLong;
     return p;
-}
-
-QString shownChar(QChar c)
-{
-    if (c.isPrint() && !c.isSpace()) return QString(c);
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 void syncDir(const QString& dir)
@@ -120,6 +115,12 @@ QString RaceFiles::templatePath(RaceTemplate t) const
 
 int RaceFiles::maxNameLength() { return kMaxNameBytes; }
 
+QString RaceFiles::shownCharacter(char32_t c)
+{
+    if (QChar::isPrint(c) && !QChar::isSpace(c)) return QString::fromUcs4(&c, 1);
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 Status RaceFiles::checkRaceName(const QString& storedName)
 {
     const NameProblem p = findProblem(storedName);
@@ -134,7 +135,7 @@ Status RaceFiles::checkRaceName(const QString& storedName)
     case NameProblem::BadChar:
         return Status::fail(err::BadFileName, QStringLiteral("The race name '%1' holds the character '%2' (position %3), "
                                                              "which a file name may not hold.")
-                                                  .arg(storedName, shownChar(p.ch))
+                                                  .arg(storedName, RaceFiles::shownCharacter(p.ch))
                                                   .arg(p.position));
     }
     return {};
@@ -156,8 +157,10 @@ QString RaceFiles::refusedNameText(uint8_t idioma, const QString& storedName)
                   : QStringLiteral("El nombre de la carrera no puede empezar por un punto.");
         break;
     case NameProblem::BadChar:
-        why = eng ? QStringLiteral("The race name holds the character \"%1\", which is not allowed.").arg(shownChar(p.ch))
-                  : QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.").arg(shownChar(p.ch));
+        why = eng ? QStringLiteral("The race name holds the character \"%1\", which is not allowed.")
+                        .arg(RaceFiles::shownCharacter(p.ch))
+                  : QStringLiteral("El nombre de la carrera contiene el carácter \"%1\", que no se admite.")
+                        .arg(RaceFiles::shownCharacter(p.ch));
         break;
     }
     return why + QLatin1Char('\n') +

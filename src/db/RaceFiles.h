@@ -60,6 +60,10 @@ public:
     // The longest stored name a file takes, in bytes (characters, for the
     // names the workspace lets the operator type).
     static int maxNameLength();
+    // A character of a name as a message shows it: itself when it prints,
+    // otherwise its code ("U+0009"); a character beyond U+FFFF whole
+    // ("😀", "U+E0001"), never half of it.
+    static QString shownCharacter(char32_t c);
     // The operator's message for a refused name, in language `idioma`.
     static QString refusedNameText(uint8_t idioma, const QString& storedName);
 

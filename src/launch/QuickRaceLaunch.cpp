@@ -5,6 +5,8 @@
 #include "Dialogs.h"
 #include "HeatLoading.h"
 #include "LaneList.h"
+#include "QuickPlan.h"
+#include "RaceLaunch.h"
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "Recordset.h"
@@ -72,6 +74,14 @@ bool QuickRaceLaunch::Command17_Click()
     // 2. and 3.
     if (p.name.isEmpty()) return false;
     if (!ws_.validaCambioCarrilR()) return false;
+    // A quick race stored with 0 heats (before they were refused) has no
+    // seat to run.
+    if (wholeNumber(p.heatsText) == 0) {
+        app_.dialogs().msgBox(heatplan::zeroHeatsText(app_.Idioma, ws_.mensaje(67)), mb::Exclamation);
+        return false;
+    }
+    // Dorsals 0 (stored before they were refused) drive on empty seats.
+    if (!acceptZeroCodeEntrants(app_, p.name, false)) return false;
 
     // What the run reads while it runs, and what its repeat starts from.
     RunDefinition fixed;

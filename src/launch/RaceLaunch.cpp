@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
+#include "EntrantCodes.h"
 #include "HeatLoading.h"
 #include "LaneList.h"
 #include "LaneListTexts.h"
@@ -70,6 +71,19 @@ Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummar
         if (!st.ok() && first.ok()) first = st;
     }
     return first;
+}
+
+bool acceptZeroCodeEntrants(Arvendo& app, const QString& raceName, bool teams)
+{
+    auto path = RaceFiles(app.DirInicial).raceDatabasePath(raceName);
+    if (!path.ok()) return true;
+    auto db = Database::open(*path);
+    if (!db.ok()) return true;
+    auto names = zeroCodeEntrants(**db, teams);
+    if (!names.ok() || names->isEmpty()) return true;
+    const uint8_t idioma = app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    return app.ask(zeroCodeQuestion(idioma, teams, *names), mb::YesNo | mb::Exclamation | mb::DefaultButton2,
+                   idioma == Arvendo::English ? QStringLiteral("Attention") : QStringLiteral("Atención")) == mb::Yes;
 }
 
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model)
@@ -151,6 +165,11 @@ void RaceLaunch::btnGOC_Click()
             refusal_ = ws_.mensaje(8);
             return;
         }
+    }
+    // Entrants coded 0 drive on empty seats: said before anything starts.
+    if (!acceptZeroCodeEntrants(app_, session_.definition.name, session_.definition.byTeams)) {
+        refusal_ = QStringLiteral("entrants coded 0");
+        return;
     }
     // 3. The hourglass until the end (the run it starts is no quick race).
     w_.setBusy(true);

@@ -82,6 +82,14 @@ int totalHeats(int lastHeat, bool repeatPasses, int passes);
 // team summary's current driver (PilotActual).
 Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummary* summary = nullptr);
 
+// Entrants of the race file of `raceName` coded 0 (a file made before codes
+// had to be 1 or more) would drive on the heat plan's empty seats, unseen:
+// the operator is told who they are and asked, titled "Atención", whether
+// to start all the same (No by default). True when the start goes on: no
+// entrant is coded 0, the answer is Yes, or the file cannot be read here
+// (the start then tells that itself).
+bool acceptZeroCodeEntrants(Arvendo& app, const QString& raceName, bool teams);
+
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model);

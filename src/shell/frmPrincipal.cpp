@@ -197,14 +197,19 @@ void frmPrincipal::showWorkspace()
         workspaceSub_->showMaximized();
         mdi_->setActiveSubWindow(workspaceSub_);
         workspaceSub_->raise();
-        return;
+    } else {
+        QWidget* w = factory_ ? factory_(*this) : nullptr;
+        if (!w) return;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        workspaceSub_ = mdi_->addSubWindow(w);
+        workspaceSub_->setWindowIcon(windowIcon());
+        workspaceSub_->showMaximized();
     }
-    QWidget* w = factory_ ? factory_(*this) : nullptr;
-    if (!w) return;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    workspaceSub_ = mdi_->addSubWindow(w);
-    workspaceSub_->setWindowIcon(windowIcon());
-    workspaceSub_->showMaximized();
+    // The run screens (the race screen, the 40 panels, the classification)
+    // are windows of their own over this one: the workspace lies inside this
+    // window, which comes in front of them, whether or not the desktop
+    // raises a window that is clicked.
+    bringInFront(this);
 }
 
 void frmPrincipal::ActiveBar1_ToolClick(const QString& toolName)

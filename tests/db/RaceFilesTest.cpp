@@ -56,6 +56,12 @@ TEST(RaceFiles, OnlySafeNamesReachTheFileSystem)
         }
     }
     EXPECT_TRUE(RaceFiles::refusedNameText(2, QStringLiteral("a/b")).contains(QStringLiteral("\"/\"")));
+    // A character beyond U+FFFF is named whole: itself, or its code.
+    EXPECT_TRUE(RaceFiles::refusedNameText(1, QString::fromUtf8("Gol \U0001F600"))
+                    .startsWith(QString::fromUtf8("El nombre de la carrera contiene el carácter \"\U0001F600\"")));
+    EXPECT_EQ(RaceFiles::shownCharacter(U'\U000E0001'), "U+E0001");
+    EXPECT_EQ(RaceFiles::shownCharacter(U'\t'), "U+0009");
+    EXPECT_EQ(RaceFiles::shownCharacter(U'\u00D1'), QString::fromUtf8("\u00D1"));
     EXPECT_FALSE(files.raceDatabasePath(QString(300, QLatin1Char('a'))).ok());
     // A race and a quick race of the same typed name live in two files.
     EXPECT_NE(*files.raceDatabasePath(QStringLiteral("Final")),

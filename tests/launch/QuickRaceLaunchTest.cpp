@@ -213,4 +213,63 @@ TEST(QuickRaceLaunch, ARefusalStartsNothing)
     }
 }
 
+// A quick race stored before dorsal 0 was refused: the dorsal 0, the
+// heats' empty seat, is named and asked about first (No by default), and
+// only Yes starts.
+TEST(QuickRaceLaunch, AQuickRaceStoredWithDorsalZeroSaysSoFirst)
+{
+    for (int answer : {mb::No, mb::Yes}) {
+        for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+            QuickStart s;
+            s.t.app.Idioma = idioma;
+            auto db = Database::open(s.path);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE((*db)->exec(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES "
+                                                   "(1, 'Ana', 'Puig'), (0, 'Piloto Nº', '2'), (3, 'Eva', 'Roca')"))
+                            .ok());
+            db->reset();
+            s.t.dialogs->answer(answer);
+            EXPECT_EQ(s.launch.Command17_Click(), answer == mb::Yes);
+            EXPECT_EQ(s.session.runActive(), answer == mb::Yes);
+            EXPECT_EQ(s.w.calls.contains("startLink"), answer == mb::Yes);
+            ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+            const MessageBoxRequest& asked = s.t.dialogs->shown()[0];
+            EXPECT_EQ(asked.text, idioma == Arvendo::English
+                                      ? QStringLiteral("Drivers of the race with code 0: Piloto Nº 2.\r\nIn the heats "
+                                                       "code 0 is an empty seat: their laps will be neither shown nor "
+                                                       "stored. Give them another code before starting.\r\nDo you want "
+                                                       "to start all the same?")
+                                      : QStringLiteral("Pilotos de la carrera con el código 0: Piloto Nº 2.\r\nEn las "
+                                                       "mangas el código 0 es un lugar vacío: sus vueltas no se mostrarán "
+                                                       "ni se grabarán. Deles otro código antes de empezar.\r\n¿Quiere "
+                                                       "empezar igualmente?"));
+            EXPECT_EQ(asked.title, idioma == Arvendo::English ? "Attention" : "Atención");
+            EXPECT_EQ(asked.buttons(), mb::YesNo);
+            EXPECT_EQ(asked.icon(), mb::Exclamation);
+            EXPECT_TRUE(asked.secondIsDefault());
+            if (s.session.runActive()) s.session.endRun();
+        }
+    }
+}
+
+// A quick race stored with 0 heats (before they were refused) has no seat:
+// "Carrera" starts nothing and names the box to correct.
+TEST(QuickRaceLaunch, AQuickRaceStoredWithZeroHeatsStartsNothing)
+{
+    for (const char* heats : {"0", "00"}) {
+        QuickStart s;
+        s.w.panel.heatsText = QString::fromLatin1(heats);
+        s.t.dialogs->answer(mb::OK);
+        EXPECT_FALSE(s.launch.Command17_Click());
+        EXPECT_FALSE(s.session.runActive());
+        EXPECT_FALSE(s.w.calls.contains("startLink"));
+        EXPECT_FALSE(s.w.calls.contains("loadRaceScreen"));
+        ASSERT_EQ(s.t.dialogs->shown().size(), 1);
+        EXPECT_TRUE(s.t.dialogs->shown()[0].text.startsWith("El campo 67 no puede ser 0: la carrera rápida ha de tener al "
+                                                            "menos una manga"))
+            << s.t.dialogs->shown()[0].text.toStdString();
+        EXPECT_EQ(s.t.dialogs->shown()[0].icon(), mb::Exclamation);
+    }
+}
+
 }  // namespace quick_race_launch_test

@@ -169,6 +169,44 @@ TEST(RaceLaunch, RefusalsStartNothing)
     }
 }
 
+// A race file made before codes had to be 1 or more may hold a pilot coded
+// 0, whom the heat plan takes for an empty seat: his laps would be neither
+// shown nor stored. GO!! names him and asks first, in the running language,
+// No by default: No starts nothing, Yes starts the race as before.
+TEST(RaceLaunch, APilotCodedZeroIsNamedAndAskedAboutBeforeTheStart)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        for (int answer : {mb::No, mb::Yes}) {
+            RaceRun::SavedRace race = RaceRun::numberedRace(4, 1, QStringLiteral("1,2,3,4"));
+            race.plan = {{0, 2, 3, 4}};
+            race.pilots = {0, 2, 3, 4};
+            RaceRun r(race, idioma);
+            r.t.dialogs->answer(answer);
+            r.tab.btnGOC->click();
+            ASSERT_EQ(r.t.dialogs->shown().size(), 1) << r.shown().join('|').toStdString();
+            const MessageBoxRequest& asked = r.t.dialogs->shown().at(0);
+            EXPECT_EQ(asked.text, idioma == Arvendo::English
+                                      ? QStringLiteral("Drivers of the race with code 0: Pilot0 S0.\r\nIn the heats code "
+                                                       "0 is an empty seat: their laps will be neither shown nor stored. "
+                                                       "Give them another code before starting.\r\nDo you want to start "
+                                                       "all the same?")
+                                      : QStringLiteral("Pilotos de la carrera con el código 0: Pilot0 S0.\r\nEn las mangas "
+                                                       "el código 0 es un lugar vacío: sus vueltas no se mostrarán ni se "
+                                                       "grabarán. Deles otro código antes de empezar.\r\n¿Quiere empezar "
+                                                       "igualmente?"));
+            EXPECT_EQ(asked.title, idioma == Arvendo::English ? "Attention" : "Atención");
+            EXPECT_EQ(asked.buttons(), mb::YesNo);
+            EXPECT_EQ(asked.icon(), mb::Exclamation);
+            EXPECT_TRUE(asked.secondIsDefault());
+            EXPECT_EQ(r.screen() != nullptr, answer == mb::Yes);
+            EXPECT_EQ(r.link().timerEnabled(link::LinkTimer::Timer1), answer == mb::Yes);
+            EXPECT_EQ(r.tab.btnGOC->isEnabled(), answer == mb::No);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            if (r.screen()) r.leave();
+        }
+    }
+}
+
 TEST(RaceLaunch, TimedHeatRouteAndItsEmptyList)
 {
     RaceRun r;

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -75,6 +77,32 @@ TEST(frmPrincipal, SplashThenWorkspaceOnceAndConfigBringsItBack)
     EXPECT_EQ(p.w->workspace(), nullptr);
     vk::test::fireTool(*p.w, "config");
     EXPECT_EQ(p.loads, 2);
+}
+
+// A run screen is a window of its own over the main window; "General" /
+// "Main menu" brings the main window, and the workspace in it, in front of
+// it, also where the desktop raises no window that is clicked.
+TEST(frmPrincipal, ConfigBringsTheWorkspaceInFrontOfAWindowThatCoversIt)
+{
+    Principal p(1);
+    p.w->show();
+    vk::test::fireTool(*p.w, "config");
+    ASSERT_NE(p.w->workspace(), nullptr);
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "behind");
+        QWidget screen;  // the race screen, over the workspace
+        screen.setObjectName("frmCarreraVPT");
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        if (minimised) p.w->showMinimized();
+        vk::test::fireTool(*p.w, "config");
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
+        EXPECT_EQ(QApplication::activeWindow(), p.w.get());
+        EXPECT_FALSE(p.w->isMinimized());
+        EXPECT_EQ(p.w->mdiArea()->activeSubWindow(), p.w->mdiArea()->subWindowList().value(0));
+        EXPECT_EQ(p.loads, 1);
+    }
 }
 
 TEST(frmPrincipal, ExitQuestionNoKeepsTheProgramRunning)

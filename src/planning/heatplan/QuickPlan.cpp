@@ -6,6 +6,29 @@
 
 namespace vk::heatplan {
 
+QString zeroHeatsText(uint8_t idioma, const QString& field)
+{
+    if (idioma == 2)
+        return QStringLiteral("The field %1 can't be 0: the quick race needs at least one heat, or no lap is "
+                              "counted.\r\nEnter a number of heats from 1 to %2.")
+            .arg(field)
+            .arg(kMaxQuickHeats);
+    return QStringLiteral("El campo %1 no puede ser 0: la carrera rápida ha de tener al menos una manga, o no se "
+                          "cuenta ninguna vuelta.\r\nEntre un número de mangas de 1 a %2.")
+        .arg(field)
+        .arg(kMaxQuickHeats);
+}
+
+int firstZeroDorsal(const Table2D& plan)
+{
+    for (int r = 0; r < plan.rowCount(); ++r) {
+        bool ok = false;
+        const double v = plan.text(r, mangas::quick::Dorsal).trimmed().toDouble(&ok);
+        if (ok && v == 0) return r;
+    }
+    return -1;
+}
+
 Table2D generateQuickPlan(int heats, int lanes, const QString& heatsText, const QString& driverName)
 {
     if (heats < 1 || lanes < 1) return Table2D(0, mangas::quick::Columns);

@@ -9,12 +9,24 @@
 #include "Table2D.h"
 
 #include <QString>
+#include <cstdint>
 
 namespace vk {
 class Database;
 }
 
 namespace vk::heatplan {
+
+// The heats a quick race may have: 1 to 99, what its box takes. 0 heats make
+// a quick race of no seat, where no lap is counted.
+constexpr int kMaxQuickHeats = 99;
+// The refusal of 0 heats typed in the box named `field` ("Nº MANGAS"), in
+// language `idioma` (2 English, otherwise Castilian).
+QString zeroHeatsText(uint8_t idioma, const QString& field);
+
+// The first row of the plan whose dorsal is 0, the heat plan's empty seat
+// (see EntrantCodes.h); -1 when there is none.
+int firstZeroDorsal(const Table2D& plan);
 
 // "Generar mangas": `heats` heats of `lanes` seats; seat k (from 1) gets
 // dorsal k, first name `driverName` and surname k. With a single heat the

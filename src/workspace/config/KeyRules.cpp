@@ -1,5 +1,7 @@
 #include "KeyRules.h"
 
+#include "RaceFiles.h"
+
 #include <QKeyEvent>
 
 namespace vk {
@@ -32,19 +34,18 @@ int16_t typedCharOf(const QKeyEvent* e)
 
 RefusedChar firstRefusedInRaceName(const QString& name)
 {
-    for (int i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
+    const QList<uint> chars = name.toUcs4();
+    for (int i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
         if (c > 0x7f || c == kKeyEnter || c == kKeyBackspace || !acceptsKey(Typing::RaceName, static_cast<int16_t>(c)))
-            return {name.at(i), i + 1};
+            return {c, i + 1};
     }
     return {};
 }
 
-QString refusedRaceNameText(uint8_t idioma, QChar ch)
+QString refusedRaceNameText(uint8_t idioma, char32_t ch)
 {
-    const QString shown = ch.isPrint() && !ch.isSpace()
-                              ? QString(ch)
-                              : QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    const QString shown = RaceFiles::shownCharacter(ch);
     if (idioma == 2)
         return QStringLiteral("The race name holds the character \"%1\", which is not allowed.\n").arg(shown) +
                raceNameRuleText(idioma);

@@ -38,16 +38,17 @@ bool isShortcut(const QKeyEvent* e);
 
 // The characters of a race name, as typed, pasted or saved: the letters A to
 // Z and a to z, digits, blank, comma and hyphen. The first character outside
-// that set and its 1-based position; position 0 when there is none.
+// that set and its 1-based position in characters; position 0 when there is
+// none.
 struct RefusedChar {
-    QChar ch;
+    char32_t ch = 0;  // the whole character, also one beyond U+FFFF
     int position = 0;
     bool found() const { return position > 0; }
 };
 RefusedChar firstRefusedInRaceName(const QString& name);
 // The operator's message for a race name holding `ch`, in language
 // `idioma` (2 English, otherwise Castilian).
-QString refusedRaceNameText(uint8_t idioma, QChar ch);
+QString refusedRaceNameText(uint8_t idioma, char32_t ch);
 // The rule of race names, as the messages about them end.
 QString raceNameRuleText(uint8_t idioma);
 // A race name of `length` characters where at most `maxLength` fit a file

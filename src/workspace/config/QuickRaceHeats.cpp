@@ -7,6 +7,7 @@
 #include "DataAccess.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "EntrantCodes.h"
 #include "LaneChangeList.h"
 #include "QuickPlan.h"
 #include "RaceFiles.h"
@@ -127,7 +128,7 @@ void TabQuickRace::Command16_Click()
     if (f.refuseWhileRunning(txtNomCarreraR->text())) return;
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;
-    if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return;
+    if (!CompruebaMangas()) return;
     f.session().ArrayMangas = heatplan::generateQuickPlan(wholeNumber(txtMangasR->text()), wholeNumber(txtCarrilesR->text()),
                                                           txtMangasR->text(), f.mensaje(90));
     lblMangaAct->setText(QStringLiteral("1"));
@@ -140,7 +141,7 @@ void TabQuickRace::Command18_Click()
     Arvendo& app = f.app();
     if (!CompruebaVacio(app, txtNomCarreraR, f.mensaje(65))) return;
     if (!CompruebaVacio(app, txtCarrilesR, f.mensaje(66))) return;
-    if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return;
+    if (!CompruebaMangas()) return;
     if (!CompruebaVacio(app, txtCambioCarrilR, f.mensaje(68))) return;
     if (!ValidaCambioCarrilR()) return;
 
@@ -168,6 +169,17 @@ void TabQuickRace::Command18_Click()
 
     const int rows = wholeNumber(txtMangasR->text()) * wholeNumber(txtCarrilesR->text());
     if (rows != plan.rowCount() || plan.rowCount() == 0) Command16_Click();
+
+    // A dorsal 0 is the heats' empty seat: its pilot's laps would go
+    // unseen. The cell is shown for another number; nothing is stored.
+    if (const int zero = heatplan::firstZeroDorsal(plan); zero >= 0) {
+        app.dialogs().msgBox(zeroDorsalText(app.Idioma, plan.text(zero, mangas::quick::Heat),
+                                            plan.text(zero, mangas::quick::Order)),
+                             mb::Exclamation);
+        TDBRapida->setFocus();
+        TDBRapida->setCurrentIndex(TDBRapida->model()->index(zero, mangas::quick::Dorsal));
+        return;
+    }
 
     auto path = RaceFiles(app.DirInicial).raceDatabasePath(txtNomCarreraR->text());
     Status s = path.status();

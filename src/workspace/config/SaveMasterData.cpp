@@ -5,6 +5,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "DataControl.h"
+#include "EntrantCodes.h"
 #include "TDBGrid.h"
 #include "TabCars.h"
 #include "TabClubs.h"
@@ -146,6 +147,14 @@ bool frmConfig::masterRecordMayBeStored(int16_t Valor, const MasterSave& s)
         if (!code) {
             TrataError(app_, ErrorInfo{err::TypeMismatch, QStringLiteral("Type mismatch: ") + s.codeBox->text()});
             s.codeBox->setFocus();
+            return false;
+        }
+        // A pilot's or a team's code is what the heat plan's seat holds, where
+        // 0 is an empty seat: a pilot or team coded 0 would drive unseen.
+        if ((Valor == TPilots || Valor == TEquips) && !entrantCodeUsable(*code)) {
+            app_.dialogs().msgBox(zeroCodeText(app_.Idioma, mensaje(s.required.first().mensaje)), mb::Exclamation);
+            s.codeBox->setFocus();
+            s.codeBox->selectAll();
             return false;
         }
         auto taken = dc::exists(s.control, QStringLiteral("codi =") + QString::number(*code));

@@ -46,7 +46,7 @@ bool frmConfig::GuardaRapida()
     // 1. Required fields; 2. the lane-change list.
     if (!CompruebaVacio(app_, t.txtNomCarreraR, mensaje(65))) return false;
     if (!CompruebaVacio(app_, t.txtCarrilesR, mensaje(66))) return false;
-    if (!CompruebaVacio(app_, t.txtMangasR, mensaje(67))) return false;
+    if (!t.CompruebaMangas()) return false;
     if (!CompruebaVacio(app_, t.txtCambioCarrilR, mensaje(68))) return false;
     if (!t.ValidaCambioCarrilR()) return false;
 

@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataAccess.h"
 #include "LaneChangeList.h"
+#include "QuickPlan.h"
 #include "RaceSession.h"
 #include "SaveData.h"
 #include "TabChampionships.h"
@@ -146,6 +147,17 @@ void TabQuickRace::resetHeats()
         TDBRapida->setDataSource(model);
     }
     model->Rebind();
+}
+
+bool TabQuickRace::CompruebaMangas()
+{
+    Arvendo& app = f.app();
+    if (!CompruebaVacio(app, txtMangasR, f.mensaje(67))) return false;
+    if (wholeNumber(txtMangasR->text()) != 0) return true;
+    app.dialogs().msgBox(heatplan::zeroHeatsText(app.Idioma, f.mensaje(67)), mb::Exclamation);
+    txtMangasR->setFocus();
+    txtMangasR->selectAll();
+    return false;
 }
 
 bool TabQuickRace::ValidaCambioCarrilR()

@@ -61,6 +61,9 @@ public:
     };
     std::function<void(const GeneralArgs& args)> openGeneral;
 
+    // The number of heats given and not 0: otherwise the operator is told
+    // which box is wrong, it gets the focus and the result is false.
+    bool CompruebaMangas();
     // Checks the lane-change list against the lanes, after rewriting the box
     // in its stored form; tells the operator what is wrong and returns false.
     bool ValidaCambioCarrilR();

@@ -1,5 +1,7 @@
 #include "ImportRows.h"
 
+#include "Schema.h"
+
 #include <cstdint>
 
 namespace vk::sheets {
@@ -30,6 +32,34 @@ QString importName(const QString& cell)
     if (cell.isEmpty()) return QStringLiteral("General");
     QString s = cell;
     return s.replace(u'\'', u'\u00B4');
+}
+
+TooLongCell firstTooLongCell(const QList<ImportRow>& rows, bool withTeams)
+{
+    // The limits of the fields the cells go to, as the master file's
+    // definition gives them.
+    const auto limit = [](const char* table, const char* field) {
+        const schema::Table* t = schema::master().table(QString::fromLatin1(table));
+        const schema::Field* f = t ? t->field(QString::fromLatin1(field)) : nullptr;
+        return f ? f->maxLength : 0;
+    };
+    struct Column {
+        int column;
+        QString ImportRow::*cell;
+        int limit;
+    };
+    const Column columns[] = {{1, &ImportRow::nom, limit("Pilots", "Nom")},
+                              {2, &ImportRow::cognoms, limit("Pilots", "Cognoms")},
+                              {4, &ImportRow::equip, withTeams ? limit("Equips", "NomEquip") : 0}};
+    for (const ImportRow& row : rows) {
+        for (const Column& c : columns) {
+            if (c.limit <= 0) continue;
+            // Counted as the database counts a text: by characters.
+            const int length = int((row.*c.cell).toUcs4().size());
+            if (length > c.limit) return {row.row, c.column, length, c.limit};
+        }
+    }
+    return {};
 }
 
 Result<QList<ImportRow>> readImportRows(const Workbook& wb, bool withTeams)

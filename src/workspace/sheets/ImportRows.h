@@ -28,6 +28,18 @@ QString importText(const QString& cell);
 // empty, otherwise the text with every "'" replaced by "´".
 QString importName(const QString& cell);
 
+// The first cell of the list longer than its field of slot.mdb takes (A the
+// pilot's first name, B his surnames, D the team's name; C, the club, has no
+// limit), in characters; none found when every cell fits.
+struct TooLongCell {
+    int row = 0;     // the sheet row
+    int column = 0;  // 1 for A, 2 for B, 4 for D
+    int length = 0;
+    int limit = 0;
+    bool found() const { return row > 0; }
+};
+TooLongCell firstTooLongCell(const QList<ImportRow>& rows, bool withTeams);
+
 // Reads the list. Each cell is taken as the text of its formula, cleaned by
 // importText (so a first name of control characters alone ends it). The row
 // counter is a 16-bit number: a list that still goes on at row 32767 fails

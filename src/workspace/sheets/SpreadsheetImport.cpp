@@ -177,9 +177,29 @@ const LanguageTable& SpreadsheetImport::texts()
         {QStringLiteral("Ilegible"),
          QStringLiteral("No se puede leer el libro %1: %2.") + kCrLf + QStringLiteral("No se ha importado nada."),
          QStringLiteral("The workbook %1 cannot be read: %2.") + kCrLf + QStringLiteral("Nothing has been imported.")},
+        // %1 the workbook's file name, %2 the row, %3 the column, %4 the
+        // cell's characters, %5 those its field takes.
+        {QStringLiteral("Larga"),
+         QStringLiteral("La fila %2 del libro %1 tiene %4 caracteres en la columna %3: caben como máximo %5.") + kCrLf +
+             QStringLiteral("Acórtela y vuelva a importar. No se ha importado nada."),
+         QStringLiteral("Row %2 of the workbook %1 has %4 characters in column %3: at most %5 fit.") + kCrLf +
+             QStringLiteral("Shorten it and import again. Nothing has been imported.")},
+        {QStringLiteral("Columna:1"), QStringLiteral("A (nombre)"), QStringLiteral("A (first name)")},
+        {QStringLiteral("Columna:2"), QStringLiteral("B (apellidos)"), QStringLiteral("B (surnames)")},
+        {QStringLiteral("Columna:4"), QStringLiteral("D (equipo)"), QStringLiteral("D (team)")},
         {QStringLiteral("Titulo"), QStringLiteral("Atención"), QStringLiteral("Attention")},
     };
     return t;
+}
+
+QString SpreadsheetImport::tooLongText(uint8_t idioma, const QString& path, const TooLongCell& cell)
+{
+    idioma = idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
+    return texts()
+        .text(QStringLiteral("Larga"), idioma)
+        .arg(QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()), QString::number(cell.row),
+             texts().text(QStringLiteral("Columna:%1").arg(cell.column), idioma), QString::number(cell.length),
+             QString::number(cell.limit));
 }
 
 QString SpreadsheetImport::unreadableText(uint8_t idioma, const QString& path, const WorkbookProblem& why)
@@ -275,6 +295,13 @@ Status SpreadsheetImport::run(const QString& path, Kind kind)
     problem_ = {};
     auto rows = readImportRows(*wb, teams);
     if (!rows.ok()) return rows.status();
+    // A cell longer than its field takes would stop the writing half-way:
+    // the operator is told which cell, before anything is asked or touched.
+    if (const TooLongCell cell = firstTooLongCell(*rows, teams); cell.found()) {
+        refused_ = true;
+        app_.dialogs().msgBox(tooLongText(idioma(), path, cell), mb::OKOnly | mb::Exclamation, title);
+        return {};
+    }
 
     // The question tells what the import enters, so that an empty list is
     // seen before everything is erased.

@@ -52,8 +52,9 @@ public:
 
     // After a call: the operator answered No to the question, nothing changed.
     bool declined() const { return declined_; }
-    // After a call: the race holds results, the operator was told so and
-    // nothing changed.
+    // After a call: the import was refused, the operator was told why (the
+    // race holds results, or a cell of the list is longer than its field
+    // takes) and nothing changed.
     bool refused() const { return refused_; }
     // After a failed call: the file (slot.mdb or the race's) that could not
     // be written, empty when the failure came before any writing; and, in
@@ -85,6 +86,9 @@ public:
     // The operator's message for a workbook that cannot be read: its name
     // and why, and that nothing has been imported.
     static QString unreadableText(uint8_t idioma, const QString& path, const WorkbookProblem& why);
+    // Why a list with the cell `cell` too long is refused: the workbook's
+    // name, the row, the column, its length and the limit.
+    static QString tooLongText(uint8_t idioma, const QString& path, const TooLongCell& cell);
     // Why an import into the race `race`, which holds results, is refused.
     static QString resultsText(uint8_t idioma, bool teams, const QString& race);
     // The old race file could not take its place back after the master's

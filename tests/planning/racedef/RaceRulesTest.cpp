@@ -1,6 +1,7 @@
 // Race kinds, saving the race values, participants and the heat plan rebuilt
 // for the chosen heat, against race files made from the program's templates.
 #include "Database.h"
+#include "EntrantCodes.h"
 #include "HeatSelection.h"
 #include "Participants.h"
 #include "RaceFiles.h"
@@ -259,6 +260,24 @@ TEST(Participants, ATeamWhosePilotsCannotBeWrittenIsNotAdded)
     f.exec(*f.db, "CREATE TRIGGER refuse BEFORE INSERT ON PilotsCursa BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(addRaceTeam(*f.db, *f.master, {5, "Azul"}).ok());
     EXPECT_EQ(f.value("SELECT COUNT(*) FROM EquipsCursa").toInt(), 0);
+}
+
+// The entrants coded 0 of a file: the pilots of a race by pilots, the teams
+// of a race by teams, in the order they were entered.
+TEST(Participants, EntrantsCodedZeroAreFoundByTheRacesKindOfEntrant)
+{
+    RaceFile f(RaceTemplate::CarreraVET);
+    f.exec(*f.db, "INSERT INTO PilotsCursa (Codi, Nom, Cognoms) VALUES (4, 'Ana', 'Puig'), (0, ' Joan ', 'Vila ')");
+    f.exec(*f.db, "INSERT INTO EquipsCursa (Codi, Nom, Cognoms) VALUES (0, 'Rojos', ' '), (2, 'Azul', ' '), "
+                  "(0, 'Verdes', ' ')");
+    EXPECT_EQ(zeroCodeEntrants(*f.db, false).value(), QStringList{"Joan Vila"});
+    EXPECT_EQ(zeroCodeEntrants(*f.db, true).value(), (QStringList{"Rojos", "Verdes"}));
+    EXPECT_EQ(zeroCodeQuestion(2, true, {"Rojos", "Verdes"}),
+              "Teams of the race with code 0: Rojos, Verdes.\r\nIn the heats code 0 is an empty seat: their laps will "
+              "be neither shown nor stored. Give them another code before starting.\r\nDo you want to start all the "
+              "same?");
+    f.exec(*f.db, "DELETE FROM EquipsCursa WHERE Codi = 0");
+    EXPECT_TRUE(zeroCodeEntrants(*f.db, true).value().isEmpty());
 }
 
 TEST(Participants, TeamBandsAlternatePerRunOfOneTeam)

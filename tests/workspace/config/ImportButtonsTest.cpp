@@ -204,16 +204,18 @@ TEST(ImportButtonsFaults, CancelDeclineAndFailureLeaveEveryTableAsItWas)
     EXPECT_EQ(ws.shown().size(), 1);
     EXPECT_EQ(ws.everything(), before);
 
-    // A row the tables refuse, after two rows were written, and a workbook
-    // that cannot be read: reported, and everything rolled back.
+    // A cell too long for its field, told before the question, and a
+    // workbook that cannot be read: reported, and nothing changed.
     for (const char* book : {"toolong.xlsx", "missing.xlsx"}) {
         const bool readable = QFileInfo::exists(fixture(book));
         for (QPushButton* b : {t.Command21, t.Command24}) {
             ws.chosen = fixture(book);
-            // A readable workbook is imported after the question; the fault is then reported.
-            if (readable) ws.click(b, {mb::Yes, mb::OK});
-            else ws.click(b, {mb::OK});
-            EXPECT_FALSE(ws.shown().isEmpty()) << book;
+            ws.click(b, {mb::OK});
+            ASSERT_EQ(ws.shown().size(), 1) << book;
+            if (readable)
+                EXPECT_TRUE(ws.shown()[0].startsWith("Row 4 of the workbook \"toolong.xlsx\" has 150 characters in "
+                                                     "column A (first name): at most 100 fit."))
+                    << ws.shown()[0].toStdString();
             EXPECT_EQ(ws.everything(), before) << book;
             EXPECT_EQ(t.TDBGrid1->model()->rowCount(), 1) << book;
             EXPECT_EQ(t.TDBCursaPilots->model()->rowCount(), 3) << book;

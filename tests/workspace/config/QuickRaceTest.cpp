@@ -279,6 +279,82 @@ TEST(QuickRace, GuardarMangasChecksAndARefusedFirstSaveStoresNothing)
     EXPECT_FALSE(t.Command17->isEnabled());
 }
 
+// A quick race of 0 heats has no seat, and no lap of it would count: 0 is
+// refused wherever the heats are read from the box, in the running
+// language, with the box to correct; nothing is stored or generated.
+TEST(QuickRace, ZeroHeatsAreRefusedWhereTheyAreTyped)
+{
+    struct Case {
+        uint8_t idioma;
+        const char* heats;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Arvendo::Castellano, "0",
+         "El campo Nº MANGAS no puede ser 0: la carrera rápida ha de tener al menos una manga, o no se cuenta ninguna "
+         "vuelta.\r\nEntre un número de mangas de 1 a 99."},
+        {Arvendo::English, "00",
+         "The field N. of HEATS can't be 0: the quick race needs at least one heat, or no lap is counted.\r\nEnter a "
+         "number of heats from 1 to 99."},
+    };
+    const char* const gestures[] = {"guardar", "Generar mangas", "Guardar mangas"};
+    for (const Case& c : cases) {
+        for (const char* gesture : gestures) {
+            SCOPED_TRACE(std::string(gesture) + " " + c.heats);
+            QuickDesk d(c.idioma);
+            TabQuickRace& t = d.tab();
+            d.enter("Cero", "2", QString::fromLatin1(c.heats), "1,2");
+            d.t.dialogs->clear();
+            d.t.dialogs->answer(mb::OK);
+            if (std::string(gesture) == "guardar") vk::test::fireTool(*d.w, "guardar");
+            else QTest::mouseClick(std::string(gesture) == "Generar mangas" ? t.Command16 : t.Command18, Qt::LeftButton);
+            EXPECT_EQ(d.shown(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(d.t.dialogs->shown().value(0).icon(), mb::Exclamation);
+            EXPECT_EQ(d.w->focusWidget(), t.txtMangasR);
+            EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+            EXPECT_FALSE(QFileInfo::exists(d.file("Cero#")));
+            EXPECT_EQ(t.TDBRapida->model()->rowCount(), 0);
+            EXPECT_FALSE(t.Command17->isEnabled());
+        }
+    }
+}
+
+// Dorsal 0 is the heats' empty seat: "Guardar mangas" refuses it, naming the
+// heat and the order, with the cell current; the heats are stored once it
+// holds another number.
+TEST(QuickRace, ADorsalOfZeroIsRefusedAndTheHeatsWaitForAnother)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        QuickDesk d(idioma);
+        TabQuickRace& t = d.tab();
+        d.enter("Dorsal", "2", "2", "1,2");
+        QTest::mouseClick(t.Command16, Qt::LeftButton);
+        QAbstractItemModel* m = t.TDBRapida->model();
+        ASSERT_TRUE(m->setData(m->index(3, mangas::quick::Dorsal), "0"));
+        d.t.dialogs->clear();
+        d.t.dialogs->answer(mb::OK);
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_EQ(d.shown(),
+                  QStringList{idioma == Arvendo::English
+                                  ? QStringLiteral("Heat 2, order 2, has number 0: in the heats number 0 is an empty "
+                                                   "seat, and its laps would not count.\r\nEnter a number from 1 to "
+                                                   "9999999 and save the heats again.")
+                                  : QStringLiteral("La manga 2, orden 2, tiene el dorsal 0: en las mangas el dorsal 0 es "
+                                                   "un lugar vacío y sus vueltas no se contarían.\r\nEntre un dorsal de "
+                                                   "1 a 9999999 y vuelva a guardar las mangas.")});
+        EXPECT_EQ(t.TDBRapida->currentIndex(), m->index(3, mangas::quick::Dorsal));
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT COUNT(*) FROM Manga"), QStringList{"0"});
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT COUNT(*) FROM PilotsCursa"), QStringList{"0"});
+
+        ASSERT_TRUE(m->setData(m->index(3, mangas::quick::Dorsal), "7"));
+        d.t.dialogs->clear();
+        QTest::mouseClick(t.Command18, Qt::LeftButton);
+        EXPECT_TRUE(d.shown().isEmpty()) << d.shown().join(" / ").toStdString();
+        EXPECT_EQ(rowsIn(d.file("Dorsal#"), "SELECT Codi FROM Manga ORDER BY rowid"), (QStringList{"1", "2", "3", "7"}));
+        EXPECT_TRUE(t.Command17->isEnabled());
+    }
+}
+
 TEST(QuickRace, AChosenQuickRaceWithoutAFileOfItsOwnStaysClosed)
 {
     // A file gone, and a stored name that names no file of the data folder.

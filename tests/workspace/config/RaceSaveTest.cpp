@@ -232,6 +232,9 @@ TEST(RaceSave, OneRuleForTypedPastedAndSavedNames)
         {"Gran Premi d'Osona", "\"'\""},
         {"Final#", "\"#\""},
         {"Tab\there", "U+0009"},
+        // A character beyond U+FFFF is named whole, never half of it.
+        {"Gol \U0001F600", "\"\U0001F600\""},
+        {"Tag\U000E0001", "\"U+E0001\""},
     };
     for (const auto& c : cases) {
         enterRace(ws, QString::fromUtf8(c.name), "Jarama", 0, true);
@@ -549,6 +552,29 @@ TEST(QuickRaceSave, TheQuickRaceNameFollowsTheRaceNameRule)
     ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
     EXPECT_TRUE(ws.shown()[0].contains(QStringLiteral("\"Ñ\""))) << ws.shown()[0].toStdString();
     EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+}
+
+// A quick race's name with a character beyond U+FFFF: the message names
+// the character itself, in the running language.
+TEST(QuickRaceSave, ARefusedCharacterBeyondTheBasicPlaneIsNamedWhole)
+{
+    for (uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        Workspace ws(idioma);
+        enterQuickRace(ws, QString::fromUtf8("Gol \U0001F600"), "2", "1", "1,2");
+        ws.t.dialogs->clear();
+        ws.t.dialogs->answer(mb::OK);
+        vk::test::fireTool(*ws.w, "guardar");
+        ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join(" / ").toStdString();
+        EXPECT_EQ(ws.shown()[0],
+                  QString::fromUtf8(idioma == Arvendo::English
+                                        ? "The race name holds the character \"\U0001F600\", which is not allowed.\n"
+                                          "Use only the letters A to Z without accents, digits, blanks, commas and "
+                                          "hyphens."
+                                        : "El nombre de la carrera contiene el carácter \"\U0001F600\", que no se "
+                                          "admite.\nUse solo las letras de la A a la Z sin acentos, números, espacios, "
+                                          "comas y guiones."));
+        EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM Curses").toInt(), 0);
+    }
 }
 
 TEST(QuickRaceSave, FinalWithFourLanesGetsItsOwnFileConfigAndLaneColumns)

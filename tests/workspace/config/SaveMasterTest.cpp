@@ -297,4 +297,60 @@ TEST(SaveMaster, AfterTheLargestSevenDigitCodeNewOffersTheLowestFreeCode)
     }
 }
 
+// Code 0 is the heat plan's empty seat: a pilot or a team typed with it is
+// refused where the code is typed, in the running language, and nothing is
+// stored; the tab waits with the code selected.
+TEST(SaveMaster, APilotOrTeamCodedZeroIsRefusedAndNothingIsStored)
+{
+    struct Case {
+        int tab;
+        uint8_t idioma;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {frmConfig::TPilots, Arvendo::Castellano, "0",
+         "El campo CODIGO DEL PILOTO no puede ser 0: en las mangas el código 0 es un lugar vacío y sus vueltas no se "
+         "contarían.\r\nEntre un código de 1 a 9999999."},
+        {frmConfig::TEquips, Arvendo::Castellano, "00",
+         "El campo CODIGO DEL EQUIPO no puede ser 0: en las mangas el código 0 es un lugar vacío y sus vueltas no se "
+         "contarían.\r\nEntre un código de 1 a 9999999."},
+        {frmConfig::TPilots, Arvendo::English, "000",
+         "The field PILOT CODE can't be 0: in the heats code 0 is an empty seat, and its laps would not "
+         "count.\r\nEnter a code from 1 to 9999999."},
+        {frmConfig::TEquips, Arvendo::English, "0",
+         "The field TEAM CODE can't be 0: in the heats code 0 is an empty seat, and its laps would not "
+         "count.\r\nEnter a code from 1 to 9999999."},
+    };
+    for (const Case& k : cases) {
+        for (const MasterCase& c : masterCases()) {
+            if (c.tab != k.tab) continue;
+            SCOPED_TRACE(std::string(c.table) + " " + k.typed + (k.idioma == Arvendo::English ? " en" : " es"));
+            Workspace ws(k.idioma, c.seed);
+            frmConfig& w = *ws.w;
+            w.showTab(c.tab);
+            vk::test::fireTool(w, "nuevo");
+            c.fillRest(w);
+            c.nameBox(w)->setText("Cero");
+            c.codeBox(w)->setText(QString::fromLatin1(k.typed));
+            ws.t.dialogs->clear();
+            ws.t.dialogs->answer(mb::OK);
+            EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
+            EXPECT_EQ(ws.shown(), QStringList{QString::fromUtf8(k.message)});
+            EXPECT_EQ(ws.t.dialogs->shown().value(0).icon(), mb::Exclamation);
+            EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM " + QString::fromLatin1(c.table)).toInt(), 2);
+            EXPECT_EQ(w.focusWidget(), c.codeBox(w));
+            EXPECT_EQ(c.codeBox(w)->selectedText(), QString::fromLatin1(k.typed));
+            EXPECT_TRUE(w.registroNuevo(c.tab));
+            EXPECT_EQ(ws.state(), "332323");
+
+            // Another code is stored as usual.
+            c.codeBox(w)->setText("9");
+            ws.t.dialogs->clear();
+            EXPECT_TRUE(w.GuardaDatos(int16_t(c.tab)));
+            EXPECT_EQ(ws.scalar("SELECT COUNT(*) FROM " + QString::fromLatin1(c.table) + " WHERE Codi = 9").toInt(), 1);
+        }
+    }
+}
+
 }  // namespace save_master_test

@@ -238,13 +238,18 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
         int number;
     };
     std::shared_ptr<Database> locker;  // another program's connection to the race file
+    const auto refuseThirdPilot = [this](Database&) {
+        exec(*master, "CREATE TRIGGER ThirdPilot BEFORE INSERT ON Pilots WHEN NEW.Codi = 3 BEGIN "
+                      "SELECT RAISE(ABORT, 'the third pilot is refused'); END");
+    };
     const Case cases[] = {
         {"missing workbook", "missing.xlsx", false, nullptr, err::FileNotFound},
         {"not a workbook", "make_fixtures.py", true, nullptr, err::Corrupt},
-        // Two pilots written to both databases, then a first name too long
-        // for its field.
-        {"first name too long", "toolong.xlsx", false, nullptr, err::FieldTooLong},
-        {"first name too long, teams", "toolong.xlsx", true, nullptr, err::FieldTooLong},
+        // Two pilots written to both databases, then slot.mdb refuses the
+        // third (a cell too long for its field is refused before anything
+        // is written: ACellLongerThanItsFieldIsNamedBeforeAnythingChanges).
+        {"slot.mdb refuses the third pilot", "pilots.xlsx", false, refuseThirdPilot, err::DuplicateKey},
+        {"slot.mdb refuses the third pilot, teams", "pilots.xlsx", true, refuseThirdPilot, err::DuplicateKey},
         // The master tables are emptied and filled before the race fails.
         {"race without EquipsCursa", "pilots.xlsx", true,
          [](Database& r) { exec(r, "DROP TABLE EquipsCursa"); }, dberr::InputTableNotFound},
@@ -289,6 +294,7 @@ TEST_F(ImportTest, FailuresLeaveTheTablesAsTheyWere)
             exec(*locker, "ROLLBACK");
             locker.reset();
         }
+        exec(*master, "DROP TRIGGER IF EXISTS ThirdPilot");
     }
 }
 
@@ -451,6 +457,85 @@ TEST_F(ImportTest, ARaceThatHoldsResultsRefusesTheImport)
     EXPECT_FALSE(imp.refused());
     EXPECT_EQ(imp.pilotsImported(), 5);
     EXPECT_EQ(rowsOf(*race, "PilotsCursa", "Codi", "Codi").size(), 5);
+}
+
+// A cell longer than its field of slot.mdb takes (the first name 100, the
+// surnames 255, the team 255 characters) is named by its row, its column and
+// the limit, in the running language, before the question: nothing changes.
+// The limit counts characters, as the database does: a name of 100 emoji
+// fits.
+TEST_F(ImportTest, ACellLongerThanItsFieldIsNamedBeforeAnythingChanges)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const struct {
+        bool teams;
+        uint8_t idioma;
+        QString nom, cognoms, equip;
+        const char* text;  // none: the list fits
+    } cases[] = {
+        {false, Arvendo::Castellano, "Ana", QString(300, u'x'), "", 
+         "La fila 3 del libro \"long.xlsx\" tiene 300 caracteres en la columna B (apellidos): caben como máximo "
+         "255.\r\nAcórtela y vuelva a importar. No se ha importado nada."},
+        {true, Arvendo::English, "Ana", "Puig", QString(256, u'e'),
+         "Row 3 of the workbook \"long.xlsx\" has 256 characters in column D (team): at most 255 fit.\r\nShorten it "
+         "and import again. Nothing has been imported."},
+        {false, Arvendo::English, QString(101, u'n'), "Puig", "",
+         "Row 3 of the workbook \"long.xlsx\" has 101 characters in column A (first name): at most 100 fit.\r\n"
+         "Shorten it and import again. Nothing has been imported."},
+        {true, Arvendo::Castellano, emoji.repeated(100), QString(255, u'x'), QString(255, u'e'), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "fits");
+        t.app.Idioma = c.idioma;
+        test::XlsxBook book;
+        book.strings = QStringList{"Nombre", "Apellidos", "Club", "Equipo", "Eva", "Roca", "Rojos", c.nom, c.cognoms,
+                                   c.equip.isEmpty() ? QStringLiteral("Rojos") : c.equip};
+        book.rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                    R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c></row>)"
+                    R"(<row r="2"><c r="A2" t="s"><v>4</v></c><c r="B2" t="s"><v>5</v></c><c r="D2" t="s"><v>6</v></c></row>)"
+                    R"(<row r="3"><c r="A3" t="s"><v>7</v></c><c r="B3" t="s"><v>8</v></c><c r="D3" t="s"><v>9</v></c></row>)";
+        const QString path = t.path("long.xlsx");
+        QFile::remove(path);
+        ASSERT_TRUE(book.write(path));
+        const QStringList before = everything(*master, race.get());
+        t.dialogs->clear();
+        t.dialogs->answer(c.text ? mb::OK : mb::Yes);
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = c.teams ? imp.ImportaEquipsExcel(path) : imp.ImportaPilotsExcel(path);
+        ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+        ASSERT_EQ(t.dialogs->shown().size(), 1);
+        if (!c.text) {
+            EXPECT_FALSE(imp.refused());
+            EXPECT_EQ(imp.pilotsImported(), 2);
+            EXPECT_EQ(rowsOf(*master, "Pilots", "length(Nom), length(Cognoms)", "Codi"),
+                      (QStringList{"3|4", "100|255"}));
+            continue;
+        }
+        EXPECT_TRUE(imp.refused());
+        EXPECT_FALSE(imp.declined());
+        EXPECT_TRUE(imp.failedFile().isEmpty());
+        const MessageBoxRequest& told = t.dialogs->shown().front();
+        EXPECT_EQ(told.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(told.icon(), mb::Exclamation);
+        EXPECT_EQ(told.title, c.idioma == Arvendo::English ? "Attention" : "Atención");
+        EXPECT_EQ(everything(*master, race.get()), before);
+    }
+    // A workbook a spreadsheet program saved: its fourth row's first name
+    // has 150 characters, refused in both imports before anything is written.
+    t.app.Idioma = Arvendo::Castellano;
+    const QStringList before = everything(*master, race.get());
+    for (bool teams : {false, true}) {
+        t.dialogs->clear();
+        t.dialogs->answer(mb::OK);
+        SpreadsheetImport imp(t.app, master, race);
+        const Status st = teams ? imp.ImportaEquipsExcel(fixture("toolong.xlsx")) : imp.ImportaPilotsExcel(fixture("toolong.xlsx"));
+        ASSERT_TRUE(st.ok()) << st.error().description.toStdString();
+        EXPECT_TRUE(imp.refused());
+        EXPECT_EQ(t.dialogs->shown().value(0).text,
+                  QString::fromUtf8("La fila 4 del libro \"toolong.xlsx\" tiene 150 caracteres en la columna A (nombre): "
+                                    "caben como máximo 100.\r\nAcórtela y vuelva a importar. No se ha importado nada."));
+        EXPECT_EQ(everything(*master, race.get()), before);
+    }
 }
 
 // A workbook whose A2 names a shared string it does not have is unreadable:
