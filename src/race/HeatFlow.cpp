@@ -389,16 +389,21 @@ bool HeatFlow::eraseAbortedRun(int voidRun)
 void HeatFlow::Timer2_Timer()
 {
     Timer2->stop();
+    tickOnce(laneChange_, &HeatFlow::laneChangeTick);
+}
+
+void HeatFlow::tickOnce(FollowUp& followUp, void (HeatFlow::*work)())
+{
     // While the tick waits for the operator at its box, another tick of the
     // same timer does nothing then; it is looked at again once the box has
     // closed (the counter may have ended another segment meanwhile).
-    if (laneChangeAsking_) {
-        laneChangeAgain_ = true;
+    if (followUp.asking) {
+        followUp.again = true;
         return;
     }
-    laneChangeAgain_ = false;
-    laneChangeTick();
-    if (std::exchange(laneChangeAgain_, false)) Timer2_Timer();
+    followUp.again = false;
+    (this->*work)();
+    if (std::exchange(followUp.again, false)) tickOnce(followUp, work);
 }
 
 void HeatFlow::laneChangeTick()
@@ -416,7 +421,7 @@ void HeatFlow::laneChangeTick()
     const HeatTicket asked = r->ticket();
     if (Timer2->interval() == 1) {
         {
-            const QScopedValueRollback<bool> asking(laneChangeAsking_, true);
+            const QScopedValueRollback<bool> asking(laneChange_.asking, true);
             tell(QStringLiteral("Haga click en Aceptar para continuar con el cambio de carril"),
                  mb::OKOnly | mb::Information);
         }
@@ -432,13 +437,7 @@ void HeatFlow::laneChangeTick()
 void HeatFlow::Timer3_Timer()
 {
     Timer3->stop();
-    if (questionAsking_) {
-        questionAgain_ = true;
-        return;
-    }
-    questionAgain_ = false;
-    questionTick();
-    if (std::exchange(questionAgain_, false)) Timer3_Timer();
+    tickOnce(question_, &HeatFlow::questionTick);
 }
 
 void HeatFlow::questionTick()
@@ -450,7 +449,7 @@ void HeatFlow::questionTick()
     Q_EMIT stageChanged();
     const HeatTicket asked = r->ticket();
     {
-        const QScopedValueRollback<bool> asking(questionAsking_, true);
+        const QScopedValueRollback<bool> asking(question_.asking, true);
         app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
     }
     const bool repeat = app_.Respuesta == mb::Yes;

@@ -171,12 +171,16 @@ private:
     // The ticket of the command under way (its boxes' answers apply there).
     std::optional<HeatTicket> commandTicket_;
     std::optional<HeatCommand> commandRunning_;
-    // A timer's tick waits for the operator at its box; another tick of it
-    // came meanwhile and is looked at once the box has closed.
-    bool laneChangeAsking_ = false;
-    bool laneChangeAgain_ = false;
-    bool questionAsking_ = false;
-    bool questionAgain_ = false;
+    // A timer's tick waits for the operator at its box (asking); another
+    // tick of it came meanwhile (again) and is looked at once the box has
+    // closed.
+    struct FollowUp {
+        bool asking = false;
+        bool again = false;
+    };
+    FollowUp laneChange_;
+    FollowUp question_;
+    void tickOnce(FollowUp& followUp, void (HeatFlow::*work)());
     bool missingShown_ = false;
 };
 
