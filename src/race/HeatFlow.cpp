@@ -316,6 +316,15 @@ void HeatFlow::heatLoaded()
     if (ActiveRun* r = run()) r->phaseReached(HeatPhase::Waiting);
 }
 
+void HeatFlow::screenOpened()
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    r->heatScreenOpened();
+    r->phaseReached(HeatPhase::Loaded);
+    Q_EMIT stageChanged();
+}
+
 bool HeatFlow::mayLeaveHeat(int erasedHeat)
 {
     HeatHeldLaps* held = services_.heldLaps;

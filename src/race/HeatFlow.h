@@ -93,6 +93,9 @@ public:
     bool comaOpen() const { return stage().phase() == HeatPhase::ComaOpen; }
     // A heat is loaded (or moved to) and waits for its start.
     void heatLoaded();
+    // A race screen opened on the heat: its first segment, the abort gate
+    // open, the phase of a heat just loaded.
+    void screenOpened();
 
     // ---- the heat resumed -------------------------------------------------
     // The void run's laps of a heat resumed on an aborted segment leave the

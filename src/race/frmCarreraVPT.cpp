@@ -114,13 +114,11 @@ void frmCarreraVPT::load()
     // the screen, centred.
     fitToolBand(*this, ui_);
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
-    if (ActiveRun* run = session_.activeRun()) {
-        run->heatScreenOpened();
-        quickRace_ = run->quick();
-    }
+    if (const ActiveRun* run = session_.activeRun()) quickRace_ = run->quick();
     session_.ArrayComa.clear();
-    // The tools as designed until a heat runs.
-    if (ActiveRun* run = session_.activeRun(); run && !flow_->retired()) run->phaseReached(HeatPhase::Loaded);
+    // The heat on the screen starts at its first segment, the abort gate
+    // open, the tools as designed until a heat runs.
+    flow_->screenOpened();
     showHeatPhase();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
