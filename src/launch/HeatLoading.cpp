@@ -372,6 +372,13 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::o
     if (!segment.value()) return {};
     HeatResume resume = heatResume(*segment.value(), actualSegment, limit);
     Status saved;
+    // A segment had started (a file whose state does not say whether it ran
+    // says so through Config.CambioCarrilActual): it goes on in its run, void
+    // if the counter starts it again.
+    if (actualSegment >= 1 && actualSegment - 1 < limit && !resume.next) {
+        run->runInterruptedDue(run->stage().run());
+        saved = run->save(**db);
+    }
     if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
         const QString text = resumeTexts()
                                  .text(QStringLiteral("Manga:SeguirCambio"), app.Idioma == 2 ? 2 : 1)

@@ -368,6 +368,9 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         {"void run not aborted", "1, 1, 2, 2, 0, 0, 0", "-1", "1, 2", "HeatRun.VoidRun = 2, HeatRun.Aborted = 0", "", 1, 0},
         {"lane change in words", "1, 1, 2, 2, 1, 0, 0", "'x'", "1, 2", "Config.CambioCarrilActual", "", 1, 0},
         {"left running", "1, 1, 2, 0, 0, 0, 1", "2", "1, 2", "", "", 1, 2},
+        // A state of an earlier version, which kept no running segment:
+        // Config.CambioCarrilActual says segment 2 had started.
+        {"left running, earlier state", "1, 1, 2, 0, 0, 0, NULL", "2", "1, 2", "", "", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
