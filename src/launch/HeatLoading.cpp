@@ -133,29 +133,19 @@ void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, con
     }
 }
 
-Status markLaneCorrections(RaceTables& t, Database& db, int manga, const QStringList& seatCodes)
+void markLaneCorrections(RaceTables& t, const QStringList& seatCodes, const HeatRecords& records)
 {
+    Table2D& entre = t.ArrayEntre();
     for (int k = 0; k < seatCodes.size() && k < t.seats(); ++k) {
-        const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
-        const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
         bool numeric = false;
         const qint64 code = seatCodes.at(k).trimmed().toLongLong(&numeric);
-        const int lane = t.laneOfSeat(k);
-        int64_t added = 0, removed = 0;
-        if (numeric && lane >= 1) {
-            auto q = db.query(QStringLiteral("SELECT Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
-                                             "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
-                                             "WHERE CodiPilot = ? AND Carril = ? AND Manga = ? AND Tiempo > 0"),
-                              {code, lane, manga});
-            if (!q.ok()) return q.status();
-            if (q->next()) {
-                added = q->value(0).toLongLong();
-                removed = q->value(1).toLongLong();
-            }
-        }
+        const QPair<qint64, int> key{code, t.laneOfSeat(k)};
+        const int added = numeric ? records.added.value(key, 0) : 0;
+        const int removed = numeric ? records.removed.value(key, 0) : 0;
         // Removed laps are kept as a negative count. The grid shows what
         // the load wrote there (the heat's corrections).
-        Table2D& entre = t.ArrayEntre();
+        const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
+        const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
         if (added != 0)
             entre.set(bestRow, entre::race::Added, qlonglong(added));
         else
@@ -165,7 +155,22 @@ Status markLaneCorrections(RaceTables& t, Database& db, int manga, const QString
         else
             entre.setEmpty(lastRow, entre::race::Removed);
     }
-    return {};
+}
+
+Result<HeatRecords> readHandLaps(Database& db, int manga)
+{
+    HeatRecords out;
+    auto q = db.query(QStringLiteral("SELECT CodiPilot, Carril, Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
+                                     "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
+                                     "WHERE Manga = ? AND Tiempo > 0 AND Vuelta <= 0 GROUP BY CodiPilot, Carril"),
+                      {manga});
+    if (!q.ok()) return q.status();
+    while (q->next()) {
+        const QPair<qint64, int> key{q->value(0).toLongLong(), q->value(1).toInt()};
+        if (const int added = q->value(2).toInt()) out.added.insert(key, added);
+        if (const int removed = q->value(3).toInt()) out.removed.insert(key, removed);
+    }
+    return out;
 }
 
 void showBestLaps(RaceTables& t, int seats, int lanes)
@@ -574,10 +579,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
         t.sortClasBy(clas::Seat);
         restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
         showBestLaps(t, seats, n);
-        if (auto db = Database::open(path.value()); !db.ok())
-            app_.GravedadError = TrataError(app_, db.status());
-        else if (Status st = markLaneCorrections(t, **db, run->MangaEnCurso(), codes); !st.ok())
-            app_.GravedadError = TrataError(app_, st);
+        markLaneCorrections(t, codes, records.value());
         // The run numbers could not be read where the laps could: the next
         // runs could be numbered as earlier ones, and an erase take them.
         if (!runNumbers.ok()) app_.GravedadError = TrataError(app_, runNumbers);

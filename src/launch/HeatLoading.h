@@ -56,11 +56,14 @@ struct HeatRecords {
 void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
                      const QString& totalWord);
 // The laps each seat's pilot had added and removed by hand on the lane the
-// seat is on now, in heat `manga`, as the race file holds them, into the
-// seat's correction cells: the lap counter's next lap on that lane counts
-// them, as it counts those made since the heat was loaded. Run after the
-// heat is loaded and after its seats are put back on a stored segment.
-Status markLaneCorrections(RaceTables& t, Database& db, int manga, const QStringList& seatCodes);
+// seat is on now (`records`' added and removed), into the seat's correction
+// cells: the lap counter's next lap on that lane counts them, as it counts
+// those made since the heat was loaded. Run after the heat is loaded and
+// after its seats are put back on a stored segment.
+void markLaneCorrections(RaceTables& t, const QStringList& seatCodes, const HeatRecords& records);
+// The laps added and removed by hand in heat `manga`, by pilot and lane
+// (the records' added and removed; no lanes).
+Result<HeatRecords> readHandLaps(Database& db, int manga);
 // Writes each seat's best lap, with its lane, into the grid's third row of
 // the seat's block: "(03) 12.345"; ties keep the lower lane.
 void showBestLaps(RaceTables& t, int seats, int lanes);

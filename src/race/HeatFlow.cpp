@@ -166,12 +166,6 @@ void HeatFlow::joinOperations()
 // ---------------------------------------------------------------------------
 // Tickets
 
-std::optional<HeatTicket> HeatFlow::ticket() const
-{
-    const ActiveRun* r = retired_ ? nullptr : session_.activeRun();
-    return r ? std::optional<HeatTicket>(r->ticket()) : std::nullopt;
-}
-
 bool HeatFlow::stillThere(const HeatTicket& asked)
 {
     const HeatMove move = heatMovedSince(asked, run());

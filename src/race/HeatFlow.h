@@ -90,9 +90,6 @@ public:
     void acceptComa();
     void closeComa();
     ComaEntry& coma() { return coma_; }
-    bool comaOpen() const { return stage().phase() == HeatPhase::ComaOpen; }
-    // A heat is loaded (or moved to) and waits for its start.
-    void heatLoaded();
     // A race screen opened on the heat: its first segment, the abort gate
     // open, the phase of a heat just loaded.
     void screenOpened();
@@ -114,12 +111,16 @@ public:
     void setLaneChangeSeconds(int seconds);
 
     // ---- the tickets ------------------------------------------------------
-    // Where the heat is now; none with no run (or once retired).
-    std::optional<HeatTicket> ticket() const;
     // True when the heat is still where `asked` found it. Otherwise false,
     // and the operator is told what changed (nothing is said once the run
     // is over).
     bool stillThere(const HeatTicket& asked);
+
+    // Before the heat is left (another heat, its repeat, the screen's
+    // close): the laps the race file has not taken yet are written again;
+    // when some still are not, the operator says whether to go on. The laps
+    // of heat `erasedHeat` (0: none) are not counted: they go with it.
+    bool mayLeaveHeat(int erasedHeat);
 
     // The messages of the race screen's table in the running language.
     QString mensaje(int i) const { return model_.mensaje(i); }
@@ -154,7 +155,8 @@ private:
     void laneChangeTick();
     void questionTick();
     void repeatHeat();
-    bool mayLeaveHeat(int erasedHeat);
+    // A heat is loaded (or moved to) and waits for its start.
+    void heatLoaded();
     void aborted();
     void store();
     void report(const Status& s);

@@ -226,12 +226,7 @@ void frmCarreraVPT::setHeldLaps(size_t held)
     ui_.lblPendientes->setVisible(held > 0);
 }
 
-bool frmCarreraVPT::mayLeaveHeat(int erasedHeat)
-{
-    HeatHeldLaps* held = heldLapsStore();
-    if (!held) return true;
-    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model().mensaje(21));
-}
+bool frmCarreraVPT::mayLeaveHeat(int erasedHeat) { return flow_->mayLeaveHeat(erasedHeat); }
 
 void frmCarreraVPT::showSeat(int seat)
 {

@@ -212,7 +212,6 @@ private:
     RaceScreenHost* host() { return wired(services_.host, "RaceScreenHost"); }
     RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
     RaceScreenCorrections* screenCorrections() { return wired(services_.corrections, "RaceScreenCorrections"); }
-    HeatHeldLaps* heldLapsStore() { return wired(services_.heldLaps, "HeatHeldLaps"); }
     // The workspace's message table the phase texts come from (none in a
     // screen made without a workspace).
     QStringList workspaceMessages() const

@@ -299,11 +299,15 @@ void RunCorrections::restoreSegment(int segment)
     }
     // The laps added and removed by hand on the lanes the seats are on now
     // count at their next lap, as those of a segment never left.
-    if (session_.Carrera)
-        if (auto db = session_.Carrera->openDatabase(); !db.ok())
+    if (session_.Carrera) {
+        if (auto db = session_.Carrera->openDatabase(); !db.ok()) {
             report(db.status());
-        else
-            report(markLaneCorrections(t, **db, run.MangaEnCurso(), heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso())));
+        } else if (Result<HeatRecords> hand = readHandLaps(**db, run.MangaEnCurso()); !hand.ok()) {
+            report(hand.status());
+        } else {
+            markLaneCorrections(t, heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso()), *hand);
+        }
+    }
     raceScreen()->model().notifyChanged();
 }
 
