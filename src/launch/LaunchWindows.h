@@ -20,7 +20,12 @@ public:
     // A race screen left from an earlier run closed, before this run
     // begins: its unload ends the run it showed.
     virtual void closeEarlierRaceScreen() = 0;
-    // The race screen loaded and hidden (its load resets the heat's run flags).
+    // The race heat's run begun (the run begun first): its flow, its lap's
+    // run object joined to the link and its heat loader, which live until
+    // the run ends, whatever screen shows the heat meanwhile; its first
+    // segment, the abort gate open.
+    virtual void beginHeatRun() = 0;
+    // The race screen loaded and hidden, showing the heat's run.
     virtual Status loadRaceScreen() = 0;
     // CargaManga("frmCarreraVPT", manga); problems are reported there.
     virtual Status cargaManga(int manga) = 0;

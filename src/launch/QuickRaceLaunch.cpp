@@ -120,6 +120,7 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     const int lanes = fixed.lanes;
     w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
+    w_.beginHeatRun();
     report(w_.loadRaceScreen());
 
     // 4. to 7. The run state (the run itself started with the list and no

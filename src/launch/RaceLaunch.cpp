@@ -338,6 +338,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // (the 40 panels) read this run's lanes and kind.
     w_.closeEarlierRaceScreen();
     session_.beginRun(fixed);
+    w_.beginHeatRun();
     report(w_.loadRaceScreen());
     if (!session_.runActive()) return Started::Nothing;
 

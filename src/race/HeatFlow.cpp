@@ -18,16 +18,16 @@ namespace {
 constexpr int kQuestionMs = 6000;
 }  // namespace
 
-HeatFlow::HeatFlow(Arvendo& app, RaceSession& session)
+HeatFlow::HeatFlow(Arvendo& app, RaceSession& session, std::shared_ptr<RaceScreenModel> model)
     : QObject(nullptr),
       app_(app),
       session_(session),
-      model_(app, session, this),
-      lane_(app, session, model_),
+      model_(model ? std::move(model) : std::make_shared<RaceScreenModel>(app, session)),
+      lane_(app, session, *model_),
       moves_(app, session),
       coma_(app, session)
 {
-    model_.setLanguage(app_.Idioma);
+    model_->setLanguage(app_.Idioma);
     Timer2 = new ClockTimer(app_.clock(), this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(6000);
@@ -38,7 +38,6 @@ HeatFlow::HeatFlow(Arvendo& app, RaceSession& session)
     Timer3->setInterval(kQuestionMs);
     Timer3->setSingleShot(true);
     connect(Timer3, &ClockTimer::timeout, this, &HeatFlow::Timer3_Timer);
-    if (const ActiveRun* r = session_.activeRun()) setLaneChangeSeconds(r->definition().laneChangeSeconds);
     joinOperations();
 }
 
@@ -64,7 +63,26 @@ void HeatFlow::retire()
 
 void HeatFlow::report(const Status& s)
 {
-    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+    if (s.ok()) return;
+    // Told after the lap counter's tick when it came in one: the decoder
+    // goes on meanwhile.
+    if (RaceHeatServices* heat = services_.heat) {
+        heat->tellAfterTick([app = &app_, e = s.error()] { app->GravedadError = TrataError(*app, e); });
+        return;
+    }
+    app_.GravedadError = TrataError(app_, s);
+}
+
+void HeatFlow::reportOnce(const Status& s)
+{
+    if (s.ok()) {
+        storeFailure_ = {};
+        return;
+    }
+    const ErrorInfo& e = s.error();
+    if (e.number == storeFailure_.number && e.description == storeFailure_.description) return;
+    storeFailure_ = e;
+    report(s);
 }
 
 void HeatFlow::reportMissing(const char* name)
@@ -89,10 +107,8 @@ void HeatFlow::tell(const QString& text, int flags)
 
 void HeatFlow::store()
 {
-    if (run()) report(storeHeatRun(session_));
+    if (run()) reportOnce(storeHeatRun(session_));
 }
-
-void HeatFlow::setLaneChangeSeconds(int seconds) { Timer2->setInterval(laneChangeInterval(seconds)); }
 
 // ---------------------------------------------------------------------------
 // The operations joined to the run around them
@@ -119,7 +135,7 @@ void HeatFlow::joinOperations()
     lane_.hooks.goAhead = [this] { return goAhead(HeatCommand::LaneChange); };
     lane_.report = reportError;
 
-    moves_.mensaje = [this](int i) { return model_.mensaje(i); };
+    moves_.mensaje = [this](int i) { return model_->mensaje(i); };
     moves_.hooks.mayLeaveHeat = [this] {
         // A question about laps still held is asked without the hourglass.
         Q_EMIT this->busy(false);
@@ -213,8 +229,12 @@ void HeatFlow::counterPhase(uint8_t fase)
         break;
     }
     case link::Phase::FaseFinCarrera:
-        // The lane change follows at its time, or at the next start.
-        if (r->segmentEnded() && r->stage().laneChangePending()) Timer2->start();
+        // The lane change follows at its time (the run's, as the race
+        // screen's last activation found it), or at the next start.
+        if (r->segmentEnded() && r->stage().laneChangePending()) {
+            Timer2->setInterval(laneChangeInterval(r->laneChangeSeconds()));
+            Timer2->start();
+        }
         break;
     case link::Phase::FaseAbortada: aborted(); break;
     default: return;
@@ -310,11 +330,11 @@ void HeatFlow::heatLoaded()
     if (ActiveRun* r = run()) r->phaseReached(HeatPhase::Waiting);
 }
 
-void HeatFlow::screenOpened()
+void HeatFlow::heatStarted()
 {
     ActiveRun* r = run();
     if (!r) return;
-    r->heatScreenOpened();
+    r->heatRunBegun();
     r->phaseReached(HeatPhase::Loaded);
     Q_EMIT stageChanged();
 }
@@ -326,7 +346,7 @@ bool HeatFlow::mayLeaveHeat(int erasedHeat)
         reportMissing("HeatHeldLaps");
         return true;
     }
-    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_.mensaje(21));
+    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_->mensaje(21));
 }
 
 void HeatFlow::repeatHeat()
@@ -338,7 +358,7 @@ void HeatFlow::repeatHeat()
         if (const ActiveRun* now = run(); now && services_.classification)
             services_.classification(now->CambioCarrilEnCurso());
     };
-    app_.ask(model_.mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
+    app_.ask(model_->mensaje(5), mb::YesNo | mb::Critical, QStringLiteral("Atención!!"));
     // Laps of other heats that the race file has not taken yet: the operator
     // may stay until they are in.
     if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) return reload();
@@ -388,6 +408,18 @@ bool HeatFlow::eraseAbortedRun(int voidRun)
 
 // ---------------------------------------------------------------------------
 // Time
+
+void HeatFlow::takeLaneChangeTime(int seconds)
+{
+    ActiveRun* r = run();
+    if (!r) return;
+    r->setLaneChangeSeconds(seconds);
+    const int interval = laneChangeInterval(seconds);
+    if (Timer2->isActive() && Timer2->interval() != interval) {
+        Timer2->setInterval(interval);
+        Timer2->start();
+    }
+}
 
 void HeatFlow::Timer2_Timer()
 {
@@ -453,7 +485,7 @@ void HeatFlow::questionTick()
     const HeatTicket asked = r->ticket();
     {
         const QScopedValueRollback<bool> asking(question_.asking, true);
-        app_.ask(model_.mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
+        app_.ask(model_->mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
     }
     const bool repeat = app_.Respuesta == mb::Yes;
     // A start of the counter while the question was open runs the segment

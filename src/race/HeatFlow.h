@@ -5,9 +5,10 @@
 // after an abort and its time (Timer3), on the program's clock; the
 // operator's abort and heat commands (lane change and its undo, repeat the
 // lane, repeat the heat, next and previous heat, finish the heat and its
-// coma). It runs the same with or without a race screen: the screen draws
-// its model and its stage and hands it the operator's clicks; it decides
-// nothing.
+// coma). The run's life makes it at the heat's start, with the heat's
+// model, and lets it go at the run's end; a race screen attaches to it
+// while it shows the heat, draws its model and stage and hands it the
+// operator's clicks, and decides nothing.
 //
 // It is the one that moves the run's heat, lane segment, stage, run number
 // and void run while the heat runs (through the run's operations), and
@@ -16,7 +17,7 @@
 // Every box it opens records where the heat was (a ticket) and its answer
 // applies only there: when the lap counter has moved the heat meanwhile, the
 // command the answer would run is refused and the operator told what
-// changed. One rule, in stillThere().
+// changed.
 #include "ClockTimer.h"
 #include "ComaEntry.h"
 #include "HeatMoves.h"
@@ -53,12 +54,14 @@ struct HeatFlowServices {
 class HeatFlow : public QObject {
     Q_OBJECT
 public:
-    HeatFlow(Arvendo& app, RaceSession& session);
+    // `model` is the heat as a screen draws it (the run's life makes it with
+    // the flow); none: the flow makes its own.
+    HeatFlow(Arvendo& app, RaceSession& session, std::shared_ptr<RaceScreenModel> model = nullptr);
     ~HeatFlow() override;
 
     // The heat as a screen draws it: the run's working tables, lane grid,
     // lane rotation and the texts, which the heat's load lays out.
-    RaceScreenModel& model() { return model_; }
+    RaceScreenModel& model() { return *model_; }
     void setServices(const HeatFlowServices& services) { services_ = services; }
     const HeatFlowServices& services() const { return services_; }
     // While it is set, the boxes the flow opens belong to the window it
@@ -90,9 +93,9 @@ public:
     void acceptComa();
     void closeComa();
     ComaEntry& coma() { return coma_; }
-    // A race screen opened on the heat: its first segment, the abort gate
-    // open, the phase of a heat just loaded.
-    void screenOpened();
+    // The heat's run starts: its first segment, the abort gate open, the
+    // phase of a heat just loaded.
+    void heatStarted();
 
     // ---- the heat resumed -------------------------------------------------
     // The void run's laps of a heat resumed on an aborted segment leave the
@@ -100,15 +103,17 @@ public:
     bool eraseAbortedRun(int voidRun);
 
     // ---- time -------------------------------------------------------------
-    // The lane change after the end (one-shot; 1 ms: ask the operator
-    // first) and the question after an abort (6000 ms, one-shot).
+    // The lane change after the end (one-shot, armed with the run's
+    // lane-change time; 1 ms: ask the operator first) and the question after
+    // an abort (6000 ms, one-shot).
     ClockTimer* Timer2 = nullptr;
     ClockTimer* Timer3 = nullptr;
     void Timer2_Timer();
     void Timer3_Timer();
-    // The lane-change time: 0 asks the operator first, -1 (no number) the
-    // default.
-    void setLaneChangeSeconds(int seconds);
+    // The lane-change time from now on (seconds; 0 asks the operator first,
+    // -1 no number), kept in the run: a lane change already armed is armed
+    // again with it, as a timer whose interval is set while it runs.
+    void takeLaneChangeTime(int seconds);
 
     // ---- the tickets ------------------------------------------------------
     // True when the heat is still where `asked` found it. Otherwise false,
@@ -123,7 +128,7 @@ public:
     bool mayLeaveHeat(int erasedHeat);
 
     // The messages of the race screen's table in the running language.
-    QString mensaje(int i) const { return model_.mensaje(i); }
+    QString mensaje(int i) const { return model_->mensaje(i); }
 
 Q_SIGNALS:
     // The stage moved: the tools and the heat buttons follow it.
@@ -144,6 +149,10 @@ private:
     ActiveRun* run();
     // A notice of the flow, owned by the window boxOwner gives.
     void tell(const QString& text, int flags);
+    // A failed step is told once, after the lap counter's tick when it came
+    // in one (the link goes on decoding meanwhile); the same failure of the
+    // heat's stored state is not told again until a save has worked.
+    void reportOnce(const Status& s);
     // After a command's boxes: true when the heat is still where the command
     // found it, and the command then settles what the last segment left
     // pending.
@@ -166,7 +175,7 @@ private:
 
     Arvendo& app_;
     RaceSession& session_;
-    RaceScreenModel model_;
+    std::shared_ptr<RaceScreenModel> model_;
     HeatFlowServices services_;
     LaneChangeFlow lane_;
     HeatMoves moves_;
@@ -187,6 +196,8 @@ private:
     FollowUp question_;
     void tickOnce(FollowUp& followUp, void (HeatFlow::*work)());
     bool missingShown_ = false;
+    // The last failure of the heat's stored state that was told.
+    ErrorInfo storeFailure_;
 };
 
 }  // namespace vk

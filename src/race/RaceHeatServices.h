@@ -6,6 +6,7 @@
 #include "ErrorInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vk {
@@ -32,6 +33,10 @@ public:
     virtual void moveLanePanels(int seats, const std::vector<uint8_t>& table) = 0;
     // GravaOK(True) of the team pilot window: the teams' open stints close.
     virtual void closeTeamStints() = 0;
+    // A box that tells a failure of the heat: inside the lap counter's
+    // decoder tick it waits for the tick's end (the decoder goes on
+    // meanwhile, one box at a time); otherwise it is shown now.
+    virtual void tellAfterTick(std::function<void()> tell) = 0;
 };
 
 }  // namespace vk

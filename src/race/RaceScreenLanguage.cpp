@@ -47,12 +47,15 @@ void relabelTotals(RaceScreenModel& model, const QString& totalWordLeft)
 
 }  // namespace
 
-ShownTexts shownTexts(const RaceScreenModel& model) { return {model.lblPan, model.mensaje(16)}; }
-
-void followLanguage(RaceScreenModel& model, const ShownTexts& before, uint8_t idioma, uint8_t statusPhase,
-                    const ActiveRun* run, const QStringList& mensajes)
+ShownTexts shownTexts(const RaceScreenModel& model, const RaceScreenStatus& status)
 {
-    model.lblPan = statusIn(before, idioma, statusPhase, model.Sem, mensajes);
+    return {status.lblPan, model.mensaje(16)};
+}
+
+void followLanguage(RaceScreenModel& model, RaceScreenStatus& status, const ShownTexts& before, uint8_t idioma,
+                    uint8_t statusPhase, const ActiveRun* run, const QStringList& mensajes)
+{
+    status.lblPan = statusIn(before, idioma, statusPhase, status.Sem, mensajes);
     // The heat's caption: the race, the word for heat, the heat.
     const QString race = run ? run->definition().raceName : QString();
     const QString heat = run ? QString::number(run->MangaEnCurso()) : QString();

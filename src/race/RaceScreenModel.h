@@ -1,10 +1,11 @@
 #pragma once
-// What the race screen `frmCarreraVPT` shows of the heat on it, without
-// widgets: the run's race heat (its working tables and lane grid, its
-// lane-change lists and lane rotation: RaceHeat), the message table, the
-// heat caption and the printable grid's column captions. `PreparaTrue` lays
-// the screen out for a heat; the window draws this model and redraws it on
-// changed().
+// The heat as the race screen `frmCarreraVPT` draws it, without widgets:
+// the run's race heat (its working tables and lane grid, its lane-change
+// lists and lane rotation: RaceHeat), the message table, the heat caption
+// and the printable grid's column captions. `PreparaTrue` lays it out for a
+// heat. The run's life makes it with the heat's flow at the heat's start;
+// a race screen draws it while it shows the heat and redraws it on
+// changed(). The lights, the status and the clock are the screen's own.
 #include "ErrorInfo.h"
 #include "LaneRotation.h"
 #include "RaceHeat.h"
@@ -88,12 +89,8 @@ public:
         txtCambioCarrilOculto = text;
         txtcambio = text;
     }
+    // The heat's caption: the race, the word for heat, the heat.
     QString lblManga = QStringLiteral("Carrera");
-    // The start lights Sem(0) to Sem(2), the status text lblPan and the
-    // clock lblTemps.
-    StartLights Sem = initialLights();
-    QString lblPan = QStringLiteral("Esperando principio de carrera");
-    QString lblTemps = QStringLiteral("00");
     // Captions of the printable grid's columns (3 design columns, then one
     // per lane once the lanes are laid out).
     QStringList TDBEntreColumns = {QString(), QString(), QString()};

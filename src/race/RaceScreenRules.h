@@ -34,6 +34,15 @@ using StartLights = std::array<StartLight, 3>;
 // The lights as the screen opens: dark, red, red and green.
 StartLights initialLights();
 
+// What the race screen shows of the lap counter's last phase, its own:
+// the start lights Sem(0) to Sem(2), the status text lblPan and the clock
+// lblTemps.
+struct RaceScreenStatus {
+    StartLights Sem = initialLights();
+    QString lblPan = QStringLiteral("Esperando principio de carrera");
+    QString lblTemps = QStringLiteral("00");
+};
+
 // What a phase of the lap counter does on the race screen (the race
 // screen's column of the phase table): the lights, the status text, and
 // the clock and follow-up timers it switches.

@@ -108,7 +108,7 @@ void frmCarreraVPT::load()
         IdiomaCast();
     else if (app_.Idioma == Arvendo::English)
         IdiomaEng();
-    model().lblTemps = QStringLiteral("00");
+    status_.lblTemps = QStringLiteral("00");
     connect(&model(), &RaceScreenModel::changed, this, &frmCarreraVPT::refresh);
     // The design size, widened for every tool of the band's two rows, within
     // the screen, centred.
@@ -116,9 +116,9 @@ void frmCarreraVPT::load()
     fitWindow(this, kDesignWidthTwips, kDesignHeightTwips);
     if (const ActiveRun* run = session_.activeRun()) quickRace_ = run->quick();
     session_.ArrayComa.clear();
-    // The heat on the screen starts at its first segment, the abort gate
-    // open, the tools as designed until a heat runs.
-    flow_->screenOpened();
+    // A screen shown alone starts its own heat: its first segment, the abort
+    // gate open. The run's heat started with its run.
+    if (ownsFlow_) flow_->heatStarted();
     showHeatPhase();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -183,16 +183,16 @@ void frmCarreraVPT::applyLanguage(uint8_t idioma)
     raceScreenTexts().apply(this, idioma);
     nameStandingsTool(ui_);
     model().setLanguage(idioma);
-    model().lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
+    status_.lblPan = raceScreenTexts().text(QStringLiteral("lblPan"), idioma);
 }
 
 void frmCarreraVPT::followLanguage(uint8_t idioma)
 {
-    const ShownTexts shown = shownTexts(model());
+    const ShownTexts shown = shownTexts(model(), status_);
     applyLanguage(idioma);
     // The status the lap counter's last phase set is that phase's text in
     // the new language; the waiting text too.
-    vk::followLanguage(model(), shown, idioma, statusPhase_, session_.activeRun(), workspaceMessages());
+    vk::followLanguage(model(), status_, shown, idioma, statusPhase_, session_.activeRun(), workspaceMessages());
     refresh();
     // Longer captions widen the band: the window follows, within the
     // screen, so that no tool goes out of sight.
@@ -209,9 +209,9 @@ void frmCarreraVPT::refresh()
     const RaceScreenModel& shown = flow_->model();
     drawLaneGrid(*ui_.GEntre, shown.tables.GEntre, shown.mensaje(16));
     ui_.lblManga->setText(shown.lblManga);
-    ui_.lblPan->setText(shown.lblPan);
-    ui_.lblTemps->setText(shown.lblTemps);
-    showLights(ui_, shown.Sem);
+    ui_.lblPan->setText(status_.lblPan);
+    ui_.lblTemps->setText(status_.lblTemps);
+    showLights(ui_, status_.Sem);
     ui_.txtCambioCarril->setText(shown.txtCambioCarril);
     ui_.txtCambioCarrilOculto->setText(shown.txtCambioCarrilOculto);
     ui_.txtcambio->setText(shown.txtCambioCarrilOculto);
@@ -340,8 +340,8 @@ void frmCarreraVPT::Command16_Click()
 
 void frmCarreraVPT::mnuAbort_Click()
 {
-    abortLights(model().Sem);
-    model().lblPan = QStringLiteral("Carrera abortada");
+    abortLights(status_.Sem);
+    status_.lblPan = QStringLiteral("Carrera abortada");
     statusPhase_ = 0;
     Timer1->stop();
     // The run's abort: the gate, the question.
@@ -377,10 +377,10 @@ bool frmCarreraVPT::closeForGood()
 
 void frmCarreraVPT::phase(uint8_t fase)
 {
-    const RacePhaseEffect e = racePhase(fase, model().Sem, workspaceMessages());
+    const RacePhaseEffect e = racePhase(fase, status_.Sem, workspaceMessages());
     if (!e.known) return;
     if (e.setStatus) {
-        model().lblPan = e.status;
+        status_.lblPan = e.status;
         statusPhase_ = fase;
     }
     if (e.clockOff) Timer1->stop();
@@ -394,7 +394,7 @@ void frmCarreraVPT::phase(uint8_t fase)
 
 void frmCarreraVPT::setClockText(const QString& text)
 {
-    model().lblTemps = text;
+    status_.lblTemps = text;
     ui_.lblTemps->setText(text);
 }
 
@@ -408,7 +408,7 @@ void frmCarreraVPT::Timer1_Timer()
     setClockText(raceClockText(seconds));
     // The 40-panel screen shows the same time in its caption. A screen
     // without a workspace keeps its clock to itself.
-    if (services_.windows) services_.windows->setInter32Caption(model().lblTemps);
+    if (services_.windows) services_.windows->setInter32Caption(status_.lblTemps);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,8 +417,9 @@ void frmCarreraVPT::Timer1_Timer()
 void frmCarreraVPT::Form_Activate()
 {
     // The lane-change time the workspace holds now: changed on the general
-    // parameters during the race, it takes effect from here.
-    if (session_.runActive() && !flow_->retired()) flow_->setLaneChangeSeconds(session_.definition.laneChangeSeconds);
+    // parameters during the race, it takes effect from here, in the run.
+    const ActiveRun* run = session_.activeRun();
+    if (run && run->definition().raceHeat()) flow_->takeLaneChangeTime(session_.definition.laneChangeSeconds);
 }
 
 void frmCarreraVPT::showEvent(QShowEvent* e)

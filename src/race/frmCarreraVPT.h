@@ -50,7 +50,8 @@ class frmCarreraVPT : public QWidget {
     Q_OBJECT
 public:
     // `flow` is the running heat's flow the screen shows (the run's life
-    // makes it); a screen shown alone makes one of its own.
+    // makes it at the heat's start); a screen shown alone makes one of its
+    // own, and starts its heat.
     frmCarreraVPT(Arvendo& app, RaceSession& session, QWidget* parent = nullptr,
                   std::shared_ptr<HeatFlow> flow = nullptr);
     ~frmCarreraVPT() override;
@@ -105,7 +106,7 @@ public:
     QMenu* mnuOpciones() const { return ui_.mnuOpciones; }
     QAction *mnuAbort = nullptr, *mnuReset = nullptr, *mnuSalir = nullptr;
     // Sem(0) to Sem(2) as drawn.
-    StartLight Sem(int i) const { return flow_->model().Sem[size_t(i)]; }
+    StartLight Sem(int i) const { return status_.Sem[size_t(i)]; }
 
     // Laps counted that the race file has not taken yet: lblPendientes says
     // how many wait (hidden while none does). Set by the host.
@@ -172,8 +173,8 @@ public:
     LiveClassification* classification() const { return classification_; }
     void Timer4_Timer();
 
-    // Activation: Timer2's interval from the workspace's lane-change time as
-    // it is now (a time changed during the race takes effect here).
+    // Activation: the run's lane-change time from the workspace's as it is
+    // now (a time changed during the race takes effect here).
     void Form_Activate();
     // The close rule: false (refused) while a heat runs, unless the run's
     // windows close for good.
@@ -242,6 +243,8 @@ private:
     bool ownsFlow_ = false;
     RaceScreenServices services_;
     RaceScreenWidgets ui_;
+    // The lights, the status and the clock: the screen's own.
+    RaceScreenStatus status_;
     uint8_t statusPhase_ = 0;  // the phase whose text the status shows (0: none)
     size_t heldLaps_ = 0;
     // The operator already chose to leave the held laps (at "Repetir manga"):

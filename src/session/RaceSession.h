@@ -168,6 +168,7 @@ public:
         facts_.NumCarriles = fixed.lanes;
         facts_.OrdenCambioCarril = fixed.laneChangeList;
         facts_.NumRepeticiones = fixed.quick() ? 1 : fixed.passes;
+        facts_.laneChangeSeconds = fixed.laneChangeSeconds;
     }
 
     // What the start fixed; a repeat of the heat starts from it again.
@@ -195,6 +196,11 @@ public:
     double SegundosAcumulados() const { return facts_.SegundosAcumulados; }  // seconds run before a pause
     // The drivers of the teams on the track.
     const TeamDrivers& teamDrivers() const { return facts_.teamDrivers; }
+    // The lane-change time in seconds (0: the operator acknowledges first;
+    // -1: no number, the default time): the start's, then the general
+    // parameters' as each activation of the race screen finds them. The end
+    // of a segment arms the lane change with it.
+    int laneChangeSeconds() const { return facts_.laneChangeSeconds; }
     // The heat's phase and what its last segment left pending (the lane
     // change, the question after an abort), its abort (the void run, the
     // menu's gate) and the number of its run: the race screen's tools and
@@ -216,9 +222,9 @@ public:
     }
     // The heat is on lane segment `index` (-1: the rotation has ended).
     void toSegment(int index) { facts_.CambioCarrilEnCurso = index; }
-    // A race screen opened on the run: its heat starts at the first
-    // segment, the menu's abort gate open.
-    void heatScreenOpened()
+    // The race heat's run begins: its heat starts at the first segment, the
+    // menu's abort gate open.
+    void heatRunBegun()
     {
         toSegment(0);
         facts_.stage.setCarreraAbortada(false);
@@ -274,6 +280,8 @@ public:
     void laneRepeated() { facts_.stage.laneRepeated(); }
     // The lanes a practice runs on.
     void setLanes(int lanes) { facts_.NumCarriles = lanes; }
+    // The lane-change time from now on.
+    void setLaneChangeSeconds(int seconds) { facts_.laneChangeSeconds = seconds; }
     // The seats of each grouping as the start checked them.
     void setGroupingSeats(int seats) { facts_.PosicionesGrupo = seats; }
 
@@ -334,6 +342,7 @@ private:
         int PosicionesGrupo = 0;
         uint32_t HoraInicio = 0;
         double SegundosAcumulados = 0;
+        int laneChangeSeconds = 6;
         TeamDrivers teamDrivers;
         HeatStage stage;
         std::shared_ptr<RunPiece> piece;

@@ -48,6 +48,9 @@ ActiveRun& refixRun(RaceSession& s, F&& change)
     change(d);
     ActiveRun& run = s.beginRun(d);
     RunFacts::of(run) = RunFacts::of(was);
+    // The lane-change time follows the definition changed, as a run begun
+    // with it takes it.
+    if (d.laneChangeSeconds != was.definition().laneChangeSeconds) RunFacts::of(run).laneChangeSeconds = d.laneChangeSeconds;
     return run;
 }
 

@@ -336,7 +336,7 @@ TEST(HeatFlowWindow, AutomaticLaneChangeAndTheAbortQuestion)
     HeatRun r;
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
     // Lane-change time 0: the operator acknowledges first.
-    r.screen()->Timer2->setInterval(1);
+    r.laneChangeTime(QStringLiteral("0"));
     r.counterPhase(0xA1);
     r.counterPhase(0xA4);
     EXPECT_TRUE(r.screen()->Timer2->isActive());
@@ -452,11 +452,12 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
 {
     HeatRun r;
     r.link().stopTimers();  // no counter plugged in: the test gives the phases
-    // A segment's end makes its lane change due.
+    // A segment's end makes its lane change due; it waits for the
+    // acknowledgement.
+    r.laneChangeTime(QStringLiteral("0"));
     r.counterPhase(0xA1);
     r.counterPhase(0xA4);
     ASSERT_TRUE(r.screen()->Timer2->isActive());
-    r.screen()->Timer2->setInterval(1);  // the change waits for the acknowledgement
     // The timer is armed again and ticks while the operator still has the
     // acknowledgement open: the change is made once.
     r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) {
@@ -1045,7 +1046,7 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
         }
     };
     // A segment run and ended by the lap counter, then its automatic lane change.
-    r.screen()->Timer2->setInterval(1);
+    r.laneChangeTime(QStringLiteral("0"));
     r.counterPhase(0xA1);
     r.counterPhase(0xA4);
     // Until the lane change the seats are on the segment's lanes: the

@@ -49,6 +49,7 @@ struct Around : RaceHeatServices, HeatHeldLaps, RaceScreenHost {
     void ordena() override {}
     void moveLanePanels(int, const std::vector<uint8_t>&) override {}
     void closeTeamStints() override { calls << QStringLiteral("closeTeamStints"); }
+    void tellAfterTick(std::function<void()> tell) override { link->tellAfterTick(std::move(tell)); }
     size_t writeHeldLaps(int) override { return 0; }
     void heatErased(int manga) override { calls << QStringLiteral("heatErased %1").arg(manga); }
     void raceScreenUnloaded(bool) override {}

@@ -59,6 +59,7 @@ struct RecordingWindows : QuickLaunchWorkspace, LaunchWindows, LaunchScreens {
         // No run of this start is on yet: an earlier screen's unload ends its own.
         calls << (session && session->runActive() ? "closeEarlierRaceScreen (a run on)" : "closeEarlierRaceScreen");
     }
+    void beginHeatRun() override { calls << "beginHeatRun"; }
     Status loadRaceScreen() override
     {
         calls << "loadRaceScreen";
@@ -121,7 +122,7 @@ TEST(QuickRaceLaunch, StartsTheHeatOnTheRaceScreenWithTheRunStateOfAQuickRace)
     ASSERT_TRUE(s.launch.Command17_Click());
     // The screen loads before the link starts: an earlier screen's unload
     // stops the link, and ends its own run before this one begins.
-    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "closeEarlierRaceScreen", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
+    EXPECT_EQ(s.w.calls, (QStringList{"validaCambioCarrilR", "closeEarlierRaceScreen", "beginHeatRun", "loadRaceScreen", "toolbarOff", "startLink", "cargaManga 1",
                                       "showRaceScreen", "disableRacesTab"}));
     EXPECT_TRUE(s.t.dialogs->shown().isEmpty());
     const ActiveRun& run = test::runNow(s.session);

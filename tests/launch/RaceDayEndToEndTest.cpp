@@ -79,7 +79,7 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
     r.tab.btnGOC->click();
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
-    EXPECT_EQ(screen.Timer2->interval(), 1000);
+    EXPECT_EQ(vk::test::runNow(r.session).laneChangeSeconds(), 1);
     EXPECT_EQ(vk::test::runNow(r.session).AdicionalsManga(), 1);
 
     int expectedRows = 0;
@@ -97,6 +97,7 @@ TEST(RaceDayEndToEnd, FourLanesSixPilotsOneAdditionalSeatTwoPassesAutomaticLaneC
             ClockTimer* follow = aborted ? screen.Timer3 : screen.Timer2;
             ASSERT_TRUE(waitUntil([&] { return r.historial() >= expectedRows && follow->isActive(); }, 30000))
                 << "heat " << heat << " segment " << seg << ": " << r.historial() << " of " << expectedRows;
+            if (!aborted) EXPECT_EQ(follow->interval(), 1000);
             if (aborted) {
                 // 6 s after the abort the question, answered No (its
                 // default): the next lane.

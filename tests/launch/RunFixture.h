@@ -12,6 +12,7 @@
 #include "RaceRunWindows.h"
 #include "RunCorrections.h"
 #include "TDBGrid.h"
+#include "TabGeneral.h"
 #include "TabRaces.h"
 #include <QGroupBox>
 #include "WorkspaceFixture.h"
@@ -51,6 +52,13 @@ struct RaceRun : Workspace {
         link::PhaseEvent e;
         e.phase = static_cast<link::Phase>(fase);
         (void)life->heatRun()->onPhase(e);
+    }
+    // The lane-change time typed on the general parameters, taken by the
+    // race screen's activation ("0": the change waits for the operator).
+    void laneChangeTime(const QString& seconds)
+    {
+        w->tabGeneral->Text2->setText(seconds);
+        screen()->Form_Activate();
     }
     // No counter plugged in: the reader is off, the decoder runs on the test's
     // clock over the bytes the test stores.

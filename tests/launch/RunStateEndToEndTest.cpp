@@ -210,9 +210,9 @@ TEST(RunState, ARepeatedHeatStartsFromTheRunsOwnDefinition)
     ASSERT_TRUE(waitUntil([&] { return r.screen() != nullptr && r.screen()->isVisible(); }, 10000));
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(vk::test::runNow(r.session).OrdenCambioCarril(), QStringLiteral("1,2,3,4,"));
-    EXPECT_EQ(r.screen()->Timer2->interval(), 3000);
     EXPECT_EQ(r.laps(), 0) << "the repeated heat's laps were erased; shown " << r.shown().join('|').toStdString();
     ASSERT_TRUE(r.drive(1));
+    EXPECT_EQ(r.screen()->Timer2->interval(), 3000) << "the lane-change time the new screen's activation found";
     r.laneChange();
     ASSERT_TRUE(r.drive(1));
     EXPECT_EQ(r.rows(QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot FROM Historial ORDER BY CambioCarril, Carril")),

@@ -97,6 +97,7 @@ struct RecordingHeat : RaceHeatServices {
         calls << QStringLiteral("moveLanePanels %1").arg(seats);
     }
     void closeTeamStints() override { calls << QStringLiteral("closeTeamStints"); }
+    void tellAfterTick(std::function<void()> tell) override { tell(); }
 };
 
 struct Screen {
@@ -351,13 +352,18 @@ TEST(RaceScreenActivation, LaneChangeIntervalFromTheSessionsTime)
                  {"61", 61, 6000}, {"-1", -1, 6000}, {"x", -1, 6000}};
     Screen s;
     for (const Case& c : cases) {
+        // The run starts with another time; the activation takes the
+        // session's, and the end of a segment arms the lane change with it.
+        vk::test::refixRun(s.session, [&](RunDefinition& d) { d.laneChangeSeconds = 30; });
         s.session.definition.laneChangeSeconds = c.seconds;
-        vk::test::refixRun(s.session, [&](RunDefinition& d) { d.laneChangeSeconds = c.seconds; });
         s.w->Form_Activate();
+        s.w->flow().counterPhase(0xA1);
+        s.w->flow().counterPhase(0xA4);
+        EXPECT_TRUE(s.w->Timer2->isActive()) << c.text;
         EXPECT_EQ(s.w->Timer2->interval(), c.ms) << c.text;
+        s.w->Timer2->stop();
         EXPECT_EQ(laneChangeInterval(QString::fromLatin1(c.text)), c.ms);
     }
-    EXPECT_FALSE(s.w->Timer2->isActive());
 }
 
 // A screen closed for good waits for its deletion while the next run may

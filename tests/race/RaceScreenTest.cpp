@@ -152,18 +152,19 @@ TEST(RaceScreenLanguage, TheHeatsTextsFollowASwitch)
         s.model.tables.setEntre(entre::race::BestRow, entre::race::TotalText, castellanoWord + QStringLiteral("   12"));
         s.model.tables.setEntre(entre::race::BestRow + entre::race::RowsPerSeat, entre::race::TotalText, QStringLiteral("x"));
         s.model.lblManga = QStringLiteral("Copa Manga 1");
-        s.model.lblPan = row.status;
+        RaceScreenStatus status;
+        status.lblPan = row.status;
         QStringList mensajes;
         for (int i = 0; i < 40; ++i) mensajes << QString();
         mensajes[1] = QStringLiteral(" Heat ");
         mensajes[29] = QStringLiteral("End of the run");
 
-        const ShownTexts shown = shownTexts(s.model);
+        const ShownTexts shown = shownTexts(s.model, status);
         s.model.setLanguage(Arvendo::English);
-        followLanguage(s.model, shown, Arvendo::English, row.statusPhase, &run, mensajes);
+        followLanguage(s.model, status, shown, Arvendo::English, row.statusPhase, &run, mensajes);
         const QString english = row.expected.isEmpty() ? raceScreenTexts().text(QStringLiteral("lblPan"), Arvendo::English)
                                                        : row.expected;
-        EXPECT_EQ(s.model.lblPan, english) << row.status.toStdString();
+        EXPECT_EQ(status.lblPan, english) << row.status.toStdString();
         EXPECT_EQ(s.model.lblManga, "Copa Heat 1");
         ASSERT_NE(s.model.mensaje(16), castellanoWord);
         EXPECT_EQ(s.model.tables.ArrayEntre().text(entre::race::BestRow, entre::race::TotalText),

@@ -27,6 +27,8 @@ void RaceHeatLink::drainLink(bool empty)
 
 void RaceHeatLink::stopLink() { w_.Link().stopTimers(); }
 
+void RaceHeatLink::tellAfterTick(std::function<void()> tell) { w_.Link().tellAfterTick(std::move(tell)); }
+
 void RaceHeatLink::resumeLink()
 {
     // Frames sent while the coma panel showed are kept in the capture and

@@ -23,6 +23,7 @@ public:
     void ordena() override;
     void moveLanePanels(int seats, const std::vector<uint8_t>& table) override;
     void closeTeamStints() override;
+    void tellAfterTick(std::function<void()> tell) override;
 
 private:
     frmConfig& w_;

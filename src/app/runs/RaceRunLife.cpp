@@ -8,6 +8,7 @@
 #include "HeldLaps.h"
 #include "HistorialWriter.h"
 #include "RaceLapFanOut.h"
+#include "RaceScreenModel.h"
 #include "RaceScreenRules.h"
 #include "DataControl.h"
 #include "LapCounterLink.h"
@@ -100,8 +101,10 @@ Status RaceRunLife::loadHeat(const QString& formulario, int manga)
 void RaceRunLife::endRun()
 {
     // The run is over: what it fixed is kept for a repeat of its heat,
-    // which starts it again from there.
+    // which starts it again from there. Its heat's flow moves nothing more.
     if (const ActiveRun* run = session_.activeRun()) endedRun_ = run->definition();
+    dropHeatRun();
+    loader_.reset();
     session_.endRun();
     w_.Link().releaseRun();
 }
@@ -133,32 +136,20 @@ void RaceRunLife::closeEarlierRaceScreen()
     if (old && !old->unloading()) old->closeForGood();
 }
 
-Status RaceRunLife::loadRaceScreen()
+void RaceRunLife::beginHeatRun()
 {
-    // The screen asks each part of the run for its own work; its windows
-    // are the run windows'.
-    // A run object and a flow of an earlier screen let go first.
+    // A flow and a run object of an earlier run let go first.
     dropHeatRun();
-    // The heat's flow: the run's phases, follow-ups and commands, with or
-    // without the screen that shows it.
-    flow_ = std::make_shared<HeatFlow>(app_, session_);
+    if (!session_.activeRun()) return;
+    // The heat as the screens draw it, and its flow: the run's phases,
+    // follow-ups and commands, whatever screen shows the heat.
+    flow_ = std::make_shared<HeatFlow>(app_, session_, std::make_shared<RaceScreenModel>(app_, session_));
     HeatFlowServices flowServices;
     flowServices.heat = heatLink_.get();
     flowServices.heldLaps = &held_;
     flowServices.host = this;
     flowServices.classification = [this](int segment) { classification_.CarregaGen(segment); };
     flow_->setServices(flowServices);
-    RaceScreenServices services;
-    services.flow = flow_;
-    services.messages = &w_.launchSide();
-    services.host = this;
-    services.corrections = corrections_;
-    services.heldLaps = &held_;
-    services.heat = heatLink_.get();
-    frmCarreraVPT* screen = screens_.newRaceScreen(services, [this](int64_t team) {
-        return corrections_ ? corrections_->teamDriver(team) : SeatDriver{};
-    });
-    liveScreen_ = screen;
     loader_ = std::make_unique<HeatLoader>(app_, session_, flow_->model(),
                                            HeatLoader::Words{w_.mensaje(1), w_.mensaje(93)});
     loader_->setClassification([this](int segment) { classification_.CarregaGen(segment); });
@@ -178,17 +169,27 @@ Status RaceRunLife::loadRaceScreen()
     heatRun_->totalVueltas = w_.mensaje(93);
     fanOut_.attach(*heatRun_, tables);
     w_.Link().registerRun(link::RunKind::RaceHeat, heatRun_.get());
+    flow_->heatStarted();
+}
+
+Status RaceRunLife::loadRaceScreen()
+{
+    if (!flow_)
+        return Status::fail(err::InvalidProcedure, QStringLiteral("The race screen has no heat run to show"));
+    // The screen asks each part of the run for its own work; its windows
+    // are the run windows'.
+    RaceScreenServices services;
+    services.flow = flow_;
+    services.messages = &w_.launchSide();
+    services.host = this;
+    services.corrections = corrections_;
+    services.heldLaps = &held_;
+    services.heat = heatLink_.get();
+    screens_.newRaceScreen(services, [this](int64_t team) {
+        return corrections_ ? corrections_->teamDriver(team) : SeatDriver{};
+    });
     // Laps of an earlier heat that the race file has not taken yet.
     held_.showHeldLaps();
-    connect(screen, &QObject::destroyed, this, [this, screen] {
-        // A screen replaced by a new one goes later than the new one came:
-        // the run object and the loader are the new screen's by then.
-        // (Compared as plain objects: the screen is no longer one by now.)
-        if (liveScreen_ != screen) return;
-        liveScreen_ = nullptr;
-        dropHeatRun();
-        loader_.reset();
-    });
     return {};
 }
 
@@ -211,7 +212,8 @@ bool RaceRunLife::eraseAbortedRun(int voidRun) { return flow_ && flow_->eraseAbo
 
 void RaceRunLife::raceScreenUnloaded(bool quickRace)
 {
-    dropHeatRun();
+    // The run ends with the teardown that follows (CerrarCarrera), and its
+    // heat's flow with it.
     w_.tabCurses->enableRaceControls(true);
     w_.Link().stopTimers();
     w_.setTabEnabled(frmConfig::TCurses, true);

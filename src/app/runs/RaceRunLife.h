@@ -84,6 +84,7 @@ public:
     void setBusy(bool busy) override;
     void startLink() override;
     void closeEarlierRaceScreen() override;
+    void beginHeatRun() override;
     Status loadRaceScreen() override;
     Status cargaManga(int manga) override;
     void restoreLaneSegment(int segment) override;
@@ -101,12 +102,13 @@ public:
     void startHeatAgain(bool quickRace, int manga);
 
     // ---- the race heat's laps and phases ----------------------------------
-    // The run object the link hands the race screen's events to, while a
-    // race screen is loaded.
+    // The run object the link hands a race heat's events to, from the heat
+    // run's beginning to the run's end.
     RaceHeatRun* heatRun() const { return heatRun_.get(); }
-    // The running heat's flow, while a race screen is loaded.
+    // The running heat's flow, for as long.
     HeatFlow* heatFlow() const { return flow_.get(); }
-    // The race heat's run object let go (unregistered from the link).
+    // The race heat's flow retired and its run object let go (unregistered
+    // from the link): the run ends.
     void dropHeatRun();
 
 private:
@@ -126,8 +128,9 @@ private:
     std::unique_ptr<HeatLoader> loader_;
     std::unique_ptr<RaceHeatLink> heatLink_;
     std::unique_ptr<RaceHeatRun> heatRun_;
-    // The running heat's flow: made with each race screen, shared with it
-    // (the screen may go later than the run lets the flow go).
+    // The running heat's flow: made at the heat run's beginning, shared with
+    // the race screens that show it (a screen may go later than the run
+    // lets the flow go).
     std::shared_ptr<HeatFlow> flow_;
     // The practice `fixed` starts (its lanes read from `lanesText` when
     // `lanesRead`).
@@ -135,7 +138,6 @@ private:
     // The definition of the run that ended last, which a repeat of its heat
     // starts from again.
     RunDefinition endedRun_;
-    const QObject* liveScreen_ = nullptr;  // the screen the run object serves
 };
 
 }  // namespace vk
