@@ -138,7 +138,7 @@ void Program::joinWorkspace(frmConfig* w)
     // The corrections reload the heat through the life's heat link; their
     // boxes are the run windows'. The life's race screen asks them for its
     // correction tools, the 40-panel screen and the standings for their keys.
-    corrections_ = std::make_unique<RunCorrections>(app_, session_, *runs_, life_->heatLink(), *summary_,
+    corrections_ = std::make_unique<RunCorrections>(app_, session_, *runs_, life_->heatLink(), *life_, *summary_,
                                                     *classification_, *writer_);
     life_->setCorrections(corrections_.get());
     runs_->setRunEnding(life_.get());

@@ -22,7 +22,7 @@ Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute,
                              ? panel != nullptr
                              : std::find(ctx.teamsOnTrack.begin(), ctx.teamsOnTrack.end(), driver->codiEquip) !=
                                    ctx.teamsOnTrack.end();
-    const DriverChange change{driver->codiEquip, driver->codi, onTrack, ctx.heat, ctx.segment, reattribute};
+    const DriverChange change{driver->codiEquip, driver->codi, onTrack, ctx.heat, ctx.run, reattribute};
     if (Status st = recordDriverChange(*ctx.db, change, ctx.now); !st.ok()) return st;
     if (onTrack && ctx.driverChanged) ctx.driverChanged(driver->codiEquip, driver->codi);
     const QString name = driver->nom + QLatin1Char(' ') + driver->cognoms;

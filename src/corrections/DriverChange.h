@@ -35,7 +35,9 @@ struct DriverChangeContext {
     std::vector<iface::InterfacePanel*> panels;
     Database* db = nullptr;  // the race file
     int heat = 0;            // MangaEnCurso
-    int segment = 0;         // CambioCarrilEnCurso
+    // The run of the lap counter the new driver takes the car at (the one
+    // running now; none between segments).
+    std::optional<int> run;
     QDateTime now;
     // The teams of the running heat's seats, as the run holds them: a team
     // among them is on the track. Empty: the teams on the panels.
@@ -47,8 +49,8 @@ struct DriverChangeContext {
 };
 
 // Without a chosen driver nothing is written and the change fails. With one:
-// the stint log and, with `reattribute`, the laps of the running heat's
-// segment (recordDriverChange, one transaction); then the first panel
+// the stint log and, with `reattribute`, the team's laps of the running run
+// (recordDriverChange, one transaction); then the first panel
 // carrying the team's code shows the driver ("Nom Cognoms", his code, label
 // colour 0); then the summary's current driver. A failing stint log leaves
 // panels and summary as they were.

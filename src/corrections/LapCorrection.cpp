@@ -111,9 +111,10 @@ Status writeCorrectionRows(int n, bool add, const LapCorrectionContext& ctx, con
         }
         for (int i = 0; i < n; ++i)
             if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
-                                                        "CambioCarril, Pilot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                                        "CambioCarril, Pilot, Run) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                          {numeric ? QVariant(codi) : QVariant(s.code), add ? 0 : -1, s.L,
-                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment, pilot});
+                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment, pilot,
+                                          ctx.run ? QVariant(*ctx.run) : QVariant()});
                 !st.ok())
                 return st;
         return {};

@@ -32,6 +32,9 @@ struct LapCorrectionContext {
     bool quick = false;               // a quick race: its plan has one pass
     int heat = 0;                     // MangaEnCurso
     int segment = 0;                  // CambioCarrilEnCurso
+    // The run of the lap counter whose laps the rows go with (an erase of
+    // that run takes them too); none: no run has driven the segment yet.
+    std::optional<int> run;
     QString totalWord;                // "Total vueltas:" / "Total laps:"
     // Set when the seats have moved since the correction was typed:
     // ArrayClas (in lane order) as it was then. The rows are written for the
@@ -57,6 +60,7 @@ enum class LapCorrectionOutcome {
     EmptySeat,     // nobody on that lane's seat: nothing changes
     NothingToRemove,  // the seat has no lap left to remove
     Failed,        // the rows could not be written: nothing changes
+    Refused,       // the heat moved past the box meanwhile (the operator was told): nothing changes
 };
 
 struct LapCorrectionResult {

@@ -135,9 +135,9 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
             }
             for (const ManualRow& r : w.rows)
                 if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, "
-                                                            "CambioCarril, Pilot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                                            "CambioCarril, Pilot, Run) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                              {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat,
-                                              shown.segment, pilot});
+                                              shown.segment, pilot, ctx.run ? QVariant(*ctx.run) : QVariant()});
                     !st.ok())
                     return st;
         }

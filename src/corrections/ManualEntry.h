@@ -52,6 +52,9 @@ struct ManualEntryContext {
     int seatsPerHeat = 0;
     int heat = 0;     // MangaEnCurso
     int segment = 0;  // CambioCarrilEnCurso
+    // The run of the lap counter whose laps the new rows go with; none: no
+    // run has driven the segment yet.
+    std::optional<int> run;
     // The segments of the heat's rotation (0: the index is taken as it is).
     // At the rotation's rest the seats stay on the lanes of a segment: -1,
     // after the last lane change, is the last segment; `segments`, reached
@@ -74,6 +77,9 @@ ShownSegment shownSegment(int index, int segments);
 
 struct ManualEntryResult {
     bool applied = false;
+    // The heat moved past the box meanwhile: nothing was written (the
+    // operator was told).
+    bool refused = false;
     int invalidLane = 0;  // the first lane whose entries are not valid
     int lanesChanged = 0;
     Status status;

@@ -47,9 +47,9 @@ Status recordDriverChange(Database& db, const DriverChange& c, const QDateTime& 
                 !st.ok())
                 return st;
         }
-        if (!c.reattribute) return {};
-        return db.exec(QStringLiteral("UPDATE Historial SET Pilot = ? WHERE CambioCarril = ? AND CodiPilot = ? AND Manga = ?"),
-                       {pilot, c.segment, team, c.heat});
+        if (!c.reattribute || !c.run) return {};
+        return db.exec(QStringLiteral("UPDATE Historial SET Pilot = ? WHERE Run = ? AND CodiPilot = ? AND Manga = ?"),
+                       {pilot, *c.run, team, c.heat});
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -22,16 +23,20 @@ struct DriverChange {
     int64_t pilot = 0;     // the new driver (PilotsCursa.Codi)
     bool onTrack = true;   // the team has a lane panel in the running heat
     int heat = 0;          // MangaEnCurso
-    int segment = 0;       // CambioCarrilEnCurso
+    // The run of the lap counter the new driver took the car at: the one
+    // running as the change is made (none between segments: the driver
+    // takes the car at the next start).
+    std::optional<int> run;
     bool reattribute = true;  // "Aplicar cambios desde inicio cambio de carril"
 };
 
 // One driver change, in one transaction. When the team is on the track: its
 // last stint, if still open, is closed at `now` with the new driver in
 // CodiPilotE, and a new open stint of the new driver begins at `now`. With
-// `reattribute`, the team's laps of this heat and lane segment are credited
-// to the new driver (Historial.Pilot); laps of other heats and segments keep
-// their driver. A driver or team code below 1 changes nothing and fails.
+// `reattribute`, the team's laps of this heat in the run the new driver took
+// the car at are credited to him (Historial.Pilot): the laps of the lane
+// segment running, since its start; laps of runs that had ended keep their
+// driver. A driver or team code below 1 changes nothing and fails.
 Status recordDriverChange(Database& db, const DriverChange& change, const QDateTime& now);
 
 // Every team's last stint in `teams`, if still open, is closed at `now`. A

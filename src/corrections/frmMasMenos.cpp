@@ -189,6 +189,9 @@ void frmMasMenos::Command12_Click()
         TrataError(app_, r.status);
         hide();
         return;
+    case corrections::LapCorrectionOutcome::Refused:
+        hide();
+        return;
     case corrections::LapCorrectionOutcome::Done:
         break;
     }

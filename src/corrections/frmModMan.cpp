@@ -153,6 +153,12 @@ void frmModMan::Command17_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const corrections::ManualEntryResult r = apply(entries());
     QApplication::restoreOverrideCursor();
+    // The lap counter moved the heat past the lanes typed: nothing was
+    // written, and the entries apply nowhere any more.
+    if (r.refused) {
+        close();
+        return;
+    }
     if (r.invalidLane != 0) {
         app_.dialogs().msgBox(QStringLiteral("Los datos del carril %1 no son válidos; no se ha modificado nada.")
                                   .arg(r.invalidLane > 0 ? QString::number(r.invalidLane) : QString()),

@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "HeatTicket.h"
 #include "RaceSession.h"
 
 #include <QSqlQuery>
@@ -160,9 +161,12 @@ bool ComaEntry::Command6_Click()
         app_.dialogs().msgBox(mensaje ? mensaje(11) : QString(), mb::OKOnly | mb::Information);
         return false;
     }
-    if (hooks.goAhead && !hooks.goAhead()) return false;
-    // Laps already received belong to the heat before its rows are read.
+    if (!answers_.commandGoesAhead()) return false;
+    // Laps already received belong to the heat before its rows are read; a
+    // run the lap counter began in them leaves the heat unfinished.
     if (hooks.drainLink) hooks.drainLink();
+    run = answers_.commandGoesAhead();
+    if (!run) return false;
     report(ensurePasadaColumn(d, run->NumCarriles()));
     if (session_.General) (void)session_.General->Refresh();
     report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
@@ -226,6 +230,14 @@ bool ComaEntry::Command14_Click()
     ComaModificada = false;
     if (hooks.resumeLink) hooks.resumeLink();
     return true;
+}
+
+void ComaEntry::withdraw()
+{
+    visible_ = false;
+    ComaModificada = false;
+    if (hooks.showPanel) hooks.showPanel(false);
+    if (hooks.resumeLink) hooks.resumeLink();
 }
 
 bool ComaEntry::keyPress(QChar key)

@@ -16,6 +16,7 @@ namespace vk {
 
 class Arvendo;
 class Database;
+class HeatAnswers;
 class RaceSession;
 
 // The coma stored in General for a pilot and a heat; none when the pilot
@@ -66,14 +67,13 @@ struct ComaHooks {
     std::function<void(bool)> showPanel;
     std::function<void(bool)> busy;
     std::function<void(const ErrorInfo&)> report;
-    // Before the heat is finished: false when the heat is no longer where
-    // the command found it (nothing is done then).
-    std::function<bool()> goAhead;
 };
 
+// Before the heat is finished, `answers` says whether the heat is still
+// where the command found it (nothing is done if not).
 class ComaEntry {
 public:
-    ComaEntry(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
+    ComaEntry(Arvendo& app, RaceSession& session, HeatAnswers& answers) : app_(app), session_(session), answers_(answers) {}
     ComaHooks hooks;
     // The race screen's message table (entries 11 and 13).
     std::function<QString(int)> mensaje;
@@ -85,6 +85,9 @@ public:
     // Command14_Click: asks about unsaved edits, closes; false when the
     // operator cancelled.
     bool Command14_Click();
+    // The lap counter ran the heat on over the panel: it closes without a
+    // result and without finishing the heat, the link on again.
+    void withdraw();
 
     bool visible() const { return visible_; }
     // A key pressed in the grid: marks the panel modified; false discards it.
@@ -105,6 +108,7 @@ private:
 
     Arvendo& app_;
     RaceSession& session_;
+    HeatAnswers& answers_;
     bool visible_ = false;
 };
 

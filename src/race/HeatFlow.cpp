@@ -5,6 +5,7 @@
 #include "HeatRepeat.h"
 #include "HeatRunStore.h"
 #include "HeatTicket.h"
+#include "RaceHeat.h"
 #include "RaceHeatServices.h"
 #include "RaceScreenHost.h"
 #include "RaceScreenRules.h"
@@ -23,9 +24,9 @@ HeatFlow::HeatFlow(Arvendo& app, RaceSession& session, std::shared_ptr<RaceScree
       app_(app),
       session_(session),
       model_(model ? std::move(model) : std::make_shared<RaceScreenModel>(app, session)),
-      lane_(app, session, *model_),
-      moves_(app, session),
-      coma_(app, session)
+      lane_(app, session, *model_, *this),
+      moves_(app, session, *this),
+      coma_(app, session, *this)
 {
     model_->setLanguage(app_.Idioma);
     Timer2 = new ClockTimer(app_.clock(), this);
@@ -132,7 +133,6 @@ void HeatFlow::joinOperations()
     };
     lane_.hooks.classification = classification;
     lane_.hooks.busy = busy;
-    lane_.hooks.goAhead = [this] { return goAhead(HeatCommand::LaneChange); };
     lane_.report = reportError;
 
     moves_.mensaje = [this](int i) { return model_->mensaje(i); };
@@ -153,7 +153,6 @@ void HeatFlow::joinOperations()
     moves_.hooks.classification = classification;
     moves_.hooks.busy = busy;
     moves_.hooks.report = reportError;
-    moves_.hooks.goAhead = [this] { return goAhead(HeatCommand::NextHeat); };
 
     coma_.mensaje = moves_.mensaje;
     coma_.hooks.drainLink = [this] {
@@ -169,42 +168,57 @@ void HeatFlow::joinOperations()
         if (ActiveRun* r = run()) r->phaseReached(HeatPhase::Finished);
     };
     coma_.hooks.showPanel = [this](bool on) {
-        // Nothing moves the heat, its lanes or its laps over the coma panel.
-        if (ActiveRun* r = run(); r && on) r->phaseReached(HeatPhase::ComaOpen);
+        // Nothing moves the heat, its lanes or its laps over the coma panel;
+        // its answer applies to the heat as the panel opened.
+        if (ActiveRun* r = run(); r && on) {
+            r->phaseReached(HeatPhase::ComaOpen);
+            comaTicket_ = openBox();
+        }
+        if (!on) comaTicket_.reset();
         Q_EMIT comaPanelShown(on);
         Q_EMIT stageChanged();
     };
     coma_.hooks.busy = busy;
     coma_.hooks.report = reportError;
-    coma_.hooks.goAhead = [this] { return goAhead(HeatCommand::FinishHeat); };
 }
 
 // ---------------------------------------------------------------------------
 // Tickets
 
-bool HeatFlow::stillThere(const HeatTicket& asked)
+std::optional<BoxTicket> HeatFlow::openBox()
 {
-    const HeatMove move = heatMovedSince(asked, run());
-    if (move == HeatMove::None) return true;
-    if (const ActiveRun* r = run()) {
-        const QString text = heatMovedText(move, *r, app_.Idioma);
-        if (!text.isEmpty()) tell(text, mb::OKOnly | mb::Information);
-    }
-    return false;
+    const ActiveRun* r = run();
+    if (!r) return std::nullopt;
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    return boxTicketOf(*r, heat ? heat->tables.ArrayClas() : model_->tables.ArrayClas());
 }
 
-bool HeatFlow::goAhead(HeatCommand fallback)
+ActiveRun* HeatFlow::answerApplies(const BoxTicket& asked, BoxAnswer what)
 {
-    // The command's answers apply where the heat was when it began.
-    if (commandTicket_ && !stillThere(*commandTicket_)) return false;
     ActiveRun* r = run();
-    if (!r) return false;
+    const HeatMove move = answerMovedSince(asked, what, r);
+    if (move == HeatMove::None) return r;
+    if (r) {
+        // A box that writes laps names the segment it was opened for.
+        const std::optional<int> segment = what == BoxAnswer::Laps ? std::optional<int>(asked.heat.segment) : std::nullopt;
+        const QString text = heatMovedText(move, *r, app_.Idioma, segment);
+        if (!text.isEmpty()) tell(text, mb::OKOnly | mb::Information);
+    }
+    return nullptr;
+}
+
+ActiveRun* HeatFlow::commandGoesAhead()
+{
+    // Only a command under way goes ahead, and only where it began.
+    if (!commandTicket_ || !commandRunning_) return nullptr;
+    ActiveRun* r = answerApplies(*commandTicket_, BoxAnswer::Move);
+    if (!r) return nullptr;
     // Carried out, the command settles what the last segment left pending:
     // the lane change and the question's timers have nothing left to do.
-    if (!r->commandRun(commandRunning_.value_or(fallback))) return false;
+    if (!r->commandRun(*commandRunning_)) return nullptr;
     Timer2->stop();
     Timer3->stop();
-    return true;
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,9 +237,13 @@ void HeatFlow::counterPhase(uint8_t fase)
         // void run's laps go, since the segment is run again on the same
         // seats. Frames before the start are decoded already: nothing is
         // drained or discarded here.
+        const HeatPhase before = r->stage().phase();
         const HeatStage::Start start = r->segmentStarted();
         if (!start.taken) return;
         settleStart(start);
+        // Over the coma panel (its frames decoded as its answer came) the
+        // counter runs the heat on: the panel's answer no longer applies.
+        if (before == HeatPhase::ComaOpen && !answeringComa_) comaOverrun();
         break;
     }
     case link::Phase::FaseFinCarrera:
@@ -251,15 +269,19 @@ void HeatFlow::settleStart(const HeatStage::Start& start)
     // The counter runs the aborted (or interrupted) segment again from its
     // first lap: that run's laps are void, in the file as on the screen.
     if (start.abortedRunErased) lane_.repeatAtStart(start.voidRun);
+    // The new run drives the segment the seats are on now.
+    if (ActiveRun* r = run()) r->segmentRunning();
 }
 
 void HeatFlow::lapComing()
 {
     ActiveRun* r = run();
     if (!r) return;
+    const HeatPhase before = r->stage().phase();
     const HeatStage::Start start = r->lapWithoutStart();
     if (!start.taken) return;
     settleStart(start);
+    if (before == HeatPhase::ComaOpen && !answeringComa_) comaOverrun();
     store();
     Q_EMIT stageChanged();
     Q_EMIT runningWithoutStart();
@@ -296,7 +318,7 @@ bool HeatFlow::command(HeatCommand command)
     const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
     // Commands run inside another's box (a timer's lane change under a
     // question) keep their own ticket; the outer one's comes back after.
-    const QScopedValueRollback<std::optional<HeatTicket>> ticket(commandTicket_, r->ticket());
+    const QScopedValueRollback<std::optional<BoxTicket>> ticket(commandTicket_, openBox());
     const QScopedValueRollback<std::optional<HeatCommand>> running(commandRunning_, command);
     runCommand(command);
     store();
@@ -362,8 +384,8 @@ void HeatFlow::repeatHeat()
     // Laps of other heats that the race file has not taken yet: the operator
     // may stay until they are in.
     if (app_.Respuesta != mb::Yes || !mayLeaveHeat(manga)) return reload();
-    if (!goAhead(HeatCommand::RepeatHeat)) return;
-    r = run();
+    r = commandGoesAhead();
+    if (!r) return;
     RaceScreenHost* host = services_.host;
     if (!host) return reportMissing("RaceScreenHost");
     // What the run fixed: the restart below ends this run first.
@@ -382,10 +404,33 @@ void HeatFlow::repeatHeat()
     host->restartHeat(quick, manga);
 }
 
+bool HeatFlow::comaStillApplies(bool tellRefusal)
+{
+    if (!comaTicket_) return false;
+    // What the lap counter sent while the panel showed is decoded now, where
+    // it was driven: a start or a lap runs the heat on.
+    if (RaceHeatServices* s = heatServices()) {
+        const QScopedValueRollback<bool> answering(answeringComa_, true);
+        s->drainLink(false);
+    }
+    if (!coma_.visible()) return false;
+    const HeatMove move = answerMovedSince(*comaTicket_, BoxAnswer::Move, run());
+    if (move == HeatMove::None) return true;
+    if (tellRefusal) answerApplies(*comaTicket_, BoxAnswer::Move);
+    comaOverrun();
+    return false;
+}
+
+void HeatFlow::comaOverrun()
+{
+    // The panel closes without a result; the link goes on.
+    if (coma_.visible()) coma_.withdraw();
+}
+
 void HeatFlow::acceptComa()
 {
     if (!run()) return;
-    coma_.Command9_Click();
+    if (comaStillApplies(true)) coma_.Command9_Click();
     store();
     Q_EMIT stageChanged();
 }
@@ -393,7 +438,8 @@ void HeatFlow::acceptComa()
 void HeatFlow::closeComa()
 {
     if (!run()) return;
-    coma_.Command14_Click();
+    // Comas typed and not stored are refused with the panel's close.
+    if (comaStillApplies(coma_.ComaModificada)) coma_.Command14_Click();
     store();
     Q_EMIT stageChanged();
 }
@@ -453,7 +499,7 @@ void HeatFlow::laneChangeTick()
     const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
     r->phaseReached(HeatPhase::Waiting);
     Q_EMIT stageChanged();
-    const HeatTicket asked = r->ticket();
+    const std::optional<BoxTicket> asked = openBox();
     if (Timer2->interval() == 1) {
         {
             const QScopedValueRollback<bool> asking(laneChange_.asking, true);
@@ -462,7 +508,7 @@ void HeatFlow::laneChangeTick()
         }
         // The box waited for the operator: the counter's start may have made
         // the change meanwhile.
-        if (!stillThere(asked)) return;
+        if (!asked || !answerApplies(*asked, BoxAnswer::Move)) return;
     }
     r = run();
     if (!r || !r->takeLaneChange()) return;
@@ -482,7 +528,7 @@ void HeatFlow::questionTick()
     const std::shared_ptr<void> owner = boxOwner ? boxOwner() : nullptr;
     r->phaseReached(HeatPhase::Waiting);
     Q_EMIT stageChanged();
-    const HeatTicket asked = r->ticket();
+    const std::optional<BoxTicket> asked = openBox();
     {
         const QScopedValueRollback<bool> asking(question_.asking, true);
         app_.ask(model_->mensaje(12), mb::YesNo | mb::Information | mb::DefaultButton2);
@@ -490,7 +536,7 @@ void HeatFlow::questionTick()
     const bool repeat = app_.Respuesta == mb::Yes;
     // A start of the counter while the question was open runs the segment
     // again on the same seats: the answer comes too late to move them.
-    if (!stillThere(asked)) return;
+    if (!asked || !answerApplies(*asked, BoxAnswer::Move)) return;
     r = run();
     if (!r || !r->takeQuestion()) return;
     command(repeat ? HeatCommand::RepeatLane : HeatCommand::LaneChange);

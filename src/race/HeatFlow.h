@@ -22,6 +22,7 @@
 #include "ComaEntry.h"
 #include "HeatMoves.h"
 #include "HeatStage.h"
+#include "HeatTicket.h"
 #include "LaneChange.h"
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
@@ -51,7 +52,7 @@ struct HeatFlowServices {
     std::function<void(int cambioCarril)> classification;
 };
 
-class HeatFlow : public QObject {
+class HeatFlow : public QObject, public HeatAnswers {
     Q_OBJECT
 public:
     // `model` is the heat as a screen draws it (the run's life makes it with
@@ -89,7 +90,10 @@ public:
     // A heat command: run when the phase allows it (false: refused, nothing
     // changed). Its boxes' answers apply where the heat was when it began.
     bool command(HeatCommand command);
-    // The coma panel's buttons: accept (saves and closes) and close.
+    // The coma panel's buttons: accept (saves and closes) and close. The
+    // frames the lap counter sent while the panel showed are decoded first:
+    // a run the counter began meanwhile refuses the accept (the heat goes
+    // on as the counter runs it) and closes the panel.
     void acceptComa();
     void closeComa();
     ComaEntry& coma() { return coma_; }
@@ -115,11 +119,17 @@ public:
     // again with it, as a timer whose interval is set while it runs.
     void takeLaneChangeTime(int seconds);
 
-    // ---- the tickets ------------------------------------------------------
-    // True when the heat is still where `asked` found it. Otherwise false,
-    // and the operator is told what changed (nothing is said once the run
-    // is over).
-    bool stillThere(const HeatTicket& asked);
+    // ---- the boxes --------------------------------------------------------
+    // Where the heat is as a box opens now (its run, heat, segment, phase,
+    // seats); none without a run.
+    std::optional<BoxTicket> openBox();
+    // The one rule every box of the running heat answers through: the run,
+    // when the answer of the box opened at `asked` still applies as `what`
+    // (BoxAnswer); null when it does not, and the operator has been told
+    // what changed (nothing is said once the run is over).
+    ActiveRun* answerApplies(const BoxTicket& asked, BoxAnswer what);
+    // HeatAnswers: the heat command under way goes ahead where it began.
+    ActiveRun* commandGoesAhead() override;
 
     // Before the heat is left (another heat, its repeat, the screen's
     // close): the laps the race file has not taken yet are written again;
@@ -153,11 +163,14 @@ private:
     // in one (the link goes on decoding meanwhile); the same failure of the
     // heat's stored state is not told again until a save has worked.
     void reportOnce(const Status& s);
-    // After a command's boxes: true when the heat is still where the command
-    // found it, and the command then settles what the last segment left
-    // pending.
-    bool goAhead(HeatCommand command);
     void runCommand(HeatCommand command);
+    // The coma panel's answer: the frames sent meanwhile decoded, then true
+    // when the heat is still where the panel opened; else the operator is
+    // told (when `tellRefusal`) and the panel closes without a result.
+    bool comaStillApplies(bool tellRefusal);
+    // The lap counter ran the heat on over the coma panel: it closes
+    // without a result, the link on again.
+    void comaOverrun();
     // What a start (or a lap without one) settles of the segment before.
     void settleStart(const HeatStage::Start& start);
     // The timers' work, once each tick is let through.
@@ -183,8 +196,12 @@ private:
     bool retired_ = false;
     HeatStage lastStage_;
     // The ticket of the command under way (its boxes' answers apply there).
-    std::optional<HeatTicket> commandTicket_;
+    std::optional<BoxTicket> commandTicket_;
     std::optional<HeatCommand> commandRunning_;
+    // Where the heat was as the coma panel opened, and its answer under way
+    // (the frames sent meanwhile being decoded).
+    std::optional<BoxTicket> comaTicket_;
+    bool answeringComa_ = false;
     // A timer's tick waits for the operator at its box (asking); another
     // tick of it came meanwhile (again) and is looked at once the box has
     // closed.

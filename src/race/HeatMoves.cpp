@@ -3,6 +3,7 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "HeatTicket.h"
 #include "RaceSession.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ bool HeatMoves::moveTo(int manga)
     if (!session_.runActive()) return false;
     if (hooks.mayLeaveHeat && !hooks.mayLeaveHeat()) return false;
     if (!mayLeaveWithoutResult()) return false;
-    if (hooks.goAhead && !hooks.goAhead()) return false;
+    if (!answers_.commandGoesAhead()) return false;
     const Status stored = setMangaActual(session_, manga);
     if (!stored.ok()) {
         // The heat stays where the race file says it is: a launch reads

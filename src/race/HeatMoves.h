@@ -12,6 +12,7 @@ namespace vk {
 
 class Arvendo;
 class Database;
+class HeatAnswers;
 class RaceSession;
 
 // Heat `manga` exists in a race whose plan has `planRows` rows: manga x
@@ -43,14 +44,13 @@ struct HeatMoveHooks {
     std::function<void()> showGrid;
     // Reports a failed step (TrataError).
     std::function<void(const ErrorInfo&)> report;
-    // After the operator's answers, before the heat moves: false when the
-    // heat is no longer where the command found it (it stays then).
-    std::function<bool()> goAhead;
 };
 
+// After the operator's answers, before the heat moves, `answers` says
+// whether the heat is still where the command found it (it stays if not).
 class HeatMoves {
 public:
-    HeatMoves(Arvendo& app, RaceSession& session) : app_(app), session_(session) {}
+    HeatMoves(Arvendo& app, RaceSession& session, HeatAnswers& answers) : app_(app), session_(session), answers_(answers) {}
     HeatMoveHooks hooks;
     // `mensajes`: the race screen's message table (entries 6, 10 and 24).
     std::function<QString(int)> mensaje;
@@ -70,6 +70,7 @@ private:
 
     Arvendo& app_;
     RaceSession& session_;
+    HeatAnswers& answers_;
     bool running_ = false;
 };
 

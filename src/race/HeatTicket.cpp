@@ -20,6 +20,39 @@ HeatMove heatMovedSince(const HeatTicket& asked, const ActiveRun* now)
     return HeatMove::None;
 }
 
+BoxTicket boxTicketOf(const ActiveRun& run, const Table2D& clas)
+{
+    BoxTicket t;
+    t.heat = run.ticket();
+    t.seats = clas;
+    const HeatStage& stage = run.stage();
+    switch (stage.phase()) {
+    case HeatPhase::Running:
+    case HeatPhase::SegmentEnded:
+    case HeatPhase::Aborted: t.segmentRun = stage.run(); break;
+    default:
+        t.segmentRun = stage.interruptedRun() != 0 ? stage.interruptedRun()
+                                                   : run.lastRunOn(run.MangaEnCurso(), run.CambioCarrilEnCurso());
+        break;
+    }
+    return t;
+}
+
+HeatMove answerMovedSince(const BoxTicket& asked, BoxAnswer what, const ActiveRun* now)
+{
+    const HeatMove move = heatMovedSince(asked.heat, now);
+    if (what == BoxAnswer::Move || move == HeatMove::None || move == HeatMove::RunEnded || move == HeatMove::HeatMoved)
+        return move;
+    // Laps of the box's segment: its run must stand.
+    if (now->stage().runErased(asked.segmentRun)) return HeatMove::RunVoided;
+    // No run the lap counter began since may have driven the box's segment.
+    for (int r = asked.heat.run + 1; r <= now->stage().run(); ++r) {
+        const std::optional<std::pair<int, int>> driven = now->segmentOfRun(r);
+        if (!driven || *driven == std::pair<int, int>{asked.heat.manga, asked.heat.segment}) return HeatMove::CounterStarted;
+    }
+    return HeatMove::None;
+}
+
 namespace {
 
 const LanguageTable& movedTexts()
@@ -42,6 +75,10 @@ const LanguageTable& movedTexts()
          QStringLiteral("Los pilotos han pasado de carril en la manga %1%2 mientras se esperaba la respuesta: no se "
                         "ha hecho nada."),
          QStringLiteral("The drivers moved lanes in heat %1%2 while the answer was awaited: nothing was done.")},
+        {QStringLiteral("Voided"),
+         QStringLiteral("Las vueltas de la manga %1%2 se han anulado mientras se esperaba la respuesta: no se ha "
+                        "hecho nada."),
+         QStringLiteral("The laps of heat %1%2 were voided while the answer was awaited: nothing was done.")},
         {QStringLiteral("Heat"),
          QStringLiteral("La manga %1 ha pasado a la pista mientras se esperaba la respuesta: no se ha hecho nada."),
          QStringLiteral("Heat %1 came on the track while the answer was awaited: nothing was done.")},
@@ -52,7 +89,7 @@ const LanguageTable& movedTexts()
 
 }  // namespace
 
-QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma)
+QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segmentShown)
 {
     const uint8_t language = idioma == 2 ? 2 : 1;
     const char* key = nullptr;
@@ -64,10 +101,11 @@ QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma)
     case HeatMove::CounterEnded: key = "Ended"; break;
     case HeatMove::CounterAborted: key = "Aborted"; break;
     case HeatMove::SegmentMoved: key = "Moved"; break;
+    case HeatMove::RunVoided: key = "Voided"; break;
     }
     // The segment as the operator counts them, from 1; none at the rest of
     // the rotation, which names no segment.
-    const int segment = now.CambioCarrilEnCurso();
+    const int segment = segmentShown.value_or(now.CambioCarrilEnCurso());
     const int limit = LaneRotationIndex::limitOf(now);
     const QString where = segment >= 0 && (limit <= 0 || segment < limit)
                               ? movedTexts().text(QStringLiteral("Segment"), language).arg(segment + 1)

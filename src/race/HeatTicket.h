@@ -1,15 +1,20 @@
 #pragma once
-// Whether the running heat is still where a box found it. A box that can
-// move the seats, erase laps or add them records where the heat was as it
-// opened (ActiveRun::ticket: the run, its heat, its lane segment, the lap
-// counter's run and the phase); its answer applies there. When the lap
-// counter has moved the heat meanwhile (a start, an end, an abort, the
-// seats moved at a start), a command the answer would run is refused, and
-// the operator is told what changed.
+// Whether the running heat is still where a box found it: the one rule of
+// every box of a running heat. A box that can move the seats, erase laps or
+// add them records where the heat was as it opened (BoxTicket: the run, its
+// heat, its lane segment, the lap counter's run, the phase and the seats on
+// the lanes); its answer applies there, or is refused and the operator told
+// what changed. A box that moves the heat (a heat command, the coma, a
+// driver change) needs the heat exactly where it was; a box that writes
+// laps of its segment (a lap correction, a lane's result) needs that
+// segment's run still standing: not erased, and not run again by the lap
+// counter since.
 #include "RaceSession.h"
+#include "Table2D.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace vk {
 
@@ -21,14 +26,52 @@ enum class HeatMove {
     CounterEnded,    // the counter ended the segment
     CounterAborted,  // the counter (or the menu) aborted it
     SegmentMoved,    // the seats moved to another lane segment
+    RunVoided,       // the laps of the box's run were erased
 };
 
 // What changed since `asked` was taken; `now` is the run on (null: none).
 HeatMove heatMovedSince(const HeatTicket& asked, const ActiveRun* now);
 
+// What a box of the running heat was opened for.
+struct BoxTicket {
+    HeatTicket heat;
+    // The seats on the lanes (ArrayClas in lane order: row L - 1 holds the
+    // seat on lane L).
+    Table2D seats;
+    // The run whose laps the box's segment held (the one running, ended or
+    // aborted there, or the last that drove it): the laps a box writes go
+    // with that run's. 0: none has driven it yet.
+    int segmentRun = 0;
+};
+// Where the heat of `run` is now, its seats `clas` (in lane order).
+BoxTicket boxTicketOf(const ActiveRun& run, const Table2D& clas);
+
+// What a box's answer does.
+enum class BoxAnswer {
+    Move,  // moves the heat, its seats, its stage or its drivers
+    Laps,  // writes laps of the box's segment, under the seat's pilot
+};
+// What changed since `asked` that refuses an answer of kind `what`: for
+// Move, any move of the heat; for Laps, the run over, another heat, the
+// laps of the box's run erased, or the box's segment run again by the lap
+// counter. None: the answer applies.
+HeatMove answerMovedSince(const BoxTicket& asked, BoxAnswer what, const ActiveRun* now);
+
 // The operator's message for `move` (none for None and RunEnded: with the
 // run over no heat is left to tell of), in language `idioma`: what the
-// counter did to the heat `now` runs, and that the answer changed nothing.
-QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma);
+// counter did to the heat `now` runs (in lane segment `segment`, the
+// running one when none is given), and that the answer changed nothing.
+QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segment = std::nullopt);
+
+// The rule a heat command's steps answer through, and cannot do without:
+// after the command's boxes, before it changes anything, the run when the
+// heat is still where the command found it (the command then settles what
+// the last segment left pending), null when it is not (the operator was
+// told).
+class HeatAnswers {
+public:
+    virtual ~HeatAnswers() = default;
+    virtual ActiveRun* commandGoesAhead() = 0;
+};
 
 }  // namespace vk

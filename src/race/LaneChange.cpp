@@ -1,6 +1,7 @@
 #include "LaneChange.h"
 
 #include "Arvendo.h"
+#include "HeatTicket.h"
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -119,8 +120,7 @@ bool LaneChangeFlow::Command4_Click()
     if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
     // The box waited for the operator: the lap counter may have moved the
     // heat meanwhile (a new run on these lanes), and then nothing is erased.
-    if (hooks.goAhead && !hooks.goAhead()) return false;
-    const ActiveRun* run = session_.activeRun();
+    const ActiveRun* run = answers_.commandGoesAhead();
     if (!run) return false;
     // Laps already received are recorded before the lane is erased, so that
     // the erase takes them too.
@@ -203,8 +203,7 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     if (!forward && step.move && backOntoLaps(table, run->NumCarriles()))
         app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
     // The operator has answered: nothing moves when the heat has moved on.
-    if (!atStart && hooks.goAhead && !hooks.goAhead()) return false;
-    run = session_.activeRun();
+    run = atStart ? session_.activeRun() : answers_.commandGoesAhead();
     if (!run) return false;
     const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     const bool teams = def.raceKind.teamRace();

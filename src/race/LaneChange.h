@@ -25,6 +25,7 @@ namespace vk {
 
 class ActiveRun;
 class Arvendo;
+class HeatAnswers;
 class RaceScreenModel;
 class RaceSession;
 class RaceTables;
@@ -87,19 +88,16 @@ struct LaneChangeHooks {
     std::function<void(int cambioCarril)> classification;
     // Hourglass on (true) and off.
     std::function<void(bool)> busy;
-    // After the operator's answers, before anything changes: false when the
-    // heat is no longer where the command found it (nothing is done then).
-    std::function<bool()> goAhead;
 };
 
 // Command3_Click (lane change) and Command17_Click (previous lane change),
 // Command4_Click (repeat lane) and what the lap counter's start does to the
 // segment before it. Each asks first and changes nothing until the
-// operator has answered and `hooks.goAhead` lets it go on.
+// operator has answered and `answers` lets it go on where it began.
 class LaneChangeFlow {
 public:
-    LaneChangeFlow(Arvendo& app, RaceSession& session, RaceScreenModel& screen)
-        : app_(app), session_(session), screen_(screen) {}
+    LaneChangeFlow(Arvendo& app, RaceSession& session, RaceScreenModel& screen, HeatAnswers& answers)
+        : app_(app), session_(session), screen_(screen), answers_(answers) {}
     LaneChangeHooks hooks;
 
     // The race kind without lane changes' message.
@@ -138,6 +136,7 @@ private:
     Arvendo& app_;
     RaceSession& session_;
     RaceScreenModel& screen_;
+    HeatAnswers& answers_;
 };
 
 }  // namespace vk

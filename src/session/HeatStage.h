@@ -5,6 +5,7 @@
 // binds its tools and hidden buttons to it and sends the lap counter's
 // phases and the operator's commands to the run.
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace vk {
@@ -92,16 +93,17 @@ public:
     };
     // The start phase of a segment: the segment runs as a new run (its
     // number one above the last); what was pending of the segment before is
-    // settled.
-    // Over the coma panel (the link is off then) a start changes nothing
-    // (`taken` false).
+    // settled. Also over the coma panel (its frames are decoded once its
+    // answer comes): the lap counter runs the heat on, and the panel's
+    // answer no longer applies.
     Start segmentStarted()
     {
-        if (phase_ == HeatPhase::ComaOpen) return Start{false};
         // A run the program was stopped in, which the counter now starts
         // again, is void like an aborted one.
         if (voidRun_ == 0 && interruptedRun_ != 0) voidRun_ = interruptedRun_;
         const Start s{true, laneChangePending_, questionPending_, voidRun_ != 0, voidRun_};
+        // The void run's laps go now.
+        if (voidRun_ != 0) erased_.insert(voidRun_);
         laneChangePending_ = questionPending_ = false;
         voidRun_ = 0;
         interruptedRun_ = 0;
@@ -110,13 +112,16 @@ public:
         return s;
     }
     // A lap came with no start of its segment seen. On a heat resumed in a
-    // running segment the lap is that run's, which goes on; else the lap
-    // starts the segment as a start would have (a new run, what the segment
-    // before left pending settled). In any other phase the lap changes
+    // running segment the lap is that run's, which goes on; else, between
+    // segments and heats and over the coma panel, the lap starts the segment
+    // as a start would have (a new run, what the segment before left pending
+    // settled). While a segment runs, ends or is aborted the lap changes
     // nothing here (`taken` false).
     Start lapWithoutStart()
     {
-        if (phase_ != HeatPhase::Loaded && phase_ != HeatPhase::Waiting) return Start{false};
+        if (phase_ != HeatPhase::Loaded && phase_ != HeatPhase::Waiting && phase_ != HeatPhase::Finished &&
+            phase_ != HeatPhase::ComaOpen)
+            return Start{false};
         if (interruptedRun_ == 0) return segmentStarted();
         run_ = std::max(run_, interruptedRun_);
         interruptedRun_ = 0;
@@ -200,7 +205,14 @@ public:
         if (command != HeatCommand::RepeatLane) voidRun_ = 0;
     }
     // The repeated lane's laps have left the file.
-    void laneRepeated() { voidRun_ = 0; }
+    void laneRepeated()
+    {
+        if (voidRun_ != 0) erased_.insert(voidRun_);
+        voidRun_ = 0;
+    }
+    // Whether the laps of run `run` were erased (its segment run again or
+    // its lane repeated after an abort): nothing more belongs to it.
+    bool runErased(int run) const { return run != 0 && erased_.count(run) != 0; }
 
     // The heat's abort: the run whose laps are void (0 when none), and the
     // gate the menu's abort closes: while it is closed the link drops every
@@ -223,6 +235,7 @@ private:
     int interruptedRun_ = 0;
     int run_ = 0;
     bool gate_ = false;
+    std::set<int> erased_;
 };
 
 }  // namespace vk

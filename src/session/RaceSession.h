@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vk {
@@ -270,7 +271,30 @@ public:
     void abortedRunDue(int voidRun) { facts_.stage.abortedRunDue(voidRun); }
     // A heat resumed in a segment that was running: its laps go on in run
     // `run`, void if the counter starts the segment again.
-    void runInterruptedDue(int run) { facts_.stage.runInterruptedDue(run); }
+    void runInterruptedDue(int run)
+    {
+        facts_.stage.runInterruptedDue(run);
+        segmentRunning();
+    }
+    // The run in progress drives the lane segment the seats are on now (its
+    // start has settled what the segment before left pending).
+    void segmentRunning() { facts_.runSegments[facts_.stage.run()] = {facts_.MangaEnCurso, facts_.CambioCarrilEnCurso}; }
+    // The heat and lane segment run `run` drove, as this run knows it (none
+    // for a run before it began).
+    std::optional<std::pair<int, int>> segmentOfRun(int run) const
+    {
+        const auto it = facts_.runSegments.find(run);
+        if (it == facts_.runSegments.end()) return std::nullopt;
+        return it->second;
+    }
+    // The last run that drove lane segment `segment` of heat `manga` (0: none
+    // this run knows of).
+    int lastRunOn(int manga, int segment) const
+    {
+        for (auto it = facts_.runSegments.rbegin(); it != facts_.runSegments.rend(); ++it)
+            if (it->second == std::pair<int, int>{manga, segment}) return it->first;
+        return 0;
+    }
     // The lane change's time came: true when it was still pending (then it
     // is taken, and no longer pending).
     bool takeLaneChange() { return facts_.stage.takeLaneChange(); }
@@ -345,6 +369,8 @@ private:
         int laneChangeSeconds = 6;
         TeamDrivers teamDrivers;
         HeatStage stage;
+        // Each run of the lap counter and the heat and segment it drove.
+        std::map<int, std::pair<int, int>> runSegments;
         std::shared_ptr<RunPiece> piece;
     };
     RunDefinition definition_;

@@ -53,13 +53,14 @@ protected:
     {
         db = test::newRaceFile(t, QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
         ASSERT_TRUE(db);
-        // Team 20's laps of heat 2, segment 1, driven by pilot 1.
-        ASSERT_TRUE(db->exec("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
-                             "VALUES (20, 1, 2, 2, 1, 5, 5000), (20, 1, 2, 1, 1, 5, 5000)").ok());
+        // Team 20's laps of heat 2, segment 1 (run 5) and of heat 1, segment
+        // 1 (run 2), driven by pilot 1.
+        ASSERT_TRUE(db->exec("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, Run) "
+                             "VALUES (20, 1, 2, 2, 1, 5, 5000, 5), (20, 1, 2, 1, 1, 5, 5000, 2)").ok());
         ctx.panels = {&a, &b, &c};
         ctx.db = db.get();
         ctx.heat = 2;
-        ctx.segment = 1;
+        ctx.run = 5;
         ctx.now = QDateTime(QDate(2026, 6, 13), QTime(18, 0));
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) {
             resum << QStringLiteral("%1 %2").arg(codi).arg(nom);
@@ -88,7 +89,7 @@ TEST_F(DriverChangeTest, ThePanelTheStintTheSummaryAndTheLaps)
     EXPECT_TRUE(a.piloto.isEmpty());
     EXPECT_EQ(resum, QStringList{"20 Marta Vidal Roig"});
     EXPECT_EQ(count("SELECT count(*) FROM HistorialEquips WHERE CodiEquip = 20 AND codipilots = 7 AND horasortida IS NULL"), 1);
-    // This heat's segment goes to her; heat 1's lap of the same segment stays.
+    // The running run's lap goes to her; heat 1's lap of the same segment stays.
     EXPECT_EQ(count("SELECT count(*) FROM Historial WHERE Pilot = 7 AND Manga = 2"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Historial WHERE Pilot = 1 AND Manga = 1"), 1);
 }

@@ -24,12 +24,14 @@ protected:
     {
         db = test::newRaceFile(t, QStringLiteral("24 Horas"), RaceTemplate::CarreraVET);
         ASSERT_TRUE(db);
-        // Team 10's laps: heat 1 segments 0 and 1, heat 2 segment 0; team 20's laps in heat 2 segment 0.
-        const int laps[][4] = {{10, 1, 0, 1}, {10, 1, 0, 2}, {10, 1, 1, 3}, {10, 2, 0, 1}, {10, 2, 0, 2}, {20, 2, 0, 1}};
+        // Team 10's laps: heat 1 segments 0 (run 1) and 1 (run 2), heat 2
+        // segment 0 (run 3); team 20's laps in heat 2 segment 0 (run 3).
+        const int laps[][5] = {{10, 1, 0, 1, 1}, {10, 1, 0, 2, 1}, {10, 1, 1, 3, 2},
+                               {10, 2, 0, 1, 3}, {10, 2, 0, 2, 3}, {20, 2, 0, 1, 3}};
         for (const auto& l : laps)
-            run(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
-                               "VALUES (%1, 1, 1, %2, %3, %4, 5000)")
-                    .arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]));
+            run(QStringLiteral("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, Run) "
+                               "VALUES (%1, 1, 1, %2, %3, %4, 5000, %5)")
+                    .arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]).arg(l[4]));
     }
     void run(const QString& s) { ASSERT_TRUE(db->exec(s).ok()) << s.toStdString(); }
     QStringList rows(const QString& sql) { return test::queryRows(*db, sql); }
@@ -46,12 +48,12 @@ protected:
 TEST_F(TeamStints, FirstAndSecondChangeOfATeam)
 {
     // The first change opens a stint and closes nothing.
-    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 0, false}, at(0)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 3, false}, at(0)).ok());
     EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00||"}));
     // Another team's change leaves team 10's stint open.
-    ASSERT_TRUE(recordDriverChange(*db, {20, 7, true, 2, 0, false}, at(5)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {20, 7, true, 2, 3, false}, at(5)).ok());
     // The second change of team 10 closes its stint with its successor.
-    ASSERT_TRUE(recordDriverChange(*db, {10, 3, true, 2, 0, false}, at(30)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {10, 3, true, 2, 3, false}, at(30)).ok());
     EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00|2026-06-13 16:30:00|3",
                                      "20|7|2026-06-13 16:05:00||",
                                      "10|3|2026-06-13 16:30:00||"}));
@@ -59,21 +61,27 @@ TEST_F(TeamStints, FirstAndSecondChangeOfATeam)
     EXPECT_EQ(drivers(), (QStringList{"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|1"}));
 }
 
-TEST_F(TeamStints, LapsOfTheCurrentHeatAndSegmentGoToTheNewDriver)
+TEST_F(TeamStints, LapsOfTheRunTheNewDriverTookTheCarAtGoToHim)
 {
+    const QStringList unchanged{"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|1"};
     struct Case {
         DriverChange change;
         QStringList drivers;
         int stints;
     } cases[] = {
-        // Heat 2, segment 0: only team 10's laps of that heat and segment;
-        // heat 1's segment 0 keeps its driver.
-        {{10, 4, true, 2, 0, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|4", "10|2|0|4", "20|2|0|1"}, 1},
+        // Run 3 running in heat 2: only team 10's laps of that run; heat 1's
+        // runs keep their driver.
+        {{10, 4, true, 2, 3, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|4", "10|2|0|4", "20|2|0|1"}, 1},
         // Unticked: no lap changes.
-        {{10, 4, true, 2, 0, false}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|1"}, 1},
-        // A team not on the track gets no stint; its laps of this heat and
-        // segment are still credited.
-        {{20, 8, false, 2, 0, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|8"}, 0},
+        {{10, 4, true, 2, 3, false}, unchanged, 1},
+        // Between segments no run is running: the laps of the runs that
+        // ended stay with who drove them.
+        {{10, 4, true, 2, std::nullopt, true}, unchanged, 1},
+        // A run just started, before its first lap: nothing to credit yet.
+        {{10, 4, true, 2, 4, true}, unchanged, 1},
+        // A team not on the track gets no stint; its laps of the run are
+        // still credited.
+        {{20, 8, false, 2, 3, true}, {"10|1|0|1", "10|1|0|1", "10|1|1|1", "10|2|0|1", "10|2|0|1", "20|2|0|8"}, 0},
     };
     for (const Case& c : cases) {
         run("UPDATE Historial SET Pilot = 1");
@@ -86,13 +94,13 @@ TEST_F(TeamStints, LapsOfTheCurrentHeatAndSegmentGoToTheNewDriver)
 
 TEST_F(TeamStints, WithoutADriverOrOnAFailureNothingIsWritten)
 {
-    EXPECT_FALSE(recordDriverChange(*db, {10, 0, true, 2, 0, true}, at(0)).ok());
-    EXPECT_FALSE(recordDriverChange(*db, {0, 4, true, 2, 0, true}, at(0)).ok());
+    EXPECT_FALSE(recordDriverChange(*db, {10, 0, true, 2, 3, true}, at(0)).ok());
+    EXPECT_FALSE(recordDriverChange(*db, {0, 4, true, 2, 3, true}, at(0)).ok());
     EXPECT_TRUE(stints().isEmpty());
     // The laps' update fails: the stint rows go too.
-    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 0, false}, at(0)).ok());
+    ASSERT_TRUE(recordDriverChange(*db, {10, 2, true, 2, 3, false}, at(0)).ok());
     run("ALTER TABLE Historial RENAME TO HistorialGone");
-    EXPECT_FALSE(recordDriverChange(*db, {10, 3, true, 2, 0, true}, at(20)).ok());
+    EXPECT_FALSE(recordDriverChange(*db, {10, 3, true, 2, 3, true}, at(20)).ok());
     EXPECT_EQ(stints(), (QStringList{"10|2|2026-06-13 16:00:00||"}));
 }
 

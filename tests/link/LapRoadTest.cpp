@@ -2,6 +2,7 @@
 // into the race heat run object, which applies the lap to the session's
 // tables and writes Historial through the prepared insert; a failing write
 // is reported once and costs no lap.
+#include "AnswersApply.h"
 #include "Database.h"
 #include "DataControl.h"
 #include "HeatScript.h"
@@ -390,7 +391,8 @@ TEST_F(LapRoadTest, LapsStillPendingAtALaneChangeAreRecordedUnderTheOldSegment)
     for (int k = 0; k < 4; ++k) session.ArrayClas.set(k, clas::Lane, k + 1);
     FakePort port;
     link.setPort(&port);
-    LaneChangeFlow flow{t.app, session, screen};
+    vk::test::AnswersApply answers{session};
+    LaneChangeFlow flow{t.app, session, screen, answers};
     std::vector<int> drainedAt;
     flow.hooks.drainReceiveBuffer = [&](bool empty) {
         drainedAt.push_back(vk::test::liveRun(session).CambioCarrilEnCurso());

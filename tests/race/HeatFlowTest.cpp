@@ -1,6 +1,7 @@
 // The heat's flow over a real race file: the heat-exists rule with passes,
 // next and previous heat with Config.mangaactual, repeating a lane, and
 // finishing a heat with its coma rows in General.
+#include "AnswersApply.h"
 #include "ComaEntry.h"
 #include "HeatMoves.h"
 #include "LaneChange.h"
@@ -28,6 +29,7 @@ struct NoPanels : LanePanels {
 struct Race : RaceFile {
     RaceScreenModel model{t.app, s};
     NoPanels panels;
+    AnswersApply answers{s};
 
     explicit Race(const std::vector<Seat>& seats, int lanes = 2, int manga = 1)
     {
@@ -85,7 +87,7 @@ TEST(HeatMoves, NextAndPreviousStoreTheHeatThenLoadIt)
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
     vk::test::liveFacts(r.s).NumRepeticiones = 2;  // heats 3 and 4 are the second pass
     vk::test::liveFacts(r.s).MangaEnCurso = 1;
-    HeatMoves moves(r.t.app, r.s);
+    HeatMoves moves(r.t.app, r.s, r.answers);
     moves.mensaje = [&](int i) { return r.model.mensaje(i); };
     std::vector<int> loaded, classified;
     moves.hooks.loadHeat = [&](int m) {
@@ -135,7 +137,7 @@ TEST(HeatMoves, AHeatIsLeftOnlyWhenTheScreenMayLeaveIt)
 {
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}, {2, 12, "B", "Dos"}, {2, 11, "A", "Uno"}});
     vk::test::liveFacts(r.s).MangaEnCurso = 1;
-    HeatMoves moves(r.t.app, r.s);
+    HeatMoves moves(r.t.app, r.s, r.answers);
     moves.mensaje = [&](int i) { return r.model.mensaje(i); };
     bool mayLeave = false;
     int asked = 0;
@@ -196,7 +198,7 @@ TEST(RepeatLane, ErasesOnlyThisHeatsLaneAndRecountsTheSeat)
     r.s.ArrayClas.set(1, clas::Lane, 2);
     r.s.ArrayClas.set(1, clas::Laps, 8);
 
-    LaneChangeFlow flow(r.t.app, r.s, r.model);
+    LaneChangeFlow flow(r.t.app, r.s, r.model, r.answers);
     int drained = 0, classified = 0;
     flow.hooks.drainReceiveBuffer = [&](bool empty) { drained += empty; };
     flow.hooks.classification = [&](int) { ++classified; };
@@ -241,7 +243,7 @@ TEST(ComaEntry, FinishingAHeatTheDeviceNeverStartedChangesNothing)
 {
     Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
     vk::test::liveFacts(r.s).MangaEnCurso = 1;
-    ComaEntry coma(r.t.app, r.s);
+    ComaEntry coma(r.t.app, r.s, r.answers);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     int stops = 0;
     coma.hooks.stopLink = [&] { ++stops; };
@@ -277,7 +279,7 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     t.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 0);
     t.setEntre(entre::race::lastRowOf(1), entre::race::CurrentLane, 3);
 
-    ComaEntry coma(r.t.app, r.s);
+    ComaEntry coma(r.t.app, r.s, r.answers);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     std::vector<QString> steps;
     coma.hooks.drainLink = [&] { steps.push_back("drain"); };
@@ -389,7 +391,7 @@ TEST(ComaEntry, ALaneTakenBelowZeroByHandIsStoredAsItCountsAndTheLanesAddUpToThe
     t.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(3), -5);
     t.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 9);
 
-    ComaEntry coma(r.t.app, r.s);
+    ComaEntry coma(r.t.app, r.s, r.answers);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     std::vector<ErrorInfo> reported;
     coma.hooks.report = [&](const ErrorInfo& e) { reported.push_back(e); };
@@ -411,7 +413,7 @@ TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
     Race r({{1, 11, "Ana", "Uno"}, {1, 12, "Bea", "Dos"}});
     vk::test::liveFacts(r.s).MangaEnCurso = 1;
     ASSERT_TRUE(r.db().exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')")).ok());
-    ComaEntry coma(r.t.app, r.s);
+    ComaEntry coma(r.t.app, r.s, r.answers);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     int resumed = 0;
     coma.hooks.resumeLink = [&] { ++resumed; };

@@ -175,8 +175,8 @@ TEST(HeatStage, APhaseTheStageDoesNotAllowIsRefused)
         {HeatPhase::Running, true, false, false, false, true, false},
         {HeatPhase::SegmentEnded, true, true, false, false, true, false},
         {HeatPhase::Aborted, true, true, false, false, false, false},
-        {HeatPhase::ComaOpen, true, false, false, true, false, false},
-        {HeatPhase::Finished, true, true, true, false, false, false},
+        {HeatPhase::ComaOpen, true, false, false, true, false, true},
+        {HeatPhase::Finished, true, true, true, false, false, true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(int(row.from));
@@ -219,11 +219,29 @@ TEST(HeatStage, APhaseTheStageDoesNotAllowIsRefused)
     EXPECT_TRUE(rerun.abortedRunErased);
     EXPECT_EQ(rerun.voidRun, 3);
     EXPECT_EQ(again.run(), 4);
-    // Over the coma panel a start changes nothing.
+    // The counter runs the heat on over the coma panel (its frames decoded
+    // as the panel's answer comes): a start runs the segment as a new run.
     HeatStage coma;
     coma.set(HeatPhase::ComaOpen);
-    EXPECT_FALSE(coma.segmentStarted().taken);
-    EXPECT_EQ(coma.phase(), HeatPhase::ComaOpen);
+    coma.setRun(4);
+    EXPECT_TRUE(coma.segmentStarted().taken);
+    EXPECT_EQ(coma.phase(), HeatPhase::Running);
+    EXPECT_EQ(coma.run(), 5);
+    // The runs whose laps were erased: the void run at the counter's rerun
+    // and at the lane's repeat; none else.
+    HeatStage erased;
+    erased.setRun(6);
+    erased.set(HeatPhase::Running);
+    erased.aborted();
+    EXPECT_FALSE(erased.runErased(6)) << "aborted, its laps still stand";
+    erased.segmentStarted();
+    EXPECT_TRUE(erased.runErased(6));
+    erased.aborted();
+    erased.commandRun(HeatCommand::RepeatLane);
+    EXPECT_FALSE(erased.runErased(7)) << "the repeat asks first";
+    erased.laneRepeated();
+    EXPECT_TRUE(erased.runErased(7));
+    EXPECT_FALSE(erased.runErased(0));
 }
 
 }  // namespace heat_stage_test

@@ -1,6 +1,7 @@
 // The lane change and its undo without a window: the index's rotation, the
 // seats' moves, carried laps, the paint of the lane grid, the team stints,
 // the race kind without lane changes and the warning of the undo.
+#include "AnswersApply.h"
 #include "Arvendo.h"
 #include "LaneChange.h"
 #include "RaceScreenRules.h"
@@ -31,7 +32,8 @@ struct Heat {
     RaceSession session;
     RaceScreenModel model{t.app, session};
     NoPanels panels;
-    LaneChangeFlow flow{t.app, session, model};
+    test::AnswersApply answers{session};
+    LaneChangeFlow flow{t.app, session, model, answers};
     std::vector<int> drains;          // CambioCarrilEnCurso at each drain, negative when not emptied
     int stints = 0;
     std::vector<int> classified;

@@ -39,7 +39,12 @@ class LiveClassification;
 class RaceHeatLink;
 class RaceLapFanOut;
 
-class RaceRunLife : public QObject, public HeatLoad, public RunEnding, public LaunchWindows, public RaceScreenHost {
+class RaceRunLife : public QObject,
+                    public HeatLoad,
+                    public RunEnding,
+                    public LaunchWindows,
+                    public RaceScreenHost,
+                    public HeatFlowOwner {
     Q_OBJECT
 public:
     // `screens` opens and shows the run's windows; `fanOut` redraws them at
@@ -106,7 +111,7 @@ public:
     // run's beginning to the run's end.
     RaceHeatRun* heatRun() const { return heatRun_.get(); }
     // The running heat's flow, for as long.
-    HeatFlow* heatFlow() const { return flow_.get(); }
+    HeatFlow* heatFlow() const override { return flow_.get(); }
     // The race heat's flow retired and its run object let go (unregistered
     // from the link): the run ends.
     void dropHeatRun();

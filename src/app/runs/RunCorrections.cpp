@@ -6,6 +6,7 @@
 #include "AskingWindow.h"
 #include "Database.h"
 #include "DriverChange.h"
+#include "HeatFlow.h"
 #include "HeatLoading.h"
 #include "HeatRepeat.h"
 #include "HeatTicket.h"
@@ -42,11 +43,13 @@
 namespace vk {
 
 RunCorrections::RunCorrections(Arvendo& app, RaceSession& session, RunScreens& screens, RaceHeatServices& heat,
-                               TeamSummary& summary, LiveClassification& classification, HistorialWriter& writer)
+                               HeatFlowOwner& flows, TeamSummary& summary, LiveClassification& classification,
+                               HistorialWriter& writer)
     : app_(app),
       session_(session),
       screens_(screens),
       heat_(heat),
+      flows_(flows),
       summary_(summary),
       classification_(classification),
       writer_(writer)
@@ -79,32 +82,28 @@ void RunCorrections::execCorrection(QDialog* dialog)
     if (owner && owner != dialog && dialog->parentWidget() != owner) dialog->setParent(owner, dialog->windowFlags());
     // Where the heat is as the box opens, unless an outer box recorded it.
     const bool outer = !typedFor_;
-    const ActiveRun* run = session_.activeRun();
-    if (outer && screen && run) typedFor_ = TypedFor{run->ticket(), raceHeatOf(session_)->tables.ArrayClas()};
-    if (showModal)
-        showModal(dialog);
-    else
-        dialog->exec();
+    if (outer)
+        if (HeatFlow* flow = flows_.heatFlow()) typedFor_ = flow->openBox();
+    dialog->exec();
     if (outer) typedFor_.reset();
     giveBackTo(owner);
 }
 
-bool RunCorrections::typedHeatOn(bool& moved)
+ActiveRun* RunCorrections::answerFor(BoxAnswer what)
 {
-    moved = false;
-    if (!typedFor_) return true;
-    const ActiveRun* run = session_.activeRun();
-    const HeatMove move = heatMovedSince(typedFor_->ticket, run);
-    if (move == HeatMove::RunEnded) return false;
-    if (move == HeatMove::HeatMoved) {
-        app_.dialogs().msgBox(heatMovedText(move, *run, app_.Idioma), mb::OKOnly | mb::Information);
-        return false;
-    }
+    // A box opened with no race heat running applies nowhere.
+    HeatFlow* flow = flows_.heatFlow();
+    if (!flow || !typedFor_) return nullptr;
+    return flow->answerApplies(*typedFor_, what);
+}
+
+bool RunCorrections::movedSinceTyped(const ActiveRun& run)
+{
     // The seats as the box found them, also within the same segment (a
     // start that runs an aborted segment again keeps them; a lane change
     // undone and made again moves them back).
-    moved = move != HeatMove::None || !sameSeats(typedFor_->clas, raceHeatOf(session_)->tables.ArrayClas());
-    return true;
+    return !typedFor_ || typedFor_->heat != run.ticket() ||
+           !sameSeats(typedFor_->seats, raceHeatOf(session_)->tables.ArrayClas());
 }
 
 void RunCorrections::showLapCorrection(const QString& prompt, const QString& caption, const QString& laneBox)
@@ -129,7 +128,7 @@ void RunCorrections::showLapCorrection(const QString& prompt, const QString& cap
 
 Result<std::shared_ptr<Database>> RunCorrections::correctionDatabase()
 {
-    if (!raceScreen() || !session_.runActive())
+    if (!flows_.heatFlow() || !session_.runActive())
         return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     // The laps recorded so far are in the file before the manual rows.
     (void)writer_.flush();
@@ -147,35 +146,35 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
         failed.status = db.status();
         return failed;
     }
-    bool moved = false;
-    if (!typedHeatOn(moved)) {
+    // The heat flow's rule: the box's segment and its run still stand.
+    ActiveRun* run = answerFor(BoxAnswer::Laps);
+    if (!run) {
         corrections::LapCorrectionResult refused;
-        refused.outcome = corrections::LapCorrectionOutcome::Failed;
+        refused.outcome = corrections::LapCorrectionOutcome::Refused;
         return refused;
     }
-    // A run is on: the database came only with one.
-    const ActiveRun& run = *session_.activeRun();
-    const bool quick = run.quick();
+    const BoxTicket& typed = *typedFor_;
+    const bool quick = run->quick();
     corrections::LapCorrectionContext ctx;
     ctx.tables = &raceHeatOf(session_)->tables;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
     ctx.db = db->get();
     ctx.summary = quick ? nullptr : &summary_;
-    ctx.numCarriles = run.NumCarriles();
-    ctx.seatsPerHeat = run.definition().seatsPerHeat();
-    ctx.quick = run.quick();
-    ctx.heat = run.MangaEnCurso();
-    ctx.segment = run.CambioCarrilEnCurso();
+    ctx.numCarriles = run->NumCarriles();
+    ctx.seatsPerHeat = run->definition().seatsPerHeat();
+    ctx.quick = quick;
+    ctx.heat = typed.heat.manga;
+    ctx.segment = typed.heat.segment;
+    if (typed.segmentRun != 0) ctx.run = typed.segmentRun;
     ctx.totalWord = totalWord;
     ctx.teamDriver = teamDriverOfRun();
     // The heat moved on while the box was open (the lap counter, a lane
     // change): the laps go to the pilot who drove the typed lane in the
     // segment the box was opened for, and the screen is read again from the
     // race file.
-    if (moved) {
-        ctx.segment = typedFor_->ticket.segment;
-        ctx.typedClas = &typedFor_->clas;
+    if (movedSinceTyped(*run)) {
+        ctx.typedClas = &typed.seats;
         corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
         if (r.outcome == corrections::LapCorrectionOutcome::Done) {
             if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
@@ -218,23 +217,25 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
         failed.status = db.status();
         return failed;
     }
-    bool moved = false;
-    if (!typedHeatOn(moved)) return corrections::ManualEntryResult{};
-    const ActiveRun& run = *session_.activeRun();
+    // The heat flow's rule: the box's segment and its run still stand.
+    const ActiveRun* run = answerFor(BoxAnswer::Laps);
+    if (!run) {
+        corrections::ManualEntryResult refused;
+        refused.refused = true;
+        return refused;
+    }
+    const BoxTicket& typed = *typedFor_;
     corrections::ManualEntryContext ctx;
     ctx.db = db->get();
     ctx.arrayMangas = &session_.ArrayMangas;
-    ctx.arrayClas = &raceHeatOf(session_)->tables.ArrayClas();
-    ctx.seatsPerHeat = run.definition().seatsPerHeat();
-    ctx.heat = run.MangaEnCurso();
-    ctx.segment = run.CambioCarrilEnCurso();
-    ctx.segments = LaneRotationIndex::limitOf(run);
-    ctx.teamDriver = teamDriverOfRun();
     // The lanes typed are those of the segment the box was opened for.
-    if (typedFor_) {
-        ctx.segment = typedFor_->ticket.segment;
-        ctx.arrayClas = &typedFor_->clas;
-    }
+    ctx.arrayClas = &typed.seats;
+    ctx.seatsPerHeat = run->definition().seatsPerHeat();
+    ctx.heat = typed.heat.manga;
+    ctx.segment = typed.heat.segment;
+    if (typed.segmentRun != 0) ctx.run = typed.segmentRun;
+    ctx.segments = LaneRotationIndex::limitOf(*run);
+    ctx.teamDriver = teamDriverOfRun();
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
     if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
@@ -263,7 +264,8 @@ Status RunCorrections::reloadHeatAtSegment()
 void RunCorrections::restoreSegment(int segment)
 {
     ActiveRun* active = session_.activeRun();
-    if (!raceScreen() || !active) return;
+    HeatFlow* flow = flows_.heatFlow();
+    if (!flow || !active) return;
     ActiveRun& run = *active;
     const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
     RaceTables& t = heat->tables;
@@ -308,7 +310,7 @@ void RunCorrections::restoreSegment(int segment)
             markLaneCorrections(t, heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso()), *hand);
         }
     }
-    raceScreen()->model().notifyChanged();
+    flow->model().notifyChanged();
 }
 
 void RunCorrections::showPilotChange()
@@ -346,9 +348,13 @@ std::vector<int64_t> teamsOnTrack(const RaceSession& session)
 
 Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
 {
+    // The heat flow's rule: the heat is where the roster found it, or the
+    // change is refused (the operator was told).
+    ActiveRun* run = answerFor(BoxAnswer::Move);
+    if (!run) return {};
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
-        const int seats = iface::inter32Seats(session_.activeRun());
+        const int seats = iface::inter32Seats(run);
         for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
     }
     // The laps recorded so far are in the file before they change driver.
@@ -356,15 +362,18 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
     auto db = session_.Carrera->openDatabase();
     if (!db.ok()) return db.status();
-    ActiveRun* run = session_.activeRun();
-    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
     ctx.db = db->get();
     ctx.heat = run->MangaEnCurso();
-    // The laps re-attributed are those of the segment running now: the new
-    // driver took the car at its start, also when the roster was opened in
-    // the segment before and held over the counter's next start. The team's
-    // earlier segments stay with the driver who drove them, as its stints do.
-    ctx.segment = run->CambioCarrilEnCurso();
+    // The laps re-attributed are those of the run the new driver takes the
+    // car at: the one running now (or the one a relaunch goes on with).
+    // Between segments no run is running: the laps of the runs that ended
+    // stay with who drove them, and the driver takes the car at the next
+    // start.
+    const HeatStage& stage = run->stage();
+    if (stage.phase() == HeatPhase::Running)
+        ctx.run = stage.run();
+    else if (stage.interruptedRun() != 0)
+        ctx.run = stage.interruptedRun();
     ctx.now = app_.clock().now();
     ctx.teamsOnTrack = teamsOnTrack(session_);
     ctx.driverChanged = [this](int64_t team, int64_t pilot) {
@@ -372,7 +381,12 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
     };
     if (!run->quick())
         ctx.resumAfegirPilot = [this](int32_t codi, const QString& nom) { return summary_.ResumAfegirPilot(codi, nom); };
-    return corrections::changeDriver(driver, reattribute, ctx);
+    const Status changed = corrections::changeDriver(driver, reattribute, ctx);
+    // The roster stays open for another change: its answer applies to the
+    // heat as this change left it.
+    if (changed.ok())
+        if (HeatFlow* flow = flows_.heatFlow()) typedFor_ = flow->openBox();
+    return changed;
 }
 
 SeatDriver RunCorrections::teamDriver(int64_t team)

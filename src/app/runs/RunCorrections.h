@@ -2,10 +2,17 @@
 // The corrections of a running heat: the lap correction box (frmMasMenos),
 // the manual entry (frmModMan) and the team roster's driver change
 // (frmPilotsEquips), and what each does to the heat's tables and to the race
-// file. The boxes are handed to the run windows, their one owner; the heat is
-// read again through the race screen's heat services. One instance per
-// workspace, made by Program.
+// file. Each box records where the heat was as it opened (its BoxTicket) and
+// its answer goes through the heat flow's one rule (HeatFlow::answerApplies):
+// a lap correction or a lane's result lands in the segment the box was
+// opened for, under the pilot of the seat on the typed lane then, with the
+// run whose laps that segment held, or is refused (that run erased, or the
+// segment run again by the lap counter since); a driver change applies to
+// the heat as the roster found it, or is refused. The boxes are handed to
+// the run windows, their one owner; the heat is read again through the
+// race screen's heat services. One instance per workspace, made by Program.
 #include "ErrorInfo.h"
+#include "HeatTicket.h"
 #include "RaceSeams.h"
 #include "RunRoles.h"
 #include "Table2D.h"
@@ -38,10 +45,12 @@ std::vector<int64_t> teamsOnTrack(const RaceSession& session);
 class RunCorrections : public HeatCorrections, public iface::CorrectionWindows {
 public:
     // `screens` owns the boxes and places them; `heat` reloads the heat and
-    // moves the 40-panel screen's lane panels; `writer` writes the laps
-    // recorded so far before a correction touches the race file.
+    // moves the 40-panel screen's lane panels; `flows` gives the running
+    // heat's flow, whose rule the boxes answer through; `writer` writes the
+    // laps recorded so far before a correction touches the race file.
     RunCorrections(Arvendo& app, RaceSession& session, RunScreens& screens, RaceHeatServices& heat,
-                   TeamSummary& summary, LiveClassification& classification, HistorialWriter& writer);
+                   HeatFlowOwner& flows, TeamSummary& summary, LiveClassification& classification,
+                   HistorialWriter& writer);
 
     // ---- the correction boxes ------------------------------------------------
     // frmMasMenos, the lap correction box of the race screen's "+" / "-", of
@@ -56,10 +65,8 @@ public:
     frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
     frmMasMenos* masMenos() const { return masMenos_; }
     frmModMan* modMan() const { return modMan_; }
-    // Shows a correction window modally (by default its exec()).
-    std::function<void(QDialog* dialog)> showModal;
-    // showModal, with where the heat was as it opened recorded: what it
-    // corrects lands there, whatever the lap counter does meanwhile.
+    // Shows a correction window modally, with where the heat was as it
+    // opened recorded: its answer applies there, or is refused.
     void execCorrection(QDialog* dialog);
 
     // ---- HeatCorrections ---------------------------------------------------
@@ -90,26 +97,22 @@ private:
     RaceSession& session_;
     RunScreens& screens_;
     RaceHeatServices& heat_;
+    HeatFlowOwner& flows_;
     TeamSummary& summary_;
     LiveClassification& classification_;
     HistorialWriter& writer_;
     QPointer<frmPilotsEquips> pilotsEquips_;
     QPointer<frmMasMenos> masMenos_;
     QPointer<frmModMan> modMan_;
-    // Where the heat was as the open correction box was opened (its ticket)
-    // and the seats on its lanes then (ArrayClas in lane order): its
-    // correction lands there, under the pilot of that seat, also after the
-    // lap counter or a lane change moved the heat on meanwhile.
-    struct TypedFor {
-        HeatTicket ticket;
-        Table2D clas;
-    };
-    std::optional<TypedFor> typedFor_;
-    // Whether the correction of the open box can still land where it was
-    // typed for: false when its run is over or another heat is on (the
-    // operator is told); `moved` then says whether the heat has moved on
-    // since the box opened.
-    bool typedHeatOn(bool& moved);
+    // Where the heat was as the open correction box was opened.
+    std::optional<BoxTicket> typedFor_;
+    // The run, when the open box's answer of kind `what` still applies
+    // (the heat flow's rule); null when it does not (the operator was told).
+    ActiveRun* answerFor(BoxAnswer what);
+    // Whether the heat is no longer exactly where the box found it (the
+    // counter or a lane change moved it, the seats moved): the rows are then
+    // written for the box's segment and the heat read again from the file.
+    bool movedSinceTyped(const ActiveRun& run);
 };
 
 }  // namespace vk

@@ -32,6 +32,7 @@ namespace vk {
 
 class frmCarreraGen;
 class frmCarreraVPT;
+class HeatFlow;
 struct SeatDriver;
 
 // The end of the run, once its windows have closed (the run's life).
@@ -40,6 +41,15 @@ public:
     virtual ~RunEnding() = default;
     // What the run fixed at its start is let go (and kept for a repeat).
     virtual void endRun() = 0;
+};
+
+// The running race heat's flow (the run's life), through whose rule the
+// boxes of its corrections answer: from the heat run's beginning to the
+// run's end, null otherwise.
+class HeatFlowOwner {
+public:
+    virtual ~HeatFlowOwner() = default;
+    virtual HeatFlow* heatFlow() const = 0;
 };
 
 // What the run's life asks of the corrections of a running heat (the
