@@ -1071,6 +1071,42 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta <= 0")).toInt(), 0);
 }
 
+// The lane change of a segment's end comes at its time, counted from the
+// end, also when the operator comes back meanwhile from the 40-panel screen
+// to the race screen (which takes up the workspace's lane-change time as it
+// is activated): by clicking the race screen, or its tool "+" / "-",
+// whose box he then cancels.
+TEST(HeatFlowWindow, TheLaneChangeComesAtItsTimeWhenTheRaceScreenIsActivatedMeanwhile)
+{
+    for (const char* back : {"window", "mas", "menos"}) {
+        SCOPED_TRACE(back);
+        HeatRun r;
+        r.link().stopTimers();
+        ASSERT_NO_FATAL_FAILURE(bringToFront(r.screen()));
+        r.tool("Inter");
+        ASSERT_TRUE(r.run->inter32());
+        ASSERT_NO_FATAL_FAILURE(bringToFront(r.run->inter32()));
+        r.counterPhase(0xA1);
+        r.counterPhase(0xA4);
+        const ClockTimer& laneChange = *r.screen()->Timer2;
+        ASSERT_TRUE(laneChange.isActive());
+        const int due = laneChange.remainingTime();
+        ASSERT_GT(due, 2);
+        vk::test::runFor(r.t, due / 2);
+        if (back == std::string("window")) {
+            ASSERT_NO_FATAL_FAILURE(bringToFront(r.screen()));
+        } else {
+            const auto open = test::whileModal<frmMasMenos>([](frmMasMenos* box) { box->Command13->click(); });
+            QTest::mouseClick(toolButton(r.screen(), back), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(r.screen()));
+        }
+        vk::test::runFor(r.t, due - due / 2 - 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0) << "before its time";
+        vk::test::runFor(r.t, 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "at its time";
+    }
+}
+
 // The language switched on the workspace while the race screen is open:
 // its tools, their tips, its messages and its lane headings follow; the
 // heat's status stays as the lap counter set it.
