@@ -92,7 +92,11 @@ void HeatFlow::store()
     if (run()) report(storeHeatRun(session_));
 }
 
-void HeatFlow::setLaneChangeSeconds(int seconds) { Timer2->setInterval(laneChangeInterval(seconds)); }
+void HeatFlow::setLaneChangeSeconds(int seconds)
+{
+    // The same time again (the screen activated) leaves a countdown running.
+    if (const int ms = laneChangeInterval(seconds); ms != Timer2->interval()) Timer2->setInterval(ms);
+}
 
 // ---------------------------------------------------------------------------
 // The operations joined to the run around them

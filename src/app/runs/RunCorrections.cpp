@@ -81,10 +81,7 @@ void RunCorrections::execCorrection(QDialog* dialog)
     const bool outer = !typedFor_;
     const ActiveRun* run = session_.activeRun();
     if (outer && screen && run) typedFor_ = TypedFor{run->ticket(), raceHeatOf(session_)->tables.ArrayClas()};
-    if (showModal)
-        showModal(dialog);
-    else
-        dialog->exec();
+    dialog->exec();
     if (outer) typedFor_.reset();
     giveBackTo(owner);
 }

@@ -56,10 +56,9 @@ public:
     frmPilotsEquips* pilotsEquips() const { return pilotsEquips_; }
     frmMasMenos* masMenos() const { return masMenos_; }
     frmModMan* modMan() const { return modMan_; }
-    // Shows a correction window modally (by default its exec()).
-    std::function<void(QDialog* dialog)> showModal;
-    // showModal, with where the heat was as it opened recorded: what it
-    // corrects lands there, whatever the lap counter does meanwhile.
+    // Shows a correction window modally (its exec()), with where the heat
+    // was as it opened recorded: what it corrects lands there, whatever the
+    // lap counter does meanwhile.
     void execCorrection(QDialog* dialog);
 
     // ---- HeatCorrections ---------------------------------------------------
