@@ -147,13 +147,16 @@ void Program::joinWorkspace(frmConfig* w)
     w->setRunServices({raceLaunch_.get(), quickLaunch_.get(), life_.get(), runs_.get(), held_.get()});
     // The practice screen (shown by the practice start) and the practice
     // statistics.
-    practice_ = new PracticeScreens(*w, *libraries_, *runs_);
+    practice_ = new PracticeScreens(*w, *libraries_, *runs_, *writer_);
     RaceRunWindows* runs = runs_.get();
     RaceRunLife* life = life_.get();
     PracticeScreens* practice = practice_;
     life->showPracticeScreen = [practice](int lanes) { return practice->showPracticeScreen(lanes); };
     practice->showDebug = [runs] { runs->showDiagnostics(); };
     practice->nextTurn = [life] { life->practiceNextTurn(); };
+    // The practice's laps wait and are tried again with the race's.
+    HeldLaps* held = held_.get();
+    practice->lapsHeld = [held] { held->showHeldLaps(); };
     // The practice's 8-lane screens are the run windows' too: they go, with
     // the command port they write to, no later than the run windows.
     practice->interfaceScreen = [runs](int port) { return runs->interfaceScreen(port); };
@@ -225,6 +228,7 @@ std::vector<Program::Wire> Program::wires() const
     // The practice and the statistics.
     member("PracticeScreens::showDebug", practice, &PracticeScreens::showDebug);
     member("PracticeScreens::nextTurn", practice, &PracticeScreens::nextTurn);
+    member("PracticeScreens::lapsHeld", practice, &PracticeScreens::lapsHeld);
     member("PracticeScreens::interfaceScreen", practice, &PracticeScreens::interfaceScreen);
     member("StatisticsCommands::openPracticeStatistics", statistics, &StatisticsCommands::openPracticeStatistics);
     // The race panel's windows, its heat plan, its prints and its drags.

@@ -4,6 +4,7 @@
 #include "DataControl.h"
 #include "EntrantCodes.h"
 #include "HeatLoading.h"
+#include "HeatSeats.h"
 #include "LaneList.h"
 #include "LaneListTexts.h"
 #include "RaceSession.h"
@@ -15,6 +16,9 @@
 #include "TeamSummary.h"
 #include "RaceFiles.h"
 #include "TrataError.h"
+#include "Texts.h"
+
+#include <algorithm>
 
 namespace vk {
 
@@ -35,7 +39,30 @@ ErrorInfo notANumber(const QString& what, const QString& text)
     return ErrorInfo{err::TypeMismatch, what + QStringLiteral(": '") + text + QStringLiteral("'")};
 }
 
+// %1 the heat chosen, %2 the race's heats; "Maga actu." / "Current Heat" is
+// the caption of the race panel's heat states.
+const LanguageTable& launchTexts()
+{
+    static const LanguageTable table{
+        {QStringLiteral("MangaFueraDelPlan"),
+         QStringLiteral("La manga %1 no está en el plan de mangas de la carrera, que tiene %2 mangas: no se ha empezado "
+                        "nada.\r\nElija una manga de 1 a %2 en \"Maga actu.\" (doble clic), o genere y guarde de nuevo "
+                        "las mangas."),
+         QStringLiteral("Heat %1 is not in the race's heat plan, which has %2 heats: nothing was started.\r\nChoose a "
+                        "heat from 1 to %2 in \"Current Heat\" (double click), or generate and save the heats again.")},
+    };
+    return table;
+}
+
 }  // namespace
+
+QString heatOutsidePlanText(uint8_t idioma, int heat, int heats)
+{
+    return launchTexts()
+        .text(QStringLiteral("MangaFueraDelPlan"), idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano)
+        .arg(heat)
+        .arg(heats);
+}
 
 int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass)
 {
@@ -305,6 +332,16 @@ RaceLaunch::Started RaceLaunch::launchRace(const LaunchPanel& p, int lanes)
             report(Status(notANumber(QStringLiteral("txtMangaAct"), p.txtMangaAct)));
         else if (*heat > 0)
             chosen = *heat;
+    }
+    // A heat the plan does not hold (its state left from a plan generated
+    // again with fewer heats) would run on the seats of another heat of the
+    // plan, its laps stored under its own number: refused before anything
+    // starts. The choice stays, so that another start refuses it too.
+    const int planRows = session_.ArrayMangas.rowCount();
+    if (chosen > 0 && !heatInPlan(chosen, fixed.seatsPerHeat(), planRows, fixed.passes, false)) {
+        const int heats = planRows / fixed.seatsPerHeat() * std::max(fixed.passes, 1);
+        refuse(heatOutsidePlanText(app_.Idioma, chosen, heats), mb::Exclamation);
+        return Started::Nothing;
     }
     return runRace(fixed, p.txtMangaAct.isEmpty() ? 0 : chosen, p.txtMangaAct.isEmpty(), true);
 }

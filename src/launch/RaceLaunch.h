@@ -73,6 +73,10 @@ int fitStoredHeat(int stored, int seatsPerHeat, int planRows, bool singlePass);
 // `seatsPerHeat` seats (an empty plan is not).
 bool planFitsSeats(int planRows, int seatsPerHeat);
 
+// The refusal of heat `heat`, chosen for the start, that the heat plan does
+// not hold: the race has `heats` heats (the plan's, times its passes).
+QString heatOutsidePlanText(uint8_t idioma, int heat, int heats);
+
 // totalmangas: the heat number of the plan's last row, times the passes
 // when "Repetir Pasadas" is checked.
 int totalHeats(int lastHeat, bool repeatPasses, int passes);

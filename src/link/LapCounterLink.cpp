@@ -435,7 +435,13 @@ void LapCounterLink::testPort()
 {
     for (;;) {
         if (reconnect().ok()) return;
-        if (app_.ask(reconnectQuestion(), mb::YesNo | mb::Critical, kReconnectTitle) != mb::Yes) return;
+        // A device another program holds stays closed however often it is
+        // tried: the question says so, and what to do before answering Yes.
+        const bool inUse = port_ && port_->deviceInUse();
+        const QString question =
+            inUse ? portInUseQuestion(app_.Idioma, port_->CommPort(), port_->deviceName()) : reconnectQuestion();
+        const QString title = inUse ? portInUseTitle(app_.Idioma) : kReconnectTitle;
+        if (app_.ask(question, mb::YesNo | mb::Critical, title) != mb::Yes) return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ErrorInfo.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace vk::link {
 
@@ -21,6 +22,12 @@ public:
             if (Status st = setPortOpen(false); !st.ok()) return st;
         return setPortOpen(true);
     }
+    // The last open failed because another program holds the device (its
+    // serial lock, or the device's exclusive mode); the port's number n of
+    // "COMn" and the device it opens, for telling it.
+    virtual bool deviceInUse() const { return false; }
+    virtual int CommPort() const { return 0; }
+    virtual QString deviceName() const { return {}; }
     virtual Result<int> InBufferCount() = 0;
     virtual Result<QByteArray> Input() = 0;
     // Reads and drops every waiting byte.

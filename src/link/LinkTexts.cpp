@@ -56,4 +56,29 @@ QString reconnectQuestion()
                           "puerto?");
 }
 
+QString portInUseTitle(uint8_t idioma)
+{
+    return idioma == 2 ? QStringLiteral("Attention") : kReconnectTitle;
+}
+
+QString portInUseQuestion(uint8_t idioma, int commPort, const QString& device)
+{
+    // %1 the port ("COM1"), %2 its device.
+    static const LanguageTable table{
+        {QStringLiteral("EnUso"),
+         QStringLiteral("El puerto %1 (%2) está en uso por otro programa y no se puede abrir: no llegarán vueltas. "
+                        "Cierre el programa que lo usa (otro Velkor 2002, o un programa de comunicaciones) y conteste "
+                        "Sí para abrirlo de nuevo. Con No queda cerrado hasta que lo abra guardando los parámetros "
+                        "generales, o con \"Opciones\", \"Resetear puerto\" en la pantalla de carrera.\r\n"
+                        "Quiere probar a reconectar el puerto?"),
+         QStringLiteral("Port %1 (%2) is in use by another program and cannot be opened: no laps will arrive. Close "
+                        "the program that uses it (another Velkor 2002, or a terminal program) and answer Yes to open "
+                        "it again. With No it stays closed until you open it by saving the general parameters, or with "
+                        "\"Options\", \"Resetear puerto\" on the race screen.\r\n"
+                        "Do you want to try to reconnect the port?")},
+    };
+    return table.text(QStringLiteral("EnUso"), idioma == 2 ? uint8_t(2) : uint8_t(1))
+        .arg(QStringLiteral("COM%1").arg(commPort), device);
+}
+
 }  // namespace vk::link

@@ -28,5 +28,10 @@ QString phaseStatusText(Phase phase, ScreenKind screen, uint8_t idioma);
 // The reconnection question, the same in both languages.
 inline const QString kReconnectTitle = QStringLiteral("Atención");
 QString reconnectQuestion();
+// The reconnection question when another program holds the port's device
+// (`commPort` n of "COMn", `device` its device): that is said, in the
+// operator's language, with what to do before answering; and its title.
+QString portInUseQuestion(uint8_t idioma, int commPort, const QString& device);
+QString portInUseTitle(uint8_t idioma);
 
 }  // namespace vk::link

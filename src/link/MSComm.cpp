@@ -222,6 +222,9 @@ Status MSComm::setPortOpen(bool open)
 
 Status MSComm::reopen()
 {
+    // What the last open found is told only of this one.
+    notSerial_ = false;
+    inUse_ = false;
     const QString held = port_.isOpen() ? openDevice_ : heldDevice_;
     if (Status st = setPortOpen(false); !st.ok()) return st;
     const bool named = entryNamed(workingFolder_, comEntry(workingFolder_, commPort_));

@@ -36,7 +36,7 @@ public:
     void setWorkingFolder(const QString& folder) { workingFolder_ = folder; }
     QString workingFolder() const { return workingFolder_; }
 
-    int CommPort() const { return commPort_; }
+    int CommPort() const override { return commPort_; }
     // Fails with 8002 for a number below 1 and with 8005 while the port is open.
     Status setCommPort(int n);
 
@@ -64,7 +64,7 @@ public:
     bool notSerialDevice() const { return notSerial_; }
     // The last open failed (8005) because another program holds the device:
     // its serial lock is taken, or the device refuses a second open.
-    bool deviceInUse() const { return inUse_; }
+    bool deviceInUse() const override { return inUse_; }
     // The reconnection after the device failed: the port opens the device it
     // held again, or the one its COMn entry in the working folder now names.
     // It never falls back to another of the machine's own devices: a lap
@@ -88,7 +88,7 @@ public:
     // The entry COMn of the working folder, when there is one; empty
     // otherwise.
     static QString entryPath(const QString& workingFolder, int n);
-    QString deviceName() const { return resolveDevice(workingFolder_, commPort_); }
+    QString deviceName() const override { return resolveDevice(workingFolder_, commPort_); }
     // The device the open port holds (it stays the same when the COMn entry
     // changes afterwards); empty while the port is closed.
     QString openDevice() const { return port_.isOpen() ? openDevice_ : QString(); }

@@ -4,8 +4,13 @@
 #include "RaceFiles.h"
 #include "WorkFolder.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -91,6 +96,90 @@ void passRealTime(int ms)
         followed = now;
     } while (followed < ms);
 }
+
+struct ModalWatch::State {
+    std::function<bool(QWidget*)> fits;
+    std::function<void(QWidget*)> act;
+    std::string box;
+    ModalOpens opens = ModalOpens::Must;
+    int boundMs = 0;
+    std::source_location at;
+    QDeadlineTimer deadline;
+    QTimer poll;
+    bool ran = false;
+    bool failed = false;
+};
+
+namespace {
+
+// Set on a box while an action runs on it: no other watch takes it.
+constexpr char kActedOn[] = "vkTestActedOn";
+
+// The box closed as its window's close closes it: a dialog's modal loop
+// ends with it.
+void closeBox(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    else w->close();
+}
+
+void pollModal(ModalWatch::State& s)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    const bool free = w && w->isVisible() && !w->property(kActedOn).toBool();
+    if (free && s.fits(w)) {
+        s.poll.stop();
+        s.ran = true;
+        const QPointer<QWidget> box = w;
+        box->setProperty(kActedOn, true);
+        s.act(box.data());
+        if (!box) return;
+        box->setProperty(kActedOn, QVariant());
+        if (box->isVisible()) {
+            ADD_FAILURE_AT(s.at.file_name(), int(s.at.line())) << s.box << " left open by the test's action: closed";
+            closeBox(box);
+        }
+        return;
+    }
+    if (!s.deadline.hasExpired()) return;
+    s.poll.stop();
+    if (s.opens == ModalOpens::May) return;
+    s.failed = true;
+    ADD_FAILURE_AT(s.at.file_name(), int(s.at.line()))
+        << "no " << s.box << " opened within " << s.boundMs << " ms"
+        << (free ? std::string(", closed ") + w->metaObject()->className() + " in its place" : std::string());
+    if (free) closeBox(w);
+}
+
+}  // namespace
+
+ModalWatch::ModalWatch(std::function<bool(QWidget*)> fits, std::function<void(QWidget*)> act, std::string box,
+                       ModalOpens opens, int boundMs, std::source_location at)
+    : state_(std::make_shared<State>())
+{
+    State& s = *state_;
+    s.fits = std::move(fits);
+    s.act = std::move(act);
+    s.box = std::move(box);
+    s.opens = opens;
+    s.boundMs = boundMs;
+    s.at = at;
+    s.deadline = QDeadlineTimer(boundMs);
+    // Every turn of whichever loop runs, the box's own one included.
+    s.poll.setInterval(1);
+    QObject::connect(&s.poll, &QTimer::timeout, [&s] { pollModal(s); });
+    s.poll.start();
+}
+
+ModalWatch::~ModalWatch()
+{
+    State& s = *state_;
+    s.poll.stop();
+    if (!s.ran && !s.failed && s.opens == ModalOpens::Must)
+        ADD_FAILURE_AT(s.at.file_name(), int(s.at.line())) << "no " << s.box << " opened";
+}
+
+bool ModalWatch::ran() const { return state_->ran; }
 
 TestApp::~TestApp()
 {

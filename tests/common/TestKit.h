@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <source_location>
+#include <string>
 
 namespace vk {
 class Database;
@@ -116,6 +119,48 @@ void fireTool(Window& window, const QString& name, std::source_location at = std
         return;
     }
     action->trigger();
+}
+
+// Whether the box an action is armed on must open (a box that does not
+// fails the test) or may (the test asks ran()).
+enum class ModalOpens { Must, May };
+
+// An action armed on the next modal box of a class, made by whileModal. It
+// runs while the program's own modal loop (the box's exec()) holds the box
+// open and shown, from a timer of that loop on the real time (the program's
+// clock, moved by hand or not, plays no part). Its end disarms it.
+class ModalWatch {
+public:
+    ModalWatch(std::function<bool(QWidget*)> fits, std::function<void(QWidget*)> act, std::string box, ModalOpens opens,
+               int boundMs, std::source_location at);
+    // A box that had to open and did not fails the test here.
+    ~ModalWatch();
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+    // Whether the action ran on a box.
+    bool ran() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Arms `act` on the next modal box of class Box that the program opens:
+// armed just before the click that opens it, it runs once the box's modal
+// loop shows it, and usually ends as the operator does, with the box's
+// button or its close. A box the action leaves open fails the test and is
+// closed, as is another modal box still up when no Box opened within
+// `boundMs` real milliseconds: a test that goes wrong fails, it never hangs.
+//   auto box = test::whileModal<frmModMan>([&](frmModMan* m) { ...; m->Command17->click(); });
+//   fireTool(screen, "ModMan");
+template <class Box, class Act>
+[[nodiscard]] ModalWatch whileModal(Act&& act, ModalOpens opens = ModalOpens::Must, int boundMs = 30000,
+                                    std::source_location at = std::source_location::current())
+{
+    return ModalWatch([](QWidget* w) { return dynamic_cast<Box*>(w) != nullptr; },
+                      [act = std::forward<Act>(act)](QWidget* w) mutable { act(dynamic_cast<Box*>(w)); },
+                      Box::staticMetaObject.className(), opens, boundMs, at);
 }
 
 }  // namespace vk::test

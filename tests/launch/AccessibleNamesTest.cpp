@@ -110,11 +110,22 @@ TEST(AccessibleNames, TheWindowsOfARaceNameEveryControl)
         ASSERT_NE(r.screen(), nullptr);
         r.link().stopTimers();
         windows.emplace_back(QStringLiteral("race screen"), r.screen());
-        r.corrections->showModal = [](QDialog*) {};
-        r.tool("mas");
-        windows.emplace_back(QStringLiteral("lap correction"), r.corrections->masMenos());
-        r.tool("ModMan");
-        windows.emplace_back(QStringLiteral("manual entry"), r.corrections->modMan());
+        const size_t made = windows.size();  // the windows the test makes come after these
+        // The correction boxes, looked at while they are open.
+        {
+            const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+                EXPECT_EQ(badNames(box).join(QStringLiteral("\n")).toStdString(), "") << "lap correction";
+                box->Command13->click();  // "Cancelar"
+            });
+            r.tool("mas");
+        }
+        {
+            const auto open = test::whileModal<frmModMan>([&](frmModMan* box) {
+                EXPECT_EQ(badNames(box).join(QStringLiteral("\n")).toStdString(), "") << "manual entry";
+                box->Command18->click();  // "Cancelar"
+            });
+            r.tool("ModMan");
+        }
         windows.emplace_back(QStringLiteral("add pilot"), new frmPilots(r.t.app, r.path, RaceKind::fromIndex(0), false));
         windows.emplace_back(QStringLiteral("team roster"), new frmPilotsEquips(r.t.app, r.path, RaceKind::fromIndex(2), false));
         windows.emplace_back(QStringLiteral("classification"), new frmGeneral(r.t.app, r.session));
@@ -126,7 +137,7 @@ TEST(AccessibleNames, TheWindowsOfARaceNameEveryControl)
             ASSERT_TRUE(w) << name.toStdString();
             EXPECT_EQ(badNames(w).join(QStringLiteral("\n")).toStdString(), "") << name.toStdString();
         }
-        for (size_t i = 4; i < windows.size(); ++i) delete windows[i].second.data();
+        for (size_t i = made; i < windows.size(); ++i) delete windows[i].second.data();
         r.t.dialogs->clear();
     }
 }

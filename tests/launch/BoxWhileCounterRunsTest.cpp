@@ -13,7 +13,6 @@
 #include "frmMasMenos.h"
 #include "frmModMan.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -268,14 +267,12 @@ TEST(CorrectionBoxes, ALapCorrectionTypedAtTheEndLandsInTheSegmentItWasTypedFor)
         LiveRace race(Arvendo::Castellano);
         ASSERT_TRUE(race.drive(2));
         bool drove = false;
-        race.corrections->showModal = [&](QDialog* d) {
-            auto* box = qobject_cast<frmMasMenos*>(d);
-            ASSERT_TRUE(box);
+        const auto typed = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
             box->mskMasMenos->setText(QStringLiteral("2"));
             race.laneChange();
             drove = race.startsAndDrivesTwo();
-            box->Command12_Click();  // "Aceptar"
-        };
+            box->Command12->click();  // "Aceptar"
+        });
         race.tool(add ? "mas" : "menos");
         ASSERT_TRUE(drove);
         ASSERT_TRUE(race.finishes());
@@ -307,9 +304,7 @@ TEST(CorrectionBoxes, AManualResultTypedDuringTheSegmentLandsInIt)
     race.t.dialogs->clear();
     const auto laps = [&] { return race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(); };
     bool drove = false;
-    race.corrections->showModal = [&](QDialog* d) {
-        auto* m = qobject_cast<frmModMan*>(d);
-        ASSERT_TRUE(m);
+    const auto typed = test::whileModal<frmModMan>([&](frmModMan* m) {
         drove = device.sendSegment(3) && waitUntil([&] {
             return laps() >= 6 && race.screen()->heatPhase() == HeatPhase::SegmentEnded;
         }, 60000);
@@ -318,8 +313,8 @@ TEST(CorrectionBoxes, AManualResultTypedDuringTheSegmentLandsInIt)
         m->GModMan->item(1, 2)->setText(QStringLiteral("2.950"));
         m->GModMan->item(1, 3)->setText(QStringLiteral("3"));
         race.t.dialogs->answer(mb::Yes);
-        m->Command17_Click();  // "Accept"
-    };
+        m->Command17->click();  // "Accept"
+    });
     race.tool("ModMan");
     ASSERT_TRUE(drove);
     EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 1);

@@ -9,7 +9,6 @@
 #include "QtPrinters.h"
 #include "frmMasMenos.h"
 
-#include <QDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,13 +74,13 @@ TEST(CorrectionRelaunch, ACorrectionMadeBeforeTheRelaunchCountsWithTheNextLaps)
         const auto items = device.segmentItems(3);
         const auto parts = link::test::split(items, link::test::lapItem(items, 2, 2));
         ASSERT_TRUE(race->send(parts.first, 4));
-        race->corrections->showModal = [&](QDialog* d) {
-            auto* box = qobject_cast<frmMasMenos*>(d);
-            ASSERT_TRUE(box);
-            box->mskMasMenos->setText(QStringLiteral("1"));
-            box->Command12_Click();  // "Aceptar"
-        };
-        race->tool(c.add ? "mas" : "menos");
+        {
+            const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+                box->mskMasMenos->setText(QStringLiteral("1"));
+                box->Command12->click();  // "Aceptar"
+            });
+            race->tool(c.add ? "mas" : "menos");
+        }
         EXPECT_EQ(race->totalOfSeat0(), QString::fromLatin1(c.afterCorrection));
 
         // Left while the segment runs, and launched again.

@@ -75,16 +75,18 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     frmCarreraVPT& screen = *r.screen();
     iface::frmInter32* inter = r.run->inter32();
     ASSERT_TRUE(inter);
-    r.corrections->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
 
     // Marta takes team 1's car before the start.
-    inter->Command1_Click();
-    frmPilotsEquips* roster = r.corrections->pilotsEquips();
-    ASSERT_TRUE(roster);
-    roster->TDBGrid1->setCurrentCell(0, 0);  // T01
-    roster->TDBPilots->setCurrentCell(0, 0);  // Marta
-    roster->CmdOk_Click();
+    {
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
+            roster->TDBGrid1->setCurrentCell(0, 0);  // T01
+            roster->TDBPilots->setCurrentCell(0, 0);  // Marta
+            roster->CmdOk->click();
+            roster->CmdCancel->click();  // "Cerrar"
+        });
+        inter->Command1_Click();
+    }
 
     // The heat's first segment: 3 laps on each of 10 lanes.
     sim.write("go\n");
@@ -104,12 +106,12 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     for (auto [tool, lane, laps] : {std::tuple{"mas", "3", "2"}, std::tuple{"menos", "4", "1"}}) {
         QAction* a = screen.tool(QString::fromLatin1(tool));
         ASSERT_TRUE(a && a->isEnabled()) << tool;
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+            box->mskMasMenos->setText(QString::fromLatin1(lane));
+            box->mskTotal->setText(QString::fromLatin1(laps));
+            box->Command12->click();
+        });
         a->trigger();
-        frmMasMenos* box = r.corrections->masMenos();
-        ASSERT_TRUE(box);
-        box->mskMasMenos->setText(QString::fromLatin1(lane));
-        box->mskTotal->setText(QString::fromLatin1(laps));
-        box->Command12_Click();
     }
     // The lane change at its time: every seat one lane on (seat 3, team 4,
     // to lane 5).
@@ -119,19 +121,27 @@ TEST(CorrectionsEndToEnd, DuringATeamHeatRunByTheSimulator)
     // Lane 5's result of this segment by hand: 7 laps, the fastest the 2nd at 4.1 s.
     QAction* modMan = screen.tool(QStringLiteral("ModMan"));
     ASSERT_TRUE(modMan && modMan->isEnabled());
-    modMan->trigger();
-    frmModMan* manual = r.corrections->modMan();
-    ASSERT_TRUE(manual);
-    manual->GModMan->item(4, 1)->setText(QStringLiteral("7"));
-    manual->GModMan->item(4, 2)->setText(QStringLiteral("4.1"));
-    manual->GModMan->item(4, 3)->setText(QStringLiteral("2"));
-    r.t.dialogs->answer(mb::Yes);
-    manual->Command17_Click();
+    {
+        const auto open = test::whileModal<frmModMan>([&](frmModMan* manual) {
+            manual->GModMan->item(4, 1)->setText(QStringLiteral("7"));
+            manual->GModMan->item(4, 2)->setText(QStringLiteral("4.1"));
+            manual->GModMan->item(4, 3)->setText(QStringLiteral("2"));
+            r.t.dialogs->answer(mb::Yes);
+            manual->Command17->click();
+        });
+        modMan->trigger();
+    }
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     // Pau takes over in the second segment; the first segment's laps stay Marta's.
-    roster->TDBPilots->setCurrentCell(1, 0);
-    ASSERT_TRUE(roster->chkCambios->isChecked());
-    roster->CmdOk_Click();
+    {
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
+            roster->TDBPilots->setCurrentCell(1, 0);
+            ASSERT_TRUE(roster->chkCambios->isChecked());
+            roster->CmdOk->click();
+            roster->CmdCancel->click();  // "Cerrar"
+        });
+        inter->Command1_Click();
+    }
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
     EXPECT_EQ(r.link().faultCount(), 0u);
 

@@ -598,18 +598,19 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     r.readerOff();
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
-    QDialog* shownModal = nullptr;
-    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     r.t.dialogs->clear();
-    s->Command1_Click();
-    frmPilotsEquips* d = r.corrections->pilotsEquips();
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(shownModal, d);
-    ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
-    d->TDBGrid1->setCurrentCell(1, 0);  // "Uno" (by name: Dos, Uno)
-    ASSERT_EQ(d->TDBPilots->rowCount(), 2);
-    d->TDBPilots->setCurrentCell(0, 0);  // Marta
-    d->CmdOk_Click();
+    {
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* d) {
+            EXPECT_EQ(d, r.corrections->pilotsEquips());
+            ASSERT_EQ(d->TDBGrid1->rowCount(), 2);
+            d->TDBGrid1->setCurrentCell(1, 0);  // "Uno" (by name: Dos, Uno)
+            ASSERT_EQ(d->TDBPilots->rowCount(), 2);
+            d->TDBPilots->setCurrentCell(0, 0);  // Marta
+            d->CmdOk->click();
+            d->CmdCancel->click();  // "Cerrar"
+        });
+        s->Command1_Click();
+    }
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 101);
     EXPECT_EQ(r.value(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")).toInt(), 101);
@@ -622,9 +623,16 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 2 AND Pilot = 0")).toInt(), 1);
 
     // Pau takes over; the segment's laps are his now, the stint log closes Marta's.
-    d->TDBPilots->setCurrentCell(1, 0);
-    ASSERT_TRUE(d->chkCambios->isChecked());
-    d->CmdOk_Click();
+    {
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* d) {
+            ASSERT_EQ(d->TDBPilots->rowCount(), 2);  // the team left chosen
+            d->TDBPilots->setCurrentCell(1, 0);
+            ASSERT_TRUE(d->chkCambios->isChecked());
+            d->CmdOk->click();
+            d->CmdCancel->click();  // "Cerrar"
+        });
+        s->Command1_Click();
+    }
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = 1 AND Pilot = 102")).toInt(), 2);
     EXPECT_EQ(r.value(QStringLiteral("SELECT CodiPilotE FROM HistorialEquips WHERE codipilots = 101")).toInt(), 102);
@@ -638,20 +646,22 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
 {
     HeatRun r;
     r.link().stopTimers();
-    QDialog* shownModal = nullptr;
-    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
-    r.tool("mas");
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+            EXPECT_EQ(box, r.corrections->masMenos());
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
+            EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que sumar una vuelta."));
+            EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
+            EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
+            box->mskMasMenos->setText(QStringLiteral("2 "));
+            box->mskTotal->setText(QStringLiteral("2 "));
+            r.t.app.run.ClasificacionCambiada = false;
+            box->Command12->click();
+        });
+        r.tool("mas");
+    }
     frmMasMenos* box = r.corrections->masMenos();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(shownModal, box);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("++++++++++"));
-    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que sumar una vuelta."));
-    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
-    EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
-    box->mskMasMenos->setText(QStringLiteral("2 "));
-    box->mskTotal->setText(QStringLiteral("2 "));
-    r.t.app.run.ClasificacionCambiada = false;
-    box->Command12_Click();
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
     EXPECT_TRUE(r.t.app.run.ClasificacionCambiada);
     EXPECT_EQ(box->mskTotal->text(), QStringLiteral("1 "));
@@ -666,10 +676,14 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     EXPECT_EQ(g->item(addedRow, entre::race::Added)->text(), QStringLiteral("+2"));
     EXPECT_EQ(g->item(lapsRow, entre::race::laneColumn(2))->text(), QStringLiteral("2"));
 
-    r.tool("menos");
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
-    box->mskMasMenos->setText(QStringLiteral("2 "));
-    box->Command12_Click();
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* shown) {
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("----------"));
+            shown->mskMasMenos->setText(QStringLiteral("2 "));
+            shown->Command12->click();
+        });
+        r.tool("menos");
+    }
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta = -1 AND Carril = 2")).toInt(), 1);
     EXPECT_EQ(g->item(removedRow, entre::race::Removed)->text(), QStringLiteral("-1"));
     EXPECT_EQ(g->item(lapsRow, entre::race::laneColumn(2))->text(), QStringLiteral("1"));
@@ -680,17 +694,27 @@ TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
     box->setWindowTitle(QString());
     box->lblMasMenos->clear();
     box->mskMasMenos->setText(QStringLiteral("3"));
-    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
-    QApplication::sendEvent(r.run->standings(), &minus);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("----------"));
-    EXPECT_EQ(box->lblMasMenos->text(), QStringLiteral("Entre el carril en el que restar una vuelta."));
-    EXPECT_EQ(box->mskMasMenos->text(), QStringLiteral("  "));
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* shown) {
+            EXPECT_EQ(shown, box);
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("----------"));
+            EXPECT_EQ(shown->lblMasMenos->text(), QStringLiteral("Entre el carril en el que restar una vuelta."));
+            EXPECT_EQ(shown->mskMasMenos->text(), QStringLiteral("  "));
+            shown->Command13->click();  // "Cancelar"
+        });
+        QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+        QApplication::sendEvent(r.run->standings(), &minus);
+    }
 
     // A lane that does not exist: message 15, nothing written.
-    r.tool("mas");
-    box->mskMasMenos->setText(QStringLiteral("9 "));
-    r.t.dialogs->answer(mb::OK);
-    box->Command12_Click();
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* shown) {
+            shown->mskMasMenos->setText(QStringLiteral("9 "));
+            r.t.dialogs->answer(mb::OK);
+            shown->Command12->click();
+        });
+        r.tool("mas");
+    }
     EXPECT_EQ(r.shown(), QStringList{"El Nº de carril no existe."});
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial")).toInt(), 3);
 }
@@ -741,20 +765,20 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     const QString code = r.session.ArrayMangas.text(seat, mangas::race::Codi);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100), (%1, 2, 1, 0, 3, 5000)").arg(code));
-    QDialog* shownModal = nullptr;
-    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
-    r.tool("ModMan");
-    frmModMan* m = r.corrections->modMan();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(shownModal, m);
-    ASSERT_EQ(m->GModMan->rowCount(), 4);
-    m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
-    m->GModMan->item(1, 2)->setText(QStringLiteral("12.34"));
-    EXPECT_EQ(m->GModMan->item(1, 2)->text(), QStringLiteral("12.340"));
-    m->GModMan->item(1, 3)->setText(QStringLiteral("9"));
-    r.t.dialogs->clear();
-    r.t.dialogs->answer(mb::Yes);
-    m->Command17_Click();
+    {
+        const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
+            EXPECT_EQ(m, r.corrections->modMan());
+            ASSERT_EQ(m->GModMan->rowCount(), 4);
+            m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
+            m->GModMan->item(1, 2)->setText(QStringLiteral("12.34"));
+            EXPECT_EQ(m->GModMan->item(1, 2)->text(), QStringLiteral("12.340"));
+            m->GModMan->item(1, 3)->setText(QStringLiteral("9"));
+            r.t.dialogs->clear();
+            r.t.dialogs->answer(mb::Yes);
+            m->Command17->click();
+        });
+        r.tool("ModMan");
+    }
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
     EXPECT_EQ(r.t.app.Respuesta, mb::Yes);
     EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE CodiPilot = %1 "
@@ -768,18 +792,19 @@ TEST(HeatFlowWindow, AManualLaneResultKeepsTheSegment)
     EXPECT_EQ(r.corrections->modMan(), nullptr);  // unloaded
 
     // A fastest lap after the total: refused, nothing changes.
+    const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
+        m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
+        m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
+        r.t.dialogs->answer(mb::OK);
+        m->GModMan->item(1, 1)->setText(QStringLiteral("4"));  // below the fastest lap: message, blanked
+        EXPECT_EQ(m->GModMan->item(1, 1)->text(), QStringLiteral(" "));
+        r.t.dialogs->answer(mb::Yes);
+        m->Command17->click();
+        const QString rows = QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 1");
+        EXPECT_EQ(r.value(rows.arg(code)).toInt(), 2);
+        m->Command18->click();
+    });
     r.tool("ModMan");
-    m = r.corrections->modMan();
-    ASSERT_NE(m, nullptr);
-    m->GModMan->item(1, 3)->setText(QStringLiteral("12"));
-    m->GModMan->item(1, 2)->setText(QStringLiteral("5"));
-    r.t.dialogs->answer(mb::OK);
-    m->GModMan->item(1, 1)->setText(QStringLiteral("4"));  // below the fastest lap: message, blanked
-    EXPECT_EQ(m->GModMan->item(1, 1)->text(), QStringLiteral(" "));
-    r.t.dialogs->answer(mb::Yes);
-    m->Command17_Click();
-    EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE CodiPilot = %1 AND CambioCarril = 1").arg(code)).toInt(), 2);
-    m->Command18_Click();
 }
 
 // A manual total replaces the result of the segment the lane is running, in
@@ -824,14 +849,15 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
             r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                  "VALUES (%1, 1, 1, -1, 0, 9999999)").arg(code));
 
-        r.corrections->showModal = [](QDialog*) {};
-        r.tool("ModMan");
-        frmModMan* m = r.corrections->modMan();
-        ASSERT_NE(m, nullptr);
-        m->GModMan->item(0, 1)->setText(QStringLiteral("6"));
-        r.t.dialogs->clear();
-        r.t.dialogs->answer(mb::Yes);
-        m->Command17_Click();
+        {
+            const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
+                m->GModMan->item(0, 1)->setText(QStringLiteral("6"));
+                r.t.dialogs->clear();
+                r.t.dialogs->answer(mb::Yes);
+                m->Command17->click();
+            });
+            r.tool("ModMan");
+        }
         EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
 
         EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(CambioCarril || ':' || Vuelta || ':' || Tiempo, ' ') FROM "
@@ -863,14 +889,15 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     ASSERT_EQ(r.laneOf(0), 2);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100)").arg(code));
-    r.corrections->showModal = [](QDialog*) {};
-    r.tool("ModMan");
-    frmModMan* m = r.corrections->modMan();
-    ASSERT_NE(m, nullptr);
-    m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
-    r.t.dialogs->clear();
-    r.t.dialogs->answer(mb::Yes);
-    m->Command17_Click();
+    {
+        const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
+            m->GModMan->item(1, 1)->setText(QStringLiteral("10"));
+            r.t.dialogs->clear();
+            r.t.dialogs->answer(mb::Yes);
+            m->Command17->click();
+        });
+        r.tool("ModMan");
+    }
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     ASSERT_EQ(r.laneOf(0), 2);
     EXPECT_EQ(r.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(2)), 10);  // this segment
@@ -926,24 +953,29 @@ TEST(HeatFlowWindow, TheBoxesOfTheRunWindowsBelongToTheWindowThatAsked)
         EXPECT_EQ(owners, (QList<QWidget*>{screen, screen, screen})) << r.shown().join('|').toStdString();
         EXPECT_EQ(QApplication::activeWindow(), screen);
 
-        QDialog* shownModal = nullptr;
-        r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
-        r.tool("ModMan");
-        ASSERT_TRUE(shownModal);
-        EXPECT_EQ(shownModal->parentWidget(), screen);
-        EXPECT_EQ(QApplication::activeWindow(), screen);
+        {
+            const auto open = test::whileModal<frmModMan>([&](frmModMan* box) {
+                EXPECT_EQ(box->parentWidget(), screen);
+                box->Command18->click();  // "Cancelar"
+            });
+            r.tool("ModMan");
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
 
         r.tool("carreragen");
         frmCarreraGen* standings = r.run->standings();
         ASSERT_TRUE(standings);
         ASSERT_NO_FATAL_FAILURE(bringToFront(standings));
-        shownModal = nullptr;
-        QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
-        QApplication::sendEvent(standings, &minus);
-        ASSERT_TRUE(shownModal);
-        EXPECT_EQ(shownModal, r.corrections->masMenos());
-        EXPECT_EQ(shownModal->parentWidget(), standings);
-        EXPECT_EQ(QApplication::activeWindow(), standings);
+        {
+            const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+                EXPECT_EQ(box, r.corrections->masMenos());
+                EXPECT_EQ(box->parentWidget(), standings);
+                box->Command13->click();  // "Cancelar"
+            });
+            QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+            QApplication::sendEvent(standings, &minus);
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(standings));
     }
 }
 
@@ -974,16 +1006,16 @@ TEST(HeatFlowWindow, OneClickOnARaceScreenToolWithThe40PanelScreenInFront)
         iface::frmInter32* panels = r.run->inter32();
         ASSERT_TRUE(panels && panels->isVisible());
 
-        QDialog* shownModal = nullptr;
-        r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
         for (const char* name : {"ModMan", "mas", "menos"}) {
             ASSERT_NO_FATAL_FAILURE(bringToFront(panels));
-            shownModal = nullptr;
             QWidget* button = toolButton(screen, name);
             ASSERT_TRUE(button && button->isVisible()) << name;
+            const auto open = test::whileModal<QDialog>([&](QDialog* box) {
+                EXPECT_EQ(box->parentWidget(), screen) << name;
+                box->reject();  // "Cancelar"
+            });
             QTest::mouseClick(button, Qt::LeftButton);
-            ASSERT_TRUE(shownModal) << name;
-            EXPECT_EQ(shownModal->parentWidget(), screen) << name;
+            EXPECT_TRUE(open.ran()) << name;
             EXPECT_TRUE(QTest::qWaitForWindowActive(screen)) << name;
         }
         for (const char* name : {"repecarril", "repmanga"}) {
@@ -1036,27 +1068,29 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
 {
     HeatRun r;
     r.link().stopTimers();
-    QDialog* shownModal = nullptr;
-    r.corrections->showModal = [&](QDialog* d) { shownModal = d; };
     auto keys = [&](const char* when) {
         for (const QString& key : {QStringLiteral("+"), QStringLiteral("-")}) {
+            const auto none = test::whileModal<QDialog>([](QDialog* box) { box->reject(); }, test::ModalOpens::May);
             QKeyEvent e(QEvent::KeyPress, key == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier, key);
             QApplication::sendEvent(r.screen(), &e);
-            EXPECT_EQ(shownModal, nullptr) << when << " " << key.toStdString();
+            EXPECT_FALSE(none.ran()) << when << " " << key.toStdString();
         }
     };
     // A segment run and ended by the lap counter, then its automatic lane change.
-    r.laneChangeTime(QStringLiteral("0"));
     r.counterPhase(0xA1);
     r.counterPhase(0xA4);
     // Until the lane change the seats are on the segment's lanes: the
     // correction lands on the segment just ended.
-    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
-    QApplication::sendEvent(r.screen(), &plus);
-    EXPECT_EQ(shownModal, r.corrections->masMenos()) << "at the segment's end";
-    shownModal = nullptr;
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+            EXPECT_EQ(box, r.corrections->masMenos()) << "at the segment's end";
+            box->Command13->click();  // "Cancelar"
+        });
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+        QApplication::sendEvent(r.screen(), &plus);
+    }
     r.t.dialogs->answer(mb::OK);
-    vk::test::runFor(r.t, 1);
+    ASSERT_TRUE(runToTimeout(r.t, *r.screen()->Timer2));
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     keys("after the lane change");
     if (r.value(QStringLiteral("SELECT count(*) FROM EstadoCarrera WHERE Manga = 1")).toInt() == 0)
@@ -1070,6 +1104,42 @@ TEST(HeatFlowWindow, PlusAndMinusBetweenSegmentsAndHeatsOpenNoCorrection)
     ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
     keys("on the heat Siguiente Manga loaded");
     EXPECT_EQ(r.value(QStringLiteral("SELECT count(*) FROM Historial WHERE Vuelta <= 0")).toInt(), 0);
+}
+
+// The lane change of a segment's end comes at its time, counted from the
+// end, also when the operator comes back meanwhile from the 40-panel screen
+// to the race screen (which takes up the workspace's lane-change time as it
+// is activated): by clicking the race screen, or its tool "+" / "-",
+// whose box he then cancels.
+TEST(HeatFlowWindow, TheLaneChangeComesAtItsTimeWhenTheRaceScreenIsActivatedMeanwhile)
+{
+    for (const char* back : {"window", "mas", "menos"}) {
+        SCOPED_TRACE(back);
+        HeatRun r;
+        r.link().stopTimers();
+        ASSERT_NO_FATAL_FAILURE(bringToFront(r.screen()));
+        r.tool("Inter");
+        ASSERT_TRUE(r.run->inter32());
+        ASSERT_NO_FATAL_FAILURE(bringToFront(r.run->inter32()));
+        r.counterPhase(0xA1);
+        r.counterPhase(0xA4);
+        const ClockTimer& laneChange = *r.screen()->Timer2;
+        ASSERT_TRUE(laneChange.isActive());
+        const int due = laneChange.remainingTime();
+        ASSERT_GT(due, 2);
+        vk::test::runFor(r.t, due / 2);
+        if (back == std::string("window")) {
+            ASSERT_NO_FATAL_FAILURE(bringToFront(r.screen()));
+        } else {
+            const auto open = test::whileModal<frmMasMenos>([](frmMasMenos* box) { box->Command13->click(); });
+            QTest::mouseClick(toolButton(r.screen(), back), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(r.screen()));
+        }
+        vk::test::runFor(r.t, due - due / 2 - 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0) << "before its time";
+        vk::test::runFor(r.t, 1);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "at its time";
+    }
 }
 
 // The language switched on the workspace while the race screen is open:

@@ -84,23 +84,29 @@ TEST(ProgramComposition, EveryCallerReachesItsPartOfTheRun)
     // the corrections' one lap correction box, which the run windows own.
     QStringList boxes;
     QList<QDialog*> shownBoxes;
-    corrections.showModal = [&](QDialog* d) {
-        boxes << QString::fromLatin1(d->metaObject()->className());
-        shownBoxes << d;
+    // Each opening: the box open is recorded and cancelled.
+    const auto opening = [&](const std::function<void()>& open) {
+        const auto shown = test::whileModal<QDialog>([&](QDialog* d) {
+            boxes << QString::fromLatin1(d->metaObject()->className());
+            shownBoxes << d;
+            d->reject();
+        });
+        open();
     };
     QPointer<iface::frmInter32> inter32 = windows.loadInter32();
     ASSERT_TRUE(inter32);
-    inter32->keyTyped(QLatin1Char('+'));
+    opening([&] { inter32->keyTyped(QLatin1Char('+')); });
     QPointer<frmCarreraGen> standings = windows.loadStandings();
     ASSERT_TRUE(standings && standings->openLapCorrection);
-    standings->openLapCorrection(QStringLiteral("?"), QStringLiteral("++++++++++"));
+    opening([&] { standings->openLapCorrection(QStringLiteral("?"), QStringLiteral("++++++++++")); });
     RaceScreenCorrections& screenTools = corrections;
-    screenTools.showLapCorrection(QStringLiteral("?"), QStringLiteral("----------"), QStringLiteral("  "));
+    opening([&] {
+        screenTools.showLapCorrection(QStringLiteral("?"), QStringLiteral("----------"), QStringLiteral("  "));
+    });
     EXPECT_EQ(boxes, (QStringList(3, QStringLiteral("vk::frmMasMenos"))));
     QPointer<frmMasMenos> box = corrections.masMenos();
     ASSERT_TRUE(box);
     for (QDialog* d : shownBoxes) EXPECT_EQ(d, box.data());
-    corrections.showModal = nullptr;
 
     // An 8-lane screen's close, and the workspace's CerrarCarrera, close the
     // run windows (and end the run, whose definition a repeat starts from).

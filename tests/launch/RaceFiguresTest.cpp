@@ -136,7 +136,6 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     ASSERT_TRUE(r.screen());
     frmCarreraVPT& screen = *r.screen();
     ASSERT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
-    r.corrections->showModal = [](QDialog*) {};
     r.t.dialogs->clear();
     for (int segment = 1; segment <= 4; ++segment) ASSERT_TRUE(sim.segment(r, 4 * 18 + segment * 4 * 5)) << segment;
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
@@ -188,14 +187,16 @@ TEST(RaceFigures, AManualLaneResultKeepsTheOtherFigures)
     std::string& lastLap = before[size_t(entre::race::lastRowOf(seatOnLaneOne))][size_t(entre::race::laneColumn(1))];
     ASSERT_EQ(lastLap, "03.068");
     lastLap.clear();
-    r.tool("ModMan");
-    frmModMan* manual = r.corrections->modMan();
-    ASSERT_TRUE(manual);
-    manual->GModMan->item(0, 1)->setText(QStringLiteral("5"));
-    manual->GModMan->item(0, 2)->setText(QStringLiteral("3.031"));
-    manual->GModMan->item(0, 3)->setText(QStringLiteral("4"));
-    r.t.dialogs->answer(mb::Yes);
-    manual->Command17_Click();
+    {
+        const auto open = test::whileModal<frmModMan>([&](frmModMan* manual) {
+            manual->GModMan->item(0, 1)->setText(QStringLiteral("5"));
+            manual->GModMan->item(0, 2)->setText(QStringLiteral("3.031"));
+            manual->GModMan->item(0, 3)->setText(QStringLiteral("4"));
+            r.t.dialogs->answer(mb::Yes);
+            manual->Command17->click();
+        });
+        r.tool("ModMan");
+    }
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1);
     EXPECT_EQ(r.value(QStringLiteral("SELECT group_concat(Vuelta || ':' || Tiempo, ' ') FROM Historial WHERE Manga = 2 "

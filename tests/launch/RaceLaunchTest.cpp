@@ -265,6 +265,116 @@ TEST(RaceLaunch, AChosenHeatAndRepeatedPasses)
     EXPECT_EQ(r.screen()->lblManga()->text(), "Open Manga 2");
 }
 
+namespace {
+
+// A double click on heat `manga`'s row of the race panel's heat states, as
+// the operator chooses where the next start begins; the row is added when
+// the file has none (a heat left from an earlier plan).
+void chooseHeatRow(RaceRun& r, int manga)
+{
+    if (r.value(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = %1").arg(manga)).toInt() == 0)
+        r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (%1, 'Empezada')").arg(manga));
+    ASSERT_TRUE(r.session.Estado->Refresh().ok());
+    r.w->syncGrids(r.session.Estado);
+    QAbstractItemModel* states = r.tab.TDBGrid4->model();
+    for (int row = 0; row < states->rowCount(); ++row) {
+        if (states->index(row, 0).data().toInt() != manga) continue;
+        r.tab.TDBGrid4->setCurrentIndex(states->index(row, 0));
+        Q_EMIT r.tab.TDBGrid4->DblClick();
+        ASSERT_EQ(r.tab.txtMangaAct->text(), QString::number(manga));
+        return;
+    }
+    FAIL() << "no row of heat " << manga;
+}
+
+// "GO!!" after the choice, which applies the heat generation mode again:
+// its question about the plan not saved (message 8) answered Yes, then
+// `answers`. The boxes shown after that question.
+QStringList start(RaceRun& r, std::initializer_list<int> answers = {})
+{
+    r.t.dialogs->clear();
+    const bool unsaved = r.tab.cmdSaveMangas->isEnabled();
+    if (unsaved) r.t.dialogs->answer(mb::Yes);
+    for (int a : answers) r.t.dialogs->answer(a);
+    r.tab.btnGOC->click();
+    QStringList boxes = r.shown();
+    if (unsaved && !boxes.isEmpty() && boxes.first() == r.w->mensaje(8)) boxes.removeFirst();
+    return boxes;
+}
+
+}  // namespace
+
+// A heat chosen among the heat states that the plan does not hold (the
+// heats were generated again, fewer than before, and the old heat's state
+// is still listed) would run on the seats of another heat of the plan, its
+// laps stored under its own number. The start refuses it, in the operator's
+// language, before anything starts; a heat of the plan starts as chosen.
+// With repeated passes the heats of the later passes are in the plan.
+TEST(RaceLaunch, AChosenHeatTheHeatPlanDoesNotHoldStartsNothing)
+{
+    struct Case {
+        uint8_t idioma;
+        int passes;
+        int chosen;
+        int heats;  // the race's heats, plan times passes
+    } cases[] = {
+        {Arvendo::Castellano, 1, 3, 2},
+        {Arvendo::English, 1, 3, 2},
+        {Arvendo::Castellano, 2, 5, 4},
+        {Arvendo::Castellano, 1, 2, 2},
+        {Arvendo::Castellano, 2, 3, 4},  // the second pass of heat 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "idioma " << int(c.idioma) << ", passes " << c.passes << ", heat " << c.chosen);
+        RaceRun r(4, 2, QStringLiteral("1,2,3,4"), c.idioma);
+        if (c.passes > 1) {
+            r.tab.ChkRepeticion->setChecked(true);
+            r.tab.txtRep->setText(QString::number(c.passes));
+        }
+        chooseHeatRow(r, c.chosen);
+        const bool inPlan = c.chosen <= c.heats;
+        const QStringList boxes = inPlan ? start(r) : start(r, {mb::OK});
+        if (inPlan) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            ASSERT_TRUE(r.screen());
+            EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), c.chosen);
+            EXPECT_EQ(r.screen()->lblManga()->text(), QStringLiteral("Open Manga %1").arg(c.chosen));  // Castilian
+            r.link().stopTimers();
+            continue;
+        }
+        const QString refusal =
+            c.idioma == Arvendo::English
+                ? QStringLiteral("Heat %1 is not in the race's heat plan, which has %2 heats: nothing was started.\r\n"
+                                 "Choose a heat from 1 to %2 in \"Current Heat\" (double click), or generate and save the "
+                                 "heats again.")
+                : QStringLiteral("La manga %1 no está en el plan de mangas de la carrera, que tiene %2 mangas: no se ha "
+                                 "empezado nada.\r\nElija una manga de 1 a %2 en \"Maga actu.\" (doble clic), o genere y "
+                                 "guarde de nuevo las mangas.");
+        EXPECT_EQ(boxes, QStringList{refusal.arg(c.chosen).arg(c.heats)});
+        EXPECT_EQ(r.t.dialogs->shown().back().icon(), mb::Exclamation);
+        EXPECT_EQ(r.screen(), nullptr);
+        EXPECT_FALSE(r.session.runActive());
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer1));
+        EXPECT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
+        EXPECT_TRUE(r.tab.btnGOC->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The choice stays until another is made: a second start refuses it too.
+        EXPECT_EQ(start(r, {mb::OK}).size(), 1);
+        EXPECT_EQ(r.screen(), nullptr);
+
+        // Heat 2, chosen, starts on its own seats (codes 5 to 8).
+        chooseHeatRow(r, 2);
+        const QStringList second = start(r);
+        EXPECT_TRUE(second.isEmpty()) << second.join('|').toStdString();
+        ASSERT_TRUE(r.screen());
+        EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 2);
+        EXPECT_EQ(r.screen()->lblManga()->text(),
+                  c.idioma == Arvendo::English ? QStringLiteral("Open Heat 2") : QStringLiteral("Open Manga 2"));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Resum WHERE EnManiga AND CodiEquip BETWEEN 5 AND 8")).toInt(), 4);
+        r.link().stopTimers();
+    }
+}
+
 TEST(RaceLaunch, TwelveLanesOpenTheFortyPanelScreenAndTheInterfaceModelTheEightLaneOne)
 {
     {

@@ -205,17 +205,15 @@ TEST(RunDefinition, ALapCorrectionLandsOnTheSegmentItWasTypedFor)
     frmCarreraVPT& screen = *r.screen();
     ASSERT_TRUE(r.drive(2));
     bool shownBox = false;
-    r.corrections->showModal = [&](QDialog* d) {
-        auto* box = qobject_cast<frmMasMenos*>(d);
-        ASSERT_TRUE(box);
+    const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
         shownBox = true;
         box->mskMasMenos->setText(QStringLiteral("2"));
         // The lane-change time runs out while the operator types.
         EXPECT_TRUE(runToTimeout(r.t, *screen.Timer2));
         QCoreApplication::processEvents();
         EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "the lanes changed at their time";
-        box->Command12_Click();  // "Aceptar"
-    };
+        box->Command12->click();  // "Aceptar"
+    });
     // The correction tools are on while the segment's end waits for the lane change.
     ASSERT_TRUE(screen.tool(QStringLiteral("mas"))->isEnabled());
     screen.tool(QStringLiteral("mas"))->trigger();

@@ -252,17 +252,17 @@ struct TeamRace : LiveRun {
     {
         iface::frmInter32* s = run->inter32();
         ASSERT_NE(s, nullptr);
-        frmPilotsEquips* shown = nullptr;
-        corrections->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
+        const auto roster = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* shown) {
+            for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
+                if (const QTableWidgetItem* name = shown->TDBGrid1->item(row, 0);
+                    name && name->text() == QStringLiteral("Equipo%1").arg(team))
+                    shown->TDBGrid1->setCurrentCell(row, 0);
+            ASSERT_GT(shown->TDBPilots->rowCount(), 0);
+            shown->TDBPilots->setCurrentCell(0, 0);
+            shown->CmdOk->click();
+            shown->CmdCancel->click();  // "Cerrar"
+        });
         s->Command1->click();
-        ASSERT_NE(shown, nullptr);
-        for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
-            if (shown->TDBGrid1->item(row, 0) && shown->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo%1").arg(team))
-                shown->TDBGrid1->setCurrentCell(row, 0);
-        ASSERT_GT(shown->TDBPilots->rowCount(), 0);
-        shown->TDBPilots->setCurrentCell(0, 0);
-        shown->CmdOk->click();
-        corrections->showModal = nullptr;
     }
 };
 
@@ -338,21 +338,22 @@ TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
     iface::frmInter32* s = r.run->inter32();
     ASSERT_NE(s, nullptr);
     bool applied = false;
-    r.corrections->showModal = [&](QDialog* d) {
-        auto* roster = qobject_cast<frmPilotsEquips*>(d);
-        ASSERT_NE(roster, nullptr);
-        ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
-        // Team 1's second pilot takes the car: "Aplicar".
-        for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
-            if (roster->TDBGrid1->item(row, 0) && roster->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo1"))
-                roster->TDBGrid1->setCurrentCell(row, 0);
-        ASSERT_GT(roster->TDBPilots->rowCount(), 1);
-        roster->TDBPilots->setCurrentCell(1, 0);
-        roster->CmdOk->click();
-        applied = true;
-    };
-    s->Command1->click();
-    r.corrections->showModal = nullptr;
+    {
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
+            ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
+            // Team 1's second pilot takes the car: "Aplicar".
+            for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
+                if (const QTableWidgetItem* name = roster->TDBGrid1->item(row, 0);
+                    name && name->text() == QStringLiteral("Equipo1"))
+                    roster->TDBGrid1->setCurrentCell(row, 0);
+            ASSERT_GT(roster->TDBPilots->rowCount(), 1);
+            roster->TDBPilots->setCurrentCell(1, 0);
+            roster->CmdOk->click();
+            applied = true;
+            roster->CmdCancel->click();  // "Cerrar"
+        });
+        s->Command1->click();
+    }
     ASSERT_TRUE(applied);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
@@ -708,10 +709,12 @@ struct TeamRaceWindows : TeamRace {
         tool("general");
         tool("carreragen");
         EXPECT_TRUE(drive(1));
-        corrections->showModal = [](QDialog* d) { d->show(); };
+        // The roster opened on the first team and closed: loaded, hidden.
+        const auto roster = test::whileModal<frmPilotsEquips>([](frmPilotsEquips* shown) {
+            shown->TDBGrid1->setCurrentCell(0, 0);
+            shown->CmdCancel->click();  // "Cerrar"
+        });
         run->inter32()->Command1->click();
-        corrections->showModal = nullptr;
-        if (frmPilotsEquips* roster = corrections->pilotsEquips()) roster->TDBGrid1->setCurrentCell(0, 0);
     }
     void switchTo(uint8_t idioma)
     {

@@ -207,17 +207,28 @@ TEST(RunWindowsFit, RaceScreenStandingsClassificationAndCorrections)
                    {"Command1", "Command2", "Command3", "Command4", "Command5", "Label1", "TDBEntreG"});
         if (general) expectColumnsInSight(general->TDBEntreG, QStringLiteral("classification"));
 
-        // The correction windows, shown without waiting for their answer.
-        r.corrections->showModal = [](QDialog* d) { d->show(); };
-        vk::test::fireTool(*r.screen(), QStringLiteral("mas"));
-        expectFits(r.corrections->masMenos(), QStringLiteral("laps-") + lang(idioma));
-        if (r.corrections->masMenos()) r.corrections->masMenos()->hide();
-        vk::test::fireTool(*r.screen(), QStringLiteral("ModMan"));
-        expectFits(r.corrections->modMan(), QStringLiteral("manual-") + lang(idioma));
-        if (r.corrections->modMan()) r.corrections->modMan()->hide();
-        r.corrections->showPilotChange();
-        expectFits(r.corrections->pilotsEquips(), QStringLiteral("roster-") + lang(idioma));
-        if (r.corrections->pilotsEquips()) r.corrections->pilotsEquips()->hide();
+        // The correction windows, looked at while they are open.
+        {
+            const auto open = vk::test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+                expectFits(box, QStringLiteral("laps-") + lang(idioma));
+                box->Command13->click();  // "Cancelar"
+            });
+            vk::test::fireTool(*r.screen(), QStringLiteral("mas"));
+        }
+        {
+            const auto open = vk::test::whileModal<frmModMan>([&](frmModMan* box) {
+                expectFits(box, QStringLiteral("manual-") + lang(idioma));
+                box->Command18->click();  // "Cancelar"
+            });
+            vk::test::fireTool(*r.screen(), QStringLiteral("ModMan"));
+        }
+        {
+            const auto open = vk::test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* box) {
+                expectFits(box, QStringLiteral("roster-") + lang(idioma));
+                box->CmdCancel->click();  // "Cerrar"
+            });
+            r.corrections->showPilotChange();
+        }
 
         // The link's diagnostics (Ctrl+Alt+D on the race screen).
         r.run->showDiagnostics();

@@ -130,32 +130,26 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
             case Step::Answer: r.t.dialogs->answer(s.n); break;
             case Step::CorrectionBox: {
                 // One lap added on lane 1, typed for the segment the box opened in.
-                r.corrections->showModal = [&, i](QDialog* box) {
+                const auto typed = test::whileModal<frmMasMenos>([&, i](frmMasMenos* masMenos) {
                     run(i + 1);
-                    auto* masMenos = qobject_cast<frmMasMenos*>(box);
-                    ASSERT_TRUE(masMenos);
                     masMenos->mskMasMenos->setText(QStringLiteral("1"));
                     masMenos->mskTotal->setText(QStringLiteral("1"));
-                    masMenos->Command12_Click();
-                };
+                    masMenos->Command12->click();
+                });
                 r.tool("mas");
-                r.corrections->showModal = {};
                 return;
             }
             case Step::ManualEntry: {
                 // Lane 1's result typed by hand: 7 laps, the fastest the 2nd.
-                r.corrections->showModal = [&, i](QDialog* box) {
+                const auto typed = test::whileModal<frmModMan>([&, i](frmModMan* manual) {
                     run(i + 1);
-                    auto* manual = qobject_cast<frmModMan*>(box);
-                    ASSERT_TRUE(manual);
                     manual->GModMan->item(0, 1)->setText(QStringLiteral("7"));
                     manual->GModMan->item(0, 2)->setText(QStringLiteral("4.1"));
                     manual->GModMan->item(0, 3)->setText(QStringLiteral("2"));
                     r.t.dialogs->answer(mb::Yes);
-                    manual->Command17_Click();
-                };
+                    manual->Command17->click();
+                });
                 r.tool("ModMan");
-                r.corrections->showModal = {};
                 return;
             }
             }

@@ -82,17 +82,17 @@ struct TeamRun : test::RaceRun {
     {
         iface::frmInter32* s = run->inter32();
         ASSERT_NE(s, nullptr);
-        frmPilotsEquips* shown = nullptr;
-        corrections->showModal = [&](QDialog* d) { shown = qobject_cast<frmPilotsEquips*>(d); };
+        const auto roster = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* shown) {
+            for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
+                if (const QTableWidgetItem* name = shown->TDBGrid1->item(row, 0);
+                    name && name->text() == QStringLiteral("Equipo%1").arg(team))
+                    shown->TDBGrid1->setCurrentCell(row, 0);
+            ASSERT_GT(shown->TDBPilots->rowCount(), k - 1);
+            shown->TDBPilots->setCurrentCell(k - 1, 0);
+            shown->CmdOk->click();
+            shown->CmdCancel->click();  // "Cerrar"
+        });
         s->Command1->click();
-        corrections->showModal = nullptr;
-        ASSERT_NE(shown, nullptr);
-        for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
-            if (shown->TDBGrid1->item(row, 0) && shown->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo%1").arg(team))
-                shown->TDBGrid1->setCurrentCell(row, 0);
-        ASSERT_GT(shown->TDBPilots->rowCount(), k - 1);
-        shown->TDBPilots->setCurrentCell(k - 1, 0);
-        shown->CmdOk->click();
     }
     // The 40 panels' team and driver: "team|driver code|driver label".
     QStringList panels()
@@ -286,48 +286,45 @@ TEST(TeamDrivers, HandCorrectionsCountForTheDriverOfTheirSegment)
     {
         iface::frmInter32* s = r.run->inter32();
         ASSERT_NE(s, nullptr);
-        frmPilotsEquips* roster = nullptr;
-        r.corrections->showModal = [&](QDialog* d) { roster = qobject_cast<frmPilotsEquips*>(d); };
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
+            for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
+                if (const QTableWidgetItem* name = roster->TDBGrid1->item(row, 0);
+                    name && name->text() == QStringLiteral("Equipo1"))
+                    roster->TDBGrid1->setCurrentCell(row, 0);
+            roster->TDBPilots->setCurrentCell(1, 0);
+            roster->chkCambios->setChecked(false);
+            roster->CmdOk->click();
+            roster->CmdCancel->click();  // "Cerrar"
+        });
         s->Command1->click();
-        ASSERT_NE(roster, nullptr);
-        for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
-            if (roster->TDBGrid1->item(row, 0) && roster->TDBGrid1->item(row, 0)->text() == QStringLiteral("Equipo1"))
-                roster->TDBGrid1->setCurrentCell(row, 0);
-        roster->TDBPilots->setCurrentCell(1, 0);
-        roster->chkCambios->setChecked(false);
-        roster->CmdOk->click();
     }
     // Two laps added on lane 1 (team 1, driven by 11), one removed on lane 2.
     for (auto [tool, lane, count] : {std::tuple{"mas", "1", "2"}, std::tuple{"menos", "2", "1"}}) {
         bool typed = false;
-        r.corrections->showModal = [&](QDialog* d) {
-            auto* box = qobject_cast<frmMasMenos*>(d);
-            ASSERT_NE(box, nullptr);
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
             box->mskMasMenos->setText(QString::fromLatin1(lane));
             box->mskTotal->setText(QString::fromLatin1(count));
-            box->Command12_Click();
+            box->Command12->click();
             typed = true;
-        };
+        });
         r.tool(tool);
         EXPECT_TRUE(typed) << tool;
     }
-    r.corrections->showModal = nullptr;
     r.laneChange();
     ASSERT_TRUE(r.drive(2));
     r.laneChange();
     // Lane 3's result of segment 3 typed by hand before it runs: 6 laps, no
     // time, for team 1 (its second pilot at the wheel).
     bool typed = false;
-    r.corrections->showModal = [&](QDialog* d) {
-        auto* manual = qobject_cast<frmModMan*>(d);
-        ASSERT_NE(manual, nullptr);
-        manual->GModMan->item(2, 1)->setText(QStringLiteral("6"));
-        r.t.dialogs->answer(mb::Yes);
-        manual->Command17_Click();
-        typed = true;
-    };
-    r.tool("ModMan");
-    r.corrections->showModal = nullptr;
+    {
+        const auto open = test::whileModal<frmModMan>([&](frmModMan* manual) {
+            manual->GModMan->item(2, 1)->setText(QStringLiteral("6"));
+            r.t.dialogs->answer(mb::Yes);
+            manual->Command17->click();
+            typed = true;
+        });
+        r.tool("ModMan");
+    }
     ASSERT_TRUE(typed);
     EXPECT_EQ(r.shown(), QStringList{"Seguro que quiere continuar?"});
 
@@ -423,14 +420,13 @@ TEST(TeamDrivers, ALapAddedBeforeALeaveCountsWithTheLanesNextLaps)
     const auto parts = link::test::split(items, link::test::lapItem(items, 4, 2));
     ASSERT_TRUE(r.device.pty.write(parts.first));
     ASSERT_TRUE(waitUntil([&] { return r.laps() >= 8; }, 60000));
-    r.corrections->showModal = [&](QDialog* d) {
-        auto* box = qobject_cast<frmMasMenos*>(d);
-        ASSERT_TRUE(box);
-        box->mskMasMenos->setText(QStringLiteral("1"));
-        box->Command12_Click();  // "Aceptar"
-    };
-    r.tool("mas");
-    r.corrections->showModal = nullptr;
+    {
+        const auto open = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+            box->mskMasMenos->setText(QStringLiteral("1"));
+            box->Command12->click();  // "Aceptar"
+        });
+        r.tool("mas");
+    }
     r.leave();
     ASSERT_EQ(r.screen(), nullptr);
     r.t.dialogs->clear();

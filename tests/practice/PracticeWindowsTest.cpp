@@ -28,6 +28,7 @@
 #include "frmEntrenaGen.h"
 #include "frmInterface.h"
 #include "TestRun.h"
+#include "TrataError.h"
 #include "QtPrinters.h"
 
 #include <QLabel>
@@ -790,7 +791,7 @@ TEST(PracticeScreenTest, WithoutThePanelLibraryTheGridShowsTheLanes)
     Practice p;
     QTemporaryDir empty;
     panels::PanelLibraries none(empty.path());
-    PracticeScreens screens(*p.w, none, p.runs);
+    PracticeScreens screens(*p.w, none, p.runs, p.program->heldLaps()->historial());
     p.life.showPracticeScreen = [&](int lanes) { return screens.showPracticeScreen(lanes); };
     screens.nextTurn = [&] { p.life.practiceNextTurn(); };  // as the program wires its own
     p.open();
@@ -1005,6 +1006,85 @@ TEST(PracticeEndToEnd, AKilledTurnShowsEveryLapOfTheTurnOnceStartedAgain)
         }
         s.close();
     }
+}
+
+// The practice file's disk fills up after "GO!!": the turn goes on on the
+// screen, the full disk is told, and its laps wait in memory. Once the disk
+// has room they are in the file within a second, in the order they came,
+// without another frame, and a kill after that finds every one. Laps that
+// still wait when the practice screen is closed are tried on, and the
+// program's close asks about them.
+TEST(PracticeEndToEnd, LapsHeldByAFullDiskAreStoredOnceThereIsRoomAndSurviveAKill)
+{
+    link::sim::HeatOptions o;
+    o.lanes = 4;
+    o.laps = 3;
+    o.lapMs = 4000;
+    o.pause = false;
+    const std::vector<link::sim::ScriptItem> heat = link::sim::buildHeat(o);
+    QStringList fed;  // lane|lap of every lap, in the order it came
+    for (const link::sim::ScriptItem& it : heat)
+        if (it.isLap) fed << QStringLiteral("%1|%2").arg(it.lane).arg(it.lap);
+    ASSERT_EQ(fed.size(), 12);
+    const QString stored = QStringLiteral("SELECT Carril, Vuelta FROM Historial ORDER BY rowid");
+
+    Practice p;
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    ASSERT_TRUE(p.screens.screen());
+    frmEntrena& s = p.screen();
+    auto diskFull = [&](bool full) {
+        Database::failWritesTo(p.path, full ? std::optional<ErrorInfo>(Database::diskFull()) : std::nullopt);
+        p.t.dialogs->setDefaultAnswer(full ? mb::OK : 0);
+    };
+    auto toldFull = [&] {
+        EXPECT_FALSE(p.shown().isEmpty()) << "the full disk is told";
+        for (const QString& text : p.shown())
+            EXPECT_EQ(text, buildErrorReport(p.t.app.Idioma, Database::diskFull()).text);
+        p.t.dialogs->clear();
+    };
+    diskFull(true);
+    p.feed(heat);
+    EXPECT_EQ(s.panelValue(0, "Vueltas").toInt(), 3) << "the screen goes on counting";
+    toldFull();
+    EXPECT_EQ(p.rows(stored), QStringList{});
+
+    // Room again: within a second, with no frame, every lap is in the file;
+    // the program is killed then: the file it leaves holds every one.
+    diskFull(false);
+    test::runFor(p.t, 1000);
+    EXPECT_EQ(p.rows(stored), fed);
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM Historial WHERE Carril <> CodiPilot")),
+              QStringList{QStringLiteral("0")});
+    QTemporaryDir scratch;
+    const QString killed = scratch.filePath(QStringLiteral("killed.mdb"));
+    test::copyAsKilled(p.path, killed);
+    EXPECT_EQ(test::queryRows(killed, stored), fed);
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
+
+    // The next turn on a full disk, and the practice screen closed with its
+    // laps still waiting: the program's close asks, with their count; "No"
+    // keeps it. Once the disk has room they are written all the same.
+    diskFull(true);
+    s.Command1->click();
+    p.feed(heat);
+    s.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    toldFull();
+    p.t.dialogs->setDefaultAnswer(0);
+    p.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(p.w->Form_QueryUnload());
+    EXPECT_EQ(p.shown().size(), 1) << p.shown().join('|').toStdString();
+    EXPECT_TRUE(p.shown().value(0).startsWith(
+        QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: 12.")))
+        << p.shown().value(0).toStdString();
+    diskFull(false);
+    p.t.dialogs->clear();
+    test::runFor(p.t, 1000);
+    EXPECT_EQ(p.rows(stored), fed + fed);
+    EXPECT_TRUE(p.w->Form_QueryUnload());
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('|').toStdString();
 }
 
 }  // namespace practice_windows_test

@@ -22,13 +22,14 @@
 
 namespace vk {
 
-PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows)
+PracticeScreens::PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows,
+                                 HistorialWriter& writer)
     : QObject(&workspace),
       w_(workspace),
       libraries_(libraries),
       runWindows_(runWindows),
-      writer_(std::make_unique<HistorialWriter>(workspace.session().Carrera)),
-      run_(std::make_unique<practice::PracticeRun>(workspace.app(), workspace.session(), *writer_))
+      writer_(writer),
+      run_(std::make_unique<practice::PracticeRun>(workspace.app(), workspace.session(), writer_))
 {
     run_->addObserver(this);
 }
@@ -79,7 +80,7 @@ void PracticeScreens::screenUnloaded()
     runWindows_.askBeforeClosing();
     w_.Link().stopTimers();
     w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
-    (void)writer_->flush();
+    (void)writer_.flush();
     // The screen's turn ends: a practice started again begins a new one.
     if (Status st = run_->leave(); !st.ok()) app.GravedadError = TrataError(app, st);
     if (Status st = dc::refresh(w_.session().PilotsCursa); !st.ok()) app.GravedadError = TrataError(app, st);
@@ -89,6 +90,15 @@ void PracticeScreens::screenUnloaded()
 
 void PracticeScreens::practiceLap(const practice::PracticeLap& lap)
 {
+    // The row the practice file refused waits, and is tried again every
+    // second, whether or not more laps come (told once by the link).
+    if (lap.pilot && !lap.written.ok()) {
+        const QString name = QStringLiteral("PracticeScreens::lapsHeld");
+        if (lapsHeld)
+            lapsHeld();
+        else
+            w_.Link().fault(name, unwiredService(name));
+    }
     if (!counter_code::fourPort(w_.Link().ModeloContaVoltes())) return;
     if (!interfaceScreen) return unwiredOnTheLapRoad();
     // The 8-lane screen has lanes 1 to 8: laps on higher lanes reach none.

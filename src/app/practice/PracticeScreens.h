@@ -31,8 +31,11 @@ class frmConfig;
 class PracticeScreens : public QObject, public practice::PracticeObserver {
     Q_OBJECT
 public:
-    // `runWindows` closes the run's windows when the practice screen unloads.
-    PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows);
+    // `runWindows` closes the run's windows when the practice screen unloads;
+    // `writer` writes the practice's laps (the program's: the laps its file
+    // cannot take yet wait with the race's, tried again until it can).
+    PracticeScreens(frmConfig& workspace, panels::PanelLibraries& libraries, RunWindows& runWindows,
+                    HistorialWriter& writer);
     ~PracticeScreens() override;
 
     // The practice start's screen step: loads frmEntrena when it is not
@@ -46,7 +49,7 @@ public:
     frmEntrena* screen() const { return screen_; }
     frmEntrenaGen* statistics() const { return statistics_; }
     practice::PracticeRun& run() { return *run_; }
-    HistorialWriter& writer() { return *writer_; }
+    HistorialWriter& writer() { return writer_; }
 
     // The 8-lane interface screen of port p (models 4 and 64); unset: none.
     std::function<iface::frmInterface*(int port)> interfaceScreen;
@@ -55,6 +58,9 @@ public:
     // "Siguiente turno" of the practice screen: the running practice's next
     // turn (the run windows').
     std::function<void()> nextTurn;
+    // A lap the practice file did not take waits in the writer: its retry
+    // runs (the held laps').
+    std::function<void()> lapsHeld;
     // Where new windows go (the main window's area); unset: top-level.
     std::function<QWidget*()> windowParent;
     // Called on each window made (tests size and place them).
@@ -73,7 +79,7 @@ private:
     frmConfig& w_;
     panels::PanelLibraries& libraries_;
     RunWindows& runWindows_;
-    std::unique_ptr<HistorialWriter> writer_;
+    HistorialWriter& writer_;
     std::unique_ptr<practice::PracticeRun> run_;
     QPointer<frmEntrena> screen_;
     QPointer<frmEntrenaGen> statistics_;
