@@ -18,6 +18,7 @@
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
 #include "MSComm.h"
+#include "HeatTicket.h"
 #include "RaceHeatRun.h"
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
@@ -130,7 +131,13 @@ int main(int argc, char** argv)
     link.setRaceLaneCountText(QString::number(lanes));
     link.setRaceName(QStringLiteral("Soak"));
     link::LinkTimers timers(link, app.clock());
-    LaneChangeFlow flow(app, session, screen);
+    // No box waits for an answer here: every command goes ahead.
+    struct GoAhead : HeatAnswers {
+        RaceSession& session;
+        explicit GoAhead(RaceSession& s) : session(s) {}
+        ActiveRun* commandGoesAhead() override { return session.activeRun(); }
+    } answers(session);
+    LaneChangeFlow flow(app, session, screen, answers);
     flow.hooks.drainReceiveBuffer = [&](bool empty) { empty ? link.drainThenReset() : link.drain(); };
 
     QFile::remove(dir + QStringLiteral("/COM1"));

@@ -41,8 +41,7 @@ BoxTicket boxTicketOf(const ActiveRun& run, const Table2D& clas)
 HeatMove answerMovedSince(const BoxTicket& asked, BoxAnswer what, const ActiveRun* now)
 {
     const HeatMove move = heatMovedSince(asked.heat, now);
-    if (what == BoxAnswer::Move || move == HeatMove::None || move == HeatMove::RunEnded || move == HeatMove::HeatMoved)
-        return move;
+    if (what == BoxAnswer::Move || move == HeatMove::RunEnded || move == HeatMove::HeatMoved) return move;
     // Laps of the box's segment: its run must stand.
     if (now->stage().runErased(asked.segmentRun)) return HeatMove::RunVoided;
     // No run the lap counter began since may have driven the box's segment.

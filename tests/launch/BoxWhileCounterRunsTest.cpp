@@ -286,43 +286,213 @@ TEST(CorrectionBoxes, ALapCorrectionTypedAtTheEndLandsInTheSegmentItWasTypedFor)
     }
 }
 
-// "Mod. Man." opened on a heat just loaded, in English, a race of 2 lanes
-// with list 1,2: the counter runs segment 1 (3 laps a lane) and ends it, and
-// the lane change comes, while the operator types lane 2's result (5 laps,
-// 2.950 on lap 3) and answers "Yes". The typed result replaces lane 2's
-// laps of segment 1, under the pilot who drove lane 2 there; segment 2 has
-// no row until the counter runs it.
-TEST(CorrectionBoxes, AManualResultTypedDuringTheSegmentLandsInIt)
+// "Mod. Man." typed for lane 2 (5 laps, 2.950 on lap 3) while the counter
+// runs the lane segment the box was opened for: the result was typed before
+// the segment's laps came, and comes too late for them. "Aceptar" > "Sí" is
+// refused and the operator told, in his language; every lap the counter
+// sent stays, once, where it was driven, and no manual row is stored.
+TEST(CorrectionBoxes, AManualResultTheCounterRanPastIsRefusedAndTold)
 {
-    test::RaceRun race(test::RaceRun::SavedRace{QStringLiteral("R"), 2, {{101, 102}}, {101, 102}, QStringLiteral("1,2,"), 1,
-                                                QString(), {}},
-                       Arvendo::English);
-    SimCounter device(2);
-    ASSERT_TRUE(device.pty.ok() && race.plugTestCounter(device.pty.slaveName(), QStringLiteral("2")));
-    race.tab.btnGOC->click();
-    ASSERT_TRUE(race.screen());
+    enum class While { SegmentOneRunsAndItsLaneChangeComes, TheNextStartAndTwoLaps, TwoLapsWithNoCountdown };
+    struct Row {
+        While counter;
+        uint8_t idioma;
+        const char* told;
+    };
+    for (const Row row :
+         {Row{While::SegmentOneRunsAndItsLaneChangeComes, Arvendo::English,
+              "The lap counter started heat 1 (lane change 1) while the answer was awaited: nothing was done, and the "
+              "heat goes on as the lap counter runs it."},
+          Row{While::TheNextStartAndTwoLaps, Arvendo::Castellano,
+              "El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril 2) mientras se esperaba la respuesta: "
+              "no se ha hecho nada, y la manga sigue como la lleva el cuenta vueltas."},
+          Row{While::TwoLapsWithNoCountdown, Arvendo::English,
+              "The lap counter started heat 1 (lane change 2) while the answer was awaited: nothing was done, and the "
+              "heat goes on as the lap counter runs it."}}) {
+        SCOPED_TRACE(int(row.counter));
+        LiveRace race(row.idioma);
+        if (row.counter != While::SegmentOneRunsAndItsLaneChangeComes) {
+            ASSERT_TRUE(race.drive(2));
+            race.laneChange();
+        }
+        race.t.dialogs->clear();
+        bool drove = false;
+        const auto typed = test::whileModal<frmModMan>([&](frmModMan* m) {
+            switch (row.counter) {
+            case While::SegmentOneRunsAndItsLaneChangeComes:
+                drove = race.drive(3);
+                race.laneChange();
+                break;
+            case While::TheNextStartAndTwoLaps: drove = race.startsAndDrivesTwo(); break;
+            case While::TwoLapsWithNoCountdown: {
+                // The segment's frames from its first lap on.
+                const auto items = race.device.segmentItems(3);
+                size_t first = 0;
+                while (first < items.size() && !items[first].isLap) ++first;
+                const int before = race.laps();
+                race.next = link::test::split(items, link::test::lapItem(items, kLanes, 2));
+                race.next.first = race.next.first.mid(
+                    link::test::split(items, first - 1).first.size());
+                drove = race.device.pty.write(race.next.first) &&
+                        waitUntil([&] { return race.laps() >= before + kLanes * 2; }, 60000);
+                break;
+            }
+            }
+            m->GModMan->item(1, 1)->setText(QStringLiteral("5"));
+            m->GModMan->item(1, 2)->setText(QStringLiteral("2.950"));
+            m->GModMan->item(1, 3)->setText(QStringLiteral("3"));
+            race.t.dialogs->answer(mb::Yes);
+            race.t.dialogs->answer(mb::OK);
+            m->Command17->click();  // "Aceptar"
+        });
+        race.tool("ModMan");
+        ASSERT_TRUE(drove);
+        const QStringList shown = race.shown();
+        ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+        EXPECT_EQ(shown[1], QString::fromUtf8(row.told));
+        EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta <= 0 OR Tiempo = 2950")).toInt(), 0)
+            << "no manual row";
+        if (row.counter == While::SegmentOneRunsAndItsLaneChangeComes) {
+            EXPECT_EQ(race.rows(), segmentRows(0, 3));
+            continue;
+        }
+        ASSERT_TRUE(race.finishes());
+        race.screen()->Timer2->stop();
+        EXPECT_EQ(race.rows(), segmentRows(0, 2) + segmentRows(1, 3));
+    }
+}
+
+// "Mod. Man." where no run of the counter came since the box opened: the
+// segment the seats were put back on ("Cambio de carril anterior") gets
+// lane 2's result typed, under the pilot who drove lane 2 there and with
+// his run; his other laps and every other lane stay.
+TEST(CorrectionBoxes, AManualResultTheCounterLeftAloneReplacesTheLanesResult)
+{
+    LiveRace race(Arvendo::Castellano);
+    ASSERT_TRUE(race.drive(3));
+    race.laneChange();
+    race.t.dialogs->answer(mb::OK);  // "Ya hay tiempos en el próximo carril!!!"
+    race.tool("cambioant");
+    ASSERT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 0);
     race.t.dialogs->clear();
-    const auto laps = [&] { return race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(); };
-    bool drove = false;
     const auto typed = test::whileModal<frmModMan>([&](frmModMan* m) {
-        drove = device.sendSegment(3) && waitUntil([&] {
-            return laps() >= 6 && race.screen()->heatPhase() == HeatPhase::SegmentEnded;
-        }, 60000);
-        race.laneChange();
         m->GModMan->item(1, 1)->setText(QStringLiteral("5"));
         m->GModMan->item(1, 2)->setText(QStringLiteral("2.950"));
         m->GModMan->item(1, 3)->setText(QStringLiteral("3"));
         race.t.dialogs->answer(mb::Yes);
-        m->Command17->click();  // "Accept"
+        m->Command17->click();
     });
     race.tool("ModMan");
-    ASSERT_TRUE(drove);
-    EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 1);
-    EXPECT_EQ(test::queryRows(race.path, QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, Vuelta, Tiempo FROM Historial "
-                                                       "WHERE Carril = 2 ORDER BY rowid")),
-              (QStringList{"0|2|102|3|2950", "0|2|102|5|9999999"}));
-    EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE CambioCarril <> 0")).toInt(), 0);
-    EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Carril = 1 AND CodiPilot = 101")).toInt(), 3);
+    EXPECT_EQ(race.shown(), QStringList{QStringLiteral("Seguro que quiere continuar?")});
+    EXPECT_EQ(test::queryRows(race.path, QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, Vuelta, Tiempo, Run FROM "
+                                                       "Historial WHERE Carril = 2 ORDER BY rowid")),
+              (QStringList{"0|2|102|3|2950|1", "0|2|102|5|9999999|1"}));
+    EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Carril <> 2")).toInt(), 9);
+    EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 0);
+}
+
+// "Vuelta +" typed for lane 1 (pilot 101) while segment 1 runs and left
+// open; the counter aborts it, and the abort's question comes over the box.
+// Answered "Sí" (and the erase "Sí"), the run's laps go: the lap typed for
+// that run is refused and the operator told, and counts nowhere, not in the
+// rerun. Answered "No", the aborted run's laps count, and so does the lap
+// typed for it, stored with that run.
+TEST(CorrectionBoxes, ALapTypedForARunTheOperatorVoidsIsRefusedAndTold)
+{
+    struct Row {
+        bool repeat;
+        uint8_t idioma;
+        const char* told;  // none when the lap is stored
+    };
+    for (const Row row : {Row{true, Arvendo::Castellano,
+                              "Las vueltas de la manga 1 (cambio de carril 1) se han anulado mientras se esperaba la "
+                              "respuesta: no se ha hecho nada."},
+                          Row{true, Arvendo::English,
+                              "The laps of heat 1 (lane change 1) were voided while the answer was awaited: nothing was "
+                              "done."},
+                          Row{false, Arvendo::Castellano, nullptr}}) {
+        SCOPED_TRACE(row.repeat);
+        SCOPED_TRACE(int(row.idioma));
+        LiveRace race(row.idioma);
+        ASSERT_TRUE(race.startsAndDrivesTwo());
+        race.t.dialogs->clear();
+        bool voided = false;
+        const auto typed = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+            box->mskMasMenos->setText(QStringLiteral("1"));
+            ASSERT_TRUE(race.device.phase(link::Phase::FaseAbortada));
+            ASSERT_TRUE(waitUntil([&] { return race.screen()->heatPhase() == HeatPhase::Aborted; }, 30000));
+            race.t.dialogs->answer(row.repeat ? mb::Yes : mb::No);  // the question
+            if (row.repeat) race.t.dialogs->answer(mb::Yes);        // "Seguro que quiere eliminar los datos del carril?"
+            ASSERT_TRUE(runToTimeout(race.t, *race.screen()->Timer3));
+            voided = race.laps() == 0;
+            race.t.dialogs->answer(mb::OK);
+            box->Command12->click();  // "Aceptar"
+        });
+        race.tool("mas");
+        EXPECT_EQ(voided, row.repeat);
+        const QStringList shown = race.shown();
+        if (row.told) {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.last(), QString::fromUtf8(row.told));
+            EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta <= 0")).toInt(), 0);
+            // The counter runs the segment again: 2 laps a lane, none more for 101.
+            ASSERT_TRUE(race.startsAndDrivesTwo());
+            EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 0);
+        } else {
+            EXPECT_EQ(test::queryRows(race.path, QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot, Vuelta, Run "
+                                                               "FROM Historial WHERE Vuelta <= 0")),
+                      QStringList{"1|0|1|101|0|1"});
+        }
+        EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer4));
+        EXPECT_EQ(race.general(), row.repeat ? (QStringList{"101|2", "102|2", "103|2", "104|2"})
+                                             : (QStringList{"101|3", "102|2", "103|2", "104|2"}));
+    }
+}
+
+// "Finalizar Manga" between segments 1 and 2; while the coma panel shows
+// (the link's reader and decoder off), the counter starts segment 2, or
+// sends its laps with no countdown, and two laps a lane come. "Aceptar la
+// coma" decodes them where they were driven (heat 1, segment 2): the heat
+// goes on, so the accept is refused and the operator told, and the heat has
+// no result. Every lap is stored once.
+TEST(ComaBox, TheComaAcceptedOverARunTheCounterBeganIsRefusedAndTold)
+{
+    struct Row {
+        bool countdown;
+        uint8_t idioma;
+        const char* told;
+    };
+    for (const Row row : {Row{true, Arvendo::English,
+                              "The lap counter started heat 1 (lane change 2) while the answer was awaited: nothing was "
+                              "done, and the heat goes on as the lap counter runs it."},
+                          Row{false, Arvendo::Castellano,
+                              "El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril 2) mientras se esperaba "
+                              "la respuesta: no se ha hecho nada, y la manga sigue como la lleva el cuenta vueltas."}}) {
+        SCOPED_TRACE(row.countdown);
+        LiveRace race(row.idioma);
+        ASSERT_TRUE(race.drive(2));
+        race.laneChange();
+        race.tool("finmanga");
+        ASSERT_TRUE(race.screen()->comaEntry().visible());
+        const auto items = race.device.segmentItems(3);
+        size_t first = 0;
+        while (!row.countdown && first < items.size() && !items[first].isLap) ++first;
+        race.next = link::test::split(items, link::test::lapItem(items, kLanes, 2));
+        if (first > 0) race.next.first = race.next.first.mid(link::test::split(items, first - 1).first.size());
+        ASSERT_TRUE(race.device.pty.write(race.next.first));
+        vk::test::passRealTime(300);
+        race.t.dialogs->clear();
+        race.t.dialogs->answer(mb::OK);
+        race.screen()->Command9_Click();  // "Aceptar la coma"
+        EXPECT_FALSE(race.screen()->comaEntry().visible());
+        EXPECT_EQ(race.shown(), QStringList{QString::fromUtf8(row.told)});
+        EXPECT_EQ(race.value(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 0) << "no result of a heat that goes on";
+        ASSERT_TRUE(race.finishes());
+        race.screen()->Timer2->stop();
+        EXPECT_EQ(race.rows(), segmentRows(0, 2) + segmentRows(1, 3));
+        EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer4));
+        EXPECT_EQ(race.general(), (QStringList{"101|5", "102|5", "103|5", "104|5"}));
+    }
 }
 
 }  // namespace box_while_counter_runs_test

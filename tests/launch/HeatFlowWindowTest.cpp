@@ -487,7 +487,10 @@ TEST(HeatFlowWindow, ATickUnderTheOpenBoxChangesNothingMore)
 // Laps received before the heat was finished are decoded into it when the
 // coma panel opens; what reaches the buffer while the panel shows belongs to
 // no heat (the heat is over) and is emptied, never decoded, at the close.
-TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
+// Laps the counter sent while the coma panel showed were driven in the heat
+// on the track: the panel's close decodes them there, and the heat goes on
+// (the panel closes without a result, and no box is needed for a close).
+TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenCountInTheHeatTheyWereDrivenIn)
 {
     HeatRun r;
     r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
@@ -496,18 +499,17 @@ TEST(HeatFlowWindow, LapsReceivedWhileTheComaIsOpenBelongToNoHeat)
                    CounterModel::Korvat300);
     r.sql(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (1, 'Empezada')"));
     using namespace link::test;
-    // A lap received before the finish, not yet decoded.
-    r.link().storeBytes(frame(lapFields(1, 1, 5000, 1)));
     r.tool("finmanga");
     ASSERT_FALSE(r.screen()->PanComa()->isHidden());
     ASSERT_FALSE(r.link().timerEnabled(link::LinkTimer::Timer2));
-    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
     // Two laps reach the buffer while the reader and decoder are off.
     r.link().storeBytes(frame(lapFields(2, 1, 5100, 2)) + frame(lapFields(1, 2, 5200, 3)));
     r.screen()->Command14_Click();
     EXPECT_TRUE(r.screen()->PanComa()->isHidden());
     EXPECT_EQ(r.link().PunteroEscritura(), -1);
-    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 1")).toInt(), 2);
+    EXPECT_EQ(r.screen()->heatPhase(), HeatPhase::Running);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 0) << "no result of a heat that goes on";
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 

@@ -1,21 +1,23 @@
-// A whole heat driven through the link with no race screen: the heat's flow
-// moves the run at the counter's phases, changes the lanes at their time,
-// asks the abort's question at its time, and runs the heat commands; the
-// laps go where the flow put the heat. Race of 4 lanes, heat 1 = pilots
-// 101-104, list 1,2,3,4, lane-change time 2 s, on the test's clock.
-#include "DbRaceStore.h"
+// A whole heat driven through the link with no race screen: the program as
+// main builds it starts the race (race "R" of 4 lanes, heat 1 = pilots
+// 101-104, list 1,2,3,4, lane-change time 2 s) and the race screen goes;
+// the heat's flow, made with the run, moves the run at the counter's
+// phases, changes the lanes at their time, asks the abort's question at its
+// time, and runs the heat commands; the laps go where the flow put the heat.
+// On the test's clock, the counter's bytes stored in the link's buffer.
+#include "FrameBuilder.h"
 #include "HeatFlow.h"
 #include "HeatRunStore.h"
 #include "HeatScript.h"
-#include "HistorialWriter.h"
-#include "LaunchFixture.h"
-#include "LapCounterLink.h"
-#include "LinkTimers.h"
-#include "RaceHeatRun.h"
-#include "RaceHeatServices.h"
-#include "RaceScreenHost.h"
 #include "QtPrinters.h"
+#include "RaceHeatRun.h"
+#include "RunFixture.h"
+#include "SimCounter.h"
+#include "TabGeneral.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -25,80 +27,30 @@ using namespace vk;
 
 namespace {
 
-// The link, the heat loader and the panels as the flow asks them; the held
-// laps and the repeat's restart.
-struct Around : RaceHeatServices, HeatHeldLaps, RaceScreenHost {
-    link::LapCounterLink* link = nullptr;
-    HeatLoader* loader = nullptr;
-    QStringList calls;
-    void drainLink(bool empty) override
-    {
-        if (empty)
-            link->drainThenReset();
-        else
-            link->drain();
-    }
-    void stopLink() override { link->stopTimers(); }
-    void resumeLink() override
-    {
-        link->captureThenDiscard();
-        link->resumeRun();
-        link->setTimerEnabled(link::LinkTimer::Timer1, false);  // no port: the test stores the bytes
-    }
-    Status loadHeat(int manga) override { return loader->CargaManga(QStringLiteral("frmCarreraVPT"), manga); }
-    void ordena() override {}
-    void moveLanePanels(int, const std::vector<uint8_t>&) override {}
-    void closeTeamStints() override { calls << QStringLiteral("closeTeamStints"); }
-    void tellAfterTick(std::function<void()> tell) override { link->tellAfterTick(std::move(tell)); }
-    size_t writeHeldLaps(int) override { return 0; }
-    void heatErased(int manga) override { calls << QStringLiteral("heatErased %1").arg(manga); }
-    void raceScreenUnloaded(bool) override {}
-    Status resetPort(bool) override { return {}; }
-    void restartHeat(bool quick, int manga) override { calls << QStringLiteral("restart %1 %2").arg(quick).arg(manga); }
-};
-
-struct Heat : test::RaceFixture {
-    std::shared_ptr<HeatFlow> flow;
-    std::unique_ptr<HeatLoader> loader;
-    HistorialWriter writer{session.Carrera};
-    std::unique_ptr<RaceHeatRun> run;
-    link::LapCounterLink link{t.app};
-    link::LinkTimers timers{link, t.app.clock()};
-    std::unique_ptr<link::DbRaceStore> store;
-    Around around;
+struct Heat : test::RaceRun {
+    // The port the program opens; the test stores the counter's bytes itself.
+    link::test::SimCounter device;
+    HeatFlow* flow = nullptr;
     uint8_t counter = 1;
 
-    Heat() : RaceFixture(QStringLiteral("R"))
+    Heat()
+        : RaceRun(SavedRace{QStringLiteral("R"), 4, {{101, 102, 103, 104}, {105, 106, 107, 108}},
+                            {101, 102, 103, 104, 105, 106, 107, 108}, QStringLiteral("1,2,3,4,"), 1, QString(), {}})
     {
-        race(4, QStringLiteral("1,2,3,4,"), 0);
-        vk::test::refixRun(session, [](RunDefinition& d) {
-            d.kind = RunDefinition::Kind::Race;
-            d.laneChangeSeconds = 2;
-        });
-        for (int code : {101, 102, 103, 104}) seat(1, QString::number(code), QStringLiteral("P%1").arg(code), QStringLiteral("S"));
-        for (int code : {105, 106, 107, 108}) seat(2, QString::number(code), QStringLiteral("P%1").arg(code), QStringLiteral("S"));
-        EXPECT_TRUE(session.bindRaceFile(path).ok());
-        flow = std::make_shared<HeatFlow>(t.app, session);
-        flow->model().setLanePanels(&panels);
-        loader = std::make_unique<HeatLoader>(t.app, session, flow->model(),
-                                              HeatLoader::Words{QStringLiteral(" Manga "), QStringLiteral("Total vueltas:")});
-        loader->setClassification([this](int segment) { classified.push_back(segment); });
-        around.link = &link;
-        around.loader = loader.get();
-        flow->setServices(HeatFlowServices{&around, &around, &around, [this](int s) { classified.push_back(s); }});
-        EXPECT_TRUE(loader->CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
-        run = std::make_unique<RaceHeatRun>(t.app, session, flow->model().tables, writer);
-        run->setFlow(flow.get());
-        store = std::make_unique<link::DbRaceStore>(session.Estado, session.Config);
-        link.setSession(&session);
-        link.setRaceStore(store.get());
-        link.registerRun(link::RunKind::RaceHeat, run.get());
-        link.setConfiguredModelIndex(1);
-        link.setRaceLaneCountText(QStringLiteral("4"));
-        link.startRun();
-        link.setTimerEnabled(link::LinkTimer::Timer1, false);  // the test stores the counter's bytes
+        EXPECT_TRUE(device.pty.ok() && plugTestCounter(device.pty.slaveName(), QStringLiteral("2")));
+        t.dialogs->setDefaultAnswer(0);
+        tab.btnGOC->click();
+        t.dialogs->clear();
+        readerOff();  // the test stores the counter's bytes
+        flow = life->heatFlow();
+        EXPECT_TRUE(flow);
+        // The race screen goes; the run, its flow and its lap's run object stay.
+        QPointer<frmCarreraVPT> shown = screen();
+        delete shown.data();
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(session.runActive());
+        EXPECT_EQ(life->heatFlow(), flow);
     }
-    ~Heat() { link.unregisterRun(link::RunKind::RaceHeat, run.get()); }
     // The counter's frames of a segment with `laps` laps a lane, ended or
     // aborted, into the link's buffer, a decoder tick's time after each.
     void segment(int laps, bool abort = false)
@@ -112,10 +64,7 @@ struct Heat : test::RaceFixture {
         o.firstCounter = counter;
         const auto items = link::sim::buildHeat(o);
         counter = link::sim::nextCounter(items.back().frame[link::NumContador]);
-        for (const QByteArray& piece : link::sim::heatPieces(items, {})) {
-            link.storeBytes(piece);
-            vk::test::runFor(t, vk::test::kDecoderTickMs);
-        }
+        for (const QByteArray& piece : link::sim::heatPieces(items, {})) decode(piece);
     }
     const ActiveRun& now() { return vk::test::runNow(session); }
     QStringList rows(const QString& sql) { return test::queryRows(path, sql); }
@@ -151,7 +100,7 @@ TEST(HeatFlowWithoutScreen, AWholeHeatRunsThroughTheLinkAndTheFlowsTimers)
     EXPECT_EQ(h.now().stage().phase(), HeatPhase::Aborted);
     h.t.dialogs->answer(mb::No);
     ASSERT_TRUE(vk::test::runToTimeout(h.t, *h.flow->Timer3));
-    EXPECT_EQ(h.t.dialogs->texts(), QStringList{h.flow->mensaje(12)});
+    EXPECT_EQ(h.shown(), QStringList{h.flow->mensaje(12)});
     EXPECT_EQ(h.now().CambioCarrilEnCurso(), 2);
     h.segment(2);
     ASSERT_TRUE(vk::test::runToTimeout(h.t, *h.flow->Timer2));
@@ -165,7 +114,7 @@ TEST(HeatFlowWithoutScreen, AWholeHeatRunsThroughTheLinkAndTheFlowsTimers)
     h.t.dialogs->answer(mb::Yes);
     h.t.dialogs->answer(mb::No);
     ASSERT_TRUE(vk::test::runToTimeout(h.t, *h.flow->Timer3));
-    EXPECT_EQ(h.t.dialogs->texts().size(), 2);
+    EXPECT_EQ(h.shown().size(), 2);
     EXPECT_EQ(h.now().CambioCarrilEnCurso(), 3);
     h.segment(2);
     ASSERT_TRUE(vk::test::runToTimeout(h.t, *h.flow->Timer2));
@@ -193,7 +142,7 @@ TEST(HeatFlowWithoutScreen, AWholeHeatRunsThroughTheLinkAndTheFlowsTimers)
               (QStringList{"101|7", "102|7", "103|7", "104|7"}));
     h.t.dialogs->clear();
     EXPECT_TRUE(h.flow->command(HeatCommand::NextHeat));
-    EXPECT_TRUE(h.t.dialogs->texts().isEmpty()) << h.t.dialogs->texts().join('|').toStdString();
+    EXPECT_TRUE(h.shown().isEmpty()) << h.shown().join('|').toStdString();
     EXPECT_EQ(h.now().MangaEnCurso(), 2);
     EXPECT_EQ(h.now().stage().phase(), HeatPhase::Waiting);
     h.segment(1);
@@ -220,8 +169,7 @@ TEST(HeatFlowWithoutScreen, ALapWithNoStartSeenStartsItsSegment)
     o.firstCounter = h.counter;
     for (const auto& item : link::sim::buildHeat(o)) {
         if (!item.isLap) continue;
-        h.link.storeBytes(link::sim::toBytes(item.frame));
-        vk::test::runFor(h.t, vk::test::kDecoderTickMs);
+        h.decode(link::sim::toBytes(item.frame));
     }
     EXPECT_EQ(h.now().stage().phase(), HeatPhase::Running);
     EXPECT_EQ(h.now().stage().run(), run + 1);

@@ -120,9 +120,9 @@ TEST(RunDefinition, AListThatLeavesASeatWithoutALaneStartsNothing)
     EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 }
 
-// While the coma panel shows, nothing moves the heat or its lanes, and the
-// frames the device sends meanwhile belong to no heat: they are kept in the
-// capture and never decoded. The coma is saved under the finished heat.
+// While the coma panel shows, nothing the operator does moves the heat or its
+// lanes; the frames the device sends meanwhile are decoded as the panel's
+// answer comes, in the heat they were driven in.
 TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
 {
     LiveRun r(test::RaceRun::numberedRace(4, 2, QStringLiteral("1,2,3,4")));
@@ -148,20 +148,42 @@ TEST(RunDefinition, TheComaPanelHoldsTheFinishedHeatStill)
     EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
 
-    // The device sends a whole segment over the panel.
-    const qint64 captured = QFile(r.link().captureFilePath()).size();
+    // The device sends a whole segment over the panel: its laps were driven
+    // in this heat, which goes on. The accept decodes them, is refused and
+    // says why; the panel closes without a result.
     const QByteArray late = r.device.segment(2);
     ASSERT_TRUE(r.device.pty.write(late));
     vk::test::passRealTime(300);
+    r.t.dialogs->clear();
+    r.t.dialogs->answer(mb::OK);
+    screen.Command9_Click();
+    EXPECT_FALSE(screen.comaEntry().visible());
+    EXPECT_EQ(r.shown(), QStringList{QStringLiteral("El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril 2) "
+                                                    "mientras se esperaba la respuesta: no se ha hecho nada, y la manga sigue "
+                                                    "como la lleva el cuenta vueltas.")});
+    ASSERT_TRUE(waitUntil([&] { return r.laps() >= 20; }, 60000));
+    EXPECT_EQ(r.laps(), 20) << "every lap sent over the coma panel is stored once";
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT DISTINCT CambioCarril FROM Historial WHERE Vuelta > 0 ORDER BY 1")),
+              (QStringList{"0", "1"}));
+    EXPECT_EQ(r.rows(QStringLiteral("SELECT COUNT(*) FROM General")), QStringList{"0"}) << "no result of a heat that goes on";
+    EXPECT_EQ(vk::test::runNow(r.session).MangaEnCurso(), 1);
+}
+
+// The coma accepted over a heat the counter left alone: the heat's result,
+// its rows, its own counts; then the next heat.
+TEST(RunDefinition, TheComaAcceptedStoresTheHeatsResult)
+{
+    LiveRun r(test::RaceRun::numberedRace(4, 2, QStringLiteral("1,2,3,4")));
+    r.tab.btnGOC->click();
+    ASSERT_TRUE(r.screen());
+    frmCarreraVPT& screen = *r.screen();
+    ASSERT_TRUE(r.drive(3));
+    r.laneChange();
+    r.tool("finmanga");
+    ASSERT_TRUE(screen.comaEntry().visible());
     screen.Command9_Click();
     EXPECT_FALSE(screen.comaEntry().visible());
     EXPECT_EQ(screen.heatPhase(), HeatPhase::Finished);
-    ASSERT_TRUE(waitUntil([&] { return QFile(r.link().captureFilePath()).size() >= captured + late.size(); }, 60000));
-    vk::test::passRealTime(300);  // a few ticks of the link after the close
-    EXPECT_EQ(r.laps(), 12) << "frames sent over the coma panel are never decoded";
-    EXPECT_EQ(screen.lblPan()->text(), ended) << "the screen stays on the finished heat's end";
-
-    // The heat's result: its rows, its own counts.
     EXPECT_EQ(r.rows(QStringLiteral("SELECT CodiPilot, Pasada, TotalVueltas, IFNULL(TVueltas1, 0) + IFNULL(TVueltas2, 0) + "
                                     "IFNULL(TVueltas3, 0) + IFNULL(TVueltas4, 0) FROM General ORDER BY CodiPilot")),
               (QStringList{"1|1|3|3", "2|1|3|3", "3|1|3|3", "4|1|3|3"}));

@@ -327,45 +327,68 @@ TEST(RunState, TeamDriversGoOnAfterARelaunch)
 // whose driver the roster then changes keeps every lap: segment 2's go to
 // the new driver (the change counts from the running segment's start),
 // segment 1's stay with the driver who drove them.
-TEST(RunState, ARosterOpenOverTheNextStartLeavesEachSegmentItsTeams)
+// The roster opened at the end of a segment; the counter runs the next one
+// while it is open. Its "Aplicar" comes too late for the heat it was opened
+// for: the change is refused and the operator told, in his language, and
+// every lap stays with the driver who drove it. Opened again, the change is
+// made from then on.
+TEST(RunState, ARosterOpenOverTheNextStartIsRefusedAndTold)
 {
-    TeamRace r(Arvendo::Castellano);
-    r.start();
-    ASSERT_TRUE(r.screen());
-    r.tool("Inter");
-    for (int team = 1; team <= 4; ++team) r.startingDriver(team);
-    ASSERT_TRUE(r.drive(2));  // segment 1; its lane change is due
-    iface::frmInter32* s = r.run->inter32();
-    ASSERT_NE(s, nullptr);
-    bool applied = false;
-    {
-        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
-            ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
-            // Team 1's second pilot takes the car: "Aplicar".
-            for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
-                if (const QTableWidgetItem* name = roster->TDBGrid1->item(row, 0);
-                    name && name->text() == QStringLiteral("Equipo1"))
-                    roster->TDBGrid1->setCurrentCell(row, 0);
-            ASSERT_GT(roster->TDBPilots->rowCount(), 1);
-            roster->TDBPilots->setCurrentCell(1, 0);
-            roster->CmdOk->click();
-            applied = true;
-            roster->CmdCancel->click();  // "Cerrar"
-        });
-        s->Command1->click();
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        TeamRace r(idioma);
+        r.start();
+        ASSERT_TRUE(r.screen());
+        r.tool("Inter");
+        for (int team = 1; team <= 4; ++team) r.startingDriver(team);
+        ASSERT_TRUE(r.drive(2));  // segment 1; its lane change is due
+        iface::frmInter32* s = r.run->inter32();
+        ASSERT_NE(s, nullptr);
+        const auto apply = [&](bool driveMeanwhile) {
+            const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* roster) {
+                if (driveMeanwhile) ASSERT_TRUE(r.drive(2));  // segment 2, run under the open roster
+                // Team 1's second pilot takes the car: "Aplicar".
+                for (int row = 0; row < roster->TDBGrid1->rowCount(); ++row)
+                    if (const QTableWidgetItem* name = roster->TDBGrid1->item(row, 0);
+                        name && name->text() == QStringLiteral("Equipo1"))
+                        roster->TDBGrid1->setCurrentCell(row, 0);
+                ASSERT_GT(roster->TDBPilots->rowCount(), 1);
+                roster->TDBPilots->setCurrentCell(1, 0);
+                roster->CmdOk->click();
+                roster->CmdCancel->click();  // "Cerrar"
+            });
+            s->Command1->click();
+        };
+        r.t.dialogs->clear();
+        r.t.dialogs->setDefaultAnswer(mb::OK);
+        apply(true);
+        EXPECT_EQ(r.shown(), QStringList{idioma == Arvendo::English
+                                             ? QStringLiteral("The lap counter started heat 1 (lane change 2) while the answer "
+                                                              "was awaited: nothing was done, and the heat goes on as the lap "
+                                                              "counter runs it.")
+                                             : QStringLiteral("El cuenta vueltas ha dado la salida en la manga 1 (cambio de "
+                                                              "carril 2) mientras se esperaba la respuesta: no se ha hecho "
+                                                              "nada, y la manga sigue como la lleva el cuenta vueltas.")});
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM "
+                                        "Historial WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY "
+                                        "CambioCarril, Carril")),
+                  (QStringList{"0|1|1|2|1|2", "0|2|2|2|1|2", "0|3|3|2|1|2", "0|4|4|2|1|2", "1|1|4|2|1|2", "1|2|1|2|1|2",
+                               "1|3|2|2|1|2", "1|4|3|2|1|2"}));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
+                  QStringList{QStringLiteral("11")});
+        // Opened again between segments: the change is made; the laps of the
+        // runs that ended stay with who drove them.
+        r.t.dialogs->clear();
+        apply(false);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
+                  QStringList{QStringLiteral("12")});
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 AND Vuelta > 0 "
+                                        "GROUP BY CambioCarril, Pilot ORDER BY CambioCarril")),
+                  (QStringList{"0|11|2", "1|11|2"}));
     }
-    ASSERT_TRUE(applied);
-    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
-    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM Historial "
-                                    "WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY CambioCarril, Carril")),
-              (QStringList{"0|1|1|2|1|2", "0|2|2|2|1|2", "0|3|3|2|1|2", "0|4|4|2|1|2", "1|1|4|2|1|2", "1|2|1|2|1|2",
-                           "1|3|2|2|1|2", "1|4|3|2|1|2"}));
-    EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Pilot = 0 OR Pilot IS NULL")).toInt(), 0);
-    EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
-              QStringList{QStringLiteral("12")});
-    EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 AND Vuelta > 0 "
-                                    "GROUP BY CambioCarril, Pilot ORDER BY CambioCarril")),
-              (QStringList{"0|11|2", "1|12|2"}));
 }
 
 namespace {

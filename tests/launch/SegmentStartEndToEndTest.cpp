@@ -147,6 +147,7 @@ TEST_P(SegmentStart, EveryLapIsStoredUnderTheSegmentItWasDrivenIn)
                     manual->GModMan->item(0, 2)->setText(QStringLiteral("4.1"));
                     manual->GModMan->item(0, 3)->setText(QStringLiteral("2"));
                     r.t.dialogs->answer(mb::Yes);
+                    r.t.dialogs->answer(mb::OK);  // what refuses it, if anything
                     manual->Command17->click();
                 });
                 r.tool("ModMan");
@@ -227,12 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Step::Segment, 3}, {Step::CorrectionBox}, {Step::Wait, 0, 3500}, {Step::Segment, 3}},
                  segmentLaps(0, 3) + segmentLaps(1, 3), {QStringLiteral("0|1|1|0")}, 1},
         // The manual entry open on the just-opened screen over segment 1, its
-        // end and the next start: lane 1's result typed (7 laps, the 2nd the
-        // fastest) replaces segment 1's laps of pilot 1 on lane 1.
+        // end and the next start: lane 1's result was typed before the
+        // counter ran the segment, and comes too late for it. Nothing is
+        // replaced: every lap the counter sent stays.
         Scenario{"ManualEntryOpenOverTheStart", 3,
                  {{Step::ManualEntry}, {Step::Segment, 3}, {Step::Wait, 0, 3500}, {Step::Segment, 3}},
-                 QStringList{"0|1|1|1|2|2", "0|2|2|3|1|3", "0|3|3|3|1|3", "0|4|4|3|1|3"} + segmentLaps(1, 3),
-                 {QStringLiteral("0|1|1|7")}, 1}),
+                 segmentLaps(0, 3) + segmentLaps(1, 3), {}, 1}),
     [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 }  // namespace segment_start_end_to_end_test

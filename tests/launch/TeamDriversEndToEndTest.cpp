@@ -450,3 +450,66 @@ TEST(TeamDrivers, ALapAddedBeforeALeaveCountsWithTheLanesNextLaps)
 }
 
 }  // namespace team_drivers_end_to_end_test
+
+namespace team_drivers_end_to_end_test {
+
+// A team race: segment 1 driven by team 1's first driver and ended by the
+// counter; before its lane change, in the same program or after a kill and
+// a relaunch whose "se dejó al terminar" question is answered "No", team 1's
+// second driver takes the car ("Cambio Piloto", with "Aplicar cambios desde
+// inicio cambio de carril" ticked as the roster offers it). The change
+// reaches back to no run: the laps of the segment that had ended stay with
+// the driver who drove them, and his stint ends at the change.
+TEST(TeamDrivers, ADriverChangeAfterASegmentsEndLeavesItsLapsWithWhoDroveThem)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        QTemporaryDir scratch;
+        QString copy;
+        {
+            TeamRun r;
+            r.start();
+            ASSERT_TRUE(r.screen());
+            r.tool("Inter");
+            for (int team = 1; team <= 4; ++team) r.applyDriver(team, 1);
+            ASSERT_TRUE(r.drive(2));  // its lane change is due
+            if (!killed) {
+                r.t.dialogs->clear();
+                r.applyDriver(1, 2);
+                EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+                EXPECT_EQ(r.rows(QStringLiteral("SELECT Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 GROUP BY Pilot")),
+                          QStringList{"11|2"});
+                EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND "
+                                                "horasortida IS NULL")),
+                          QStringList{"12"});
+                continue;
+            }
+            copy = scratch.filePath(QStringLiteral("Equipos.mdb"));
+            test::copyAsKilled(r.path, copy);
+        }
+        TeamRun r(copy, Arvendo::English);
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::No);  // the drivers stay on the ended segment's lanes
+        r.start();
+        ASSERT_TRUE(r.screen());
+        ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+        EXPECT_TRUE(r.shown().front().startsWith(QStringLiteral("Heat 1 was left at the end of its lane change 1")));
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
+        r.tool("Inter");
+        r.t.dialogs->clear();
+        r.applyDriver(1, 2);
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 GROUP BY Pilot")),
+                  QStringList{"11|2"});
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS NULL")),
+                  QStringList{"12"});
+        // The next segment is hers.
+        ASSERT_TRUE(r.drive(2));
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 GROUP BY "
+                                        "CambioCarril, Pilot ORDER BY CambioCarril")),
+                  (QStringList{"0|11|2", "1|12|2"}));
+        EXPECT_EQ(r.perPilotLaps(), r.countedLaps());
+    }
+}
+
+}  // namespace team_drivers_end_to_end_test
