@@ -2,7 +2,10 @@
 // (5 heats a pass, two passes, 8 lane segments a heat), with its lap table
 // holding 10,000 to 1,000,000 laps. The race stands in the last segment of
 // its last heat.
-//   BM_CarregaGen   the whole recomputation for the current segment
+//   BM_TallyLoad    the race's counts built from its lap table, as a heat's
+//                   load builds them (once per heat)
+//   BM_CarregaGen   the whole recomputation for the current segment, from
+//                   the counts
 //   BM_Timer4       one refresh after one lap (tables, panels, the summary's
 //                   changed rows written)
 // Race files are built once per size in a temporary folder.
@@ -11,6 +14,7 @@
 #include "Database.h"
 #include "LiveClassification.h"
 #include "RaceFiles.h"
+#include "RaceHeat.h"
 #include "RaceSession.h"
 #include "TeamSummary.h"
 #include "WorkFolder.h"
@@ -75,6 +79,8 @@ struct Race {
         ActiveRun& run = session.beginRun(race);
         run.goToHeat(kHeats);
         run.toSegment(kSegments - 1);
+        // The race's counts, as the heat's load builds them.
+        if (!raceHeatOf(session)->tally.load(**session.Carrera->openDatabase(), kHeats).ok()) qFatal("tally");
         summary = std::make_unique<TeamSummary>(session);
         Database& db = **session.Carrera->openDatabase();
         (void)db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {kHeats});
@@ -146,6 +152,18 @@ Race& race(int rows)
     return *r;
 }
 
+void BM_TallyLoad(benchmark::State& state)
+{
+    Race& r = race(int(state.range(0)));
+    Database& db = **r.session.Carrera->openDatabase();
+    HeatTally tally;
+    for (auto _ : state) {
+        const Status s = tally.load(db, kHeats);
+        if (!s.ok()) state.SkipWithError(qPrintable(s.error().description));
+    }
+    state.counters["laps"] = double(state.range(0));
+}
+
 void BM_CarregaGen(benchmark::State& state)
 {
     Race& r = race(int(state.range(0)));
@@ -189,6 +207,7 @@ void BM_Timer4(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_TallyLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CarregaGen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Timer4)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -35,6 +35,7 @@
 #include "FrameBuilder.h"
 #include "HistorialWriter.h"
 #include "LapCounterLink.h"
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -388,7 +389,8 @@ void BM_EnduranceRace(benchmark::State& state)
             session.ArrayGeneral.set(k, gen::Code, QString::number(k + 1));
         }
         HistorialWriter writer(session.Carrera);
-        RaceHeatRun run(app, session, tables, writer);
+        HeatTally tally;
+        RaceHeatRun run(app, session, tables, tally, writer);
 
         LinePort port;
         LapCounterLink link(app, &port);

@@ -11,6 +11,7 @@
 #include "HistorialWriter.h"
 #include "../common/FortySeatHeat.h"
 #include "LapCounterLink.h"
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RaceLapSteps.h"
 #include "RaceSession.h"
@@ -58,7 +59,8 @@ void BM_RaceLap(benchmark::State& state)
     TeamSummary summary(session);
     (void)summary.ResumInicia();
     HistorialWriter writer(session.Carrera);
-    RaceHeatRun run(app, session, tables, writer);
+    HeatTally tally;
+    RaceHeatRun run(app, session, tables, tally, writer);
     RaceLapSummary team(app, session, tables, summary, {});
     if (!qEnvironmentVariableIsSet("VK_NO_SUMMARY")) run.addObserver(&team);
     LapCounterLink link(app);

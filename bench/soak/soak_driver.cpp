@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     run.toSegment(0);
 
     HistorialWriter writer(session.Carrera);
-    RaceHeatRun heatRun(app, session, screen.tables, writer);
+    RaceHeatRun heatRun(app, session, screen.tables, screen.tally, writer);
     link::LapCounterLink link(app);
     link.setSession(&session);
     link::MSComm port;

@@ -18,6 +18,7 @@
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
 #include "MSComm.h"
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     RaceTables tables(session.ArrayEntre, session.ArrayClas);
     bench::layOutHeat(session, tables, kSeats);
     HistorialWriter writer(session.Carrera);
-    RaceHeatRun run(app, session, tables, writer);
+    HeatTally tally;
+    RaceHeatRun run(app, session, tables, tally, writer);
     LapCounterLink link(app);
     link.setSession(&session);
     MSComm port;

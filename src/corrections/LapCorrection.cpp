@@ -1,10 +1,12 @@
 #include "LapCorrection.h"
 
 #include "Database.h"
+#include "HeatTally.h"
 #include "NoTime.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "Table2D.h"
+#include "TallyViews.h"
 #include "TeamSummary.h"
 
 #include <QRegularExpression>
@@ -121,60 +123,28 @@ Status writeCorrectionRows(int n, bool add, const LapCorrectionContext& ctx, con
     });
 }
 
-// The working tables and the grid's counters of the seat, one lap at a
-// time: laps added on its second row, laps removed on its third.
+// The rows written fold into the tally; every seat of the heat shows it
+// (the seats may have moved since the box was typed), and the competitor's
+// standings row.
 void correctTables(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
 {
+    HeatTally& tally = *ctx.tally;
+    bool numeric = false;
+    const int64_t code = s.code.toLongLong(&numeric);
+    for (int i = 0; i < n; ++i)
+        tally.add(TallyRow{numeric ? code : 0, ctx.heat, ctx.segment, s.L, ctx.run.value_or(0), add ? 0 : -1,
+                           int64_t(laptime::NoTime), -1});
     RaceTables& t = *ctx.tables;
-    Table2D& entre = t.ArrayEntre();
-    Table2D& clas = t.ArrayClas();
-    Table2D& general = *ctx.arrayGeneral;
-    const int lapsRow = s.lapsRow;
-    const int bestRow = s.bestRow;
-    const int c = s.c;
-    const int r = s.r;
-    // The counter cell shows "0" before its first correction.
-    LaneGrid& g = t.GEntre;
-    const int addedRow = RaceTables::gridRow(bestRow);
-    const int counterRow = add ? addedRow : RaceTables::gridRow(s.lastRow);
-    const int counterColumn = add ? entre::race::Added : entre::race::Removed;
-    if (g.text(counterRow, counterColumn).trimmed().isEmpty()) g.setText(counterRow, counterColumn, QStringLiteral("0"));
-    const int step = add ? 1 : -1;
-    for (int i = 0; i < n; ++i) {
-        // a
-        if (entre.text(lapsRow, c).isEmpty()) entre.set(lapsRow, c, 0);
-        // b
-        g.setText(counterRow, counterColumn, QString::number(counterOf(g.text(counterRow, counterColumn)) + step));
-        // d
-        if (add)
-            entre.set(bestRow, entre::race::Added, qlonglong(entre.number(bestRow, entre::race::Added)) + 1);
-        else
-            entre.set(s.lastRow, entre::race::Removed, qlonglong(entre.number(s.lastRow, entre::race::Removed)) - 1);
-        // e
-        const qlonglong onLane = qlonglong(entre.number(lapsRow, c)) + step;
-        entre.set(lapsRow, c, onLane);
-        // f
-        const qlonglong carried = qlonglong(entre.number(lapsRow, entre::race::Carried));
-        entre.set(bestRow, entre::race::TotalText, RaceTables::totalLapsText(ctx.totalWord, onLane + carried));
-        // g, h
-        clas.set(s.L - 1, clas::Laps, onLane + carried);
-        clas.set(s.L - 1, clas::SegmentLaps, onLane);
-        // i .. m
-        if (r >= 0) {
-            general.set(r, gen::Laps, onLane + qlonglong(general.number(r, gen::LapsBase)));
-            general.set(r, gen::SegmentLaps, onLane);
-            general.set(r, gen::RaceLaps, onLane + qlonglong(general.number(r, gen::RaceLapsBase)));
-            const int counter = add ? gen::Added : gen::Removed;
-            general.set(r, counter, qlonglong(general.number(r, counter)) + 1);
-        }
-        // n, o
-        t.mirror(lapsRow, c);
-        t.mirror(bestRow, entre::race::TotalText);
-        // p
-        if (add && counterOf(g.text(addedRow, entre::race::Added)) > 0 &&
-            !g.text(addedRow, entre::race::Added).startsWith(QLatin1Char('+')))
-            g.setText(addedRow, entre::race::Added, QLatin1Char('+') + g.text(addedRow, entre::race::Added));
+    const HeatShown shown{ctx.heat, ctx.numCarriles, ctx.runningSegment, ctx.totalWord};
+    const Table2D& plan = *ctx.arrayMangas;
+    for (int k = 0; k < t.seats(); ++k) {
+        const int p = heatPlanRow(ctx.heat, k, ctx.seatsPerHeat, plan.rowCount(), ctx.quick);
+        bool seatNumeric = false;
+        const int64_t seatCode = p >= 0 ? plan.text(p, mangas::seat::Codi).trimmed().toLongLong(&seatNumeric) : 0;
+        showSeatCounts(t, tally, k, seatNumeric ? seatCode : 0, shown);
     }
+    if (s.r >= 0 && numeric)
+        showCompetitorFigures(*ctx.arrayGeneral, s.r, tally.figures(code, ctx.standingsSegment, ctx.repeatedPass));
 }
 
 // The team summary's row of the pilot, as the correction leaves it.
@@ -232,9 +202,6 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
         return res;
     }
     res.laps = n;
-    // Seats moved since the box was typed: the tables are read again from
-    // the race file.
-    if (ctx.typedClas) return res;
     correctTables(n, add, ctx, s);
     if (ctx.summary && s.r >= 0) res.status = summarise(ctx, s);
     return res;

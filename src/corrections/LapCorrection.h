@@ -1,10 +1,11 @@
 #pragma once
 // Laps added to or removed from a lane by hand during a heat: the manual
-// Historial rows (Vuelta 0 added, -1 removed, no time), the race screen's
-// working tables and lane grid (the seat's lap count on its lane, its total,
-// the "+n" / "-n" counters), the live classification's row and, in a race
-// that is not a quick race, the team summary. Without widgets: the box
-// frmMasMenos hands the typed lane and count.
+// Historial rows (Vuelta 0 added, -1 removed, no time), folded into the
+// race's tally as they are written; then what shows the tally: the race
+// screen's working tables and lane grid (the seat's lap count on its lane,
+// its total, the "+n" / "-n" marks), the competitor's standings row and, in
+// a race that is not a quick race, the team summary. Without widgets: the
+// box frmMasMenos hands the typed lane and count.
 #include "ErrorInfo.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 namespace vk {
 
 class Database;
+class HeatTally;
 class RaceTables;
 class Table2D;
 class TeamSummary;
@@ -23,6 +25,7 @@ namespace corrections {
 
 struct LapCorrectionContext {
     RaceTables* tables = nullptr;
+    HeatTally* tally = nullptr;       // the race's counts
     Table2D* arrayMangas = nullptr;
     Table2D* arrayGeneral = nullptr;
     Database* db = nullptr;           // the race file
@@ -36,10 +39,15 @@ struct LapCorrectionContext {
     // that run takes them too); none: no run has driven the segment yet.
     std::optional<int> run;
     QString totalWord;                // "Total vueltas:" / "Total laps:"
-    // Set when the seats have moved since the correction was typed:
-    // ArrayClas (in lane order) as it was then. The rows are written for the
-    // seat on the typed lane then, under `segment`, and the working tables
-    // are left for a reload from the race file.
+    // The heat's running segment as the lane grid shows it, and what the
+    // standings count: segments 0 to `standingsSegment`, every heat of a
+    // segment in a repeated pass.
+    int runningSegment = 0;
+    int standingsSegment = 0;
+    bool repeatedPass = false;
+    // The seats on the lanes as the box was typed (ArrayClas in lane order):
+    // the rows are written for the seat on the typed lane then, under
+    // `segment`. Unset: the seats as they are.
     const Table2D* typedClas = nullptr;
     // A team race: the team's driver at the wheel now (0 for none). The
     // rows then carry the driver of the segment (segmentDriver).

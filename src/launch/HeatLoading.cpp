@@ -15,6 +15,7 @@
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
+#include "TallyViews.h"
 #include "Recordset.h"
 #include "Texts.h"
 #include "TrataError.h"
@@ -67,131 +68,7 @@ QString numberAdditionalEntries(const QString& list, int lanes, int additional)
     return laneOrderText(order);
 }
 
-void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
-                     const QString& totalWord)
-{
-    Table2D& entre = t.ArrayEntre();
-    Table2D& clas = t.ArrayClas();
-    LaneGrid& g = t.GEntre;
-    for (const LaneRecord& rec : records.lanes) {
-        if (rec.lane < 1 || rec.lane > lanes)
-            continue;
-        for (int k = 0; k < seatCodes.size() && k < t.seats(); ++k) {
-            bool ok = false;
-            const qint64 code = seatCodes.at(k).trimmed().toLongLong(&ok);
-            if (!ok || code != rec.pilot)
-                continue;
-            const int c = RaceTables::laneColumn(rec.lane);
-            const QPair<qint64, int> key{rec.pilot, rec.lane};
-            const int added = records.added.value(key, 0);
-            const int removed = -records.removed.value(key, 0);
-            // Hand corrections carry lap numbers 0 and -1: only real laps
-            // give the lane's highest lap.
-            const qint64 laps = std::max<qint64>(rec.highestLap, 0) + added + removed;
-            const int r = RaceTables::seatRow(k) + entre::race::LapsRow;
-            const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
-            const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
 
-            entre.set(r, c, qlonglong(laps));
-            // The current lane's laps stay in its own column; column 2
-            // carries the other lanes' laps, which the lap count adds.
-            if (rec.lane != t.laneOfSeat(k))
-                entre.set(r, entre::race::Carried, qlonglong(entre.number(r, entre::race::Carried) + laps));
-            const qint64 total = clas.number(k, clas::Laps) + laps;
-            clas.set(k, clas::Laps, qlonglong(total));
-            if (added != 0) {
-                const int shownRow = RaceTables::gridRow(bestRow);
-                const qint64 shown = Table2D::toNumber(g.text(shownRow, entre::race::Added).remove(QLatin1Char('+')));
-                g.setText(shownRow, entre::race::Added, QStringLiteral("+") + QString::number(shown + added));
-            }
-            if (removed != 0) {
-                const int shownRow = RaceTables::gridRow(lastRow);
-                const qint64 shown = Table2D::toNumber(g.text(shownRow, entre::race::Removed));
-                g.setText(shownRow, entre::race::Removed, QString::number(shown + removed));
-            }
-            entre.set(bestRow, entre::race::TotalText, RaceTables::totalLapsText(totalWord, total));
-            t.mirror(r, c);
-            t.mirror(r, entre::race::Carried);
-            t.mirror(bestRow, entre::race::TotalText);
-            if (rec.best && *rec.best > 0 && *rec.best < laptime::NoTime) {
-                if (const auto shown = laptime::formatAsCounted(QVariant(qlonglong(*rec.best))))
-                    entre.set(bestRow, c, *shown);
-            }
-            // The lane's last lap, as the lap counter's rows left it.
-            if (rec.lastTime && *rec.lastTime > 0 && *rec.lastTime < laptime::NoTime && laps > 1) {
-                if (const auto shown = laptime::formatAsCounted(QVariant(qlonglong(*rec.lastTime)))) {
-                    entre.set(lastRow, c, *shown);
-                    t.mirror(lastRow, c);
-                }
-            }
-            entre.set(bestRow, entre::race::TimeSum,
-                      qlonglong(entre.number(bestRow, entre::race::TimeSum) + rec.timeSum));
-            clas.set(k, clas::TimeKey, entre.value(bestRow, entre::race::TimeSum));
-            t.mirror(bestRow, entre::race::TimeSum);
-            t.mirror(bestRow, c);
-        }
-    }
-}
-
-void markLaneCorrections(RaceTables& t, const QStringList& seatCodes, const HeatRecords& records)
-{
-    Table2D& entre = t.ArrayEntre();
-    for (int k = 0; k < seatCodes.size() && k < t.seats(); ++k) {
-        bool numeric = false;
-        const qint64 code = seatCodes.at(k).trimmed().toLongLong(&numeric);
-        const QPair<qint64, int> key{code, t.laneOfSeat(k)};
-        const int added = numeric ? records.added.value(key, 0) : 0;
-        const int removed = numeric ? records.removed.value(key, 0) : 0;
-        // Removed laps are kept as a negative count. The grid shows what
-        // the load wrote there (the heat's corrections).
-        const int bestRow = RaceTables::seatRow(k) + entre::race::BestRow;
-        const int lastRow = RaceTables::seatRow(k) + entre::race::LastRow;
-        if (added != 0)
-            entre.set(bestRow, entre::race::Added, qlonglong(added));
-        else
-            entre.setEmpty(bestRow, entre::race::Added);
-        if (removed != 0)
-            entre.set(lastRow, entre::race::Removed, qlonglong(-removed));
-        else
-            entre.setEmpty(lastRow, entre::race::Removed);
-    }
-}
-
-Result<HeatRecords> readHandLaps(Database& db, int manga)
-{
-    HeatRecords out;
-    auto q = db.query(QStringLiteral("SELECT CodiPilot, Carril, Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
-                                     "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
-                                     "WHERE Manga = ? AND Tiempo > 0 AND Vuelta <= 0 GROUP BY CodiPilot, Carril"),
-                      {manga});
-    if (!q.ok()) return q.status();
-    while (q->next()) {
-        const QPair<qint64, int> key{q->value(0).toLongLong(), q->value(1).toInt()};
-        if (const int added = q->value(2).toInt()) out.added.insert(key, added);
-        if (const int removed = q->value(3).toInt()) out.removed.insert(key, removed);
-    }
-    return out;
-}
-
-void showBestLaps(RaceTables& t, int seats, int lanes)
-{
-    LaneGrid& g = t.GEntre;
-    for (int k = 0; k < seats; ++k) {
-        qint64 best = 999999;
-        for (int i = 1; i <= lanes; ++i) {
-            const QString shown = g.text(RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::BestRow),
-                                         RaceTables::laneColumn(i));
-            if (shown.isEmpty())
-                continue;
-            const auto v = laptime::value(shown);
-            if (v && *v < best) {
-                best = *v;
-                g.setText(RaceTables::gridRow(RaceTables::seatRow(k) + entre::race::LastRow), entre::race::SeatBest,
-                          QStringLiteral("(%1) ").arg(i, 2, 10, QLatin1Char('0')) + shown);
-            }
-        }
-    }
-}
 
 Result<std::optional<int>> storedLaneSegment(Database& db, int manga)
 {
@@ -403,102 +280,19 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::o
     return saved;
 }
 
-namespace {
-const QString kGroupBy = QStringLiteral(" GROUP BY Historial.CodiPilot, Historial.Carril");
-}
-
-QString heatLapsQuery(int manga)
-{
-    // The best lap and the time sum leave out the rows without a time
-    // (first passes and hand corrections).
-    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Max(Historial.Vuelta) AS CuentaDeVuelta, "
-                          "Min(IIf(Historial.Tiempo < ?, Historial.Tiempo, Null)) AS MínDeTiempo, "
-                          "Sum(IIf(Historial.Tiempo < ?, Historial.Tiempo, 0)) AS SumaDeTiempo  FROM Historial "
-                          "WHERE (((Historial.Tiempo)>0)) and historial.manga = ") +
-           QString::number(manga) + kGroupBy;
-}
-
-QString heatAddedQuery(int manga)
-{
-    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, count(Historial.Vuelta) AS CuentaDeVuelta, "
-                          "Min(Historial.Tiempo) AS MínDeTiempo, Sum(Historial.Tiempo) AS SumaDeTiempo  FROM Historial "
-                          "WHERE (((Historial.Tiempo)>0)) and (((Historial.vuelta)=0))  and historial.manga = ") +
-           QString::number(manga) + kGroupBy;
-}
-
-QString heatRemovedQuery(int manga)
-{
-    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, count(Historial.Vuelta) AS CuentaDeVuelta, "
-                          "Min(Historial.Tiempo) AS MínDeTiempo, Sum(Historial.Tiempo) AS SumaDeTiempo  FROM Historial "
-                          "WHERE (((Historial.Tiempo)>0)) and (((Historial.vuelta)<0))  and historial.manga = ") +
-           QString::number(manga) + kGroupBy;
-}
-
-QString heatLastPassQuery(int manga)
-{
-    // The lap counter's timed laps of the heat in the order they came: the
-    // last one of a pilot on a lane is the lane's last lap.
-    return QStringLiteral("SELECT Historial.CodiPilot, Historial.Carril, Historial.Tiempo FROM Historial WHERE "
-                          "Historial.tiempototal IS NOT NULL and Historial.Vuelta > 0 and Historial.Tiempo > 0 and "
-                          "Historial.Tiempo < ? and historial.manga = ") +
-           QString::number(manga) + QStringLiteral(" ORDER BY Historial.tiempototal, Historial.Vuelta");
-}
-
 HeatLoader::HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words)
     : app_(app), session_(session), screen_(screen), words_(std::move(words))
 {
 }
 
-Result<HeatRecords> HeatLoader::readRecords(const QString& path, int manga)
+Status HeatLoader::loadTally(const QString& path, int manga)
 {
+    screen_.tally.clear();
     DataControl& carrera = *session_.Carrera;
     carrera.setDatabaseName(path);
-    // The queries' parameters: the no-time value, once for each placeholder.
-    const QVariant noTime = QVariant::fromValue<qint64>(laptime::NoTime);
-    auto run = [&](const QString& sql, const QVariantList& params) -> Result<std::unique_ptr<Recordset>> {
-        carrera.setRecordSource(sql, params);
-        if (Status s = carrera.Refresh(); !s.ok())
-            return s.error();
-        return carrera.recordset()->Clone();
-    };
-    HeatRecords out;
-    auto laps = run(heatLapsQuery(manga), {noTime, noTime});
-    if (!laps.ok())
-        return laps.error();
-    for (Recordset& rs = *laps.value(); !rs.eof(); rs.MoveNext()) {
-        LaneRecord rec;
-        rec.pilot = rs.value(QStringLiteral("CodiPilot")).toLongLong();
-        rec.lane = rs.value(QStringLiteral("Carril")).toInt();
-        rec.highestLap = rs.value(QStringLiteral("CuentaDeVuelta")).toLongLong();
-        const QVariant best = rs.value(QStringLiteral("MínDeTiempo"));
-        if (!best.isNull())
-            rec.best = best.toLongLong();
-        rec.timeSum = rs.value(QStringLiteral("SumaDeTiempo")).toLongLong();
-        out.lanes.push_back(rec);
-    }
-    {
-        auto last = run(heatLastPassQuery(manga), {noTime});
-        if (!last.ok())
-            return last.error();
-        QHash<QPair<qint64, int>, qint64> times;
-        for (Recordset& rs = *last.value(); !rs.eof(); rs.MoveNext())
-            times.insert({rs.value(QStringLiteral("CodiPilot")).toLongLong(), rs.value(QStringLiteral("Carril")).toInt()},
-                         rs.value(QStringLiteral("Tiempo")).toLongLong());
-        for (LaneRecord& rec : out.lanes) {
-            const auto it = times.constFind({rec.pilot, rec.lane});
-            if (it != times.constEnd())
-                rec.lastTime = *it;
-        }
-    }
-    for (auto [sql, into] : {std::pair{heatAddedQuery(manga), &out.added}, std::pair{heatRemovedQuery(manga), &out.removed}}) {
-        auto rs = run(sql, {});
-        if (!rs.ok())
-            return rs.error();
-        for (Recordset& r = *rs.value(); !r.eof(); r.MoveNext())
-            into->insert({r.value(QStringLiteral("CodiPilot")).toLongLong(), r.value(QStringLiteral("Carril")).toInt()},
-                         r.value(QStringLiteral("CuentaDeVuelta")).toInt());
-    }
-    return out;
+    auto db = carrera.openDatabase();
+    if (!db.ok()) return db.status();
+    return screen_.tally.load(**db, manga);
 }
 
 Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
@@ -573,18 +367,18 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     if (path.ok() && QFileInfo::exists(path.value())) {
         if (auto db = Database::open(path.value()); db.ok()) runNumbers = run->continueRunNumbers(**db);
     }
-    Result<HeatRecords> records = path.ok() ? readRecords(path.value(), run->MangaEnCurso()) : Result<HeatRecords>(path.error());
+    // The race's counts, from its laps once, then the heat's seats as they
+    // count.
+    const Status records = path.ok() ? loadTally(path.value(), run->MangaEnCurso()) : Status(path.error());
     RaceTables& t = screen_.tables;
     if (records.ok()) {
         t.sortClasBy(clas::Seat);
-        restoreHeatLaps(t, codes, n, records.value(), words_.totalVueltas);
-        showBestLaps(t, seats, n);
-        markLaneCorrections(t, codes, records.value());
+        showHeatCounts(t, screen_.tally, codes, HeatShown{run->MangaEnCurso(), n, 0, words_.totalVueltas}, true);
         // The run numbers could not be read where the laps could: the next
         // runs could be numbered as earlier ones, and an erase take them.
         if (!runNumbers.ok()) app_.GravedadError = TrataError(app_, runNumbers);
     } else {
-        app_.GravedadError = TrataError(app_, records.error());
+        app_.GravedadError = TrataError(app_, records);
     }
     t.sortClasBy(clas::Lane);
 
@@ -596,7 +390,7 @@ Status HeatLoader::CargaManga(const QString& Formulario, int Manga)
     run->toSegment(0);
     screen_.notifyChanged();
     classification_(run->CambioCarrilEnCurso());
-    return records.ok() ? Status() : Status(records.error());
+    return records;
 }
 
 }  // namespace vk

@@ -2,9 +2,10 @@
 // Loading a heat of the running race (or quick race) into the race screen:
 // `CargaManga`. It decides the heat's additional seats, adapts the race's
 // lane-change list to the heat, has the screen laid out (`PreparaTrue`),
-// restores from `Historial` what the heat has already recorded, and ends
-// with the classification of lane segment 0 (`CarregaGen`, reached through
-// a seam set by whoever wires the windows).
+// builds the race's counts (the run's tally) from `Historial` once and shows
+// what the heat has already recorded from them, and ends with the
+// classification of lane segment 0 (`CarregaGen`, reached through a seam set
+// by whoever wires the windows).
 #include "ErrorInfo.h"
 #include "Table2D.h"
 
@@ -33,40 +34,6 @@ QString dropAdditionalEntries(const QString& list, int count);
 // `list` with its additional seats numbered as lanes lanes + 1, lanes + 2,
 // ... (the first `additional` of them), in its stored form.
 QString numberAdditionalEntries(const QString& list, int lanes, int additional);
-
-// What Historial records for one pilot on one lane of the heat.
-struct LaneRecord {
-    qint64 pilot = 0;
-    int lane = 0;
-    qint64 highestLap = 0;         // highest lap number (corrections count 0 or less)
-    std::optional<qint64> best;    // best real lap time; none when the lane has no timed lap
-    qint64 timeSum = 0;            // sum of the real lap times
-    std::optional<qint64> lastTime;  // time of the lane's last lap with a time
-};
-struct HeatRecords {
-    std::vector<LaneRecord> lanes;               // in the order the first query returns them
-    QHash<QPair<qint64, int>, int> added;        // laps added by hand, by pilot and lane
-    QHash<QPair<qint64, int>, int> removed;      // laps removed by hand, by pilot and lane
-};
-
-// Restores the records into the working tables for the seats whose codes
-// are `seatCodes` (one per seat shown). A seat's carried laps are those of
-// the lanes other than its current one; its total laps, the total-laps
-// text, the lap-time sum and the time key cover every lane.
-void restoreHeatLaps(RaceTables& t, const QStringList& seatCodes, int lanes, const HeatRecords& records,
-                     const QString& totalWord);
-// The laps each seat's pilot had added and removed by hand on the lane the
-// seat is on now (`records`' added and removed), into the seat's correction
-// cells: the lap counter's next lap on that lane counts them, as it counts
-// those made since the heat was loaded. Run after the heat is loaded and
-// after its seats are put back on a stored segment.
-void markLaneCorrections(RaceTables& t, const QStringList& seatCodes, const HeatRecords& records);
-// The laps added and removed by hand in heat `manga`, by pilot and lane
-// (the records' added and removed; no lanes).
-Result<HeatRecords> readHandLaps(Database& db, int manga);
-// Writes each seat's best lap, with its lane, into the grid's third row of
-// the seat's block: "(03) 12.345"; ties keep the lower lane.
-void showBestLaps(RaceTables& t, int seats, int lanes);
 
 // The lane segment heat `manga` was in when it was left, as its laps were
 // stamped: -1 once the rotation had ended, else the last segment with a
@@ -122,16 +89,6 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::o
                            const std::function<void(int)>& restore,
                            const std::function<bool(int voidRun)>& eraseAbortedRun = {});
 
-// The three grouped queries over Historial for heat `manga`; the laps' query
-// takes the no-time value twice as its parameters.
-QString heatLapsQuery(int manga);
-QString heatAddedQuery(int manga);
-QString heatRemovedQuery(int manga);
-// The lap counter's timed laps of heat `manga` in the order they came (the
-// last of a pilot on a lane is the lane's last lap); it takes the no-time
-// value as its parameter.
-QString heatLastPassQuery(int manga);
-
 class HeatLoader {
 public:
     // CarregaGen of the race screen with the lane segment.
@@ -153,7 +110,8 @@ public:
     Status CargaManga(const QString& Formulario, int Manga);
 
 private:
-    Result<HeatRecords> readRecords(const QString& path, int manga);
+    // The race's counts, read once from the race file at `path`.
+    Status loadTally(const QString& path, int manga);
 
     Arvendo& app_;
     RaceSession& session_;

@@ -3,7 +3,10 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "HeatTally.h"
+#include "NoTime.h"
 #include "HeatTicket.h"
+#include "RaceHeat.h"
 #include "RaceSession.h"
 
 #include <QSqlQuery>
@@ -44,27 +47,6 @@ bool comaKeyAccepted(QChar key)
     return key == QChar(13) || key == QChar(8) || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
 }
 
-Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int manga)
-{
-    LaneResult r;
-    auto q = db.query(QStringLiteral("SELECT Max(Vuelta), Min(Tiempo) FROM Historial "
-                                     "WHERE CodiPilot = ? AND Tiempo > 0 AND Carril = ? AND Manga = ?"),
-                      {code.toLongLong(), lane, manga});
-    if (!q.ok()) return q.status();
-    if (q->next() && !q->value(0).isNull()) {
-        r.laps = q->value(0).toLongLong();
-        if (!q->value(1).isNull()) r.best = q->value(1).toLongLong();
-    }
-    auto hand = db.query(QStringLiteral("SELECT "
-                                        "Sum(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "
-                                        "Sum(CASE WHEN Vuelta < 0 THEN 1 ELSE 0 END) FROM Historial "
-                                        "WHERE CodiPilot = ? AND Tiempo > 0 AND Carril = ? AND Manga = ?"),
-                         {code.toLongLong(), lane, manga});
-    if (!hand.ok()) return hand.status();
-    if (hand->next()) r.laps += hand->value(0).toLongLong() - hand->value(1).toLongLong();
-    return r;
-}
-
 Status ensurePasadaColumn(Database& db, int lanes)
 {
     auto names = db.fieldNames(QStringLiteral("General"));
@@ -84,7 +66,7 @@ Status ensurePasadaColumn(Database& db, int lanes)
     return {};
 }
 
-Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes)
+Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally)
 {
     const QString code = arrayComa.text(row, coma::Code);
     if (code.isEmpty()) return {};
@@ -107,19 +89,20 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
         // The heat's total is the sum of its lanes as stored beside it, so
         // that the result never contradicts its own columns.
         int64_t total = 0;
+        const int64_t pilot = code.toLongLong();
         for (int lane = 1; lane <= lanes; ++lane) {
-            auto r = laneResult(db, code, lane, manga);
-            if (!r.ok()) return r.status();
             // A lane counts in the heat's total whatever its sign: laps
             // removed by hand past those driven there leave it below 0, and
             // it is stored so, that the lanes add up to the total. Only a
             // lane that counts nothing is left empty.
-            const bool laps = r->laps != 0;
-            total += r->laps;
+            const int64_t count = tally.hasLane(pilot, manga, lane) ? tally.laneLaps(pilot, manga, lane) : 0;
+            const int64_t best = tally.laneBest(pilot, manga, lane);
+            const bool laps = count != 0;
+            total += count;
             sets << QStringLiteral("TVueltas%1 = ?").arg(lane) << QStringLiteral("Carril%1 = ?").arg(lane)
                  << QStringLiteral("Tiempo%1 = ?").arg(lane);
-            values << (laps ? QVariant(qlonglong(r->laps)) : QVariant()) << lane
-                   << (laps && r->best ? QVariant(qlonglong(*r->best)) : QVariant());
+            values << (laps ? QVariant(qlonglong(count)) : QVariant()) << lane
+                   << (laps ? QVariant(qlonglong(best > 0 ? best : int64_t(laptime::NoTime))) : QVariant());
         }
         sets << QStringLiteral("TotalVueltas = ?");
         values << qlonglong(total) << rowid;
@@ -199,8 +182,9 @@ void ComaEntry::Command9_Click()
         report(db.status());
     } else if (run) {
         const Table2D& rows = session_.ArrayComa;
+        const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
         for (int k = 0; k < rows.rowCount(); ++k) {
-            const Status s = saveComaRow(**db, rows, k, run->MangaEnCurso(), run->NumCarriles());
+            const Status s = saveComaRow(**db, rows, k, run->MangaEnCurso(), run->NumCarriles(), heat->tally);
             if (!s.ok()) {
                 if (hooks.busy) hooks.busy(false);
                 report(s);

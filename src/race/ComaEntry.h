@@ -17,6 +17,7 @@ namespace vk {
 class Arvendo;
 class Database;
 class HeatAnswers;
+class HeatTally;
 class RaceSession;
 
 // The coma stored in General for a pilot and a heat; none when the pilot
@@ -33,24 +34,15 @@ Table2D comaRows(const Table2D& plan, const Table2D& entre, int manga, int seats
 // The coma grid's key rule: Enter, Backspace and the digits pass.
 bool comaKeyAccepted(QChar key);
 
-// What Historial holds for a pilot on a lane of a heat: the highest lap
-// with a time plus the laps added by hand less the laps removed by hand,
-// and the best time.
-struct LaneResult {
-    int64_t laps = 0;
-    std::optional<int64_t> best;
-};
-Result<LaneResult> laneResult(Database& db, const QString& code, int lane, int manga);
-
 // Adds General.Pasada (Integer, not required) when the file lacks it, and
 // the lanes' columns TVueltas, Carril and Tiempo 1 .. lanes likewise.
 Status ensurePasadaColumn(Database& db, int lanes);
 
 // Writes pilot `row` of ArrayComa into General for heat `manga`: the row
 // (CodiPilot, Pasada) made when missing, Coma, per real lane TVueltas,
-// Carril and Tiempo (Null without laps), and TotalVueltas the sum of the
-// lanes' laps. One transaction.
-Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes);
+// Carril and Tiempo (Null without laps) as the race's `tally` counts them,
+// and TotalVueltas the sum of the lanes' laps. One transaction.
+Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally);
 
 struct ComaHooks {
     // The workspace's reader and decoder off (the panel opens) ...

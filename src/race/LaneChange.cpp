@@ -6,6 +6,8 @@
 #include "RaceSession.h"
 #include "RaceTables.h"
 #include "RepeatLane.h"
+#include "HeatRepeat.h"
+#include "TallyViews.h"
 #include "DataControl.h"
 #include "Database.h"
 
@@ -79,10 +81,7 @@ PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes)
     plan.push_back({RaceTables::gridRow(0), entre::race::FirstLane, t.GEntre.rows() - 1, lastColumn, rgb::White,
                     rgb::Black, false});
     for (int s = 0; s < seats; ++s) {
-        const int k = RaceTables::seatRow(s);
-        const int lapsRow = k + entre::race::LapsRow;
-        const int bestRow = k + entre::race::BestRow;
-        const int lastRow = k + entre::race::LastRow;
+        const int lastRow = RaceTables::seatRow(s) + entre::race::LastRow;
         const bool hasLane = !entre.isEmptyCell(lastRow, entre::race::CurrentLane);
         int lane = 0;
         if (hasLane) {
@@ -90,16 +89,9 @@ PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes)
             lane = (from >= 0 && from < int64_t(table.size())) ? table[size_t(from)] : 0;
             t.setEntre(lastRow, entre::race::CurrentLane, lane);
         }
-        t.setEntre(bestRow, entre::race::Added, QString());
-        t.setEntre(lastRow, entre::race::Removed, QString());
         const PaintPlan seatPlan = seatPaint(s, lane, lanes, lastColumn);
         plan.insert(plan.end(), seatPlan.begin(), seatPlan.end());
         if (s < clas.rowCount()) clas.set(s, clas::Lane, hasLane ? lane : 0);
-        int64_t carried = 0;
-        for (int n = 1; n <= lanes; ++n)
-            if (!entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
-                carried += entre.number(lapsRow, RaceTables::laneColumn(n));
-        t.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
     }
     t.sortClasBy(clas::Lane);
     return plan;
@@ -151,20 +143,26 @@ void LaneChangeFlow::eraseLane(int voidRun)
     in.lanes = run->NumCarriles();
     in.quick = run->quick();
     in.perHeat = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, in.quick);
-    in.totalWord = screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
+    in.totalWord = totalWord();
     in.run = voidRun;
+    in.segment = run->CambioCarrilEnCurso();
     Status st;
     if (!session_.Carrera) {
         st = Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
     } else if (auto db = session_.Carrera->openDatabase(); !db.ok()) {
         st = db.status();
     } else {
-        st = repeatLaneRows(**db, screen_.tables, session_.ArrayMangas, in);
+        st = repeatLaneRows(**db, screen_.tables, screen_.tally, session_.ArrayMangas, in);
     }
     if (!st.ok() && report) report(st.error());
     app_.run.ClasificacionCambiada = true;
     screen_.notifyChanged();
     if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso());
+}
+
+QString LaneChangeFlow::totalWord() const
+{
+    return screen_.mensaje(16).isEmpty() ? QStringLiteral("Total vueltas:") : screen_.mensaje(16);
 }
 
 bool LaneChangeFlow::backOntoLaps(const std::vector<uint8_t>& table, int lanes) const
@@ -223,6 +221,9 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     RaceTables& t = screen_.tables;
     if (hooks.movePanels) hooks.movePanels(seats, table);
     applyPaint(t.GEntre, moveSeats(t, table, run->NumCarriles()));
+    // The seats on their new lanes count as the tally has it.
+    showHeatCounts(t, screen_.tally, heatSeatCodes(session_.ArrayMangas, *run, run->MangaEnCurso()),
+                   HeatShown{run->MangaEnCurso(), run->NumCarriles(), run->CambioCarrilEnCurso(), totalWord()});
     screen_.notifyChanged();
     if (hooks.classification) hooks.classification(run->CambioCarrilEnCurso());
     if (hooks.busy) hooks.busy(false);

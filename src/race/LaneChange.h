@@ -64,11 +64,11 @@ using PaintPlan = std::vector<GridPaint>;
 void applyPaint(LaneGrid& g, const PaintPlan& plan);
 
 // Moves every seat of the heat to the `table` entry of its lane: the lane
-// cell, the hand-correction counts of the segment emptied, ArrayClas's lane
-// and the carried laps (the laps of every real lane so far). ArrayClas ends
-// in lane order. Returns the grid's paint: the lane columns reset, then each
-// seat's block as the seat's new lane asks (a real lane yellow with its
-// column highlighted; an additional seat grey).
+// cell and ArrayClas's lane; ArrayClas ends in lane order. What the seats
+// count on their new lanes is the tally's to show (showHeatCounts). Returns
+// the grid's paint: the lane columns reset, then each seat's block as the
+// seat's new lane asks (a real lane yellow with its column highlighted; an
+// additional seat grey).
 PaintPlan moveSeats(RaceTables& t, const std::vector<uint8_t>& table, int lanes);
 
 // The paint of one seat's block for its lane (grid rows of seat s begin at
@@ -132,6 +132,8 @@ private:
     // The running segment's laps of the seats on real lanes leave the file
     // and the tables.
     void eraseLane(int voidRun);
+    // The word of the seats' total-laps lines in the running language.
+    QString totalWord() const;
 
     Arvendo& app_;
     RaceSession& session_;

@@ -28,6 +28,7 @@ RaceScreenModel::RaceScreenModel(Arvendo& app, RaceSession& session, QObject* pa
     : QObject(parent),
       heat_(heatShown(session)),
       tables(heat_->tables),
+      tally(heat_->tally),
       txtCambioCarril(heat_->txtCambioCarril),
       txtCambioCarrilOculto(heat_->txtCambioCarrilOculto),
       rotation(heat_->rotation),

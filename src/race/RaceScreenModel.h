@@ -79,6 +79,8 @@ private:
 
 public:
     RaceTables& tables;
+    // The race's counts the tables show (the run's tally).
+    HeatTally& tally;
     // The heat's lane-change lists (the hidden one too) and the toolbar's
     // text tool.
     QString& txtCambioCarril;

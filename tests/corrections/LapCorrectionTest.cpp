@@ -2,6 +2,7 @@
 // screen's working tables: the rows, the counters, the totals, the seat
 // found through the plan, and the refusals.
 #include "Database.h"
+#include "HeatTally.h"
 #include "LapCorrection.h"
 #include "RaceFiles.h"
 #include "RaceTables.h"
@@ -36,19 +37,24 @@ protected:
             tables.ArrayEntre().set(entre::race::lastRowOf(b), entre::race::CurrentLane, laneOf[b]);
             tables.ArrayClas().set(laneOf[b] - 1, clas::Seat, b);
         }
-        // Seat 0: 5 laps on lane 2 in this segment, 7 carried.
-        tables.ArrayEntre().set(entre::race::lapsRowOf(0), entre::race::laneColumn(2), 5);
-        tables.ArrayEntre().set(entre::race::lapsRowOf(0), entre::race::Carried, 7);
+        // Seat 0 (pilot 11): 5 laps on lane 2 in this segment of heat 3, 7
+        // on lane 1 in the segment before, and 13 in heat 1 in a segment the
+        // standings do not count yet.
+        const auto laps = [&](int heat, int segment, int lane, int count) {
+            for (int v = 1; v <= count; ++v) tally.add(TallyRow{11, heat, segment, lane, 1, v, 5000, 1000 * v});
+        };
+        laps(3, 1, 2, 5);
+        laps(3, 0, 1, 7);
+        laps(1, 5, 3, 13);
         // Two heats of four seats; the fourth seat of heat 1 is empty.
         plan.resize(8, mangas::race::Columns);
         const char* codes[8] = {"11", "12", "13", "", "21", "22", "23", "24"};
         for (int i = 0; i < 8; ++i) plan.set(i, mangas::race::Codi, QString::fromLatin1(codes[i]));
         general.resize(1, gen::Columns);
         general.set(0, gen::Code, QStringLiteral("11"));
-        general.set(0, gen::LapsBase, 7);
-        general.set(0, gen::RaceLapsBase, 20);
         general.set(0, gen::RaceLaps, 25);
         ctx.tables = &tables;
+        ctx.tally = &tally;
         ctx.arrayMangas = &plan;
         ctx.arrayGeneral = &general;
         ctx.db = db.get();
@@ -56,6 +62,8 @@ protected:
         ctx.seatsPerHeat = 4;
         ctx.heat = 3;  // the third pass runs heat 1 of the plan again
         ctx.segment = 1;
+        ctx.runningSegment = 1;
+        ctx.standingsSegment = 1;
         ctx.totalWord = QStringLiteral("Total vueltas:");
     }
     QStringList rows()
@@ -69,6 +77,7 @@ protected:
     std::shared_ptr<Database> db;
     Table2D entre, clas, plan, general;
     RaceTables tables{entre, clas};
+    HeatTally tally;
     LapCorrectionContext ctx;
 };
 

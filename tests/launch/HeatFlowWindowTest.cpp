@@ -73,9 +73,12 @@ TEST(HeatFlowWindow, LaneChangeAndItsUndoFromTheToolbar)
     for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
     HeatRun r(idioma);
     r.screen()->resize(1024, 600);
-    // Laps of segment 0 on the screen.
-    r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 5);
-    r.screen()->model().tables.setEntre(entre::race::lapsRowOf(1), entre::race::laneColumn(2), 4);
+    // Laps of segment 0: 5 of pilot 1 on lane 1, 4 of pilot 2 on lane 2.
+    for (const auto& [pilot, lane, laps] : {std::tuple{1, 1, 5}, std::tuple{2, 2, 4}})
+        for (int lap = 1; lap <= laps; ++lap)
+            r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, Run) "
+                                 "VALUES (%1, %2, 1, 0, %3, 5000, 1)").arg(pilot).arg(lane).arg(lap));
+    r.countedFromFile();
     r.link().storeBytes(QByteArray(7, '\x11'));  // half a frame: dropped at the change
     r.tool("cambiocarril");
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
@@ -145,7 +148,7 @@ TEST(HeatFlowWindow, FinishingAHeatOpensTheComaPanelAndAcceptingSavesGeneral)
         for (int lap = 1; lap <= 12; ++lap)
             r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                  "VALUES (1, 1, 1, 0, %1, 5000)").arg(lap));
-        r.screen()->model().tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 12);
+        r.countedFromFile();
         r.t.dialogs->clear();
         r.tool("finmanga");
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();

@@ -2,6 +2,8 @@
 #include "HeatLoading.h"
 #include "HeatRunStore.h"
 #include "LaunchFixture.h"
+#include "NoTime.h"
+#include "TallyViews.h"
 #include "RaceTables.h"
 #include "TestRun.h"
 
@@ -68,23 +70,26 @@ struct Tables {
 TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
 {
     Tables x(4, 4);
-    HeatRecords rec;
+    HeatTally tally;
+    const auto laps = [&](int64_t pilot, int lane, int upTo, int64_t time) {
+        for (int v = 1; v <= upTo; ++v) tally.add(TallyRow{pilot, 1, 0, lane, 1, v, time, 1000 * v});
+    };
+    const auto hand = [&](int64_t pilot, int lane, int vuelta) {
+        tally.add(TallyRow{pilot, 1, 0, lane, 0, vuelta, laptime::NoTime, -1});
+    };
     // Pilot 7 (seat 0, on lane 1): 5 laps on lane 1, 3 on lane 3.
-    rec.lanes.push_back({7, 1, 5, 12345, 61725, std::nullopt});
-    rec.lanes.push_back({7, 3, 3, 9876, 29628, std::nullopt});
+    laps(7, 1, 5, 12345);
+    laps(7, 3, 3, 9876);
     // Pilot 8 (seat 1): only a hand removal on lane 2, and a lane above the race's.
-    rec.lanes.push_back({8, 2, -1, std::nullopt, 0, std::nullopt});
-    rec.lanes.push_back({8, 9, 4, 11111, 44444, std::nullopt});
+    hand(8, 2, -1);
+    laps(8, 9, 4, 11111);
     // Pilot 9 (seat 2): two laps added by hand on lane 3 and lane 4, one removed on lane 4.
-    rec.lanes.push_back({9, 3, 2, 850, 1700, std::nullopt});
-    rec.lanes.push_back({9, 4, 0, std::nullopt, 0, std::nullopt});
-    rec.added[{9, 3}] = 1;
-    rec.added[{9, 4}] = 1;
-    rec.removed[{9, 4}] = 1;
-    rec.removed[{8, 2}] = 1;
-    restoreHeatLaps(x.t, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QString()}, 4, rec,
-                    QStringLiteral("Total vueltas:"));
-    showBestLaps(x.t, 4, 4);
+    laps(9, 3, 2, 850);
+    hand(9, 3, 0);
+    hand(9, 4, 0);
+    hand(9, 4, -1);
+    showHeatCounts(x.t, tally, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QString()},
+                   HeatShown{1, 4, 0, QStringLiteral("Total vueltas:")}, true);
     const LaneGrid& g = x.t.GEntre;
 
     EXPECT_EQ(x.entre.number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 5);
@@ -118,11 +123,10 @@ TEST(HeatRestore, LanesCorrectionsBestLapsAndTimeSums)
 TEST(HeatRestore, EqualBestLapsKeepTheLowerLane)
 {
     Tables x(2, 2);
-    HeatRecords rec;
-    rec.lanes.push_back({4, 2, 2, 12000, 24000, std::nullopt});
-    rec.lanes.push_back({4, 1, 2, 12000, 24000, std::nullopt});
-    restoreHeatLaps(x.t, {QStringLiteral("4"), QStringLiteral("4")}, 2, rec, QStringLiteral("T:"));
-    showBestLaps(x.t, 2, 2);
+    HeatTally tally;
+    for (int lane : {2, 1})
+        for (int v = 1; v <= 2; ++v) tally.add(TallyRow{4, 1, 0, lane, 1, v, 12000, 1000 * v});
+    showHeatCounts(x.t, tally, {QStringLiteral("4"), QStringLiteral("4")}, HeatShown{1, 2, 0, QStringLiteral("T:")});
     EXPECT_EQ(x.t.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest), "(01) 12.000");
     EXPECT_EQ(x.t.GEntre.text(RaceTables::gridRow(entre::race::lastRowOf(1)), entre::race::SeatBest), "(01) 12.000")
         << "a pilot in two seats is served in both";

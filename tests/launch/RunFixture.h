@@ -7,13 +7,17 @@
 #include "LapCounterLink.h"
 #include "Program.h"
 #include "RaceFiles.h"
+#include "HeatRepeat.h"
 #include "HeldLaps.h"
+#include "RaceHeat.h"
+#include "TallyViews.h"
 #include "RaceRunLife.h"
 #include "RaceRunWindows.h"
 #include "RunCorrections.h"
 #include "TDBGrid.h"
 #include "TabGeneral.h"
 #include "TabRaces.h"
+#include "TestRun.h"
 #include <QGroupBox>
 #include "WorkspaceFixture.h"
 #include "frmCarreraVPT.h"
@@ -59,6 +63,20 @@ struct RaceRun : Workspace {
     {
         w->tabGeneral->Text2->setText(seconds);
         screen()->Form_Activate();
+    }
+    // Laps the test wrote into the race file itself are counted: the run's
+    // tally is built from the file again and the heat's seats show it, as
+    // the heat's load does.
+    void countedFromFile()
+    {
+        ActiveRun& r = vk::test::runNow(session);
+        const std::shared_ptr<RaceHeat> heat = raceHeatOf(session);
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(heat->tally.load(**db, r.MangaEnCurso()).ok());
+        showHeatCounts(heat->tables, heat->tally, heatSeatCodes(session.ArrayMangas, r, r.MangaEnCurso()),
+                       HeatShown{r.MangaEnCurso(), r.NumCarriles(), r.CambioCarrilEnCurso(), QStringLiteral("Total vueltas:")});
+        if (screen()) screen()->refresh();
     }
     // No counter plugged in: the reader is off, the decoder runs on the test's
     // clock over the bytes the test stores.

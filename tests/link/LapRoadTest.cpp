@@ -12,6 +12,7 @@
 #include "LinkTestKit.h"
 #include "LinkTimers.h"
 #include "RaceScreenModel.h"
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -117,7 +118,8 @@ protected:
     RaceSession session;
     RaceTables tables{session.ArrayEntre, session.ArrayClas};
     HistorialWriter writer{session.Carrera};
-    RaceHeatRun run{t.app, session, tables, writer};
+    HeatTally tally;
+    RaceHeatRun run{t.app, session, tables, tally, writer};
     LapLog log;
     LapCounterLink link{t.app};
     LinkTimers timers{link, t.app.clock()};

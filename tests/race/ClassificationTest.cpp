@@ -75,11 +75,9 @@ TEST(CarregaGen, RanksByLapsThenEarlierPassThenEntryOrder)
         EXPECT_EQ(c.num(e.code, gen::Ahead), e.ahead) << e.code;
         EXPECT_EQ(c.num(e.code, gen::Leader), e.leader) << e.code;
         EXPECT_EQ(c.num(e.code, gen::RaceLaps), e.laps) << e.code;
-        // The bases are the laps before the running segment: the laps these
-        // rows hold on it (heat 1 runs segment 0) are the lane's, which the
-        // counter's next lap numbers whole.
-        EXPECT_EQ(c.num(e.code, gen::LapsBase), 0) << e.code;
-        EXPECT_EQ(c.num(e.code, gen::RaceLapsBase), 0) << e.code;
+        // The bases keep the laps as the recomputation counted them.
+        EXPECT_EQ(c.num(e.code, gen::LapsBase), e.laps) << e.code;
+        EXPECT_EQ(c.num(e.code, gen::RaceLapsBase), e.laps) << e.code;
     }
     EXPECT_EQ(c.num(30, gen::LastPass), 1000 + 5 * 10000);
     EXPECT_EQ(c.cell(30, gen::BestLap), "10.000");
@@ -190,7 +188,7 @@ TEST(CarregaGen, FastLapIsTheLowestRealTimeOfTheRace)
                                            {1234567, "12.34.567"},
                                            {987654321, "12.34.56.789"},   // slower: the earlier one stays
                                            {9999999, "12.34.56.789"}}) {  // no time
-        ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+        c.clearLaps();
         c.lap(10, 1, 1, 0, 1, 123456789, 1000);
         c.lap(10, 2, 1, 1, 1, k.segment1Best, 2000);
         c.lc.CarregaGen(1);
@@ -198,7 +196,7 @@ TEST(CarregaGen, FastLapIsTheLowestRealTimeOfTheRace)
     }
 
     // A faster lap of another heat counts too.
-    ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+    c.clearLaps();
     c.laps(10, 1, 1, 0, 3, 0, 5000);
     c.laps(10, 3, 2, 0, 3, 0, 4800);
     c.lc.CarregaGen(0);
@@ -214,7 +212,7 @@ TEST(CarregaGen, HandCorrectionsCountOnceEachAndTheRaceLapsNeverFallBelowZero)
                                            {"removed alone", {-1}, -1, 0, 0, 1},
                                            {"laps and corrections", {1, 2, 3, 0, 0, -1}, 4, 4, 2, 1},
                                            {"removed twice", {1, -1, -1}, -1, 0, 0, 2}}) {
-        ASSERT_TRUE(c.db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+        c.clearLaps();
         for (int v : k.vueltas)
             c.lap(10, 1, 1, 0, v, 9999999, v > 0 ? QVariant(qint64(v) * 1000) : QVariant());
         c.lc.CarregaGen(0);

@@ -74,6 +74,13 @@ struct Heat {
             for (int i = 0; i < seats; ++i) panelLane[i] = table[size_t(panelLane[i])];
         };
     }
+    // Seat `seat` (pilot 101 + seat) drives `laps` laps on the lane it is on.
+    void laps(int seat, int laps)
+    {
+        const int lane = laneOf(seat);
+        for (int v = 1; v <= laps; ++v)
+            model.tally.add(TallyRow{101 + seat, 1, index(), lane, 1, v, v == 1 ? 9999999 : 5000, 1000 * v});
+    }
     int laneOf(int seat) const
     {
         return int(session.ArrayEntre.number(entre::race::lastRowOf(seat), entre::race::CurrentLane));
@@ -197,8 +204,7 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
 {
     Heat h(4, 0, QStringLiteral("1,2,3,4,"));
     // Every seat has laps on its starting lane.
-    for (int s = 0; s < 4; ++s)
-        h.model.tables.setEntre(entre::race::lapsRowOf(s), entre::race::laneColumn(h.laneOf(s)), 5 + s);
+    for (int s = 0; s < 4; ++s) h.laps(s, 5 + s);
     ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_EQ(h.session.ArrayEntre.number(entre::race::lapsRowOf(0), entre::race::Carried), 5) << "carried laps";
     h.t.dialogs->answer(mb::OK);
@@ -226,7 +232,7 @@ TEST(LaneChange, AdditionalSeatsWaitGreyAndKeepTheirLaps)
 {
     // 2 lanes and 2 additional seats numbered 3 and 4: 1 -> 3 -> 2 -> 4 -> 1.
     Heat h(2, 2, QStringLiteral("1,3,2,4,"));
-    h.model.tables.setEntre(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 7);  // seat 0: 7 laps on lane 1
+    h.laps(0, 7);  // seat 0: 7 laps on lane 1
     ASSERT_TRUE(h.flow.Command3_Click());
     EXPECT_EQ(h.lanes(), (std::vector<int>{3, 4, 2, 1}));
     const LaneGrid& g = h.model.tables.GEntre;

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "LiveClassification.h"
 #include "RaceFiles.h"
+#include "RaceHeat.h"
 #include "RaceSession.h"
 #include "TestKit.h"
 #include "TestRun.h"
@@ -110,9 +111,13 @@ struct RaceFile {
         g.deleteRows(0, empty);
     }
 
-    // A lap row, written through the race file's lap data control.
+    // A lap row, written through the race file's lap data control, and
+    // counted in the run's tally as the program counts the rows it writes.
     void lap(int code, int lane, int heat, int segment, int vuelta, qint64 tiempo, QVariant tiempototal)
     {
+        if (const std::shared_ptr<RaceHeat> h = raceHeatOf(s))
+            h->tally.add(TallyRow{code, heat, segment, lane, 0, vuelta, tiempo,
+                                  tiempototal.isNull() ? -1 : tiempototal.toLongLong()});
         Recordset* rs = s.Carrera->recordset();
         ASSERT_TRUE(rs->AddNew().ok());
         ASSERT_TRUE(rs->setField(QStringLiteral("CodiPilot"), code).ok());
@@ -125,6 +130,14 @@ struct RaceFile {
         Status u = rs->Update();
         ASSERT_TRUE(u.ok()) << u.error().description.toStdString();
     }
+    // Every lap row goes, from the file and the tally.
+    void clearLaps()
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM Historial")).ok());
+        if (const std::shared_ptr<RaceHeat> h = raceHeatOf(s)) h->tally.clear();
+    }
+    // The tally built again from the file, as a heat's load builds it.
+    void tallyFromFile(int manga = 1) { ASSERT_TRUE(raceHeatOf(s)->tally.load(db(), manga).ok()); }
     // `count` laps 1..count of a competitor on a lane, 10 s each, passes from `tick`.
     void laps(int code, int lane, int heat, int segment, int count, qint64 tick, qint64 time = 10000)
     {

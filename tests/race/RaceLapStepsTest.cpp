@@ -6,6 +6,7 @@
 #include "FrameBuilder.h"
 #include "HistorialWriter.h"
 #include "LapValues.h"
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RaceLapSteps.h"
 #include "RaceSession.h"
@@ -31,7 +32,8 @@ struct Laps : ::testing::Test {
     RaceSession session;
     RaceTables tables{session.ArrayEntre, session.ArrayClas};
     HistorialWriter writer{session.Carrera};
-    RaceHeatRun run{t.app, session, tables, writer};
+    HeatTally tally;
+    RaceHeatRun run{t.app, session, tables, tally, writer};
     TeamSummary summary{session};
     QList<ErrorInfo> summaryFailures;
     RaceLapSummary team{t.app, session, tables, summary, [this](const ErrorInfo& e) { summaryFailures << e; }};
@@ -138,10 +140,10 @@ TEST_F(Laps, TheFirstPassStoresNoTimeAndTheFirstTimedLapIsTheBest)
 TEST_F(Laps, ARestoredFasterBestStaysTheBestAtDeviceLapTwo)
 {
     // Laps of an earlier run of the heat restored: best 3.900 on lane 1.
-    tables.setEntre(entre::race::bestRowOf(0), entre::race::laneColumn(1), timeText(3900));
-    tables.GEntre.setText(RaceTables::gridRow(entre::race::lastRowOf(0)), entre::race::SeatBest,
-                          QStringLiteral("(01) ") + timeText(3900));
+    tally.add(TallyRow{1, 1, 0, 1, 1, 1, laptime::NoTime, 100});
+    tally.add(TallyRow{1, 1, 0, 1, 1, 2, lapTime(lap(1, 2, 3900).frame).value, 200});
     ASSERT_TRUE(run.onLap(lap(1, 1, 4000)).ok());
+    EXPECT_EQ(rows().back()[3], laptime::NoTime) << "a run's first pass has no time, whatever ran before";
     ASSERT_TRUE(run.onLap(lap(1, 2, 4500)).ok());
     EXPECT_FALSE(run.lastLap().newBest);
     EXPECT_EQ(entre().text(entre::race::bestRowOf(0), entre::race::laneColumn(1)), timeText(3900));
@@ -162,9 +164,8 @@ TEST_F(Laps, ARestoredFasterBestStaysTheBestAtDeviceLapTwo)
 TEST_F(Laps, TheStandingsFastLapIsTheFastestOfTheRaceNotOfTheLane)
 {
     Table2D& g = session.ArrayGeneral;
-    // 3.022 on another lane before, as the classification leaves it.
-    g.set(0, gen::RaceBest, qlonglong(3022));
-    g.set(0, gen::BestLap, QStringLiteral("03.022"));
+    // 3.022 on another lane before.
+    tally.add(TallyRow{1, 1, 0, 2, 1, 2, lapTime(lap(2, 2, 3022).frame).value, 100});
     ASSERT_TRUE(run.onLap(lap(1, 1, 3300)).ok());
     ASSERT_TRUE(run.onLap(lap(1, 2, 3170)).ok());
     EXPECT_TRUE(run.lastLap().newBest);  // the lane's best
@@ -198,10 +199,10 @@ TEST_F(Laps, ABlankTimeStoresNoTimeAndKeepsTheLastLap)
 
 TEST_F(Laps, HandCorrectionsCountOnTheLaneButNotInTheRow)
 {
-    tables.setEntre(entre::race::bestRowOf(0), entre::race::Added, 1);            // one lap added by hand
-    tables.setEntre(entre::race::lastRowOf(0), entre::race::Removed, QString());  // an empty text holds no value
+    tally.add(TallyRow{1, 1, 0, 1, 1, 0, laptime::NoTime, -1});  // one lap added by hand on lane 1
     ASSERT_TRUE(run.onLap(lap(1, 1, 4400)).ok());
     EXPECT_EQ(entre().number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 2);
+    EXPECT_EQ(entre().number(entre::race::bestRowOf(0), entre::race::Added), 1);
     EXPECT_TRUE(entre().isEmptyCell(entre::race::lastRowOf(0), entre::race::Removed));
     // Lane laps 2: the time shows.
     EXPECT_EQ(entre().text(entre::race::lastRowOf(0), entre::race::laneColumn(1)), timeText(4400));
@@ -210,11 +211,14 @@ TEST_F(Laps, HandCorrectionsCountOnTheLaneButNotInTheRow)
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][1], 1);                          // the device's lap number
     EXPECT_EQ(r[0][3], lapTime(lap(1, 1, 4400).frame).value);
-    // One removed: the lane shows one less.
-    tables.setEntre(entre::race::bestRowOf(0), entre::race::Added, QVariant());
-    tables.setEntre(entre::race::lastRowOf(0), entre::race::Removed, -1);
-    ASSERT_TRUE(run.onLap(lap(1, 2, 4400)).ok());
-    EXPECT_EQ(entre().number(entre::race::lapsRowOf(0), entre::race::laneColumn(1)), 1);
+    // One removed on lane 2: the lane shows one less, and its second lap,
+    // a lane's first pass no more, keeps its time.
+    tally.add(TallyRow{2, 1, 0, 2, 1, -1, laptime::NoTime, -1});
+    ASSERT_TRUE(run.onLap(lap(2, 1, 4000)).ok());
+    ASSERT_TRUE(run.onLap(lap(2, 2, 4100)).ok());
+    EXPECT_EQ(entre().number(entre::race::lapsRowOf(1), entre::race::laneColumn(2)), 1);
+    EXPECT_EQ(entre().number(entre::race::lastRowOf(1), entre::race::Removed), -1);
+    EXPECT_EQ(rows().back()[3], lapTime(lap(2, 2, 4100).frame).value);
 }
 
 TEST_F(Laps, LaterPassesFoldOntoThePlanAndAnEmptySeatWritesNoRow)

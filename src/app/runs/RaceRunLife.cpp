@@ -157,7 +157,7 @@ void RaceRunLife::beginHeatRun()
     // (those the flow's model shows) and writes Historial; the steps after
     // it, then the windows.
     RaceTables& tables = flow_->model().tables;
-    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, writer_);
+    heatRun_ = std::make_unique<RaceHeatRun>(app_, session_, tables, flow_->model().tally, writer_);
     heatRun_->setFlow(flow_.get());
     heatRun_->driverOfTeam = [this](int64_t team) -> int64_t {
         // The team's driver as the run holds it: the open stint's pilot

@@ -22,6 +22,7 @@
 #include "RaceScreenRules.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
+#include "TallyViews.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
 #include "WindowRegistry.h"
@@ -155,8 +156,10 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     }
     const BoxTicket& typed = *typedFor_;
     const bool quick = run->quick();
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
     corrections::LapCorrectionContext ctx;
-    ctx.tables = &raceHeatOf(session_)->tables;
+    ctx.tables = &heat->tables;
+    ctx.tally = &heat->tally;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
     ctx.db = db->get();
@@ -168,21 +171,18 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     ctx.segment = typed.heat.segment;
     if (typed.segmentRun != 0) ctx.run = typed.segmentRun;
     ctx.totalWord = totalWord;
+    ctx.runningSegment = run->CambioCarrilEnCurso();
+    ctx.standingsSegment = standingsSegment(*run);
+    ctx.repeatedPass = heatInRepeatedPass(*run, session_.ArrayMangas.rowCount());
     ctx.teamDriver = teamDriverOfRun();
-    // The heat moved on while the box was open (the lap counter, a lane
-    // change): the laps go to the pilot who drove the typed lane in the
-    // segment the box was opened for, and the screen is read again from the
-    // race file.
-    if (movedSinceTyped(*run)) {
-        ctx.typedClas = &typed.seats;
-        corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
-        if (r.outcome == corrections::LapCorrectionOutcome::Done) {
-            if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
-            r.seat = -1;
-        }
-        return r;
-    }
-    return corrections::applyLapCorrection(lane, count, add, ctx);
+    // The laps go to the pilot of the seat on the typed lane as the box was
+    // opened, in its segment, whatever the lap counter or a lane change did
+    // meanwhile; the tally shows every seat as they count then.
+    ctx.typedClas = &typed.seats;
+    corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
+    // The seats moved since: the whole grid was redrawn.
+    if (r.outcome == corrections::LapCorrectionOutcome::Done && movedSinceTyped(*run)) r.seat = -1;
+    return r;
 }
 
 std::function<int64_t(int64_t)> RunCorrections::teamDriverOfRun()
@@ -283,33 +283,9 @@ void RunCorrections::restoreSegment(int segment)
         heat_.moveLanePanels(seats, table);
         applyPaint(t.GEntre, moveSeats(t, table, run.NumCarriles()));
     }
-    // The reload restored every lane's laps, those of the running segment
-    // too: a seat carries the laps of its other lanes only, or the lane it
-    // is on now would count twice at its next lap.
-    const Table2D& entre = t.ArrayEntre();
-    for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
-        const int k = RaceTables::seatRow(s);
-        const int lapsRow = k + entre::race::LapsRow;
-        const int lastRow = k + entre::race::LastRow;
-        if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
-        const int current = int(entre.number(lastRow, entre::race::CurrentLane));
-        int64_t carried = 0;
-        for (int n = 1; n <= run.NumCarriles(); ++n)
-            if (n != current && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(n)))
-                carried += entre.number(lapsRow, RaceTables::laneColumn(n));
-        t.setEntre(lapsRow, entre::race::Carried, qlonglong(carried));
-    }
-    // The laps added and removed by hand on the lanes the seats are on now
-    // count at their next lap, as those of a segment never left.
-    if (session_.Carrera) {
-        if (auto db = session_.Carrera->openDatabase(); !db.ok()) {
-            report(db.status());
-        } else if (Result<HeatRecords> hand = readHandLaps(**db, run.MangaEnCurso()); !hand.ok()) {
-            report(hand.status());
-        } else {
-            markLaneCorrections(t, heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso()), *hand);
-        }
-    }
+    // The seats on the lanes of the segment count as the tally has it.
+    showHeatCounts(t, heat->tally, heatSeatCodes(session_.ArrayMangas, run, run.MangaEnCurso()),
+                   HeatShown{run.MangaEnCurso(), run.NumCarriles(), run.CambioCarrilEnCurso(), flow->model().mensaje(16)});
     flow->model().notifyChanged();
 }
 

@@ -2,9 +2,10 @@
 
 #include "Arvendo.h"
 #include "DataControl.h"
-#include "LapFigures.h"
 #include "LapTime.h"
+#include "RaceHeat.h"
 #include "RaceSession.h"
+#include "TallyViews.h"
 #include "Table2DModel.h"
 #include "TeamSummary.h"
 #include "TrataError.h"
@@ -116,8 +117,8 @@ Status LiveClassification::recompute(int CambioCarril)
     if (!run) return {};
 
     resetGeneralFigures();
-    const bool repeated = runningHeatIsRepeated(*run);
-    if (CambioCarril >= 0) countStoredLaps(CambioCarril, repeated, first);
+    const bool repeated = heatInRepeatedPass(*run, session_.ArrayMangas.rowCount());
+    if (CambioCarril >= 0) countTalliedLaps(CambioCarril, repeated);
     rankGeneralAndTotal(first);
     Q_EMIT standingsChanged();
     return first;
@@ -138,111 +139,18 @@ void LiveClassification::resetGeneralFigures()
     marked_.assign(static_cast<size_t>(g.rowCount()), 0);
 }
 
-// The running heat lies in a later pass through the plan when the plan's
-// rows before it are all the plan has: rows counted by the plan's stride,
-// every heat's lanes and additional seats, whatever seats the running
-// heat leaves empty at its end.
-bool LiveClassification::runningHeatIsRepeated(const ActiveRun& run) const
+// Each competitor's laps, segments 0 to CambioCarril, as the run's tally
+// counts them.
+void LiveClassification::countTalliedLaps(int CambioCarril, bool repeated)
 {
-    const int planSeats = seatsPerHeat(run.NumCarriles(), run.definition().additionalSeats, run.quick());
-    return run.NumRepeticiones() >= 2 && qint64(run.MangaEnCurso() - 1) * planSeats >= session_.ArrayMangas.rowCount();
-}
-
-// Each competitor's laps, segments 0 to CambioCarril, as the race file has them.
-void LiveClassification::countStoredLaps(int CambioCarril, bool repeated, Status& first)
-{
-    Table2D& g = session_.ArrayGeneral;
-    auto db = session_.Carrera->openDatabase();
-    if (!db.ok()) {
-        keep(first, db.status());
-        return;
-    }
-    LapFigures figures(*db);
-    keep(first, figures.readHandRows());
-    QHash<int64_t, CompetitorLaps> known;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        if (g.text(r, gen::Code).isEmpty()) {
-            g.set(r, gen::Laps, qint64(0));
-            g.set(r, gen::LapsBase, qint64(0));
-            for (int c : {gen::SegmentLaps, gen::LastLap, gen::BestLap}) g.set(r, c, QString());
-            continue;
-        }
-        const int64_t code = g.number(r, gen::Code);
-        auto it = known.find(code);
-        if (it == known.end()) {
-            auto laps = figures.competitor(code, CambioCarril, true);
-            if (!laps.ok()) {
-                keep(first, laps.status());
-                continue;
-            }
-            it = known.insert(code, std::move(laps.value()));
-        }
-        countCompetitorRow(r, *it, CambioCarril, repeated);
-    }
-}
-
-// Row `r` of ArrayGeneral from its competitor's laps.
-void LiveClassification::countCompetitorRow(int r, const CompetitorLaps& c, int CambioCarril, bool repeated)
-{
-    Table2D& g = session_.ArrayGeneral;
-    // The latest pass is the largest pass time of every row
-    // counted so far, whatever the order of heats and segments.
-    int64_t latestCounted = -1;
-    // The running heat's laps already stored on the running segment's lane
-    // (the heat gone on in a segment after a leave or a kill): the lap
-    // counter's next laps number that lane's laps whole, so the bases that
-    // its laps are added to leave them out.
     const ActiveRun* run = session_.activeRun();
-    const int runningHeat = run ? run->MangaEnCurso() : 0;
-    const int runningSegment = run ? run->CambioCarrilEnCurso() : -1;
-    int64_t runningLane = 0;
-    for (int k = 0; k <= CambioCarril; ++k) {
-        const auto& heats = c.segments[static_cast<size_t>(k)];
-        const int64_t hand = c.addedInSegment[static_cast<size_t>(k)] - c.removedInSegment[static_cast<size_t>(k)];
-        if (heats.empty()) {
-            g.set(r, gen::SegmentLaps, qint64(0));
-            g.set(r, gen::LastLap, QString());
-            g.set(r, gen::BestLap, QString());
-            continue;
-        }
-        // A first pass counts the competitor's earliest heat in
-        // the segment, a repeated pass every heat.
-        for (const SegmentHeat& h : heats) {
-            latestCounted = std::max(latestCounted, h.latestPass);
-            if (!repeated) break;
-        }
-        if (latestCounted > 0) g.set(r, gen::LastPass, qint64(latestCounted));
-        int64_t inLaps = 0;  // the running lane's stored laps that gen::Laps counts
-        for (const SegmentHeat& h : heats) {
-            if (k == runningSegment && h.manga == runningHeat) {
-                runningLane = h.maxLap;
-                if (repeated || &h == &heats.front()) inLaps = h.maxLap;
-            }
-        }
-        if (!repeated) {
-            const int64_t laps = heats.front().maxLap + hand;
-            g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + laps));
-            g.set(r, gen::SegmentLaps, qint64(laps));
-        } else {
-            int64_t sum = 0;
-            for (const SegmentHeat& h : heats) sum += h.maxLap;
-            g.set(r, gen::Laps, qint64(g.number(r, gen::Laps) + sum + hand));
-            g.set(r, gen::SegmentLaps, qint64(sum - heats.front().maxLap + hand));
-        }
-        g.set(r, gen::LapsBase, qint64(g.number(r, gen::Laps) - inLaps));
-        g.set(r, gen::LastLap, QString());
+    const std::shared_ptr<RaceHeat> heat = run && run->definition().raceHeat() ? run->piece<RaceHeat>() : nullptr;
+    if (!heat) return;
+    Table2D& g = session_.ArrayGeneral;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        if (g.text(r, gen::Code).isEmpty()) continue;
+        showCompetitorFigures(g, r, heat->tally.figures(g.number(r, gen::Code), CambioCarril, repeated));
     }
-    const int64_t raceLaps = c.raceLaps + c.raceAdded - c.raceRemoved;
-    if (c.raceBest > 0 && c.raceBest < g.number(r, gen::RaceBest)) g.set(r, gen::RaceBest, qint64(c.raceBest));
-    // The fast lap is his fastest of the race, on whatever lane
-    // and heat, as the lap counter wrote it when the lap came.
-    g.set(r, gen::BestLap, QString());  // only laps without a time
-    if (c.raceBest > 0)
-        if (auto text = laptime::formatAsCounted(qlonglong(c.raceBest))) g.set(r, gen::BestLap, *text);
-    g.set(r, gen::Added, qint64(c.raceAdded));
-    g.set(r, gen::Removed, qint64(c.raceRemoved));
-    g.set(r, gen::RaceLaps, qint64(std::max<int64_t>(0, raceLaps)));
-    g.set(r, gen::RaceLapsBase, qint64(std::max<int64_t>(0, raceLaps - runningLane)));
 }
 
 // The general table ranked and numbered, the total table and the team

@@ -1,8 +1,10 @@
 #pragma once
 // The race's live classification over the session's tables:
 //   CarregaGen(CambioCarril)  the whole recomputation of ArrayGeneral and
-//                             ArrayTotal from the lap table, for segments 0 to
-//                             CambioCarril of every heat;
+//                             ArrayTotal from the race's counts (the run's
+//                             tally, which the heat's load built from the lap
+//                             table), for segments 0 to CambioCarril of every
+//                             heat;
 //   Timer4_Timer()            the 1.5-second refresh: re-sorts and renumbers
 //                             the tables that the laps keep current, when
 //                             ClasificacionCambiada is set.
@@ -30,7 +32,6 @@ namespace vk {
 
 class ActiveRun;
 class Arvendo;
-struct CompetitorLaps;
 class RaceSession;
 class TeamSummary;
 class Table2DModel;
@@ -90,9 +91,7 @@ Q_SIGNALS:
 private:
     // recompute's steps.
     void resetGeneralFigures();
-    bool runningHeatIsRepeated(const ActiveRun& run) const;
-    void countStoredLaps(int CambioCarril, bool repeated, Status& first);
-    void countCompetitorRow(int r, const CompetitorLaps& c, int CambioCarril, bool repeated);
+    void countTalliedLaps(int CambioCarril, bool repeated);
     void rankGeneralAndTotal(Status& first);
     Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
     void inHeatPositions(bool fromRecompute, Status& first);

@@ -3,10 +3,12 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "HeatFlow.h"
+#include "HeatTally.h"
 #include "LapTime.h"
 #include "LapValues.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
+#include "TallyViews.h"
 
 #include <algorithm>
 
@@ -15,13 +17,6 @@ namespace vk {
 namespace {
 
 constexpr int kSubscriptOutOfRange = 9;
-
-// A hand-correction cell that holds an empty text holds no value.
-void clearEmptyText(Table2D& t, int r, int c)
-{
-    const QVariant v = t.value(r, c);
-    if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) t.setEmpty(r, c);
-}
 
 }  // namespace
 
@@ -65,8 +60,9 @@ void RaceTrace::raceLap(const RaceLap& lap)
     if (app_.run.ModoDepuracion && append_) append_(lines(lap));
 }
 
-RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer)
-    : app_(app), session_(session), tables_(tables), writer_(writer)
+RaceHeatRun::RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HeatTally& tally,
+                         HistorialWriter& writer)
+    : app_(app), session_(session), tables_(tables), tally_(tally), writer_(writer)
 {
 }
 
@@ -149,6 +145,7 @@ struct RaceHeatRun::LapCells {
     bool numeric = false;
     qlonglong code = 0;
     int r = -1;         // the pilot's row of ArrayGeneral
+    int64_t time = laptime::NoTime;  // the time the lap's row stores
 };
 
 Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
@@ -161,14 +158,7 @@ Status RaceHeatRun::apply(const link::LapEvent& e, RaceLap& lap)
     // nowhere (not in the seat's block nor in the heat's ranking, as no row
     // of the file keeps it).
     if (!findPilot(*run, lap, cells)) return {};
-    countLaps(e, lap, cells);
-    const bool wroteLast = takeLastLap(e, lap, cells);
-    takeBestLap(e, lap, cells, wroteLast);
-    takeRaceBest(e, cells);
-    // 14. The time of the pass.
-    lap.tick = app_.clock().tickCount();
-    tables_.ArrayClas().set(cells.L, clas::TimeKey, qlonglong(lap.tick));
-    if (cells.r >= 0) session_.ArrayGeneral.set(cells.r, gen::LastPass, qlonglong(lap.tick));
+    countLap(*run, e, lap, cells);
     return writeRow(*run, e, lap, cells);
 }
 
@@ -215,100 +205,47 @@ bool RaceHeatRun::findPilot(const ActiveRun& run, RaceLap& lap, LapCells& cells)
     return true;
 }
 
-void RaceHeatRun::countLaps(const link::LapEvent& e, RaceLap& lap, const LapCells& cells)
+void RaceHeatRun::countLap(const ActiveRun& run, const link::LapEvent& e, RaceLap& lap, LapCells& cells)
 {
-    Table2D& entre = tables_.ArrayEntre();
-    Table2D& clas = tables_.ArrayClas();
-    Table2D& general = session_.ArrayGeneral;
-    const int r = cells.r;
-
-    // 3. Hand corrections: an empty text holds no value.
-    clearEmptyText(entre, cells.lastRow, entre::race::Removed);
-    clearEmptyText(entre, cells.bestRow, entre::race::Added);
-
-    // 4. Laps on the lane.
+    const Table2D& entre = tables_.ArrayEntre();
+    const int64_t code = cells.numeric ? cells.code : 0;
+    const int manga = run.MangaEnCurso();
+    const int lane = entre::race::laneOfColumn(cells.c);
     const int device = e.lapNumber();
-    const bool corrected = !entre.isEmptyCell(cells.bestRow, entre::race::Added) ||
-                           !entre.isEmptyCell(cells.lastRow, entre::race::Removed);
-    lap.laneLaps = corrected ? device + entre.number(cells.bestRow, entre::race::Added) +
-                                   entre.number(cells.lastRow, entre::race::Removed)
-                             : device;
-    tables_.setEntre(cells.lapsRow, cells.c, qlonglong(lap.laneLaps));
-
-    // 5, 6, 7. The seat's totals and the pilot's row.
-    lap.totalLaps = entre.number(cells.lapsRow, entre::race::Carried) + lap.laneLaps;
-    tables_.setEntre(cells.bestRow, entre::race::TotalText, RaceTables::totalLapsText(totalVueltas, lap.totalLaps));
-    clas.set(cells.L, clas::Laps, qlonglong(lap.totalLaps));
-    clas.set(cells.L, clas::SegmentLaps, qlonglong(lap.laneLaps));
-    if (r >= 0) {
-        general.set(r, gen::Laps, qlonglong(general.number(r, gen::LapsBase) + lap.laneLaps));
-        general.set(r, gen::RaceLaps, qlonglong(general.number(r, gen::RaceLapsBase) + lap.laneLaps));
-        general.set(r, gen::SegmentLaps, qlonglong(lap.laneLaps));
-        general.set(r, gen::Lane, cells.L + 1);
-    }
-}
-
-bool RaceHeatRun::takeLastLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells)
-{
-    // 9, 10. The last lap: from the lane's second lap on, when the frame
-    // carries a time.
-    const Table2D& entre = tables_.ArrayEntre();
-    const bool wroteLast = lap.laneLaps > 1 && e.hasTime();
-    if (wroteLast) tables_.setEntre(cells.lastRow, cells.c, e.timeText());
+    // The laps on the lane with this one: the highest lap the counter has
+    // numbered there, or this one's, with the lane's hand corrections.
+    lap.laneLaps = std::max<int64_t>(tally_.laneHighest(code, manga, lane), device) +
+                   tally_.handAdded(code, manga, std::nullopt, lane) - tally_.handRemoved(code, manga, std::nullopt, lane);
+    // A timed lap: from the lane's second lap on in the run (the counter's
+    // number with the lane's hand corrections of the segment), when the
+    // frame carries a time. A lap the counter numbers 2 or more is never a
+    // lane's first pass, whatever the hand corrections: its time is kept.
+    const int segment = run.CambioCarrilEnCurso();
+    const int64_t inSegment = device + tally_.handAdded(code, manga, segment, lane) - tally_.handRemoved(code, manga, segment, lane);
+    const bool timed = e.hasTime() && (inSegment > 1 || device > 1);
+    cells.time = timed ? e.timeValue() : int64_t(laptime::NoTime);
+    lap.bestBefore = entre.text(cells.bestRow, cells.c);
+    const int64_t bestBefore = tally_.laneBest(code, manga, lane);
+    // 14. The time of the pass.
+    lap.tick = app_.clock().tickCount();
+    tally_.add(TallyRow{code, manga, run.CambioCarrilEnCurso(), lane, run.stage().run(), device, cells.time,
+                        int64_t(lap.tick)});
+    // The seat's block and its ranking row as the tally counts them now.
+    showSeatCounts(tables_, tally_, lap.seat, code,
+                   HeatShown{manga, run.NumCarriles(), run.CambioCarrilEnCurso(), totalVueltas});
+    Table2D& clas = tables_.ArrayClas();
+    lap.totalLaps = clas.number(cells.L, clas::Laps);
+    clas.set(cells.L, clas::TimeKey, qlonglong(lap.tick));
     lap.lastLap = entre.text(cells.lastRow, cells.c);
-    if (cells.r >= 0) session_.ArrayGeneral.set(cells.r, gen::LastLap, entre.value(cells.lastRow, cells.c));
-    return wroteLast;
-}
-
-void RaceHeatRun::takeBestLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells, bool wroteLast)
-{
-    // 12. The lane's best lap: the lane's first timed lap, or a lower time
-    // than the best. A faster best restored from the file stays the best,
-    // whatever the device's lap number.
-    const Table2D& entre = tables_.ArrayEntre();
-    const int c = cells.c;
-    lap.bestBefore = entre.text(cells.bestRow, c);
-    // The lap's time as a number: this lap's frame when it wrote the cell,
-    // the cell read once otherwise.
-    const int64_t lastTime = entre.isEmptyCell(cells.lastRow, c) ? 0
-                             : wroteLast                         ? e.timeValue()
-                                                                 : laptime::cellValue(entre.value(cells.lastRow, c));
-    const int64_t bestTime = entre.isEmptyCell(cells.bestRow, c) ? 0 : laptime::cellValue(entre.value(cells.bestRow, c));
-    lap.newBest = lastTime > 0 && (bestTime <= 0 || lastTime < bestTime);
-    if (!lap.newBest) return;
-    tables_.setEntre(cells.bestRow, c, entre.value(cells.lastRow, c));
-    // The seat's best of the heat: "(03) 05.123", the lane in two digits.
-    const int seatBestRow = RaceTables::gridRow(cells.lastRow);
-    const QString best = entre.text(cells.bestRow, c);
-    const QString shown = tables_.GEntre.text(seatBestRow, entre::race::SeatBest);
-    if (shown.isEmpty() || laptime::cellValue(shown.mid(5)) > lastTime)
-        tables_.GEntre.setText(seatBestRow, entre::race::SeatBest,
-                               QStringLiteral("(%1) ").arg(cells.L + 1, 2, 10, QLatin1Char('0')) + best);
-}
-
-int64_t RaceHeatRun::storedTime(const link::LapEvent& e, const LapCells& cells) const
-{
-    // The time of this lap's frame; a frame without a readable time (blank
-    // fields) stores no time, never 0 nor an earlier lap's time.
-    return tables_.ArrayEntre().isEmptyCell(cells.lastRow, cells.c) || !e.hasTime() ? int64_t(laptime::NoTime)
-                                                                                   : e.timeValue();
-}
-
-void RaceHeatRun::takeRaceBest(const link::LapEvent& e, const LapCells& cells)
-{
-    // The pilot's fast lap of the race: a lap below his fastest so far, on
-    // whatever lane and heat it came.
-    // The time is the one the lap's row stores (16).
+    lap.newBest = timed && (bestBefore <= 0 || cells.time < bestBefore);
+    // The pilot's standings.
+    if (cells.r < 0) return;
     Table2D& general = session_.ArrayGeneral;
-    const int r = cells.r;
-    const int64_t stored = storedTime(e, cells);
-    if (r < 0 || stored <= 0 || stored == laptime::NoTime) return;
-    const int64_t raceBest = general.number(r, gen::RaceBest);
-    if (raceBest <= 0 || stored < raceBest)
-        if (auto text = laptime::formatAsCounted(qlonglong(stored))) {
-            general.set(r, gen::RaceBest, qlonglong(stored));
-            general.set(r, gen::BestLap, *text);
-        }
+    showCompetitorFigures(general, cells.r,
+                          tally_.figures(code, standingsSegment(run), heatInRepeatedPass(run, session_.ArrayMangas.rowCount())));
+    general.set(cells.r, gen::Lane, cells.L + 1);
+    general.set(cells.r, gen::LastLap, entre.value(cells.lastRow, cells.c));
+    general.set(cells.r, gen::LastPass, qlonglong(lap.tick));
 }
 
 Status RaceHeatRun::writeRow(const ActiveRun& run, const link::LapEvent& e, RaceLap& lap, const LapCells& cells)
@@ -321,7 +258,7 @@ Status RaceHeatRun::writeRow(const ActiveRun& run, const link::LapEvent& e, Race
     row16.CodiPilot = cells.numeric ? cells.code : 0;
     row16.Vuelta = e.lapNumber();
     row16.Carril = int(entre.number(cells.lastRow, entre::race::CurrentLane));
-    row16.Tiempo = storedTime(e, cells);
+    row16.Tiempo = cells.time;
     row16.tiempototal = lap.tick;
     row16.Manga = run.MangaEnCurso();
     row16.CambioCarril = run.CambioCarrilEnCurso();

@@ -5,10 +5,11 @@
 // interface screens and the diagnostics trace observe it and redraw.
 //
 // A lap: the seat that drives the lane (ArrayClas row L, column 0), its
-// pilot in the heat plan and the pilot's row in ArrayGeneral; the hand
-// corrections, the laps on the lane, the seat's totals and their text, the
-// last and best lap of the lane and the seat's best in the lane grid, the
-// time of the pass; the Historial row when the seat holds a pilot;
+// pilot in the heat plan and the pilot's row in ArrayGeneral; the lap folded
+// into the race's tally (HeatTally), and the seat's block, its ranking row
+// and the pilot's standings shown as the tally now counts them (laps on the
+// lane with the hand corrections, totals, last and best lap, the time of
+// the pass); the Historial row when the seat holds a pilot;
 // ClasificacionCambiada; then the observers. The interface screens'
 // TiempoInterface, the trace lines and the per-team summary are the
 // observers' part of the lap (they receive the RaceLap).
@@ -27,6 +28,7 @@ namespace vk {
 class ActiveRun;
 class Arvendo;
 class HeatFlow;
+class HeatTally;
 class RaceSession;
 class Table2D;
 class RaceTables;
@@ -39,7 +41,7 @@ struct RaceLap {
     int planRow = -1;         // the seat's heat-plan row
     QString pilotCode;        // column 2 of that row; empty for an empty seat (whose lap counts nowhere)
     int generalRow = -1;      // r: the pilot's row of ArrayGeneral, -1 when none
-    int64_t laneLaps = 0;     // laps on the lane in the running segment
+    int64_t laneLaps = 0;     // laps on the lane, the hand corrections counted
     int64_t totalLaps = 0;    // laps carried + lane laps
     QString lastLap;          // the lane's last lap after this lap (may be an earlier one)
     bool newBest = false;     // the lap is the lane's new best
@@ -88,8 +90,9 @@ private:
 class RaceHeatRun : public link::RunObject {
 public:
     // `tables` is the race screen's view of the session's ArrayEntre and
-    // ArrayClas with its lane grid; `writer` writes the lap rows.
-    RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HistorialWriter& writer);
+    // ArrayClas with its lane grid, which shows the run's `tally`; `writer`
+    // writes the lap rows.
+    RaceHeatRun(Arvendo& app, RaceSession& session, RaceTables& tables, HeatTally& tally, HistorialWriter& writer);
 
     // The driver of a team (its code, the seat's code in the plan) as the
     // run holds it, for the Historial rows of a team endurance race; 0 when
@@ -125,19 +128,15 @@ private:
     Status findSeat(const link::LapEvent& e, RaceLap& lap, LapCells& cells);
     // False for a seat without an entrant.
     bool findPilot(const ActiveRun& run, RaceLap& lap, LapCells& cells);
-    void countLaps(const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
-    // True when the lap wrote the lane's last lap.
-    bool takeLastLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
-    void takeBestLap(const link::LapEvent& e, RaceLap& lap, const LapCells& cells, bool wroteLast);
-    void takeRaceBest(const link::LapEvent& e, const LapCells& cells);
-    // The time the lap's row stores.
-    int64_t storedTime(const link::LapEvent& e, const LapCells& cells) const;
+    // The lap folded into the tally, and what shows it.
+    void countLap(const ActiveRun& run, const link::LapEvent& e, RaceLap& lap, LapCells& cells);
     Status writeRow(const ActiveRun& run, const link::LapEvent& e, RaceLap& lap, const LapCells& cells);
     void tell(const RaceLap& lap);
 
     Arvendo& app_;
     RaceSession& session_;
     RaceTables& tables_;
+    HeatTally& tally_;
     HistorialWriter& writer_;
     HeatFlow* flow_ = nullptr;
     link::ObserverList<RaceHeatObserver> observers_;
