@@ -14,6 +14,7 @@
 #include "frmModMan.h"
 
 #include <QDialog>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.

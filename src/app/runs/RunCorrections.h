@@ -7,6 +7,7 @@
 // workspace, made by Program.
 #include "ErrorInfo.h"
 #include "RaceSeams.h"
+#include "RaceSession.h"
 #include "RunRoles.h"
 #include "Table2D.h"
 #include "frmMasMenos.h"
