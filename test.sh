@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: with
-# AddressSanitizer and UndefinedBehaviorSanitizer first (build-sanitize/,
-# where a report fails the run; the run windows' lifetime test also on a
-# virtual display with the accessibility bridge live), then the regular build.
+# Installs what is missing, checks that every source compiles on its own,
+# then builds and runs every test twice: with AddressSanitizer and
+# UndefinedBehaviorSanitizer first (build-sanitize/, where a report fails the
+# run; the run windows' lifetime test also on a virtual display with the
+# accessibility bridge live), then the regular build.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -15,6 +16,12 @@ if command -v ccache >/dev/null &&
   [ "$(ccache --print-stats 2>/dev/null | awk '$1 == "files_in_cache" { print $2 }')" = 0 ]; then
   export CCACHE_DISABLE=1
 fi
+
+# Every source compiles on its own, not only inside its unity batch and
+# with the precompiled headers: the builds below would not show a missing
+# include (scripts/check-alone.py, a syntax check of each source alone).
+configure_alone_build
+python3 scripts/check-alone.py build-alone
 
 configure_sanitize_build
 cmake --build build-sanitize

@@ -12,7 +12,8 @@
 # a namespace named for its file (tests/CMakeLists.txt), as most define
 # helpers of the same names (fixture paths, screens, cases). Off by default, where a change
 # recompiles only its own source; both builds of ./run.sh and ./test.sh
-# turn it on (scripts/deps.sh), so a new clash shows there.
+# turn it on (scripts/deps.sh), so a new clash shows there; ./test.sh also
+# checks that each source compiles without its batch (scripts/check-alone.py).
 option(VELKOR_UNITY "Compile each target's sources in batches (unity build)" OFF)
 set(VELKOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 

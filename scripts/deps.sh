@@ -35,6 +35,14 @@ configure_build() {
   fi
 }
 
+# The sources' own compile commands, without unity batches and without
+# precompiled headers (build-alone/): scripts/check-alone.py reads them to
+# check that every source compiles on its own. Only configured, never built;
+# configured again each time, so that a new source is in its list.
+configure_alone_build() {
+  cmake -S . -B build-alone -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_UNITY=OFF -DVELKOR_PCH=OFF >/dev/null
+}
+
 # A second build of the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
 # where crashes hide. Every report ends the test that made it. Line tables

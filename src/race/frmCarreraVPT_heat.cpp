@@ -3,8 +3,10 @@
 // of the coma panel's buttons. The flow (HeatFlow) decides.
 #include "frmCarreraVPT.h"
 
+#include "Arvendo.h"
 #include "AskingWindow.h"
 #include "ComaPanelView.h"
+#include "Dialogs.h"
 #include "HeatRunStore.h"
 #include "LiveClassification.h"
 #include "RaceSession.h"

@@ -13,6 +13,7 @@
 #include "frmMasMenos.h"
 #include "frmModMan.h"
 
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.

@@ -4,6 +4,7 @@
 #include "AskingWindow.h"
 #include "Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>

@@ -14,6 +14,7 @@
 #include "ErrorInfo.h"
 #include "HeatTicket.h"
 #include "RaceSeams.h"
+#include "RaceSession.h"
 #include "RunRoles.h"
 #include "Table2D.h"
 #include "frmMasMenos.h"
