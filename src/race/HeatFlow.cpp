@@ -64,7 +64,7 @@ void HeatFlow::retire()
 
 void HeatFlow::report(const Status& s)
 {
-    if (!s.ok()) app_.GravedadError = TrataError(app_, s);
+    if (!s.ok()) app_.GravedadError = TrataErrorOnce(app_, s);
 }
 
 void HeatFlow::reportMissing(const char* name)
