@@ -67,6 +67,28 @@ bool changesFile(const QString& sql)
     return verbs.contains(text.left(n), Qt::CaseInsensitive);
 }
 
+// Whether the file `path`, its folder (where its log files are made) and
+// its log files, where there are any, may be written by this program now.
+bool writableOnDisk(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& p : {path, folder, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (p != path && p != folder && !QFileInfo::exists(p)) continue;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(p).constData(), W_OK, AT_EACCESS) != 0) return false;
+    }
+    return true;
+}
+
+// A statement that also wrote to other files than its connection's: the
+// read-only one among them is named.
+Status namingReadOnly(Status s, const QStringList& others)
+{
+    if (s.ok() || s.error().number != err::ReadOnlyDb) return s;
+    for (const QString& f : others)
+        if (!writableOnDisk(f)) return readOnlyFile(f);
+    return s;
+}
+
 int nextConnectionNumber()
 {
     static int n = 0;
@@ -162,7 +184,8 @@ Result<std::shared_ptr<Database>> Database::openConnection(const QString& path, 
         db.setDatabaseName(p);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            const ErrorInfo e = mapError(db.lastError(), p);
+            ErrorInfo e = mapError(db.lastError(), p);
+            if (e.number == err::ReadOnlyDb) e = readOnlyFile(p);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             return e;
@@ -183,7 +206,7 @@ Status Database::configure(bool durable)
         auto mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (!mode.ok()) return mode.status();
         if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return Status::fail(err::ReadOnlyDb, QStringLiteral("Cannot use write-ahead logging on '%1'.").arg(path_));
+            return readOnlyFile(path_);  // a file that is not in the log's mode, and may not be put in it
         logged_ = true;
         // When the log starts again its file is cut back to this size: a
         // burst of laps that outran the checkpoints does not keep its room.
@@ -221,7 +244,7 @@ Status Database::reopenConnection()
 {
     {
         QSqlDatabase db = connection();
-        if (!db.open()) return mapError(db.lastError(), path_);
+        if (!db.open()) return mapFailure(db.lastError(), path_);
     }
     closed_ = false;
     ++generation_;
@@ -468,6 +491,13 @@ ErrorInfo Database::mapError(const QSqlError& e, const QString& context)
     return ErrorInfo{number, desc};
 }
 
+ErrorInfo Database::mapFailure(const QSqlError& e, const QString& context) const
+{
+    ErrorInfo mapped = mapError(e, context);
+    if (mapped.number == err::ReadOnlyDb) return readOnlyFile(path_);
+    return mapped;
+}
+
 QVariant Database::toStorage(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return QVariant();
@@ -483,7 +513,7 @@ QVariant Database::toStorage(const QVariant& v)
 Status Database::bindAndExec(QSqlQuery& q, const QVariantList& params, const QString& context)
 {
     for (const QVariant& p : params) q.addBindValue(toStorage(p));
-    if (!q.exec()) return mapError(q.lastError(), context);
+    if (!q.exec()) return mapFailure(q.lastError(), context);
     recordsAffected_ = q.numRowsAffected();
     return {};
 }
@@ -519,13 +549,13 @@ Status Database::exec(const QString& sql, const QVariantList& params)
         if (statements_.size() >= 64) statements_.clear();
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) return mapError(q.lastError(), sql);
+        if (!q.prepare(sql)) return mapFailure(q.lastError(), sql);
         it = statements_.insert(sql, q);
     }
     QSqlQuery& q = it.value();
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, toStorage(params[i]));
     if (!q.exec()) {
-        const ErrorInfo e = mapError(q.lastError(), sql);
+        const ErrorInfo e = mapFailure(q.lastError(), sql);
         q.finish();
         return e;
     }
@@ -538,7 +568,7 @@ Result<QSqlQuery> Database::query(const QString& sql, const QVariantList& params
 {
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) return mapError(q.lastError(), sql);
+    if (!q.prepare(sql)) return mapFailure(q.lastError(), sql);
     Status s = bindAndExec(q, params, sql);
     if (!s.ok()) return s;
     return q;
@@ -585,7 +615,11 @@ Status Database::Execute(const QString& jetSql)
     }
     for (const QString& alias : attached) exec(QStringLiteral("DETACH DATABASE ") + alias);
     recordsAffected_ = affected;
-    return s;
+    // The file this connection is on may be the one written, or not.
+    if (!writableOnDisk(path_)) return s;
+    QStringList files;
+    for (const auto& [alias, file] : t.attachments) files << normalPath(file);
+    return namingReadOnly(s, files);
 }
 
 Status Database::copyRows(const QString& table, const QString& sourcePath, const QString& targetPath)
@@ -612,7 +646,7 @@ Status Database::copyRows(const QString& table, const QString& sourcePath, const
     const int affected = recordsAffected_;
     for (const QString& alias : attached) exec(QStringLiteral("DETACH DATABASE ") + alias);
     recordsAffected_ = affected;
-    return s;
+    return namingReadOnly(s, {dst});
 }
 
 Database::LazyCommits::LazyCommits(Database& db) : db_(db)
@@ -654,6 +688,36 @@ Database::LazyCommits::~LazyCommits()
 }
 
 bool Database::waitSynced(int timeoutMs) { return !sync_ || sync_->waitSynced(timeoutMs); }
+
+Status Database::tryWrite()
+{
+    auto version = scalar(QStringLiteral("PRAGMA user_version"));
+    if (!version.ok()) return version.status();
+    if (Status s = begin(); !s.ok()) return s;
+    // The same value again: a write, once rolled back nothing changed.
+    const Status s = exec(QStringLiteral("PRAGMA user_version = %1").arg(version->toLongLong()));
+    (void)rollback();
+    return s;
+}
+
+Status Database::checkWritable()
+{
+    if (inTransaction_ || lazyDepth_ > 0 || (closed_ && !reopenPending_)) return {};
+    if (!reopenPending_) {
+        const Status s = tryWrite();
+        if (s.ok() || s.error().number != err::ReadOnlyDb) return s;
+        // SQLite opens a file it may not write for reading, and the
+        // connection stays so: it is opened again once the file and its
+        // folder (where the log files are made) can be written. Until then
+        // nothing is reopened.
+        if (!writableOnDisk(path_)) return s;
+        closeConnection();
+        reopenPending_ = true;
+    }
+    if (Status reopened = reopenConnection(); !reopened.ok()) return reopened;  // tried again at the next look
+    reopenPending_ = false;
+    return tryWrite();
+}
 
 Status Database::begin()
 {

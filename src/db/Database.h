@@ -172,6 +172,16 @@ public:
     const DiskSync* diskSync() const { return sync_.get(); }
     DiskSync* diskSync() { return sync_.get(); }
 
+    // Whether the file takes writes on this connection: a write begun and
+    // given up, nothing written. A connection opened while the file or its
+    // folder could not be written keeps refusing writes after they can be:
+    // when the file, its folder and its log files can be written now, it is
+    // opened again first (recordsets keep their rows and prepare their
+    // statements anew). A file that takes none fails with
+    // err::ReadOnlyDb (readOnlyFile, naming it). Inside a transaction or a
+    // LazyCommits scope nothing is tried.
+    Status checkWritable();
+
     // Transactions. begin() inside a transaction fails (err::InvalidProcedure).
     Status begin();
     Status commit();
@@ -211,6 +221,9 @@ public:
     // 3027, disk full 3026, I/O 3043, corrupt 3049, unknown field 3061,
     // unknown table 3078, syntax 3075, existing field 3191.
     static ErrorInfo mapError(const QSqlError& e, const QString& context = {});
+    // The same for a failure on this connection: a file that takes no writes
+    // is told as such, naming it (readOnlyFile), whatever the statement.
+    ErrorInfo mapFailure(const QSqlError& e, const QString& context = {}) const;
     // A value as it is stored: true/false as -1/0, dates as ISO text
     // ("yyyy-MM-dd HH:mm:ss", a date alone as "yyyy-MM-dd").
     static QVariant toStorage(const QVariant& v);
@@ -223,6 +236,8 @@ private:
     void closeConnection();
     Status reopenConnection();
     Status bindAndExec(QSqlQuery& q, const QVariantList& params, const QString& context);
+    // A write begun and given up.
+    Status tryWrite();
 
     QString path_;
     QString connectionName_;
@@ -233,6 +248,7 @@ private:
     int lazyDepth_ = 0;
     bool checkpointsBack_ = false;  // automatic checkpoints on again after the disk thread failed
     bool closed_ = false;           // closed by a ClosedFile
+    bool reopenPending_ = false;    // closed by checkWritable, whose reopening failed
     int generation_ = 0;
     std::unique_ptr<DiskSync> sync_;
 };

@@ -469,18 +469,18 @@ Result<QSqlQuery*> Recordset::prepared(const QString& sql)
     if (it == statements_.end()) {
         QSqlQuery q(db_->connection());
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) return Database::mapError(q.lastError(), sql);
+        if (!q.prepare(sql)) return db_->mapFailure(q.lastError(), sql);
         it = statements_.insert(sql, q);
     }
     return &it.value();
 }
 
 namespace {
-Status runPrepared(QSqlQuery& q, const QVariantList& params)
+Status runPrepared(const Database& db, QSqlQuery& q, const QVariantList& params)
 {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, Database::toStorage(params[i]));
     if (!q.exec()) {
-        const ErrorInfo e = Database::mapError(q.lastError(), q.lastQuery());
+        const ErrorInfo e = db.mapFailure(q.lastError(), q.lastQuery());
         q.finish();
         return e;
     }
@@ -494,7 +494,7 @@ Result<Recordset::Row> Recordset::readRow(qint64 rowid)
                       quoteName(table_) + QStringLiteral(" WHERE rowid = ?"));
     if (!q.ok()) return q.error();
     QSqlQuery& query = **q;
-    Status s = runPrepared(query, {rowid});
+    Status s = runPrepared(*db_, query, {rowid});
     if (!s.ok()) return s.error();
     Row r;
     if (!query.next()) {
@@ -704,7 +704,7 @@ Status Recordset::Update()
         }
         auto q = prepared(cached.value());
         if (!q.ok()) return q.status();
-        Status s = runPrepared(**q, values);
+        Status s = runPrepared(*db_, **q, values);
         if (!s.ok()) return s;
         const qint64 rowid = (*q)->lastInsertId().toLongLong();
         (*q)->finish();
@@ -734,7 +734,7 @@ Status Recordset::Update()
         auto q = prepared(sql);
         if (!q.ok()) return q.status();
         values << current.rowid;
-        Status s = runPrepared(**q, values);
+        Status s = runPrepared(*db_, **q, values);
         if (!s.ok()) return s;
         const int affected = (*q)->numRowsAffected();
         (*q)->finish();
@@ -758,7 +758,7 @@ Status Recordset::Delete()
     cancelEdit();
     auto q = prepared(QStringLiteral("DELETE FROM ") + quoteName(table_) + QStringLiteral(" WHERE rowid = ?"));
     if (!q.ok()) return q.status();
-    Status s = runPrepared(**q, {rows_[pos_].rowid});
+    Status s = runPrepared(*db_, **q, {rows_[pos_].rowid});
     (*q)->finish();
     if (!s.ok()) return s;
     const int at = pos_;

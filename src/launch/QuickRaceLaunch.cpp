@@ -106,6 +106,10 @@ bool QuickRaceLaunch::relaunch(const RunDefinition& fixed, int manga)
 
 bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
 {
+    if (const std::optional<QString> unwritable = unwritableRaceFile(app_, fixed.raceName)) {
+        app_.dialogs().msgBox(*unwritable, mb::Exclamation);
+        return false;
+    }
     // The quick race's own file, before anything starts.
     if (Status s = bindQuickRaceFile(fixed.raceName); !s.ok()) {
         report(s);

@@ -10,6 +10,7 @@
 #include "RaceSession.h"
 #include "Recordset.h"
 #include "Database.h"
+#include "FileErrors.h"
 #include "RaceFiles.h"
 #include "RosterPilots.h"
 #include "TeamStints.h"
@@ -111,6 +112,23 @@ bool acceptZeroCodeEntrants(Arvendo& app, const QString& raceName, bool teams)
     const uint8_t idioma = app.Idioma == Arvendo::English ? Arvendo::English : Arvendo::Castellano;
     return app.ask(zeroCodeQuestion(idioma, teams, *names), mb::YesNo | mb::Exclamation | mb::DefaultButton2,
                    idioma == Arvendo::English ? QStringLiteral("Attention") : QStringLiteral("Atención")) == mb::Yes;
+}
+
+std::optional<QString> unwritableRaceFile(Arvendo& app, const QString& raceName)
+{
+    const Result<QString> path = RaceFiles(app.DirInicial).raceDatabasePath(raceName);
+    if (!path.ok()) return std::nullopt;
+    const QString file = path.value();
+    auto db = Database::shared(file);
+    const Status writable = db.ok() ? (*db)->checkWritable() : db.status();
+    if (writable.ok()) fileWritable(app, file);
+    if (writable.ok() || writable.error().number != err::ReadOnlyDb) return std::nullopt;
+    const bool english = app.Idioma == Arvendo::English;
+    return readOnlyFileText(english ? Arvendo::English : Arvendo::Castellano, file) +
+           (english ? QStringLiteral("\n\nThe heat has not been started: its laps could not be stored. Start it "
+                                     "again once the file can be written.")
+                    : QStringLiteral("\n\nLa manga no se ha iniciado: no se podrían guardar sus vueltas. Iníciela "
+                                     "de nuevo cuando el archivo se pueda escribir."));
 }
 
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model)
@@ -227,6 +245,10 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     Recordset* crono = session_.MangaCrono ? session_.MangaCrono->recordset() : nullptr;
     if (!crono || !crono->isOpen() || crono->RecordCount() == 0) {
         refuse(ws_.mensaje(9), mb::Information);
+        return Started::Nothing;
+    }
+    if (const std::optional<QString> unwritable = unwritableRaceFile(app_, session_.definition.name)) {
+        refuse(*unwritable, mb::Exclamation);
         return Started::Nothing;
     }
     ws_.setHeatGridRowStyle();
@@ -368,6 +390,12 @@ RaceLaunch::Started RaceLaunch::relaunch(const RunDefinition& fixed, int manga)
 RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHeat, bool storedHeat, bool fromPanel)
 {
     const int lanes = fixed.lanes;
+
+    // Before anything of the heat starts.
+    if (const std::optional<QString> unwritable = unwritableRaceFile(app_, fixed.raceName)) {
+        refuse(*unwritable, mb::Exclamation);
+        return Started::Nothing;
+    }
 
     // 4. A screen left from an earlier run goes first: its unload ends that
     // run and switches the link off. Then the run fixed, once, then the race

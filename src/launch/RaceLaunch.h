@@ -94,6 +94,16 @@ Status loadTeamDrivers(RaceSession& session, const QString& raceFile, TeamSummar
 // (the start then tells that itself).
 bool acceptZeroCodeEntrants(Arvendo& app, const QString& raceName, bool teams);
 
+// No heat starts on a race file that takes no writes (it, or its folder,
+// read-only): its laps, where it stands and its team summary could not be
+// kept, and a run that holds them all in memory loses them at the next
+// stop. The text to refuse the start with, naming the file, in the
+// program's language; none when the race file of `raceName` takes writes
+// (a connection opened while it did not is opened again: Database::
+// checkWritable) or cannot be looked at here (the start then tells that
+// itself).
+std::optional<QString> unwritableRaceFile(Arvendo& app, const QString& raceName);
+
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model);

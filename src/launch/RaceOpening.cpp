@@ -177,7 +177,9 @@ bool tellRaceFileProblem(Arvendo& app, const QString& path, const ErrorInfo& e)
 Result<OpenedRace> openRaceFile(Arvendo& app, RaceSession& session, bool byTeams)
 {
     auto fail = [&](const ErrorInfo& e) -> Result<OpenedRace> {
-        if (byTeams)
+        // A file that cannot be written (its folder read-only, where the
+        // log files are made) is told for what it is, not as an older one.
+        if (byTeams || e.number == err::ReadOnlyDb)
             app.GravedadError = TrataError(app, e);
         else
             app.dialogs().msgBox(kOlderRaceFileText, mb::OKOnly);

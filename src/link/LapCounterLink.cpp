@@ -222,7 +222,7 @@ void LapCounterLink::tellPending()
             if (faultReporter_)
                 faultReporter_(f);
             else
-                TrataError(app_, f.error);
+                TrataErrorOnce(app_, f.error);
         } else if (!pendingTells_.empty()) {
             const std::function<void()> tell = std::move(pendingTells_.front());
             pendingTells_.erase(pendingTells_.begin());

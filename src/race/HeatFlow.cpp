@@ -66,12 +66,12 @@ void HeatFlow::report(const Status& s)
 {
     if (s.ok()) return;
     // Told after the lap counter's tick when it came in one: the decoder
-    // goes on meanwhile.
+    // goes on meanwhile. A race file that cannot be written is told once.
     if (RaceHeatServices* heat = services_.heat) {
-        heat->tellAfterTick([app = &app_, e = s.error()] { app->GravedadError = TrataError(*app, e); });
+        heat->tellAfterTick([app = &app_, e = s.error()] { app->GravedadError = TrataErrorOnce(*app, e); });
         return;
     }
-    app_.GravedadError = TrataError(app_, s);
+    app_.GravedadError = TrataErrorOnce(app_, s);
 }
 
 void HeatFlow::reportOnce(const Status& s)

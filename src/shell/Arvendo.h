@@ -10,6 +10,7 @@
 #include "Zelq.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,9 @@ public:
     uint8_t Idioma = 0;
     int16_t Respuesta = 0;
     int16_t GravedadError = 0;
+    // The files a run's steps told could not be written (read-only), each
+    // told once until it takes writes again (TrataErrorOnce, fileWritable).
+    QStringList readOnlyTold;
     bool SplashActivo = false;
     std::array<int32_t, 2> TicksEspera{0, 0};
     RunState run;

@@ -1,5 +1,6 @@
 #include "FileErrors.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <cerrno>
@@ -51,5 +52,23 @@ ErrorInfo fileError(const QFileDevice& f)
     default: return ErrorInfo{err::PathFileAccess, desc};
     }
 }
+
+QString readOnlyFileText(uint8_t idioma, const QString& path)
+{
+    const QFileInfo file(path);
+    const QString whole = QDir::toNativeSeparators(file.absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (idioma == 2)
+        return QStringLiteral("The file '%1' cannot be written: the file or its folder is read-only.\n\nGive the user "
+                              "running the program write permission on the file and on its folder %2, where the "
+                              "program also makes the files %3-wal and %3-shm.")
+            .arg(whole, folder, file.fileName());
+    return QStringLiteral("No se puede escribir en el archivo '%1': el archivo o su carpeta son de solo lectura.\n\n"
+                          "Dé al usuario que ejecuta el programa permiso de escritura sobre el archivo y sobre su "
+                          "carpeta %2, donde el programa crea también los ficheros %3-wal y %3-shm.")
+        .arg(whole, folder, file.fileName());
+}
+
+ErrorInfo readOnlyFile(const QString& path) { return ErrorInfo{err::ReadOnlyDb, readOnlyFileText(2, path)}; }
 
 }  // namespace vk

@@ -2,6 +2,8 @@
 // File failures mapped onto the error reporter's numbers.
 #include "ErrorInfo.h"
 
+#include <cstdint>
+
 class QFileDevice;
 
 namespace vk {
@@ -11,5 +13,15 @@ namespace vk {
 ErrorInfo fileError(const QFileDevice& f);
 // The same mapping from an errno value.
 ErrorInfo errnoError(int errnum, const QString& what);
+
+// A database file that takes no writes: the file, or its folder (where its
+// log files -wal and -shm are made), is read-only. Number err::ReadOnlyDb
+// (3027); the description is readOnlyFileText in English, which names the
+// file whole between quotes.
+ErrorInfo readOnlyFile(const QString& path);
+// What the operator is told about the database file `path` that cannot be
+// written, in language `idioma` (2 English, Castilian otherwise): the file,
+// that it or its folder is read-only, and what to do.
+QString readOnlyFileText(uint8_t idioma, const QString& path);
 
 }  // namespace vk

@@ -1,6 +1,10 @@
 #include "TrataError.h"
 
 #include "Arvendo.h"
+#include "FileErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <initializer_list>
@@ -136,6 +140,15 @@ ErrorReport buildErrorReport(uint8_t idioma, const ErrorInfo& e)
     }
     if (idioma != 1) return r;
     r.show = true;
+    if (e.number == err::ReadOnlyDb) {
+        // A file that cannot be written is no fault of the program: the
+        // operator is told which file, and what to do, in his words.
+        if (const QString file = namedFile(e.description); !file.isEmpty()) {
+            r.severity = 5;
+            r.text = readOnlyFileText(idioma, file);
+            return r;
+        }
+    }
     if (e.number == err::NoCurrentRecord) {
         r.text = QStringLiteral("No se ha encontrado ningún registro coincidente");
         r.flags = mb::Information;
@@ -178,6 +191,27 @@ int16_t TrataError(Arvendo& app, const ErrorInfo& e)
     if (r.show) app.dialogs().msgBox(r.text, r.flags, r.title);
     app.GravedadError = r.severity;
     return r.severity;
+}
+
+int16_t TrataErrorOnce(Arvendo& app, const ErrorInfo& e)
+{
+    if (e.number == err::ReadOnlyDb) {
+        if (const QString file = namedFile(e.description); !file.isEmpty()) {
+            if (app.readOnlyTold.contains(file)) {
+                const int16_t severity = buildErrorReport(app.Idioma, e).severity;
+                app.GravedadError = severity;
+                return severity;
+            }
+            app.readOnlyTold << file;
+        }
+    }
+    return TrataError(app, e);
+}
+
+void fileWritable(Arvendo& app, const QString& path)
+{
+    if (app.readOnlyTold.isEmpty()) return;
+    app.readOnlyTold.removeAll(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 }  // namespace vk

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vk::test {
 
@@ -69,6 +72,31 @@ QStringList queryRows(const QString& path, const QString& sql)
     auto db = Database::open(path);
     EXPECT_TRUE(db.ok()) << path.toStdString();
     return db.ok() ? queryRows(**db, sql) : QStringList();
+}
+
+AsAnotherUser::AsAnotherUser()
+{
+    if (::geteuid() != 0) return;
+    active = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    EXPECT_TRUE(active) << "cannot run as the user nobody";
+}
+
+AsAnotherUser::~AsAnotherUser()
+{
+    if (!active) return;
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+}
+
+bool setFolderWritable(const QString& dir, bool writable)
+{
+    const auto read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto write = writable ? QFile::WriteOwner : QFileDevice::Permissions();
+    bool ok = true;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+        ok = QFile::setPermissions(f.absoluteFilePath(), read | write) && ok;
+    const auto exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    return QFile::setPermissions(dir, read | exec | write) && ok;
 }
 
 void copyAsKilled(const QString& from, const QString& to)

@@ -58,6 +58,21 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes);
 // A copy that fails fails the test.
 void copyAsKilled(const QString& from, const QString& to);
 
+// File modes do not stop root: while one of these lives, a test run by
+// root runs as the user "nobody" (group "nogroup"), whom they stop; for
+// another user nothing changes. What the test makes meanwhile is nobody's.
+struct AsAnotherUser {
+    AsAnotherUser();
+    ~AsAnotherUser();
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+    bool active = false;
+};
+
+// The folder `dir` and the files in it made read-only (or writable again,
+// for their owner); false on failure.
+bool setFolderWritable(const QString& dir, bool writable);
+
 // Prepares `dir` as a working folder (slot.mdb, bases/ with the three race
 // templates, data/) with the same code as the velkor-setup tool; false on
 // failure.

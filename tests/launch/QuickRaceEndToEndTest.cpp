@@ -20,6 +20,7 @@
 #include "QtPrinters.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -175,6 +176,42 @@ TEST(QuickRaceEndToEnd, DefinedStoredStartedAndItsHeatsRecordedInItsOwnFile)
 // While a quick race runs, choosing another quick race in its list changes
 // nothing under it: the choice is refused with a box naming the running
 // race, and the running heat's laps of every lane go to its own pilots.
+// The quick race's file cannot be written (its folder read-only) when it is
+// started: the start is refused in one box that names the file, and nothing
+// runs; once the folder can be written, the start goes on.
+TEST(QuickRaceEndToEnd, AStartOnAFileThatCannotBeWrittenIsRefusedUntilItCan)
+{
+    test::AsAnotherUser user;
+    QuickRun r;
+    r.store("Noche", "3", "2", "1,2,3");
+    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    const QString data = r.t.path(QStringLiteral("data"));
+    ASSERT_TRUE(test::setFolderWritable(data, false));
+    {
+        // The program's connection, opened before, refuses writes as one
+        // opened on the read-only file does (an open file keeps its access).
+        auto db = Database::shared(r.t.path(QStringLiteral("data/Noche#.mdb")));
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("PRAGMA query_only = 1")).ok());
+    }
+    r.t.dialogs->answer(mb::OK);
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+    EXPECT_FALSE(r.run->raceScreen());
+    ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+    EXPECT_TRUE(r.shown().front().startsWith(QStringLiteral("No se puede escribir en el archivo '") +
+                                             QDir::toNativeSeparators(r.t.path(QStringLiteral("data/Noche#.mdb")))))
+        << r.shown().front().toStdString();
+    EXPECT_FALSE(r.session.runActive());
+    EXPECT_FALSE(r.w->Link().timerEnabled(link::LinkTimer::Timer2));
+
+    ASSERT_TRUE(test::setFolderWritable(data, true));
+    r.t.dialogs->clear();
+    QTest::mouseClick(r.tab.Command17, Qt::LeftButton);
+    EXPECT_TRUE(r.run->raceScreen());
+    EXPECT_TRUE(r.session.runActive());
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+}
+
 TEST(QuickRaceEndToEnd, AnotherQuickRaceChosenDuringARunChangesNothingUnderIt)
 {
     QuickRun r;

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace vk::test {
@@ -120,7 +121,13 @@ struct RaceRun : Workspace {
     {
     }
 
-    explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : Workspace(WholeProgram{}, idioma)
+    explicit RaceRun(const SavedRace& race, uint8_t idioma = Arvendo::Castellano) : RaceRun(race, idioma, {}) {}
+
+    // `beforeOpening` is done to the race file copied from `copyFrom` before
+    // the race panel opens it, and returns the boxes the opening then shows
+    // besides `openingShows`.
+    RaceRun(const SavedRace& race, uint8_t idioma, const std::function<QStringList(const QString& path)>& beforeOpening)
+        : Workspace(WholeProgram{}, idioma)
     {
         if (!race.copyFrom.isEmpty()) {
             path = t.path(QStringLiteral("data/") + race.name + QStringLiteral(".mdb"));
@@ -128,6 +135,12 @@ struct RaceRun : Workspace {
                 if (QFile::exists(race.copyFrom + QLatin1String(part))) {
                     EXPECT_TRUE(QFile::copy(race.copyFrom + QLatin1String(part), path + QLatin1String(part)));
                 }
+            }
+            if (beforeOpening) {
+                SavedRace opened = race;
+                opened.openingShows += beforeOpening(path);
+                openPanel(opened);
+                return;
             }
             openPanel(race);
             return;

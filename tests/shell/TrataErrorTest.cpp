@@ -1,3 +1,4 @@
+#include "FileErrors.h"
 #include "TrataError.h"
 #include "TestKit.h"
 #include "Dialogs.h"
@@ -206,6 +207,57 @@ TEST(TrataError, ShowsTheBoxAndStoresTheSeverity)
     ASSERT_EQ(t.dialogs->shown().size(), 1);
     EXPECT_EQ(t.dialogs->shown()[0].text, "Se ha producido un desbordamiento en los cálculos.");
     EXPECT_EQ(t.dialogs->shown()[0].shownTitle(), "Velkor 2002");
+}
+
+// A file that cannot be written is no fault of the program: the operator is
+// told which file and what to do, in his language; once while it stays so,
+// however many of a run's steps meet it, and at every attempt of his own.
+TEST(TrataError, AFileThatCannotBeWrittenIsToldPlainlyOnce)
+{
+    const QString file = QStringLiteral("/data/R.mdb");
+    const ErrorInfo e = readOnlyFile(file);
+    EXPECT_EQ(e.number, 3027);
+    ErrorReport r = buildErrorReport(1, e);
+    EXPECT_EQ(r.text, QStringLiteral("No se puede escribir en el archivo '/data/R.mdb': el archivo o su carpeta son de "
+                                     "solo lectura.\n\nDé al usuario que ejecuta el programa permiso de escritura sobre "
+                                     "el archivo y sobre su carpeta /data, donde el programa crea también los ficheros "
+                                     "R.mdb-wal y R.mdb-shm."));
+    EXPECT_EQ(r.severity, 5);
+    EXPECT_TRUE(r.title.isEmpty());
+    r = buildErrorReport(2, e);
+    EXPECT_EQ(r.text, QStringLiteral("The file '/data/R.mdb' cannot be written: the file or its folder is read-only.\n\n"
+                                     "Give the user running the program write permission on the file and on its "
+                                     "folder /data, where the program also makes the files R.mdb-wal and R.mdb-shm."));
+    // Read-only without a file (a recordset over a join): no file to name.
+    r = buildErrorReport(1, ErrorInfo{3027, "Cannot update. Database or object is read-only."});
+    EXPECT_EQ(r.severity, 10);
+    EXPECT_EQ(r.flags, mb::Critical);
+
+    for (const uint8_t idioma : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(int(idioma));
+        test::TestApp t;
+        t.app.Idioma = idioma;
+        t.dialogs->setDefaultAnswer(mb::OK);
+        // The lap, the heat's state, the classification: one box.
+        const int16_t severity = idioma == 1 ? 5 : 0;  // English boxes carry none
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TrataErrorOnce(t.app, e), severity);
+        EXPECT_EQ(t.app.GravedadError, severity);
+        ASSERT_EQ(t.dialogs->texts(), QStringList{buildErrorReport(idioma, e).text});
+        // Another file is told; so is every save the operator tries.
+        TrataErrorOnce(t.app, readOnlyFile(QStringLiteral("/data/S.mdb")));
+        EXPECT_EQ(t.dialogs->texts().size(), 2);
+        TrataError(t.app, e);
+        EXPECT_EQ(t.dialogs->texts().size(), 3);
+        // Once the file took writes again, its next refusal is told again.
+        fileWritable(t.app, file);
+        TrataErrorOnce(t.app, e);
+        TrataErrorOnce(t.app, readOnlyFile(QStringLiteral("/data/S.mdb")));
+        EXPECT_EQ(t.dialogs->texts().size(), 4);
+        // Other failures are told each time.
+        TrataErrorOnce(t.app, ErrorInfo{6, "Overflow"});
+        TrataErrorOnce(t.app, ErrorInfo{6, "Overflow"});
+        EXPECT_EQ(t.dialogs->texts().size(), 6);
+    }
 }
 
 TEST(ScriptedDialogsTest, AnUnscriptedBoxIsToldAndRefusedOnceAHandlerIsSet)

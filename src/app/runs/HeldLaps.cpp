@@ -7,6 +7,7 @@
 #include "RaceScreenRules.h"
 #include "RaceScreenTexts.h"
 #include "RaceSession.h"
+#include "TrataError.h"
 #include "frmCarreraVPT.h"
 
 #include <QPointer>
@@ -59,6 +60,12 @@ void HeldLaps::showHeldLaps()
         lostTold_ = writer_.lost();
     }
     const size_t held = writer_.held();
+    if (held == 0 && writer_.written() > writtenSeen_ && session_.Carrera) {
+        // The race file takes the laps again: if it could not be written
+        // before, the next time it cannot is told again.
+        writtenSeen_ = writer_.written();
+        fileWritable(app_, session_.Carrera->DatabaseName());
+    }
     frmCarreraVPT* raceScreen = screens_.raceScreen();
     if (raceScreen && !raceScreen->unloading()) raceScreen->setHeldLaps(held);
     if (held == 0)

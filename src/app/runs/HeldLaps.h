@@ -69,6 +69,7 @@ private:
     link::LapCounterLink& link_;
     ClockTimer* heldLapsTimer_ = nullptr;
     bool closingWithWorkspace_ = false;
+    uint64_t writtenSeen_ = 0;  // laps the race file had taken at the last count shown
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
     bool lossQueued_ = false;   // its box waits for the tick's end

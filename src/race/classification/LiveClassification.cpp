@@ -261,7 +261,7 @@ void LiveClassification::Timer4_Timer()
     lastRefreshFailure_ = e;
     const QPointer<LiveClassification> self(this);
     reportingRefresh_ = true;
-    TrataError(app_, e);
+    TrataErrorOnce(app_, e);
     if (self) reportingRefresh_ = false;
 }
 

@@ -105,7 +105,14 @@ Status HistorialWriter::flush()
             continue;
         }
         if (!db.ok()) return db.status();
-        if (Status st = insert(**db, h.row); !st.ok()) return st;
+        if (readOnly_) {
+            if (Status st = (*db)->checkWritable(); !st.ok()) return st;
+            readOnly_ = false;
+        }
+        if (Status st = insert(**db, h.row); !st.ok()) {
+            readOnly_ = st.error().number == err::ReadOnlyDb;
+            return st;
+        }
         held_.pop_front();
         ++written_;
     }
@@ -124,6 +131,7 @@ Status HistorialWriter::write(const HistorialRow& row)
     auto db = carrera_->openDatabase();
     Status st = db.ok() ? insert(**db, row) : db.status();
     if (!st.ok()) {
+        readOnly_ = st.error().number == err::ReadOnlyDb;
         hold(file, row);
         return st;
     }

@@ -11,7 +11,10 @@
 // also when another race is opened meanwhile (a row whose race was closed
 // and whose file cannot be opened any more is given up and counted). At
 // most kMaxHeld rows are held; beyond that the oldest are given up and
-// counted. With no race file bound there is nothing to hold a row for: the
+// counted. A file that refused a row as read-only is looked at again before
+// the held rows are tried (Database::checkWritable): once it can be written,
+// the connection opened while it could not is opened again and takes them.
+// With no race file bound there is nothing to hold a row for: the
 // write fails and the row is not kept. When the file's thread failed to put
 // written rows on the disk, the next write says so (once), its row written.
 #include "ErrorInfo.h"
@@ -94,6 +97,7 @@ private:
 
     QPointer<DataControl> carrera_;
     std::deque<Held> held_;
+    bool readOnly_ = false;  // the last write was refused as read-only
     uint64_t syncFailuresSeen_ = 0;
     uint64_t written_ = 0;
     uint64_t lost_ = 0;

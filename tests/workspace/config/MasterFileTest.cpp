@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <unistd.h>
 
 // This file's own names, apart from those of the files compiled with it.
 namespace master_file_test {
@@ -40,22 +39,6 @@ void makeFolder(test::TestApp& t)
     ASSERT_TRUE(QFile::link(t.path("no-such-device"), t.path("COM1")));
 }
 
-// File modes do not stop root: a test run by root does its part as the
-// user "nobody", whom they stop.
-struct AsAnotherUser {
-    AsAnotherUser()
-    {
-        if (::geteuid() == 0) active = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~AsAnotherUser()
-    {
-        if (!active) return;
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    bool active = false;
-};
-
 }  // namespace
 
 TEST(MasterFile, AFolderThatCannotBeWrittenIsToldOnceAndAtEverySave)
@@ -78,7 +61,7 @@ TEST(MasterFile, AFolderThatCannotBeWrittenIsToldOnceAndAtEverySave)
         ASSERT_TRUE(QFile::setPermissions(t.app.DirInicial, all | exec));
         const QByteArray before = test::fileBytes(path);
         {
-            AsAnotherUser user;
+            test::AsAnotherUser user;
             RaceSession session;
             frmConfig w(t.app, session);
             t.dialogs->answer(mb::OK);

@@ -200,7 +200,7 @@ TEST(SaveChampionship, AWriteTheDatabaseRefusesChangesNoMarkAndNoRow)
     ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TCampeonats));
     ASSERT_EQ(ws.shown().size(), 1);
-    EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(ws.shown()[0], masterReadOnlyText(ws));
     EXPECT_EQ(marks(ws), marksBefore);
     EXPECT_EQ(row(ws, "Copa"), rowBefore);
     EXPECT_EQ(w.Campeon->recordset()->editMode(), Recordset::EditMode::None);

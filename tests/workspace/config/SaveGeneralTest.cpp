@@ -224,7 +224,7 @@ TEST(SaveGeneral, ABlankClubNameOrARefusedWriteStoresNothingAndLeavesThePortAlon
     ws.t.dialogs->answer(mb::OK);
     EXPECT_FALSE(w.GuardaDatos(frmConfig::TGeneral));
     ASSERT_EQ(ws.shown().size(), 1);
-    EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
+    EXPECT_EQ(ws.shown()[0], masterReadOnlyText(ws));
     EXPECT_EQ(configText(ws, "NomClub"), "Viejo");
     EXPECT_EQ(ws.scalar("SELECT Port FROM Configuracio").toInt(), 1);
     EXPECT_TRUE(w.MSComm1().PortOpen());

@@ -128,7 +128,7 @@ TEST(SaveMaster, EveryTableRefusesBlankTakenAndUnwritableRecordsAndStoresTheGood
         ws.t.dialogs->answer(mb::OK);
         EXPECT_FALSE(w.GuardaDatos(int16_t(c.tab)));
         ASSERT_EQ(ws.shown().size(), 1);
-        EXPECT_TRUE(ws.shown()[0].contains("3027")) << ws.shown()[0].toStdString();
+        EXPECT_EQ(ws.shown()[0], masterReadOnlyText(ws));
         EXPECT_EQ(count(), 2);
         EXPECT_EQ(w.tabAt(c.tab)->dataControl()->recordset()->RecordCount(), 2);
         EXPECT_EQ(c.nameBox(w)->text(), "Nuevo");
