@@ -6,6 +6,7 @@
 #include "DataControl.h"
 #include "Database.h"
 #include "HeatMoves.h"
+#include "HeatSeats.h"
 #include "LaneChange.h"
 #include "LaneListTexts.h"
 #include "LapTime.h"
@@ -108,6 +109,12 @@ const LanguageTable& resumeTexts()
                         "manga sigue según las vueltas grabadas."),
          QStringLiteral("The state of heat %3 stored in the race file %1 is not valid (%2).\n\nThe heat goes on "
                         "from its stored laps.")},
+        // The record believed over the rest of the file: %2 what disagrees.
+        {QStringLiteral("Manga:EstadoNoCuadra"),
+         QStringLiteral("El estado de la manga %3 guardado en el archivo de la carrera %1 no cuadra con el resto del "
+                        "archivo (%2).\n\nLa manga sigue según su estado guardado."),
+         QStringLiteral("The state of heat %3 stored in the race file %1 does not agree with the rest of the file "
+                        "(%2).\n\nThe heat goes on from its stored state.")},
         {QStringLiteral("Manga:SeguirAbortadoUltimo"),
          QStringLiteral("La manga %1 se dejó con su cambio de carril %2 abortado: las vueltas de la salida abortada no "
                         "cuentan.\n\n¿Quiere repetir el cambio de carril %2, con los pilotos en sus carriles? Las "
@@ -152,132 +159,259 @@ std::optional<int> storedActualSegment(RaceSession& session)
 
 namespace {
 
-// What the race file holds of the heat's state as believed: none when it
-// holds none for heat `manga`, or holds one that does not fit (the operator
-// is told, with the file's name, and `actual` is then not believed either).
-Result<std::optional<StoredHeatRun>> checkedHeatRun(Arvendo& app, Database& db, const QString& file, int manga, int limit,
-                                                    std::optional<int>& actual)
+// A field as the file holds it, for the operator: 'text', a number, Null.
+QString shownField(const QVariant& v)
 {
+    if (v.isNull()) return QStringLiteral("Null");
+    bool number = false;
+    v.toString().toLongLong(&number);
+    return number ? v.toString() : QStringLiteral("'%1'").arg(v.toString());
+}
+
+QVariant storedConfigField(RaceSession& session, const QString& field)
+{
+    Recordset* config = session.Config ? session.Config->recordset() : nullptr;
+    if (!config || !config->isOpen() || config->RecordCount() == 0 || !config->MoveFirst().ok()) return {};
+    Result<QVariant> v = config->field(field);
+    return v.ok() ? *v : QVariant();
+}
+
+// What of the laps of the record's runs does not fit it: its run's laps
+// are all of its heat, and on its segment when the seats go back to it (a
+// running, ended or aborted segment).
+Result<QString> lapsMisfit(Database& db, const StoredHeatRun& s)
+{
+    // At rest the run is the last one the race ran, maybe of the heat
+    // before: only a segment that ran, ended or was aborted is this heat's.
+    const bool onSegment = s.running || s.ended || s.voidRun > 0;
+    for (const int run : {s.run, s.voidRun}) {
+        if (run <= 0 || !onSegment) continue;
+        Result<RunLaps> laps = lapsOfRun(db, run);
+        if (!laps.ok()) return laps.status();
+        for (const int heat : laps->heats)
+            if (heat != s.manga)
+                return QStringLiteral("HeatRun.Manga = %1, Historial.Manga = %2 (Run = %3)").arg(s.manga).arg(heat).arg(run);
+        for (const int segment : laps->segments)
+            if (segment != s.segment)
+                return QStringLiteral("HeatRun.CambioCarril = %1, Historial.CambioCarril = %2 (Run = %3)")
+                    .arg(s.segment)
+                    .arg(segment)
+                    .arg(run);
+    }
+    return QString();
+}
+
+// What the race file holds of heat `manga`'s state, as checked against the
+// heat plan, the laps and Config.CambioCarrilActual.
+struct CheckedHeatRun {
+    std::optional<StoredHeatRun> record;  // believed, of this heat
+    bool runningKnown = true;             // the record says whether a segment ran
+    bool configBelieved = true;           // Config.CambioCarrilActual may say where a heat without record is
+    QString note;                         // what the operator is told, empty: nothing
+};
+
+// The checks, for the operator in one box naming the race file: a
+// record that is no state, or does not fit the plan or the laps, is not
+// believed (the heat goes on from its laps, and Config.CambioCarrilActual,
+// written beside it, is not believed either); one that disagrees with
+// Config.CambioCarrilActual is, over it; lap rows whose run is no number
+// are laps of no run.
+Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Database& db, int manga, int limit,
+                                      std::optional<int> actual)
+{
+    CheckedHeatRun out;
     Result<ReadHeatRun> read = readHeatRun(db);
     if (!read.ok()) return read.status();
     Result<int> lapRun = lastLapRun(db);
     if (!lapRun.ok()) return lapRun.status();
-    QString misfit = read->misfit;
-    // A state of another heat (one chosen by hand) says nothing of this one.
-    const bool thisHeat = read->state && read->state->manga == manga;
-    if (misfit.isEmpty() && thisHeat) misfit = heatRunMisfit(*read->state, limit, *lapRun);
-    // Config.CambioCarrilActual: the running segment plus one while a
-    // segment runs, -1 once it ended or was aborted, 0 at rest.
-    if (misfit.isEmpty() && (!actual || *actual < -1 || *actual > limit))
-        misfit = actual ? QStringLiteral("Config.CambioCarrilActual = %1 (-1 .. %2)").arg(*actual).arg(limit)
-                        : QStringLiteral("Config.CambioCarrilActual");
-    if (!misfit.isEmpty()) {
-        app.dialogs().msgBox(resumeTexts().text(QStringLiteral("Manga:EstadoNoValido"), app.Idioma == 2 ? 2 : 1)
-                                 .arg(QDir::toNativeSeparators(file), misfit)
-                                 .arg(manga),
-                             mb::OKOnly | mb::Exclamation);
-        actual = 0;
-        return std::optional<StoredHeatRun>();
+    Result<OddLapRuns> odd = oddLapRuns(db);
+    if (!odd.ok()) return odd.status();
+    const ActiveRun& run = *session.activeRun();
+    const RunDefinition& def = run.definition();
+    const int perHeat = seatsPerHeat(run.NumCarriles(), def.additionalSeats, run.quick());
+    const int planRows = session.ArrayMangas.rowCount();
+
+    QStringList misfits;   // the record is not believed
+    QStringList disagree;  // the record is believed over the rest
+    out.runningKnown = read->runningKnown;
+    if (!read->misfit.isEmpty()) {
+        misfits << read->misfit;
+    } else if (read->state) {
+        StoredHeatRun s = *read->state;
+        if (!heatInPlan(s.manga, perHeat, planRows, def.passes, run.quick())) {
+            // A heat the plan does not have: the record is this heat's when
+            // the laps of its run are.
+            const int heats = perHeat > 0 ? int(int64_t(run.quick() ? 1 : std::max(def.passes, 1)) * planRows / perHeat) : 0;
+            const QString misfit = QStringLiteral("HeatRun.Manga = %1 (1 .. %2)").arg(s.manga).arg(heats);
+            Result<RunLaps> laps = lapsOfRun(db, s.run);
+            if (!laps.ok()) return laps.status();
+            if (laps->heats == std::vector<int>{manga}) {
+                s.manga = manga;
+                disagree << misfit;
+            } else {
+                misfits << misfit;
+            }
+        }
+        if (misfits.isEmpty() && s.manga == manga) {
+            QString misfit = heatRunMisfit(s, limit, *lapRun);
+            if (misfit.isEmpty()) {
+                Result<QString> laps = lapsMisfit(db, s);
+                if (!laps.ok()) return laps.status();
+                misfit = *laps;
+            }
+            if (misfit.isEmpty())
+                out.record = s;
+            else
+                misfits << misfit;
+        } else if (misfits.isEmpty()) {
+            // A record of another heat (one chosen by hand) says nothing of
+            // this one, and Config.CambioCarrilActual is that heat's.
+            out.configBelieved = false;
+        }
     }
-    return thisHeat ? read->state : std::optional<StoredHeatRun>();
+    if (!misfits.isEmpty()) out.configBelieved = false;
+    if (out.record && out.runningKnown) {
+        if (!configFits(*out.record, limit, actual)) {
+            QStringList fit;
+            for (const int v : configValuesFitting(*out.record, limit)) fit << QString::number(v);
+            const QString shown = actual ? QString::number(*actual)
+                                         : shownField(storedConfigField(session, QStringLiteral("CambioCarrilActual")));
+            disagree << QStringLiteral("Config.CambioCarrilActual = %1 (%2)")
+                            .arg(shown, fit.join(QStringLiteral(", ")));
+        }
+    }
+    // Lap rows whose run is no number count as laps of no run.
+    const QString oddRuns = odd->count > 0 ? oddLapRunsShown(language == 2, *odd) : QString();
+
+    // One box says it all.
+    const QString file = QDir::toNativeSeparators(session.Carrera->DatabaseName());
+    const auto listed = [&](QStringList items) {
+        if (!oddRuns.isEmpty()) items << oddRuns;
+        return items.join(QStringLiteral("; "));
+    };
+    QString& text = out.note;
+    if (!misfits.isEmpty())
+        text = resumeTexts()
+                   .text(QStringLiteral("Manga:EstadoNoValido"), language)
+                   .arg(file, listed(misfits + disagree), QString::number(manga));
+    else if (!disagree.isEmpty())
+        text = resumeTexts().text(QStringLiteral("Manga:EstadoNoCuadra"), language).arg(file, listed(disagree), QString::number(manga));
+    else if (odd->count > 0)
+        text = oddLapRunsNote(language == 2, session.Carrera->DatabaseName(), *odd);
+    return out;
 }
 
 }  // namespace
 
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
-                           const std::function<void(int)>& restore, const std::function<bool(int)>& eraseAbortedRun)
+                           const ResumeHands& hands)
 {
-    // A heat left during a lane segment (the program stopped, or the race
-    // was left and started again) goes on in that segment: its laps carry
-    // it, and the seats go back to its lanes so that the next laps go to the
-    // pilots who drive them. Left between two segments, the pilots may
-    // already be on their next lanes: the operator says.
     if (!session.Carrera) return {};
     auto db = session.Carrera->openDatabase();
     if (!db.ok()) return db.status();
     ActiveRun* run = session.activeRun();
     if (!run) return {};
     const int limit = LaneRotationIndex::limitOf(*run);
+    const int language = app.Idioma == 2 ? 2 : 1;
+    const auto moveSeats = [&](int segment) {
+        if (hands.restore && segment != run->CambioCarrilEnCurso()) hands.restore(segment);
+    };
 
-    Result<std::optional<StoredHeatRun>> stored =
-        checkedHeatRun(app, **db, session.Carrera->DatabaseName(), manga, limit, actual);
-    if (!stored.ok()) return stored.status();
-    const std::optional<StoredHeatRun>& left = stored.value();
+    Result<CheckedHeatRun> checked = checkedHeatRun(language, session, **db, manga, limit, actual);
+    if (!checked.ok()) return checked.status();
+    if (!checked->configBelieved) actual = 0;
+    const std::optional<StoredHeatRun>& left = checked->record;
     const int actualSegment = actual.value_or(0);
 
-    // Left with a running segment aborted: its run's laps are void. The
-    // operator repeats the segment on its lanes (the void run's laps go now)
-    // or keeps its laps and goes on to the next segment.
-    if (left && left->voidRun > 0 && limit > 0) {
-        const int segment = left->segment >= 0 && left->segment < limit ? left->segment : limit - 1;
-        const bool last = segment + 1 >= limit;
-        QString text = resumeTexts()
-                           .text(last ? QStringLiteral("Manga:SeguirAbortadoUltimo") : QStringLiteral("Manga:SeguirAbortado"),
-                                 app.Idioma == 2 ? 2 : 1)
-                           .arg(manga)
-                           .arg(segment + 1);
-        if (!last) text = text.arg(segment + 2);
-        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
-            if (segment != 0) restore(segment);
-            run->abortedRunDue(left->voidRun);
-            if (eraseAbortedRun && eraseAbortedRun(left->voidRun)) run->laneRepeated();
-        } else {
-            // The aborted run's laps count: the heat goes on after its segment.
-            restore(last ? -1 : segment + 1);
+    // Where the heat goes on, what is pending there, and what the operator
+    // is asked: settled before any box opens.
+    ResumeQuestion question = ResumeQuestion::None;
+    int segment = 0;  // the segment the record or the laps left the seats on
+    Status saved;
+    if (left && (checked->runningKnown || left->voidRun > 0 || left->ended)) {
+        // The record believed: the run restores itself from it. Only a
+        // record of an earlier version at rest leaves a running segment to
+        // Config below.
+        question = resumeQuestionOf(*left, limit, heatLapsWithoutResult(**db, manga) > 0);
+        segment = run->restore(*left, limit);
+        moveSeats(segment);
+        saved = run->save(**db);
+    } else {
+        // An earlier version's record at rest: the race file says which
+        // segment the seats were on, unless Config.CambioCarrilActual says
+        // one had started.
+        bool done = false;
+        if (left && left->segment >= 0 && left->segment < limit && !(actualSegment >= 1 && actualSegment - 1 < limit)) {
+            Result<std::optional<int>> laps = storedLaneSegment(**db, manga);
+            if (!laps.ok()) return laps.status();
+            if (laps.value() && *laps.value() >= 0 && *laps.value() <= left->segment) {
+                moveSeats(left->segment);
+                done = true;
+            }
         }
-        return run->save(**db);
-    }
-    // Left while a segment ran: the heat goes on in it, in the run it was
-    // left in; a start of the counter that runs the segment again voids it.
-    if (left && left->running && left->segment >= 0 && left->segment < limit) {
-        if (left->segment != 0) restore(left->segment);
-        run->runInterruptedDue(left->run);
-        return run->save(**db);
-    }
-    // Left between two segments with the lane change made (or the seats
-    // moved by the operator's command): the race file says which segment
-    // the seats were on, and the heat goes on there. Only a lane change
-    // still pending (left in its wait) leaves the drivers' lanes to the
-    // operator's word below.
-    if (left && !left->ended && !left->aborted && left->segment >= 0 && left->segment < limit &&
-        !(actualSegment >= 1 && actualSegment - 1 < limit)) {
-        Result<std::optional<int>> laps = storedLaneSegment(**db, manga);
-        if (!laps.ok()) return laps.status();
-        if (laps.value() && *laps.value() >= 0 && *laps.value() <= left->segment) {
-            if (left->segment != 0) restore(left->segment);
-            return {};
+        if (!done) {
+            // No record of this heat to believe: the laps say where the
+            // heat was, Config.CambioCarrilActual whether a segment had
+            // started or ended.
+            Result<std::optional<int>> laps = storedLaneSegment(**db, manga);
+            if (!laps.ok()) return laps.status();
+            if (laps.value()) {
+                const HeatResume resume = heatResume(*laps.value(), actualSegment, limit);
+                segment = resume.segment;
+                moveSeats(segment);
+                if (actualSegment >= 1 && actualSegment - 1 < limit && !resume.next) {
+                    // A segment had started: it goes on in its run, void if
+                    // the counter starts it again.
+                    run->runInterruptedDue(run->stage().run());
+                    saved = run->save(**db);
+                } else if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
+                    // Left at a segment's end: the lane change is due.
+                    run->laneChangeDue();
+                    saved = run->save(**db);
+                    question = ResumeQuestion::NextLanes;
+                }
+            }
         }
     }
 
-    Result<std::optional<int>> segment = storedLaneSegment(**db, manga);
-    if (!segment.ok()) return segment.status();
-    if (!segment.value()) return {};
-    HeatResume resume = heatResume(*segment.value(), actualSegment, limit);
-    Status saved;
-    // A segment had started (a file whose state does not say whether it ran
-    // says so through Config.CambioCarrilActual): it goes on in its run, void
-    // if the counter starts it again.
-    if (actualSegment >= 1 && actualSegment - 1 < limit && !resume.next) {
-        run->runInterruptedDue(run->stage().run());
-        saved = run->save(**db);
+    // The boxes, through the heat's box rule: the counter's start while one
+    // is open settles what was pending, and the answer then changes
+    // nothing; the question is not asked once it has.
+    const std::function<bool()> applies =
+        question != ResumeQuestion::None && hands.openBox ? hands.openBox() : std::function<bool()>();
+    if (!checked->note.isEmpty()) {
+        app.dialogs().msgBox(checked->note, mb::OKOnly | mb::Exclamation);
+        if (applies && !applies()) return saved;
     }
-    if (resume.next && heatLapsWithoutResult(**db, manga) > 0) {
-        const QString text = resumeTexts()
-                                 .text(QStringLiteral("Manga:SeguirCambio"), app.Idioma == 2 ? 2 : 1)
-                                 .arg(manga)
-                                 .arg(resume.segment + 1)
-                                 .arg(*resume.next + 1);
-        if (app.ask(text, mb::YesNo | mb::Question) == mb::Yes) {
-            resume.segment = *resume.next;
-        } else {
-            // The pilots stay on the ended segment's lanes: the next start
-            // of the lap counter makes its lane change first.
-            run->laneChangeDue();
-            saved = run->save(**db);
-        }
+    if (question == ResumeQuestion::None) return saved;
+
+    QString text;
+    if (question == ResumeQuestion::RepeatAborted) {
+        const bool last = segment + 1 >= limit;
+        text = resumeTexts()
+                   .text(last ? QStringLiteral("Manga:SeguirAbortadoUltimo") : QStringLiteral("Manga:SeguirAbortado"), language)
+                   .arg(manga)
+                   .arg(segment + 1);
+        if (!last) text = text.arg(segment + 2);
+    } else {
+        text = resumeTexts().text(QStringLiteral("Manga:SeguirCambio"), language).arg(manga).arg(segment + 1).arg(segment + 2);
     }
-    if (resume.segment != 0) restore(resume.segment);
-    return saved;
+    const bool yes = app.ask(text, mb::YesNo | mb::Question) == mb::Yes;
+    const bool repeat = question == ResumeQuestion::RepeatAborted && yes;
+    // Nothing to change: the lane change stays due for the counter's start.
+    if (question == ResumeQuestion::NextLanes && !yes) return saved;
+    if (applies && !applies()) return saved;
+    run = session.activeRun();
+    if (!run) return saved;
+    if (repeat) {
+        // The segment is run again: its void run's laps go now.
+        if (hands.eraseAbortedRun && hands.eraseAbortedRun(run->stage().voidRun())) run->laneRepeated();
+    } else if (run->commandRun(HeatCommand::LaneChange)) {
+        // The aborted run's laps kept, or the pilots already on their next
+        // lanes: the heat goes on after the segment, nothing pending.
+        moveSeats(segment + 1 >= limit ? -1 : segment + 1);
+    }
+    return run->save(**db);
 }
 
 HeatLoader::HeatLoader(Arvendo& app, RaceSession& session, RaceScreenModel& screen, Words words)

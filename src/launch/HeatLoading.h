@@ -62,32 +62,46 @@ std::optional<int> storedActualSegment(RaceSession& session);
 // Config.mangaactual of the race file open in `session` (the heat last
 // started), 0 when it cannot be read.
 int storedCurrentHeat(RaceSession& session);
-// Puts heat `manga`, when it has stored laps, back in the lane segment it
-// was left in (heatResume, with `actual` from storedActualSegment), asking
-// the operator when it was left between two segments and has no result
-// yet; `restore` moves the seats to a segment other than the first. When
-// the operator keeps the pilots on the ended segment's lanes, its lane
-// change is still to come: the run's stage makes the next start of the lap
-// counter make it, and the run is stored so.
+// What the resume of a heat does through the heat's flow.
+struct ResumeHands {
+    // Moves the seats on to a segment other than the first (-1: the
+    // rotation's end), as that many lane changes would.
+    std::function<void(int segment)> restore;
+    // Erases the void run's laps (true when it did).
+    std::function<bool(int voidRun)> eraseAbortedRun;
+    // Opens a box of the heat: returned is what says, once it is answered,
+    // whether the answer still applies (the counter may have started the
+    // heat meanwhile; the operator is then told). None: it always applies.
+    std::function<std::function<bool()>()> openBox;
+};
+
+// Puts heat `manga`, when it has stored laps, back where it was left.
 //
-// Left with a running segment aborted (the race file's HeatRun names its
-// void run), the operator is asked whether the segment is repeated: yes puts
-// the seats back on its lanes and `eraseAbortedRun` erases the void run's
-// laps (true when it did; else the counter's next start erases them); no
-// keeps them and the heat goes on in the next segment (or at the
-// rotation's end). Left while a segment ran, the heat goes on in it: the
-// laps that come belong to the run it was left in, and a start of the
-// counter that runs the segment again makes that run void. The state
+// The race file's record of the heat (HeatRunStore) is checked first
+// against the heat plan, the laps and Config.CambioCarrilActual as the
+// launch read it (`actual`, before the team summary was rebuilt). Believed,
+// the run restores itself from it (ActiveRun::restore) and the seats go back
+// to its segment; what the record left pending is pending again before any
+// box opens, so a start of the counter while one is open settles it as it
+// would have in the heat. Then the operator is told what did not fit, in one
+// box naming the race file, and asked what the record asks:
+// - left with a running segment aborted: is the segment repeated? Yes
+//   erases the void run's laps now (else the counter's start erases them);
+//   no keeps them, and the heat goes on in the next segment (or at the
+//   rotation's end).
+// - left at the end of a segment that is not the rotation's last, with
+//   laps still without a result: are the pilots on their next lanes? Yes
+//   puts the seats there; no leaves the lane change to the counter's next
+//   start.
+// An answer the counter's start has overtaken changes nothing.
+//
+// Without a record to believe (an older file, one of another heat, one
+// that does not fit), the laps say which segment the heat reached, and
+// Config.CambioCarrilActual (`actual`, from storedActualSegment) whether a
+// segment had started or ended, unless the record did not fit. The state
 // settled is stored.
-//
-// What the race file holds of the heat's state is checked first: a state
-// that does not fit the plan and the laps (a segment outside the rotation,
-// a run the laps have gone past, a text where a number belongs) is told to
-// the operator, with the race file's name, and the heat goes on from what
-// its laps show.
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
-                           const std::function<void(int)>& restore,
-                           const std::function<bool(int voidRun)>& eraseAbortedRun = {});
+                           const ResumeHands& hands);
 
 class HeatLoader {
 public:

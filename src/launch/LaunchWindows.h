@@ -6,6 +6,9 @@
 // start reads and changes on the workspace's panels goes through the
 // workspace's own interface (LaunchWorkspace, QuickLaunchWorkspace).
 #include "ErrorInfo.h"
+#include "HeatLoading.h"
+
+#include <functional>
 
 namespace vk {
 
@@ -37,6 +40,17 @@ public:
     // its void run leave the file and the screen (the race screen's lane
     // change erases them); true when they did.
     virtual bool eraseAbortedRun(int voidRun) = 0;
+    // A box of the loaded heat opened (the resume's question): returned is
+    // what says, once it is answered, whether the answer still applies, the
+    // operator told when the counter has moved the heat meanwhile.
+    virtual std::function<bool()> openHeatBox() = 0;
 };
+
+// The resume of a heat done through `w`.
+inline ResumeHands resumeHands(LaunchWindows& w)
+{
+    return ResumeHands{[&w](int segment) { w.restoreLaneSegment(segment); },
+                       [&w](int voidRun) { return w.eraseAbortedRun(voidRun); }, [&w] { return w.openHeatBox(); }};
+}
 
 }  // namespace vk

@@ -159,9 +159,7 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // 12. to 15. The heat, then the screen named active before any event runs.
     const std::optional<int> actualSegment = storedActualSegment(session_);
     w_.cargaManga(manga);
-    report(resumeStoredSegment(app_, session_, manga, actualSegment,
-                               [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, resumeHands(w_)));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
     screens_.showRaceScreen();

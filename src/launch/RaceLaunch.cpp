@@ -175,8 +175,7 @@ std::optional<QString> RaceLaunch::timedHeatState()
 
 void RaceLaunch::restoreStoredSegment(int manga, std::optional<int> actualSegment)
 {
-    report(resumeStoredSegment(app_, session_, manga, actualSegment, [this](int segment) { w_.restoreLaneSegment(segment); },
-                               [this](int voidRun) { return w_.eraseAbortedRun(voidRun); }));
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, resumeHands(w_)));
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)

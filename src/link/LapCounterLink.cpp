@@ -2,6 +2,7 @@
 
 #include "Arvendo.h"
 #include "CaptureFile.h"
+#include "HeatRunStore.h"
 #include "RaceSession.h"
 #include "TrataError.h"
 
@@ -95,11 +96,12 @@ public:
             link_.guarded(StepName{kind, kStepPhase}, [&] { return o->onPhase(e); });
         if (*kind == RunKind::RaceHeat) {
             // The run object's step may have ended the run: it is read again.
+            // Config.CambioCarrilActual follows the heat's stored record.
             const ActiveRun* now = link_.activeRun();
             if (e.phase == Phase::Fase1) {
-                if (now) link_.writeLaneSegment(now->CambioCarrilEnCurso() + 1);
+                if (now) link_.writeLaneSegment(configLaneSegment(heatRunOf(*now)));
             } else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada) {
-                link_.writeLaneSegment(-1);
+                link_.writeLaneSegment(now ? configLaneSegment(heatRunOf(*now)) : -1);
             }
         }
         link_.tellObservers([&](LinkObserver* o) { o->linkPhase(e); });

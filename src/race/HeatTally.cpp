@@ -1,6 +1,7 @@
 #include "HeatTally.h"
 
 #include "Database.h"
+#include "HeatRunStore.h"
 #include "LapTime.h"
 #include "NoTime.h"
 
@@ -13,9 +14,6 @@ namespace vk {
 namespace {
 
 bool realTime(int64_t t) { return t > 0 && t != laptime::NoTime; }
-
-// A Run as stored: a whole number (even kept as a text), 0 for none.
-constexpr const char* kRun = "CASE WHEN Run IS NULL THEN 0 ELSE CAST(Run AS INTEGER) END";
 
 }  // namespace
 
@@ -64,7 +62,8 @@ Status HeatTally::load(Database& db, int manga)
 {
     clear();
     const QVariant noTime = QVariant::fromValue<qint64>(laptime::NoTime);
-    const QString run = QString::fromLatin1(kRun);
+    // A lap's run as every reader of runs has it (0: none).
+    const QString run = lapRunSql();
     auto q = db.query(QStringLiteral("SELECT CodiPilot, Manga, CambioCarril, Carril, %1 AS R, "
                                      "MAX(CASE WHEN Vuelta > 0 THEN Vuelta ELSE 0 END), "
                                      "SUM(CASE WHEN Vuelta = 0 THEN 1 ELSE 0 END), "

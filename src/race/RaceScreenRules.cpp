@@ -1,5 +1,7 @@
 #include "RaceScreenRules.h"
 
+#include "HeatRunStore.h"
+
 #include "RaceFiles.h"
 
 #include "Arvendo.h"
@@ -207,6 +209,7 @@ Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
         // no result of any heat, and gets the column its heats use.
         if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
         if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
+        if (Status s = heatRunErased(db, manga); !s.ok()) return s;
         if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
                                {QStringLiteral("Empezada"), manga});
             !s.ok())

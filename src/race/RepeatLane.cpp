@@ -1,6 +1,7 @@
 #include "RepeatLane.h"
 
 #include "Database.h"
+#include "HeatRunStore.h"
 #include "HeatTally.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
@@ -26,7 +27,8 @@ Status repeatLaneRows(Database& db, RaceTables& t, HeatTally& tally, const Table
         if (!code.isEmpty() && numeric && lane >= 1 && lane <= in.lanes) {
             const Status erased =
                 in.run > 0 ? db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ? "
-                                                    "AND (Run = ? OR Run IS NULL)"),
+                                                    "AND %1 IN (?, 0)")
+                                         .arg(lapRunSql()),
                                      {pilot, lane, in.manga, in.run})
                            : db.exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND Manga = ?"),
                                      {pilot, lane, in.manga});

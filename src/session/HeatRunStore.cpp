@@ -4,9 +4,11 @@
 #include "Database.h"
 #include "RaceSession.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <limits>
 
 namespace vk {
@@ -20,6 +22,13 @@ Result<bool> hasColumn(Database& db, const QString& table, const QString& column
     while (q->next())
         if (q->value(1).toString().compare(column, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+Result<bool> hasHeatRunTable(Database& db)
+{
+    auto table = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'HeatRun'"));
+    if (!table.ok()) return table.status();
+    return table->toInt() != 0;
 }
 
 }  // namespace
@@ -57,9 +66,71 @@ StoredHeatRun heatRunOf(const ActiveRun& run)
 
 Status ActiveRun::save(Database& db) const
 {
-    // A file the heat's load did not prepare (one made before) gets the table now.
-    if (Status st = ensureHeatRunSchema(db); !st.ok()) return st;
+    // The heat's load prepared the file (continueRunNumbers).
     return saveHeatRun(db, heatRunOf(*this));
+}
+
+int configLaneSegment(const StoredHeatRun& record) { return record.running ? record.segment + 1 : -1; }
+
+std::vector<int> configValuesFitting(const StoredHeatRun& r, int limit)
+{
+    const int s = r.segment;
+    std::vector<int> fit;
+    if (r.running || r.ended || r.aborted)
+        fit = {-1, s + 1};
+    else
+        fit = {-1, 0, s, s + 1, s == -1 ? limit : -1};
+    std::sort(fit.begin(), fit.end());
+    fit.erase(std::unique(fit.begin(), fit.end()), fit.end());
+    return fit;
+}
+
+bool configFits(const StoredHeatRun& record, int limit, std::optional<int> actual)
+{
+    if (!actual) return false;
+    const std::vector<int> fit = configValuesFitting(record, limit);
+    return std::find(fit.begin(), fit.end(), *actual) != fit.end();
+}
+
+ResumeQuestion resumeQuestionOf(const StoredHeatRun& r, int limit, bool lapsWithoutResult)
+{
+    if (limit <= 0) return ResumeQuestion::None;
+    if (r.voidRun > 0) return ResumeQuestion::RepeatAborted;
+    if (r.ended && r.segment >= 0 && r.segment + 1 < limit && lapsWithoutResult) return ResumeQuestion::NextLanes;
+    return ResumeQuestion::None;
+}
+
+int ActiveRun::restore(const StoredHeatRun& r, int limit)
+{
+    HeatStage& stage = facts_.stage;
+    stage.setRun(std::max(stage.run(), r.run));
+    const int manga = facts_.MangaEnCurso;
+    // Left with its running segment aborted: the seats on its lanes, its
+    // run's laps void until they are erased (the segment repeated, or run
+    // again by the counter).
+    if (r.voidRun > 0 && limit > 0) {
+        const int segment = r.segment >= 0 && r.segment < limit ? r.segment : limit - 1;
+        stage.abortedRunDue(r.voidRun);
+        facts_.runSegments[r.voidRun] = {manga, segment};
+        return segment;
+    }
+    // Left while a segment ran: the laps that come go on in its run, void
+    // if the counter starts the segment again.
+    if (r.running && r.segment >= 0 && r.segment < limit) {
+        stage.runInterruptedDue(r.run);
+        facts_.runSegments[r.run] = {manga, r.segment};
+        return r.segment;
+    }
+    // Left in the wait for the lane change after a segment's end: the seats
+    // on its lanes, the change made at the counter's next start. After the
+    // rotation's last segment the change only ends the rotation.
+    if (r.ended && r.segment >= 0 && r.segment < limit) {
+        if (r.segment + 1 >= limit) return -1;
+        stage.laneChangeDue();
+        return r.segment;
+    }
+    // At rest: the seats where the record left them.
+    return r.segment;
 }
 
 Status ActiveRun::continueRunNumbers(Database& db)
@@ -76,6 +147,17 @@ Status saveHeatRun(Database& db, const StoredHeatRun& s)
     return db.exec(QStringLiteral("INSERT OR REPLACE INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended, "
                                   "Running) VALUES (1, ?, ?, ?, ?, ?, ?, ?)"),
                    {s.manga, s.segment, s.run, s.voidRun, int(s.aborted), int(s.ended), int(s.running)});
+}
+
+Status heatRunErased(Database& db, int manga)
+{
+    auto table = hasHeatRunTable(db);
+    if (!table.ok()) return table.status();
+    if (!*table) return {};
+    if (Status st = ensureHeatRunSchema(db); !st.ok()) return st;
+    return db.exec(QStringLiteral("UPDATE HeatRun SET CambioCarril = 0, VoidRun = 0, Aborted = 0, Ended = 0, Running = 0 "
+                                  "WHERE Id = 1 AND Manga = ?"),
+                   {manga});
 }
 
 Status storeHeatRun(RaceSession& session)
@@ -122,9 +204,9 @@ Result<ReadHeatRun> readHeatRun(Database& db)
 {
     ReadHeatRun out;
     // A file made before has no state: nothing to resume from.
-    auto table = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'HeatRun'"));
+    auto table = hasHeatRunTable(db);
     if (!table.ok()) return table.status();
-    if (table->toInt() == 0) return out;
+    if (!*table) return out;
     auto has = hasColumn(db, QStringLiteral("HeatRun"), QStringLiteral("Running"));
     if (!has.ok()) return has.status();
     auto q = db.query(QStringLiteral("SELECT Manga, CambioCarril, Run, VoidRun, Aborted, Ended%1 FROM HeatRun WHERE Id = 1")
@@ -133,10 +215,14 @@ Result<ReadHeatRun> readHeatRun(Database& db)
     if (!q->next()) return out;
     static const char* const names[] = {"Manga", "CambioCarril", "Run", "VoidRun", "Aborted", "Ended", "Running"};
     int values[7] = {};
+    out.runningKnown = *has;
     for (int i = 0; i < (*has ? 7 : 6); ++i) {
         const QVariant v = q->value(i);
         // A state saved before a segment could be running has none.
-        if (i == 6 && v.isNull()) continue;
+        if (i == 6 && v.isNull()) {
+            out.runningKnown = false;
+            continue;
+        }
         const std::optional<int> n = wholeNumber(v);
         if (!n) {
             out.misfit = QStringLiteral("HeatRun.%1 = %2").arg(QString::fromLatin1(names[i]), shownValue(v));
@@ -177,20 +263,82 @@ QString heatRunMisfit(const StoredHeatRun& s, int limit, int lastLapRun)
     return {};
 }
 
+QString lapRunSql()
+{
+    // A text's or a blob's digits (spaces around them aside) are its number;
+    // an integer column keeps any other text as it was given.
+    static const QString digits = QStringLiteral("trim(CAST(Run AS TEXT))");
+    static const QString sql =
+        QStringLiteral("(CASE typeof(Run) WHEN 'integer' THEN Run "
+                       "WHEN 'real' THEN (CASE WHEN Run = CAST(Run AS INTEGER) THEN CAST(Run AS INTEGER) ELSE 0 END) "
+                       "WHEN 'null' THEN 0 "
+                       "ELSE (CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND length(%1) <= 9 THEN CAST(%1 AS INTEGER) "
+                       "ELSE 0 END) END)")
+            .arg(digits);
+    return sql;
+}
+
 Result<int> lastLapRun(Database& db)
 {
-    auto v = db.scalar(QStringLiteral("SELECT MAX(Run) FROM Historial WHERE typeof(Run) = 'integer'"));
+    auto v = db.scalar(QStringLiteral("SELECT MAX(%1) FROM Historial").arg(lapRunSql()));
     if (!v.ok()) return v.status();
-    return v->isNull() ? 0 : v->toInt();
+    return v->isNull() ? 0 : std::max(v->toInt(), 0);
 }
 
 Result<int> lastStoredRun(Database& db)
 {
+    Result<int> laps = lastLapRun(db);
+    if (!laps.ok()) return laps.status();
     // Text sorts above every number in SQLite: only whole numbers count.
-    auto v = db.scalar(QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(Run) AS m FROM Historial WHERE typeof(Run) = 'integer' "
-                                      "UNION ALL SELECT MAX(Run) FROM HeatRun WHERE typeof(Run) = 'integer')"));
+    auto v = db.scalar(QStringLiteral("SELECT MAX(Run) FROM HeatRun WHERE typeof(Run) = 'integer'"));
     if (!v.ok()) return v.status();
-    return v->isNull() ? 0 : v->toInt();
+    return std::max(*laps, v->isNull() ? 0 : v->toInt());
+}
+
+Result<OddLapRuns> oddLapRuns(Database& db)
+{
+    OddLapRuns odd;
+    const QString where = QStringLiteral("FROM Historial WHERE Run IS NOT NULL AND typeof(Run) <> 'integer' AND %1 = 0")
+                              .arg(lapRunSql());
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) ") + where);
+    if (!n.ok()) return n.status();
+    odd.count = n->toInt();
+    if (odd.count == 0) return odd;
+    auto first = db.scalar(QStringLiteral("SELECT CAST(Run AS TEXT) ") + where + QStringLiteral(" ORDER BY rowid LIMIT 1"));
+    if (!first.ok()) return first.status();
+    odd.first = QStringLiteral("Historial.Run = '%1'").arg(first->toString());
+    return odd;
+}
+
+QString oddLapRunsShown(bool english, const OddLapRuns& odd)
+{
+    return QStringLiteral("%1 (%2 %3)").arg(odd.first).arg(odd.count).arg(english ? QStringLiteral("laps") : QStringLiteral("vueltas"));
+}
+
+QString oddLapRunsNote(bool english, const QString& file, const OddLapRuns& odd)
+{
+    const QString text = english ? QStringLiteral("The file %1 has laps whose run number is no number (%2).\n\nThey count "
+                                                  "as laps of no run.")
+                                 : QStringLiteral("Hay vueltas en el archivo %1 cuyo número de salida no es un número "
+                                                  "(%2).\n\nCuentan como vueltas sin salida.");
+    return text.arg(QDir::toNativeSeparators(file), oddLapRunsShown(english, odd));
+}
+
+Result<RunLaps> lapsOfRun(Database& db, int run)
+{
+    RunLaps laps;
+    if (run <= 0) return laps;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT Manga, CambioCarril FROM Historial WHERE %1 = ? ORDER BY 1, 2")
+                          .arg(lapRunSql()),
+                      {run});
+    if (!q.ok()) return q.status();
+    while (q->next()) {
+        const int heat = q->value(0).toInt(), segment = q->value(1).toInt();
+        if (std::find(laps.heats.begin(), laps.heats.end(), heat) == laps.heats.end()) laps.heats.push_back(heat);
+        if (std::find(laps.segments.begin(), laps.segments.end(), segment) == laps.segments.end())
+            laps.segments.push_back(segment);
+    }
+    return laps;
 }
 
 }  // namespace vk

@@ -8,15 +8,23 @@
 // follows it; read back when the heat is launched again after a kill or an
 // exit.
 //
+// The record is written by the run (ActiveRun::save) and read back by the
+// heat's launch only (readHeatRun), which checks it against the heat plan,
+// the laps and Config.CambioCarrilActual before the run restores itself from
+// it (ActiveRun::restore). Config.CambioCarrilActual follows the record
+// (configLaneSegment) for the lap counter's lane and the team summary; a
+// resume never takes it over the record.
+//
 // Files made before have neither the table HeatRun nor the column
-// Historial.Run: ensureHeatRunSchema adds them, their rows stay as they are
-// (a lap row without a run belongs to no run: hand corrections and the laps
-// of older programs).
+// Historial.Run: ensureHeatRunSchema adds them, once per heat load, and
+// their rows stay as they are (a lap row without a run belongs to no run:
+// hand corrections and the laps of older programs).
 #include "ErrorInfo.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vk {
 
@@ -35,11 +43,39 @@ struct StoredHeatRun {
     bool operator==(const StoredHeatRun&) const = default;
 };
 
+// Config.CambioCarrilActual as the record has it: the running segment plus
+// one while a segment runs, -1 otherwise (a segment ended or aborted, or the
+// heat at rest after one).
+int configLaneSegment(const StoredHeatRun& record);
+// The values of Config.CambioCarrilActual that fit `record` in a rotation
+// of `limit` segments, as the program leaves them: the record is stored
+// before the field, the launch of a team race sets it to -1, the race's
+// values to 0, and the operator's abort writes nothing (its segment's value
+// stays through the lane change or the repeat that follows).
+std::vector<int> configValuesFitting(const StoredHeatRun& record, int limit);
+// Whether Config.CambioCarrilActual holding `actual` (none: no number) fits.
+bool configFits(const StoredHeatRun& record, int limit, std::optional<int> actual);
+
+// What a heat resumed from its record asks the operator before it goes on.
+enum class ResumeQuestion {
+    None,
+    NextLanes,      // left at the end of a segment: are the pilots on their next lanes already?
+    RepeatAborted,  // left with its running segment aborted: is the segment run again?
+};
+// The question for `record` of a rotation of `limit` segments; the next
+// lanes are asked of a heat with laps still without a result only
+// (`lapsWithoutResult`).
+ResumeQuestion resumeQuestionOf(const StoredHeatRun& record, int limit, bool lapsWithoutResult);
+
 // The table and its columns, added when missing.
 Status ensureHeatRunSchema(Database& db);
 // The run's state as `run` holds it.
 StoredHeatRun heatRunOf(const ActiveRun& run);
 Status saveHeatRun(Database& db, const StoredHeatRun& state);
+// Heat `manga`'s laps were erased to run it again: its record, when the
+// record is that heat's, goes back to the heat before its first segment,
+// keeping the run number (nothing when the file has no record).
+Status heatRunErased(Database& db, int manga);
 // The session's race heat run saved in the race file its laps go to
 // (nothing without a race run).
 Status storeHeatRun(RaceSession& session);
@@ -50,6 +86,9 @@ Status storeHeatRun(RaceSession& session);
 struct ReadHeatRun {
     std::optional<StoredHeatRun> state;
     QString misfit;
+    // A state saved before a segment could be stored as running has no word
+    // on it (`state->running` false): Config.CambioCarrilActual then says.
+    bool runningKnown = true;
 };
 Result<ReadHeatRun> readHeatRun(Database& db);
 // None when the file has never stored one, or holds one that is no state.
@@ -60,10 +99,34 @@ Result<std::optional<StoredHeatRun>> loadHeatRun(Database& db);
 // first); a void run is an earlier run of an aborted segment; the laps
 // carry no run the state has not begun.
 QString heatRunMisfit(const StoredHeatRun& stored, int limit, int lastLapRun);
+// The run a lap row of Historial carries as SQL over its column `Run`: a
+// whole number whatever type the file keeps it in (an integer, or the
+// digits of a text or a blob), 0 for none (NULL, or a value that is no whole
+// number: such a row belongs to no run, like a hand correction). Every
+// reader and eraser of runs in a race or practice file goes through it.
+QString lapRunSql();
 // The highest run number the file knows of (the table's and the laps'), 0
 // when none. Only whole numbers count as run numbers.
 Result<int> lastStoredRun(Database& db);
 // The highest run number the laps carry, 0 when none.
 Result<int> lastLapRun(Database& db);
+// The lap rows whose run is a value but no whole number: how many, and the
+// first as the file holds it ("Historial.Run = 'dos'"); none: empty.
+struct OddLapRuns {
+    int count = 0;
+    QString first;
+};
+Result<OddLapRuns> oddLapRuns(Database& db);
+// `odd` for the operator ("Historial.Run = 'dos' (3 vueltas)"), and the note
+// that tells it alone, naming `file`, in Castilian or English.
+QString oddLapRunsShown(bool english, const OddLapRuns& odd);
+QString oddLapRunsNote(bool english, const QString& file, const OddLapRuns& odd);
+// Where the laps of run `run` were driven: the heats and the lane segments
+// they carry (empty when the run has no laps).
+struct RunLaps {
+    std::vector<int> heats;
+    std::vector<int> segments;
+};
+Result<RunLaps> lapsOfRun(Database& db, int run);
 
 }  // namespace vk

@@ -25,6 +25,7 @@ namespace vk {
 
 class DataControl;
 class Database;
+struct StoredHeatRun;
 
 // The race's values as the race panel stores them.
 struct RaceDefinition {
@@ -346,8 +347,17 @@ public:
     // whose table is added when missing.
     Status save(Database& db) const;
     // The run numbers go on from the highest `db` knows of (its table is
-    // added when missing).
+    // added when missing: once per heat load, before any save).
     Status continueRunNumbers(Database& db);
+    // The run goes on from `record`, its heat's stored state as the heat's
+    // load checked it, in a rotation of `limit` segments: what the record
+    // left pending is pending again, as it was when the heat was left (the
+    // lane change after a segment's end, an aborted run's void laps, the run
+    // the program was stopped in), so that the counter's next start settles
+    // it as it would have then. Returned is the segment the seats go back to
+    // (-1: the rotation is over, the seats on its last segment). What the
+    // record asks the operator (resumeQuestionOf) comes after, as a command.
+    int restore(const StoredHeatRun& record, int limit);
 
 private:
     static uint64_t nextSerial()

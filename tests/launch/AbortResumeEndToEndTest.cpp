@@ -365,4 +365,166 @@ TEST(AbortedSegment, ARaceFileWithoutTheRunsStateResumes)
     EXPECT_EQ(race.rows(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Run > 0 AND CambioCarril = 2")), QStringList{"8"});
 }
 
+// Where the heat is, as the race file keeps it, edited between a kill and
+// the relaunch. The heat was left in the lane-change wait after segment 1,
+// or with segment 2 aborted after 2 laps a lane. The file's record of the
+// heat is believed over a Config.CambioCarrilActual or a heat number that
+// disagree (told first), lap rows whose run is a text are laps of no run
+// (told) and go with the void run's erase, and a record that does not fit
+// is told and the laps decide. Then the counter runs on, and every lap
+// lands on its segment's lanes once. Rows where the counter runs while the
+// note or the question is open: the answer then changes nothing, and the
+// operator is told.
+enum class LeftAt { LaneChangeWait, Segment2Aborted };
+enum class During { Nothing, Note, Question };
+struct EditCase {
+    const char* name;
+    LeftAt at;
+    const char* edit;  // SQL on the file the kill left
+    uint8_t idioma;
+    const char* note;  // the start of the note before any question ("": none)
+    int answer;        // to the question (0: none is asked)
+    During during;     // the counter runs the next segment while this box is open
+};
+
+std::string editName(const ::testing::TestParamInfo<EditCase>& i) { return i.param.name; }
+
+class StoredStateEdited : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
+{
+    const EditCase c = GetParam();
+    const bool aborted = c.at == LeftAt::Segment2Aborted;
+    QTemporaryDir scratch;
+    QString killed;
+    {
+        LiveRace race(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+        race.tab.btnGOC->click();
+        ASSERT_TRUE(race.screen());
+        ASSERT_TRUE(race.drive(2));
+        if (aborted) {
+            race.laneChange();
+            ASSERT_TRUE(race.driveAborted(2));
+        } else {
+            race.screen()->Timer2->stop();  // killed in the lane-change wait
+        }
+        killed = copyAsKilled(race.path, scratch);
+    }
+    {
+        auto db = Database::open(killed);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)->exec(QString::fromLatin1(c.edit)).ok()) << c.edit;
+    }
+    test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+    saved.copyFrom = killed;
+    LiveRace race(saved, c.idioma);
+    const bool noted = *c.note != 0;
+    // The counter running during the note settles what was pending: the
+    // question is not asked any more.
+    const bool asked = c.answer != 0 && c.during != During::Note;
+    if (noted) race.t.dialogs->answer(mb::OK);
+    if (asked) race.t.dialogs->answer(c.answer);
+    // The counter's next segment, 3 laps a lane, run while a box is open
+    // (its start erases the aborted run's laps still void).
+    bool ranDuring = false;
+    const auto runDuring = [&](const MessageBoxRequest&) { ranDuring = race.drive(3, aborted ? 8 : 0); };
+    if (c.during == During::Note || (c.during == During::Question && !noted))
+        race.t.dialogs->whileNextOpen(runDuring);
+    else if (c.during == During::Question)
+        race.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { race.t.dialogs->whileNextOpen(runDuring); });
+    race.tab.btnGOC->click();
+    ASSERT_TRUE(race.screen());
+    if (c.during != During::Nothing) ASSERT_TRUE(ranDuring);
+    else ASSERT_TRUE(race.drive(3));
+
+    // What was said: the note, the question, and that the counter overtook
+    // the answer (nothing to tell when the answer left things as they were).
+    const QStringList shown = race.shown();
+    const bool overtaken = c.during == During::Note || (c.during == During::Question && (aborted || c.answer == mb::Yes));
+    ASSERT_EQ(shown.size(), int(noted) + int(asked) + int(overtaken)) << shown.join('|').toStdString();
+    if (noted) EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8(c.note))) << shown[0].toStdString();
+    const bool english = c.idioma == Arvendo::English;
+    if (asked) {
+        const QString question = english ? (aborted ? QStringLiteral("Heat 1 was left with its lane change 2 aborted")
+                                                    : QStringLiteral("Heat 1 was left at the end of its lane change 1"))
+                                         : (aborted ? QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")
+                                                    : QStringLiteral("La manga 1 se dejó al terminar su cambio de carril 1"));
+        EXPECT_TRUE(shown[int(noted)].startsWith(question)) << shown[int(noted)].toStdString();
+    }
+    if (overtaken)
+        EXPECT_TRUE(shown.last().contains(english ? QStringLiteral("while the answer was awaited: nothing was done")
+                                                  : QStringLiteral("mientras se esperaba la respuesta: no se ha hecho nada")))
+            << shown.last().toStdString();
+
+    // The counter's segment lands in segment 2 (index 1): the aborted one
+    // run again, or the next after the lane change. After "No" to the
+    // abort's question the aborted run's laps count and it lands in
+    // segment 3; with a record the laps decide, nothing is void and it
+    // lands in segment 2 beside the aborted run's laps.
+    const bool keptAborted = aborted && c.answer == mb::No && c.during == During::Nothing;
+    const bool lapsDecide = aborted && c.answer == 0;
+    const int next = keptAborted ? 2 : 1;
+    QStringList expected = segmentRows(0, 2);
+    if (lapsDecide) {
+        for (int lane = 1; lane <= kLanes; ++lane)
+            expected << QStringLiteral("1|%1|%2|5|1|3|1").arg(lane).arg(((lane - 2) % kLanes + kLanes) % kLanes + 1);
+    } else {
+        if (keptAborted) expected += segmentRows(1, 2);
+        expected += segmentRows(next, 3);
+    }
+    EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                       "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                       "ORDER BY Manga, CambioCarril, Carril")),
+              expected);
+    EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), next);
+    EXPECT_EQ(race.link().faultCount(), 0u);
+    if (aborted) return;
+    // The rest of the rotation: the heat ends at its last lane change, and
+    // may be finished.
+    for (int s = 2; s < kLanes; ++s) {
+        race.laneChange();
+        ASSERT_TRUE(race.drive(2)) << s;
+    }
+    race.laneChange();
+    EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), -1);
+    EXPECT_TRUE(race.screen()->tool(QStringLiteral("finmanga"))->isEnabled());
+    EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                       "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                       "ORDER BY Manga, CambioCarril, Carril")),
+              segmentRows(0, 2) + segmentRows(1, 3) + segmentRows(2, 2) + segmentRows(3, 2));
+}
+
+constexpr uint8_t kCa = Arvendo::Castellano;
+constexpr uint8_t kEn = Arvendo::English;
+const char* const kNotFitting = "El estado de la manga 1 guardado en el archivo de la carrera";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredStateEdited,
+    ::testing::Values(
+        EditCase{"LaneChangeAhead_No", LeftAt::LaneChangeWait, "UPDATE Config SET CambioCarrilActual = 3", kCa, kNotFitting,
+                 mb::No, During::Nothing},
+        EditCase{"LaneChangeAhead_Yes_English", LeftAt::LaneChangeWait, "UPDATE Config SET CambioCarrilActual = 3", kEn,
+                 "The state of heat 1 stored in the race file", mb::Yes, During::Nothing},
+        EditCase{"LaneChangeAtRest_No", LeftAt::LaneChangeWait, "UPDATE Config SET CambioCarrilActual = 0", kCa, kNotFitting,
+                 mb::No, During::Nothing},
+        EditCase{"LaneChangeAtRest_Yes_CounterDuringNote", LeftAt::LaneChangeWait,
+                 "UPDATE Config SET CambioCarrilActual = 0", kCa, kNotFitting, mb::Yes, During::Note},
+        EditCase{"LaneChangeWait_Yes_CounterDuringQuestion", LeftAt::LaneChangeWait, "SELECT 1", kCa, "", mb::Yes,
+                 During::Question},
+        EditCase{"NoSuchHeat_Yes", LeftAt::Segment2Aborted, "UPDATE HeatRun SET Manga = 9", kCa, kNotFitting, mb::Yes,
+                 During::Nothing},
+        EditCase{"NoSuchHeat_No_English", LeftAt::Segment2Aborted, "UPDATE HeatRun SET Manga = 9", kEn,
+                 "The state of heat 1 stored in the race file", mb::No, During::Nothing},
+        EditCase{"NoSuchHeat_No_CounterDuringQuestion", LeftAt::Segment2Aborted, "UPDATE HeatRun SET Manga = 9", kCa,
+                 kNotFitting, mb::No, During::Question},
+        EditCase{"RunsInWords_Yes", LeftAt::Segment2Aborted, "UPDATE Historial SET Run = 'r' || Run WHERE rowid % 2 = 0",
+                 kCa, "Hay vueltas en el archivo", mb::Yes, During::Nothing},
+        EditCase{"RunsAsBlobs_Yes", LeftAt::Segment2Aborted,
+                 "UPDATE Historial SET Run = CAST(CAST(Run AS TEXT) AS BLOB) WHERE rowid % 2 = 0", kCa, "", mb::Yes,
+                 During::Nothing},
+        EditCase{"Aborted_Yes_CounterDuringQuestion", LeftAt::Segment2Aborted, "SELECT 1", kCa, "", mb::Yes, During::Question},
+        EditCase{"AbortedSegmentPastTheRotation", LeftAt::Segment2Aborted, "UPDATE HeatRun SET CambioCarril = 9", kCa,
+                 kNotFitting, 0, During::Nothing}),
+    editName);
+
 }  // namespace abort_resume_end_to_end_test

@@ -346,35 +346,56 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
 // What the race file holds of a heat's state is checked as the heat is
 // resumed. Heat 1 of 4 lanes (pilots 101-104, list 1,2,3,4): segment 1 run
 // whole (run 1), segment 2 aborted after two laps (run 2, void) and the
-// program left. A state that fits is believed (the abort's question); one
-// that does not is told with the race file's name and the field, and the
-// heat goes on from its laps (segment 2, nothing void, nothing asked).
+// program left. A record that fits is believed (the abort's question), over
+// a Config.CambioCarrilActual that disagrees (told); one that does not fit
+// the plan or the laps is told with the race file's name and the field, and
+// the heat goes on from its laps (segment 2, nothing void, nothing asked).
 TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
 {
+    enum Note { None, NotValid, Disagrees, OddRuns };
     struct Case {
         const char* what;
         const char* heatRun;    // HeatRun's values: Manga, CambioCarril, Run, VoidRun, Aborted, Ended, Running
         const char* actual;     // Config.CambioCarrilActual
         const char* lapRuns;    // the runs the laps of segments 1 and 2 carry
-        const char* misfit;     // in the message; empty: none
-        const char* question;   // the question asked then; empty: none
+        Note note;              // the box before any question
+        const char* detail;     // what it names
+        bool asked;             // the abort's question follows ("No": segment 3)
         int segment;            // where the seats go back to
         int interrupted;
     } cases[] = {
-        {"fits", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 2", "", "Manga:SeguirAbortado", 1, 0},
-        {"no run on the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "NULL, NULL", "", "Manga:SeguirAbortado", 1, 0},
-        {"segment below the rest", "1, -3, 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = -3 (-1 .. 4)", "", 1, 0},
-        {"segment past the rotation", "1, 9, 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = 9 (-1 .. 4)", "", 1, 0},
-        {"segment in words", "1, 'dos', 2, 2, 1, 0, 0", "-1", "1, 2", "HeatRun.CambioCarril = 'dos'", "", 1, 0},
-        {"run in words", "1, 1, 'dos', 2, 1, 0, 0", "-1", "1, 2", "HeatRun.Run = 'dos'", "", 1, 0},
-        {"run behind the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 5", "HeatRun.Run = 2 < Historial.Run = 5", "", 1, 0},
-        {"void run ahead of the run", "1, 1, 2, 7, 1, 0, 0", "-1", "1, 2", "HeatRun.VoidRun = 7 (0 .. 2)", "", 1, 0},
-        {"void run not aborted", "1, 1, 2, 2, 0, 0, 0", "-1", "1, 2", "HeatRun.VoidRun = 2, HeatRun.Aborted = 0", "", 1, 0},
-        {"lane change in words", "1, 1, 2, 2, 1, 0, 0", "'x'", "1, 2", "Config.CambioCarrilActual", "", 1, 0},
-        {"left running", "1, 1, 2, 0, 0, 0, 1", "2", "1, 2", "", "", 1, 2},
+        {"fits", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 2", None, "", true, 2, 0},
+        {"no run on the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "NULL, NULL", None, "", true, 2, 0},
+        {"segment below the rest", "1, -3, 2, 2, 1, 0, 0", "-1", "1, 2", NotValid, "HeatRun.CambioCarril = -3 (-1 .. 4)", false, 1, 0},
+        {"segment past the rotation", "1, 9, 2, 2, 1, 0, 0", "-1", "1, 2", NotValid, "HeatRun.CambioCarril = 9 (-1 .. 4)", false, 1, 0},
+        {"segment in words", "1, 'dos', 2, 2, 1, 0, 0", "-1", "1, 2", NotValid, "HeatRun.CambioCarril = 'dos'", false, 1, 0},
+        {"run in words", "1, 1, 'dos', 2, 1, 0, 0", "-1", "1, 2", NotValid, "HeatRun.Run = 'dos'", false, 1, 0},
+        {"run behind the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 5", NotValid, "HeatRun.Run = 2 < Historial.Run = 5", false, 1, 0},
+        {"void run ahead of the run", "1, 1, 2, 7, 1, 0, 0", "-1", "1, 2", NotValid, "HeatRun.VoidRun = 7 (0 .. 2)", false, 1, 0},
+        {"void run not aborted", "1, 1, 2, 2, 0, 0, 0", "-1", "1, 2", NotValid, "HeatRun.VoidRun = 2, HeatRun.Aborted = 0", false, 1, 0},
+        {"void run's laps on another segment", "1, 1, 2, 2, 1, 0, 0", "-1", "2, 2", NotValid,
+         "HeatRun.CambioCarril = 1, Historial.CambioCarril = 0 (Run = 2)", false, 1, 0},
+        {"a heat the plan does not have, its laps this heat's", "9, 1, 2, 2, 1, 0, 0", "-1", "1, 2", Disagrees,
+         "HeatRun.Manga = 9 (1 .. 1)", true, 2, 0},
+        {"a heat the plan does not have, no laps of its run", "9, 1, 2, 2, 1, 0, 0", "-1", "NULL, NULL", NotValid,
+         "HeatRun.Manga = 9 (1 .. 1)", false, 1, 0},
+        {"lane change ahead", "1, 1, 2, 2, 1, 0, 0", "3", "1, 2", Disagrees, "Config.CambioCarrilActual = 3 (-1, 2)", true, 2, 0},
+        {"lane change at rest", "1, 1, 2, 2, 1, 0, 0", "0", "1, 2", Disagrees, "Config.CambioCarrilActual = 0 (-1, 2)", true, 2, 0},
+        {"lane change in words", "1, 1, 2, 2, 1, 0, 0", "'x'", "1, 2", Disagrees, "Config.CambioCarrilActual = 'x' (-1, 2)", true, 2, 0},
+        {"runs in words on the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "'r1', 2", OddRuns, "Historial.Run = 'r1' (8 vueltas)", true, 2, 0},
+        {"left running", "1, 1, 2, 0, 0, 0, 1", "2", "1, 2", None, "", false, 1, 2},
+        // The launch of a team race set the field to -1.
+        {"left running, the field reset", "1, 1, 2, 0, 0, 0, 1", "-1", "1, 2", None, "", false, 1, 2},
+        {"left running, lane change ahead", "1, 1, 2, 0, 0, 0, 1", "3", "1, 2", Disagrees, "Config.CambioCarrilActual = 3 (-1, 2)",
+         false, 1, 2},
+        // At rest on segment 3 after the lane change: the field of the
+        // operator's abort of segment 3 or 2 fits, another does not.
+        {"at rest after an operator's abort", "1, 2, 2, 0, 0, 0, 0", "3", "1, 2", None, "", false, 2, 0},
+        {"at rest, lane change ahead", "1, 2, 2, 0, 0, 0, 0", "7", "1, 2", Disagrees,
+         "Config.CambioCarrilActual = 7 (-1, 0, 2, 3)", false, 2, 0},
         // A state of an earlier version, which kept no running segment:
         // Config.CambioCarrilActual says segment 2 had started.
-        {"left running, earlier state", "1, 1, 2, 0, 0, 0, NULL", "2", "1, 2", "", "", 1, 2},
+        {"left running, earlier state", "1, 1, 2, 0, 0, 0, NULL", "2", "1, 2", None, "", false, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,51 +423,72 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
         ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
         std::vector<int> restored;
-        const bool misfit = *c.misfit != 0;
-        const bool asked = *c.question != 0;
-        if (misfit) f.t.dialogs->answer(mb::OK);
-        if (asked) f.t.dialogs->answer(mb::No);
+        if (c.note != None) f.t.dialogs->answer(mb::OK);
+        if (c.asked) f.t.dialogs->answer(mb::No);
         ActiveRun& run = vk::test::liveRun(f.session);
-        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session),
-                                        [&](int segment) {
-                                            restored.push_back(segment);
-                                            run.toSegment(segment);
-                                        })
-                        .ok());
+        ResumeHands hands;
+        hands.restore = [&](int segment) {
+            restored.push_back(segment);
+            run.toSegment(segment);
+        };
+        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), hands).ok());
         const QStringList shown = f.t.dialogs->texts();
-        ASSERT_EQ(shown.size(), int(misfit) + int(asked)) << shown.join('|').toStdString();
-        if (misfit) {
-            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("El estado de la manga 1 guardado en el archivo de la carrera %1 no es "
-                                                           "válido (%2).")
-                                                .arg(QDir::toNativeSeparators(f.path), QString::fromLatin1(c.misfit))))
-                << shown[0].toStdString();
-            EXPECT_TRUE(shown[0].endsWith(QStringLiteral("La manga sigue según las vueltas grabadas."))) << shown[0].toStdString();
+        ASSERT_EQ(shown.size(), int(c.note != None) + int(c.asked)) << shown.join('|').toStdString();
+        const QString file = QDir::toNativeSeparators(f.path);
+        const QString detail = QString::fromUtf8(c.detail);
+        switch (c.note) {
+        case None: break;
+        case NotValid:
+            EXPECT_EQ(shown[0], QStringLiteral("El estado de la manga 1 guardado en el archivo de la carrera %1 no es válido "
+                                               "(%2).\n\nLa manga sigue según las vueltas grabadas.")
+                                    .arg(file, detail));
+            break;
+        case Disagrees:
+            EXPECT_EQ(shown[0], QStringLiteral("El estado de la manga 1 guardado en el archivo de la carrera %1 no cuadra con "
+                                               "el resto del archivo (%2).\n\nLa manga sigue según su estado guardado.")
+                                    .arg(file, detail));
+            break;
+        case OddRuns:
+            EXPECT_EQ(shown[0], QStringLiteral("Hay vueltas en el archivo %1 cuyo número de salida no es un número (%2).\n\n"
+                                               "Cuentan como vueltas sin salida.")
+                                    .arg(file, detail));
+            break;
         }
-        if (asked) EXPECT_TRUE(shown.last().startsWith(QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")));
+        if (c.asked) EXPECT_TRUE(shown.last().startsWith(QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")));
         // "No" to the abort's question: its laps count, the heat goes on
         // in segment 3.
-        EXPECT_EQ(run.CambioCarrilEnCurso(), asked ? 2 : c.segment);
+        EXPECT_EQ(run.CambioCarrilEnCurso(), c.segment);
         EXPECT_EQ(run.stage().voidRun(), 0);
         EXPECT_EQ(run.stage().interruptedRun(), c.interrupted);
     }
-    // The message in English.
-    RaceFixture f(QStringLiteral("R"));
-    f.t.app.Idioma = Arvendo::English;
-    f.race(4, QStringLiteral("1,2,3,4,"), 0);
-    for (int code : {101, 102, 103, 104}) f.seat(1, QString::number(code), QStringLiteral("P"), QStringLiteral("S"));
-    ASSERT_TRUE(ensureHeatRunSchema(*f.db()).ok());
-    f.lap(101, 1, 1, 1, 5000);
-    ASSERT_TRUE(f.db()->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended) "
-                                               "VALUES (1, 1, 'dos', 1, 0, 0, 0)"))
-                    .ok());
-    ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
-    ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
-    f.t.dialogs->answer(mb::OK);
-    EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), [](int) {}).ok());
-    EXPECT_EQ(f.t.dialogs->texts(),
-              QStringList{QStringLiteral("The state of heat 1 stored in the race file %1 is not valid (HeatRun.CambioCarril = "
-                                         "'dos').\n\nThe heat goes on from its stored laps.")
-                              .arg(QDir::toNativeSeparators(f.path))});
+    // The messages in English.
+    for (const bool valid : {false, true}) {
+        RaceFixture f(QStringLiteral("R"));
+        f.t.app.Idioma = Arvendo::English;
+        f.race(4, QStringLiteral("1,2,3,4,"), 0);
+        for (int code : {101, 102, 103, 104}) f.seat(1, QString::number(code), QStringLiteral("P"), QStringLiteral("S"));
+        ASSERT_TRUE(ensureHeatRunSchema(*f.db()).ok());
+        f.lap(101, 1, 1, 1, 5000);
+        ASSERT_TRUE(f.db()->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended, "
+                                                   "Running) VALUES (1, 1, %1, 1, 0, 0, 0, 0)")
+                                        .arg(valid ? QStringLiteral("0") : QStringLiteral("'dos'")))
+                        .ok());
+        ASSERT_TRUE(f.db()->Execute(QStringLiteral("UPDATE Config SET CambioCarrilActual = 2")).ok());
+        ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
+        ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
+        f.t.dialogs->answer(mb::OK);
+        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), ResumeHands{}).ok());
+        const QString file = QDir::toNativeSeparators(f.path);
+        EXPECT_EQ(f.t.dialogs->texts(),
+                  QStringList{valid ? QStringLiteral("The state of heat 1 stored in the race file %1 does not agree with the "
+                                                     "rest of the file (Config.CambioCarrilActual = 2 (-1, 0, 1)).\n\nThe heat "
+                                                     "goes on from its stored state.")
+                                          .arg(file)
+                                    : QStringLiteral("The state of heat 1 stored in the race file %1 is not valid "
+                                                     "(HeatRun.CambioCarril = 'dos').\n\nThe heat goes on from its stored laps.")
+                                          .arg(file)});
+        EXPECT_EQ(vk::test::liveRun(f.session).stage().interruptedRun(), 0) << "Config does not start a segment";
+    }
 }
 
 }  // namespace heat_loading_test

@@ -46,6 +46,7 @@ struct RecordingWindows : QuickLaunchWorkspace, LaunchWindows, LaunchScreens {
         calls << QStringLiteral("eraseAbortedRun %1").arg(voidRun);
         return false;
     }
+    std::function<bool()> openHeatBox() override { return {}; }
     bool validaCambioCarrilR() override
     {
         calls << "validaCambioCarrilR";

@@ -80,7 +80,8 @@ TEST_F(DbRaceStoreTest, PhasesOfARaceThroughTheLink)
     LinkTimers timers(link, t.app.clock());
     RaceSession session;
     link.setSession(&session);
-    RecordingScreen race;
+    RecordingScreen race{&session};
+    race.movesStage = true;
     link.registerRun(RunKind::RaceHeat, &race);
     link.setRaceStore(&store);
     link.setConfiguredModelIndex(1);

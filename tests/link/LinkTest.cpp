@@ -200,6 +200,7 @@ TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
 {
     vk::test::liveFacts(session).MangaEnCurso = 3;
     vk::test::liveRun(session).closeAbortGate();
+    race.movesStage = true;
     race.onPhaseHook = [&](const PhaseEvent& e) {
         store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage().CarreraAbortada());
     };
@@ -242,6 +243,7 @@ TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnc
 {
     store.failFind = true;
     store.failWrites = true;
+    race.movesStage = true;
     t.dialogs->answer(mb::OK);
     t.dialogs->answer(mb::OK);
     decode(ph(Phase::Fase1) + lap(1, 1, 4000) + ph(Phase::FaseFinCarrera));

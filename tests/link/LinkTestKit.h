@@ -7,6 +7,7 @@
 #include "LapCounterLink.h"
 #include "RaceSession.h"
 #include "QtPrinters.h"
+#include "TestRun.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -36,6 +37,7 @@ public:
             const ActiveRun* run = session_->activeRun();
             seen << QStringLiteral("abort=%1").arg(run && run->stage().CarreraAbortada());
         }
+        if (movesStage) moveStage(e);
         if (onPhaseHook) onPhaseHook(e);
         return {};
     }
@@ -58,8 +60,25 @@ public:
     std::function<void(const PhaseEvent&)> onPhaseHook;
     std::function<void(const LapEvent&)> onLapHook;
     Status lapResult;  // what every lap returns
+    // Moves the session's heat stage as a race heat's run does at the
+    // counter's phases: a start runs the segment, an end leaves its lane
+    // change due, an abort aborts it.
+    bool movesStage = false;
 
 private:
+    void moveStage(const PhaseEvent& e)
+    {
+        ActiveRun* run = session_ ? session_->activeRun() : nullptr;
+        if (!run) return;
+        HeatStage& stage = vk::test::facts(*run).stage;
+        if (e.phase == Phase::Fase1) stage.set(HeatPhase::Running);
+        if (e.phase == Phase::FaseFinCarrera) {
+            stage.set(HeatPhase::SegmentEnded);
+            stage.laneChangeDue();
+        }
+        if (e.phase == Phase::FaseAbortada) stage.set(HeatPhase::Aborted);
+    }
+
     RaceSession* session_;
 };
 

@@ -42,6 +42,7 @@ TEST(ActiveRun, SavesWhereTheNextLapGoesAndNumbersRunsOnFromTheFile)
     (void)run.segmentStarted();
     (void)run.segmentStarted();
     run.aborted();
+    ASSERT_TRUE(ensureHeatRunSchema(db).ok());
     ASSERT_TRUE(run.save(db).ok());
     Result<std::optional<StoredHeatRun>> stored = loadHeatRun(db);
     ASSERT_TRUE(stored.ok() && stored.value());
@@ -65,6 +66,39 @@ TEST(ActiveRun, SavesWhereTheNextLapGoesAndNumbersRunsOnFromTheFile)
         ASSERT_TRUE(next.continueRunNumbers(db).ok());
         EXPECT_EQ(next.stage().run(), c.after) << c.lapRun << " " << c.before;
     }
+}
+
+// A lap row's run is read by its number whatever type the file keeps it in;
+// a value that is no whole number is no run (like NULL), and is counted for
+// the operator.
+TEST(ActiveRun, ALapsRunIsReadByItsNumberWhateverItsType)
+{
+    test::RaceFile f;
+    Database& db = f.db();
+    ASSERT_TRUE(ensureHeatRunSchema(db).ok());
+    struct Case {
+        const char* stored;  // as SQL
+        int run;             // as read, 0: none
+    } cases[] = {{"7", 7}, {"NULL", 0}, {"CAST('8' AS BLOB)", 8}, {"' 9 '", 9}, {"'r9'", 0}, {"'9a'", 0}, {"2.5", 0},
+                 {"''", 0}, {"'99999999999999999999'", 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM Historial")).ok());
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Run) "
+                                           "VALUES (1, 1, 1, 0, 1, %1)")
+                                .arg(QString::fromLatin1(c.stored)))
+                        .ok());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT %1 FROM Historial").arg(lapRunSql()))->toInt(), c.run) << c.stored;
+        EXPECT_EQ(*lastLapRun(db), c.run) << c.stored;
+        const Result<OddLapRuns> odd = oddLapRuns(db);
+        ASSERT_TRUE(odd.ok());
+        const bool none = c.run == 0 && QLatin1String(c.stored) != QLatin1String("NULL");
+        EXPECT_EQ(odd->count, none ? 1 : 0) << c.stored;
+    }
+    // The next run is numbered past the laps' runs read so.
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Run) "
+                                       "VALUES (1, 1, 1, 0, 2, 'x'), (1, 1, 1, 0, 3, CAST('4' AS BLOB))"))
+                    .ok());
+    EXPECT_EQ(*lastStoredRun(db), 4);
 }
 
 // A heat command goes through the run: a phase that does not allow it

@@ -207,6 +207,18 @@ void RaceRunLife::restoreLaneSegment(int segment)
 
 bool RaceRunLife::eraseAbortedRun(int voidRun) { return flow_ && flow_->eraseAbortedRun(voidRun); }
 
+std::function<bool()> RaceRunLife::openHeatBox()
+{
+    if (!flow_) return {};
+    // The flow the box was opened over answers, even if the run moved on.
+    const std::weak_ptr<HeatFlow> flow = flow_;
+    const std::optional<BoxTicket> ticket = flow_->openBox();
+    return [flow, ticket] {
+        const std::shared_ptr<HeatFlow> f = flow.lock();
+        return f && ticket && f->answerApplies(*ticket, BoxAnswer::Move) != nullptr;
+    };
+}
+
 // ---------------------------------------------------------------------------
 // RaceScreenHost
 

@@ -96,6 +96,7 @@ public:
     // The race screen the start loaded erases the void run's laps itself;
     // the launch, which has no widgets, reaches it here.
     bool eraseAbortedRun(int voidRun) override;
+    std::function<bool()> openHeatBox() override;
 
     // ---- RaceScreenHost ----------------------------------------------------
     void raceScreenUnloaded(bool quickRace) override;

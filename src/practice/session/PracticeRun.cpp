@@ -3,6 +3,8 @@
 #include "Arvendo.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "Dialogs.h"
+#include "HeatRunStore.h"
 #include "LapTime.h"
 #include "LapValues.h"
 #include "PracticeTables.h"
@@ -89,6 +91,13 @@ Status PracticeRun::beginTurn()
     if (Status st = ensurePracticeTurnSchema(d); !st.ok()) return st;
     StoredTurn turn{0, lanePilots(), true};
     if (first) {
+        // Laps whose run is no number belong to no turn: said once, as the
+        // practice opens on its file.
+        auto odd = oddLapRuns(d);
+        if (!odd.ok()) return odd.status();
+        if (odd->count > 0)
+            app_.dialogs().msgBox(oddLapRunsNote(app_.Idioma == Arvendo::English, carrera->DatabaseName(), *odd),
+                                  mb::OKOnly | mb::Exclamation);
         auto stored = loadTurn(d);
         if (!stored.ok()) return stored.status();
         if (*stored && (*stored)->on && (*stored)->pilots == turn.pilots) {

@@ -1,6 +1,7 @@
 #include "PracticeTurn.h"
 
 #include "Database.h"
+#include "HeatRunStore.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -45,14 +46,16 @@ Result<int> nextTurnNumber(Database& db)
 {
     auto stored = db.scalar(QStringLiteral("SELECT MAX(Turn) FROM PracticeTurn"));
     if (!stored.ok()) return stored.status();
-    auto laps = db.scalar(QStringLiteral("SELECT MAX(Run) FROM Historial"));
+    // The laps' runs read as the races read them: a text is no run number.
+    Result<int> laps = lastLapRun(db);
     if (!laps.ok()) return laps.status();
-    return std::max(stored->toInt(), laps->toInt()) + 1;
+    return std::max(stored->toInt(), *laps) + 1;
 }
 
 Result<std::vector<TurnLap>> turnLaps(Database& db, int turn)
 {
-    auto q = db.query(QStringLiteral("SELECT Carril, CodiPilot, Vuelta, Tiempo FROM Historial WHERE Run = ? ORDER BY rowid"),
+    auto q = db.query(QStringLiteral("SELECT Carril, CodiPilot, Vuelta, Tiempo FROM Historial WHERE %1 = ? ORDER BY rowid")
+                          .arg(lapRunSql()),
                       {turn});
     if (!q.ok()) return q.status();
     std::vector<TurnLap> laps;
