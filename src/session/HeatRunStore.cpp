@@ -312,7 +312,9 @@ Result<OddLapRuns> oddLapRuns(Database& db)
 
 QString oddLapRunsShown(bool english, const OddLapRuns& odd)
 {
-    return QStringLiteral("%1 (%2 %3)").arg(odd.first).arg(odd.count).arg(english ? QStringLiteral("laps") : QStringLiteral("vueltas"));
+    const QString laps = odd.count == 1 ? (english ? QStringLiteral("lap") : QStringLiteral("vuelta"))
+                                        : (english ? QStringLiteral("laps") : QStringLiteral("vueltas"));
+    return QStringLiteral("%1 (%2 %3)").arg(odd.first).arg(odd.count).arg(laps);
 }
 
 QString oddLapRunsNote(bool english, const QString& file, const OddLapRuns& odd)

@@ -11,6 +11,8 @@
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "TestKit.h"
+
+#include <QDir>
 #include "QtPrinters.h"
 
 #include <QSqlRecord>
@@ -298,6 +300,28 @@ TEST_F(PracticeLaps, AFileWithoutTheTurnTakesItAtTheFirstTurn)
     EXPECT_EQ(grid(1), QStringLiteral("  "));
     ASSERT_TRUE(run.onLap(lapEvent(1, 2, 5000)).ok());
     EXPECT_EQ(rows("SELECT Vuelta, Tiempo, Run FROM Historial ORDER BY rowid"), (QStringList{"2|4000|", "2|5000|1"}));
+}
+
+// Laps whose run is a text of digits carry that run; one in words belongs
+// to no turn and is told once, naming the file, as the practice opens: the
+// next turn is numbered past every run the laps carry, and takes none of
+// their laps.
+TEST_F(PracticeLaps, LapRunsInWordsAreToldAndTheNextTurnIsNew)
+{
+    ASSERT_TRUE(run.leave().ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Run) VALUES "
+                                        "(1, 1, 1, 4000, 4), (1, 2, 1, 4100, '7'), (2, 1, 2, 4200, 'r9')"))
+                    .ok());
+    t.dialogs->answer(mb::OK);
+    ASSERT_TRUE(run.prepare(4).ok());
+    EXPECT_EQ(t.dialogs->texts(), QStringList{QStringLiteral("Hay vueltas en el archivo %1 cuyo número de salida no es un "
+                                                             "número (Historial.Run = 'r9' (1 vuelta)).\n\nCuentan como "
+                                                             "vueltas sin salida.")
+                                                  .arg(QDir::toNativeSeparators(path()))});
+    EXPECT_EQ(run.turn(), 8);
+    EXPECT_TRUE(run.resumedLaps().empty());
+    ASSERT_TRUE(run.onLap(lapEvent(1, 1, 5000)).ok());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Historial WHERE Run = 8"), QStringList{"1"});
 }
 
 }  // namespace practice_run_test
