@@ -151,13 +151,15 @@ Status saveHeatRun(Database& db, const StoredHeatRun& s)
 
 Status heatRunErased(Database& db, int manga)
 {
-    auto table = hasHeatRunTable(db);
-    if (!table.ok()) return table.status();
-    if (!*table) return {};
+    Result<ReadHeatRun> read = readHeatRun(db);
+    if (!read.ok()) return read.status();
+    if (!read->state || read->state->manga != manga) return {};
     if (Status st = ensureHeatRunSchema(db); !st.ok()) return st;
-    return db.exec(QStringLiteral("UPDATE HeatRun SET CambioCarril = 0, VoidRun = 0, Aborted = 0, Ended = 0, Running = 0 "
-                                  "WHERE Id = 1 AND Manga = ?"),
-                   {manga});
+    // The heat as its load leaves it; the runs go on numbering from its last.
+    StoredHeatRun fresh;
+    fresh.manga = manga;
+    fresh.run = read->state->run;
+    return saveHeatRun(db, fresh);
 }
 
 Status storeHeatRun(RaceSession& session)
