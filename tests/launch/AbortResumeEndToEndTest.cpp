@@ -325,6 +325,54 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
     }
 }
 
+// A segment the race was left in while it ran (its countdown and two laps
+// a lane, no end) goes on in that run however many times the race is
+// launched again, killed or left with "Salir carrera", before the counter
+// sends anything more: its next start runs the segment again, and the laps
+// of the run left go.
+TEST(AbortedSegment, ASegmentLeftWhileItRanIsRunAgainAfterEveryRelaunch)
+{
+    for (const std::vector<Left>& relaunches :
+         {std::vector<Left>{Left::SalirCarrera}, std::vector<Left>{Left::SalirCarrera, Left::SalirCarrera},
+          std::vector<Left>{Left::Killed, Left::SalirCarrera}, std::vector<Left>{Left::SalirCarrera, Left::Killed}}) {
+        SCOPED_TRACE(relaunches.size());
+        SCOPED_TRACE(int(relaunches.front()));
+        const test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+        auto race = std::make_unique<LiveRace>(saved);
+        race->tab.btnGOC->click();
+        ASSERT_TRUE(race->screen());
+        ASSERT_TRUE(race->drive(2));
+        race->laneChange();
+        const auto items = race->device.segmentItems(2);
+        ASSERT_TRUE(race->device.send(items, 0, items.size() - 1));
+        ASSERT_TRUE(waitUntil([&] { return race->laps() >= 16; }, 60000));
+        for (const Left left : relaunches) {
+            QTemporaryDir scratch;
+            if (left == Left::Killed) {
+                test::RaceRun::SavedRace copy = saved;
+                copy.copyFrom = copyAsKilled(race->path, scratch);
+                race.reset();
+                race = std::make_unique<LiveRace>(copy);
+            } else {
+                race->leave();
+                ASSERT_EQ(race->screen(), nullptr);
+            }
+            race->t.dialogs->clear();
+            race->tab.btnGOC->click();
+            ASSERT_TRUE(race->screen());
+            EXPECT_TRUE(race->shown().isEmpty()) << race->shown().join('|').toStdString();
+            EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), 1);
+        }
+        ASSERT_TRUE(race->drive(3, 8));
+        race->screen()->Timer2->stop();
+        EXPECT_EQ(race->rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                            "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                            "ORDER BY Manga, CambioCarril, Carril")),
+                  segmentRows(0, 2) + segmentRows(1, 3));
+        EXPECT_EQ(race->general(), (QStringList{"1|5", "2|5", "3|5", "4|5"}));
+    }
+}
+
 // A race file made before the runs were numbered (no HeatRun table, no
 // Historial.Run) opens and resumes: its laps stay, the heat goes on in the
 // segment its laps reach, and the laps after it carry their run.
