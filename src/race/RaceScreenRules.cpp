@@ -1,6 +1,7 @@
 #include "RaceScreenRules.h"
 
 #include "RaceFiles.h"
+#include "HeatRunStore.h"
 
 #include "Arvendo.h"
 #include "Database.h"
@@ -207,6 +208,15 @@ Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
         // no result of any heat, and gets the column its heats use.
         if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
         if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
+        // Where the heat was goes with its laps: it starts again on its
+        // first segment, with nothing aborted, ended or running, and its
+        // runs numbered on from the last.
+        if (Status s = ensureHeatRunSchema(db); !s.ok()) return s;
+        if (Status s = db.exec(QStringLiteral("UPDATE HeatRun SET CambioCarril = 0, VoidRun = 0, Aborted = 0, Ended = 0, "
+                                              "Running = 0 WHERE Manga = ?"),
+                               {manga});
+            !s.ok())
+            return s;
         if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
                                {QStringLiteral("Empezada"), manga});
             !s.ok())
