@@ -19,7 +19,7 @@ class ActiveRun;
 QStringList heatSeatCodes(const Table2D& plan, const ActiveRun& run, int manga);
 
 // Deletes every record of heat `manga` (its laps, its seats' results, its
-// state back to "Empezada") from the race file the run fixed at its start,
+// state back to "Empezada" and to its first segment) from the race file the run fixed at its start,
 // in one transaction: a failure deletes nothing.
 Status eraseHeatRecords(Arvendo& app, const RaceSession& session, const ActiveRun& run, int manga);
 

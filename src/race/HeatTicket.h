@@ -39,8 +39,9 @@ struct BoxTicket {
     // seat on lane L).
     Table2D seats;
     // The run whose laps the box's segment held (the one running, ended or
-    // aborted there, or the last that drove it): the laps a box writes go
-    // with that run's. 0: none has driven it yet.
+    // aborted there, or the last that drove it whose laps were not erased):
+    // the laps a box writes go with that run's. 0: none has driven it yet,
+    // or none of those that did stands.
     int segmentRun = 0;
 };
 // Where the heat of `run` is now, its seats `clas` (in lane order).

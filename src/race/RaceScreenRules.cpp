@@ -1,8 +1,7 @@
 #include "RaceScreenRules.h"
 
-#include "HeatRunStore.h"
-
 #include "RaceFiles.h"
+#include "HeatRunStore.h"
 
 #include "Arvendo.h"
 #include "Database.h"
@@ -209,6 +208,9 @@ Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
         // no result of any heat, and gets the column its heats use.
         if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
         if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
+        // Where the heat was goes with its laps: it starts again on its
+        // first segment, with nothing aborted, ended or running, and its
+        // runs numbered on from the last.
         if (Status s = heatRunErased(db, manga); !s.ok()) return s;
         if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
                                {QStringLiteral("Empezada"), manga});

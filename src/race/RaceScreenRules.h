@@ -98,8 +98,9 @@ CellStyle raceTableCellStyle(const Table2D& entre, const Table2D& clas, int r, i
 QString raceTableHtml(const QString& title, const QStringList& captions, const Table2D& entre, const Table2D& clas);
 
 // "Repetir manga": deletes the heat's laps of Historial, its General rows
-// of the seats' codes and sets its EstadoCarrera row to "Empezada", in one
-// transaction of the race file: all or nothing.
+// of the seats' codes, sets its EstadoCarrera row to "Empezada" and its
+// stored state (HeatRun) back to its first segment, in one transaction of
+// the race file: all or nothing.
 Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes);
 
 // The arguments of frmGeneral's PreparaTrue for "Imp General".

@@ -60,7 +60,9 @@ StoredHeatRun heatRunOf(const ActiveRun& run)
     s.voidRun = run.stage().voidRun();
     s.aborted = run.stage().phase() == HeatPhase::Aborted || s.voidRun != 0;
     s.ended = run.stage().laneChangePending();
-    s.running = run.stage().phase() == HeatPhase::Running;
+    // A heat launched again in a segment that was running goes on in that
+    // run until the counter sends something: it is still running.
+    s.running = run.stage().phase() == HeatPhase::Running || run.stage().interruptedRun() != 0;
     return s;
 }
 

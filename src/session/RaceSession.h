@@ -288,12 +288,13 @@ public:
         if (it == facts_.runSegments.end()) return std::nullopt;
         return it->second;
     }
-    // The last run that drove lane segment `segment` of heat `manga` (0: none
-    // this run knows of).
+    // The last run that drove lane segment `segment` of heat `manga` and
+    // whose laps were not erased (0: none this run knows of).
     int lastRunOn(int manga, int segment) const
     {
         for (auto it = facts_.runSegments.rbegin(); it != facts_.runSegments.rend(); ++it)
-            if (it->second == std::pair<int, int>{manga, segment}) return it->first;
+            if (it->second == std::pair<int, int>{manga, segment} && !facts_.stage.runErased(it->first))
+                return it->first;
         return 0;
     }
     // The lane change's time came: true when it was still pending (then it

@@ -325,6 +325,110 @@ TEST(AbortedSegment, TheCounterRestartingDuringTheRepeatsConfirmationKeepsTheRer
     }
 }
 
+// A segment the race was left in while it ran (its countdown and two laps
+// a lane, no end) goes on in that run however many times the race is
+// launched again, killed or left with "Salir carrera", before the counter
+// sends anything more: its next start runs the segment again, and the laps
+// of the run left go.
+TEST(AbortedSegment, ASegmentLeftWhileItRanIsRunAgainAfterEveryRelaunch)
+{
+    for (const std::vector<Left>& relaunches :
+         {std::vector<Left>{Left::SalirCarrera}, std::vector<Left>{Left::SalirCarrera, Left::SalirCarrera},
+          std::vector<Left>{Left::Killed, Left::SalirCarrera}, std::vector<Left>{Left::SalirCarrera, Left::Killed}}) {
+        SCOPED_TRACE(relaunches.size());
+        SCOPED_TRACE(int(relaunches.front()));
+        const test::RaceRun::SavedRace saved = test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4"));
+        auto race = std::make_unique<LiveRace>(saved);
+        race->tab.btnGOC->click();
+        ASSERT_TRUE(race->screen());
+        ASSERT_TRUE(race->drive(2));
+        race->laneChange();
+        const auto items = race->device.segmentItems(2);
+        ASSERT_TRUE(race->device.send(items, 0, items.size() - 1));
+        ASSERT_TRUE(waitUntil([&] { return race->laps() >= 16; }, 60000));
+        for (const Left left : relaunches) {
+            QTemporaryDir scratch;
+            if (left == Left::Killed) {
+                test::RaceRun::SavedRace copy = saved;
+                copy.copyFrom = copyAsKilled(race->path, scratch);
+                race.reset();
+                race = std::make_unique<LiveRace>(copy);
+            } else {
+                race->leave();
+                ASSERT_EQ(race->screen(), nullptr);
+            }
+            race->t.dialogs->clear();
+            race->tab.btnGOC->click();
+            ASSERT_TRUE(race->screen());
+            EXPECT_TRUE(race->shown().isEmpty()) << race->shown().join('|').toStdString();
+            EXPECT_EQ(vk::test::runNow(race->session).CambioCarrilEnCurso(), 1);
+        }
+        ASSERT_TRUE(race->drive(3, 8));
+        race->screen()->Timer2->stop();
+        EXPECT_EQ(race->rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                            "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                            "ORDER BY Manga, CambioCarril, Carril")),
+                  segmentRows(0, 2) + segmentRows(1, 3));
+        EXPECT_EQ(race->general(), (QStringList{"1|5", "2|5", "3|5", "4|5"}));
+    }
+}
+
+// "Repetir Manga" erases the heat and starts it again from its first
+// segment, whatever the heat's stored state said before: a segment 2
+// aborted and repeated with its laps kept (the question "Sí", the erase
+// "No"), or a segment 2 the race was left in while it ran and launched
+// again. The new screen asks nothing of the erased heat, and the counter's
+// next segment is segment 1, on its lanes.
+TEST(AbortedSegment, ARepeatedHeatStartsAfreshWhateverItsStoredStateSaid)
+{
+    enum class Before { AbortedRepeatedLapsKept, LeftWhileRunning };
+    for (const Before before : {Before::AbortedRepeatedLapsKept, Before::LeftWhileRunning}) {
+        SCOPED_TRACE(int(before));
+        LiveRace race(test::RaceRun::numberedRace(kLanes, 2, QStringLiteral("1,2,3,4")));
+        race.tab.btnGOC->click();
+        ASSERT_TRUE(race.screen());
+        ASSERT_TRUE(race.drive(2));
+        race.laneChange();
+        race.t.dialogs->clear();
+        if (before == Before::AbortedRepeatedLapsKept) {
+            ASSERT_TRUE(race.driveAborted(2));
+            race.t.dialogs->answer(mb::Yes);  // "Quiere repetir el carril?"
+            race.t.dialogs->answer(mb::No);   // "Seguro que quiere eliminar los datos del carril?"
+            ASSERT_TRUE(runToTimeout(race.t, *race.screen()->Timer3));
+            ASSERT_EQ(race.shown().size(), 2) << race.shown().join('|').toStdString();
+        } else {
+            // The countdown and two laps a lane, no end; "Salir carrera", "GO!!".
+            const auto items = race.device.segmentItems(2);
+            ASSERT_TRUE(race.device.send(items, 0, items.size() - 1));
+            ASSERT_TRUE(waitUntil([&] { return race.laps() >= 16; }, 60000));
+            race.leave();
+            ASSERT_EQ(race.screen(), nullptr);
+            race.t.dialogs->clear();
+            race.tab.btnGOC->click();
+            ASSERT_TRUE(race.screen());
+            ASSERT_TRUE(race.shown().isEmpty()) << race.shown().join('|').toStdString();
+        }
+        ASSERT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 1);
+
+        race.t.dialogs->clear();
+        race.t.dialogs->answer(mb::Yes);  // "Seguro que quiere eliminar todos los datos de esta manga?"
+        const QPointer<frmCarreraVPT> old = race.screen();
+        race.tool("repmanga");
+        ASSERT_TRUE(race.waitForRestart(old));
+        EXPECT_EQ(race.shown(), QStringList{"Seguro que quiere eliminar todos los datos de esta manga?"});
+        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 0);
+        EXPECT_EQ(race.laps(), 0);
+
+        ASSERT_TRUE(race.drive(3));
+        race.screen()->Timer2->stop();
+        EXPECT_EQ(race.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta), Manga "
+                                           "FROM Historial GROUP BY Manga, CambioCarril, Carril, CodiPilot "
+                                           "ORDER BY Manga, CambioCarril, Carril")),
+                  segmentRows(0, 3));
+        EXPECT_EQ(race.general(), (QStringList{"1|3", "2|3", "3|3", "4|3"}));
+    }
+}
+
 // A race file made before the runs were numbered (no HeatRun table, no
 // Historial.Run) opens and resumes: its laps stay, the heat goes on in the
 // segment its laps reach, and the laps after it carry their run.

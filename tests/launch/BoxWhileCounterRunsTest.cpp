@@ -12,6 +12,10 @@
 #include "TabGeneral.h"
 #include "frmMasMenos.h"
 #include "frmModMan.h"
+#include "frmCarreraGen.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -447,6 +451,63 @@ TEST(CorrectionBoxes, ALapTypedForARunTheOperatorVoidsIsRefusedAndTold)
         EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer4));
         EXPECT_EQ(race.general(), row.repeat ? (QStringList{"101|2", "102|2", "103|2", "104|2"})
                                              : (QStringList{"101|3", "102|2", "103|2", "104|2"}));
+    }
+}
+
+// Segment 1 aborted after two laps a lane, the question answered "Sí" and
+// the erase "Sí": its run's laps are gone. A box opened after that, with
+// the cars still, writes to segment 1 as it stands: "Vuelta +" for lane 1
+// (pilot 101, from the standings: the race screen's tool is off between
+// segments) and "Mod. Man." for lane 2 (102: 5 laps, 2.950 on lap 3) are
+// stored, with no run (none of the segment's stands), and nothing is told.
+// The counter then runs the segment again, two laps a lane: each lane counts
+// its highest lap and the laps typed.
+TEST(CorrectionBoxes, ABoxOpenedAfterTheAbortedRunWasErasedWritesItsLaps)
+{
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual);
+        LiveRace race(Arvendo::Castellano);
+        ASSERT_TRUE(race.startsAndDrivesTwo());
+        ASSERT_TRUE(race.device.phase(link::Phase::FaseAbortada));
+        ASSERT_TRUE(waitUntil([&] { return race.screen()->heatPhase() == HeatPhase::Aborted; }, 30000));
+        race.t.dialogs->clear();
+        race.t.dialogs->answer(mb::Yes);  // "Quiere repetir el carril?"
+        race.t.dialogs->answer(mb::Yes);  // "Seguro que quiere eliminar los datos del carril?"
+        ASSERT_TRUE(runToTimeout(race.t, *race.screen()->Timer3));
+        ASSERT_EQ(race.laps(), 0);
+        race.t.dialogs->clear();
+        if (manual) {
+            const auto typed = test::whileModal<frmModMan>([&](frmModMan* m) {
+                m->GModMan->item(1, 1)->setText(QStringLiteral("5"));
+                m->GModMan->item(1, 2)->setText(QStringLiteral("2.950"));
+                m->GModMan->item(1, 3)->setText(QStringLiteral("3"));
+                race.t.dialogs->answer(mb::Yes);  // "Seguro que quiere continuar?"
+                m->Command17->click();            // "Aceptar"
+            });
+            race.tool("ModMan");
+            EXPECT_EQ(race.shown(), QStringList{QStringLiteral("Seguro que quiere continuar?")});
+        } else {
+            race.tool("carreragen");
+            frmCarreraGen* standings = race.run->standings();
+            ASSERT_TRUE(standings);
+            const auto typed = test::whileModal<frmMasMenos>([&](frmMasMenos* box) {
+                box->mskMasMenos->setText(QStringLiteral("1"));
+                box->Command12->click();  // "Aceptar"
+            });
+            QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+            QApplication::sendEvent(standings, &plus);
+            ASSERT_TRUE(typed.ran());
+            EXPECT_TRUE(race.shown().isEmpty()) << race.shown().join('|').toStdString();
+        }
+        EXPECT_EQ(test::queryRows(race.path, QStringLiteral("SELECT Manga, CambioCarril, Carril, CodiPilot, Vuelta, "
+                                                           "Tiempo, Run FROM Historial ORDER BY rowid")),
+                  manual ? (QStringList{"1|0|2|102|3|2950|", "1|0|2|102|5|9999999|"})
+                         : QStringList{"1|0|1|101|0|9999999|"});
+        ASSERT_TRUE(race.startsAndDrivesTwo());
+        EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), 0);
+        EXPECT_TRUE(runToTimeout(race.t, *race.screen()->Timer4));
+        EXPECT_EQ(race.general(), manual ? (QStringList{"101|2", "102|5", "103|2", "104|2"})
+                                         : (QStringList{"101|3", "102|2", "103|2", "104|2"}));
     }
 }
 

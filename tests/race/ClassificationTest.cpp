@@ -169,6 +169,38 @@ TEST(CarregaGen, SegmentsUpToTheGivenOneAndTheWholeRace)
     EXPECT_EQ(c.resum("VoltesTotals", 10), 0);
 }
 
+// After the rotation's last lane change the heat rests at -1 with the seats
+// on its last segment's lanes. A recomputation asked for the running
+// segment then (a heat launched again at its rest, "Repetir Manga"
+// answered No) counts every segment of the heat, as each lap counts them;
+// one asked for another segment counts that one.
+TEST(CarregaGen, TheRunningSegmentAtTheRotationsRestCountsItsLastSegment)
+{
+    Classified c;
+    // Team 10: 4 laps in segment 0 on lane 1, 2 in segment 3 on lane 4, one
+    // added by hand there; team 20: 3 laps in segment 2.
+    c.laps(10, 1, 1, 0, 4, 0);
+    c.laps(10, 4, 1, 3, 2, 100000);
+    c.lap(10, 4, 1, 3, 0, 9999999, QVariant());
+    c.laps(20, 3, 1, 2, 3, 0);
+    vk::test::liveFacts(c.s).CambioCarrilEnCurso = -1;
+    c.lc.CarregaGen(-1);
+    EXPECT_EQ(c.num(10, gen::Laps), 7);
+    EXPECT_EQ(c.num(10, gen::SegmentLaps), 3);
+    EXPECT_EQ(c.num(10, gen::RaceLaps), 7);
+    EXPECT_EQ(c.num(10, gen::Added), 1);
+    EXPECT_EQ(c.num(20, gen::Laps), 3);
+    EXPECT_EQ(c.generalOrder().front(), 10);
+    EXPECT_EQ(c.resum("VoltesTotals", 10), 7);
+    EXPECT_EQ(c.resum("VoltesTotals", 20), 3);
+
+    // The segment before the running one reads what it holds.
+    vk::test::liveFacts(c.s).CambioCarrilEnCurso = 3;
+    c.lc.CarregaGen(2);
+    EXPECT_EQ(c.num(10, gen::Laps), 4);
+    EXPECT_EQ(c.num(20, gen::Laps), 3);
+}
+
 // "V. Rápida" is the competitor's fastest real lap of the race, whatever
 // lane, segment or heat it came in, shown as the lap counter writes it.
 TEST(CarregaGen, FastLapIsTheLowestRealTimeOfTheRace)

@@ -1,6 +1,7 @@
 // "Repetir manga" without the window: the heat's records leave the run's
 // race file, those of its seats in the run's plan only.
 #include "HeatRepeat.h"
+#include "HeatRunStore.h"
 #include "RaceFileKit.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ TEST(HeatRepeat, ErasesTheHeatsRecordsOfItsSeatsAndNothingElse)
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO General (CodiPilot, Pasada) VALUES (?, ?)"), {code, pass}).ok());
     for (int heat : {1, 2})
         ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (?, 'Terminada')"), {heat}).ok());
+    // Heat 2 was left with its segment 2 aborted in run 3, its laps void.
+    ASSERT_TRUE(ensureHeatRunSchema(db).ok());
+    ASSERT_TRUE(saveHeatRun(db, StoredHeatRun{2, 1, 3, 3, true, false, false}).ok());
 
     const Status erased = eraseHeatRecords(f.t.app, f.s, run, 2);
     ASSERT_TRUE(erased.ok()) << erased.error().description.toStdString();
@@ -52,6 +56,10 @@ TEST(HeatRepeat, ErasesTheHeatsRecordsOfItsSeatsAndNothingElse)
     EXPECT_EQ(column(db, QStringLiteral("SELECT CodiPilot FROM General ORDER BY CodiPilot")), (QStringList{"11", "12"}));
     EXPECT_EQ(column(db, QStringLiteral("SELECT Estado FROM EstadoCarrera ORDER BY Manga")),
               (QStringList{"Terminada", "Empezada"}));
+    // It starts again on its first segment, its runs numbered on.
+    Result<std::optional<StoredHeatRun>> state = loadHeatRun(db);
+    ASSERT_TRUE(state.ok() && state->has_value());
+    EXPECT_EQ(**state, (StoredHeatRun{2, 0, 3, 0, false, false, false}));
 }
 
 TEST(HeatRepeat, AQuickRacesHeatHasNoAdditionalSeat)

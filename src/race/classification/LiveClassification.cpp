@@ -118,7 +118,11 @@ Status LiveClassification::recompute(int CambioCarril)
 
     resetGeneralFigures();
     const bool repeated = heatInRepeatedPass(*run, session_.ArrayMangas.rowCount());
-    if (CambioCarril >= 0) countTalliedLaps(CambioCarril, repeated);
+    // The running segment counts as each lap counts it: at the rotation's
+    // rest (-1 after its last lane change) the seats stay on its last
+    // segment's lanes, and every segment of the heat counts.
+    const int last = CambioCarril == run->CambioCarrilEnCurso() ? standingsSegment(*run) : CambioCarril;
+    if (last >= 0) countTalliedLaps(last, repeated);
     rankGeneralAndTotal(first);
     Q_EMIT standingsChanged();
     return first;

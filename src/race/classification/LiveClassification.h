@@ -60,7 +60,8 @@ public:
     std::optional<int> runningSegment() const;
 
     // The whole recomputation; every failing step is reported through the
-    // error reporter and the next step runs.
+    // error reporter and the next step runs. The running segment counts as
+    // the laps count it (standingsSegment): at the rotation's rest, its last.
     void CarregaGen(int CambioCarril);
     // The same, returning the first failure instead of reporting it.
     Status recompute(int CambioCarril);
