@@ -5,7 +5,8 @@ the controls clicked with the mouse where the accessibility bridge shows
 them, the cells of a grid typed into, the lap counter a pseudo-terminal
 linked as COM1 that sends lapsim's frames a piece at a time
 (counter_pty.py). Each scenario runs on a race of 2 lanes by pilots 101
-and 102 (seat 1, seat 2) that prepare_race.py makes, in Castilian (es) or
+and 102 (seat 1, seat 2; teams 1 and 2 where it says so) that
+prepare_race.py makes, in Castilian (es) or
 English (en), and reads the race file afterwards: every lap row's heat
 (Manga), segment (CambioCarril), lane (Carril), pilot (CodiPilot) and run
 (Run), and what the windows show where it says so.
@@ -18,16 +19,30 @@ Scenarios:
   The typed rows replace lane 2's laps of segment 1, under pilot 102.
 - manual-over-start: "Mod. Man." opened after the lane change, lane 2 typed;
   the counter starts segment 2 and 2 laps a lane come (a second attempt:
-  the laps with no countdown); "Aceptar", "Sí". The answer is refused and
-  the operator told that the counter started; the driven laps stay.
+  the laps with no countdown); "Aceptar", "Sí". The answer is refused: one
+  box says the counter started heat 1 (lane change 2), nothing typed is
+  stored, and the driven laps stay (segment 2's with run 2).
 - coma-over-start: "Finalizar Manga" after the lane change; while the coma
   panel shows, the counter starts segment 2 and 2 laps a lane come;
-  "Aceptar la coma". The operator is told, no result is written, every lap
-  stays in heat 1 where it was driven.
-- correction-then-void: "Vuelta +" typed for lane 1 during segment 1 and
-  left open; the counter aborts (A7); the abort's question comes over the
-  box and is answered "Sí", "Sí" (the run's laps erased); "Aceptar" in the
-  box is refused and the operator told; no hand row is stored.
+  "Aceptar la coma". One box says the counter started heat 1 (lane change
+  2), the panel closes, no result is written, every lap stays in heat 1
+  where it was driven.
+- correction-then-void: "Vuelta +" typed for lane 1 (pilot 101) during
+  segment 1 and left open; the counter aborts (A7); the abort's question
+  comes over the box. Answered "Sí", "Sí" (the run's laps erased):
+  "Aceptar" in the box is refused, one box says the laps of heat 1 (lane
+  change 1) were voided, no hand row is stored, and the rerun's 2 laps a
+  lane are all the race screen counts. Answered "No" (a second attempt):
+  the seats go to segment 2, the lap is stored in segment 1 under 101 with
+  the aborted run's number, and counts (3 and 2).
+- driver-change-after-relaunch: a race of teams, Equipo1 (11 at the wheel,
+  12) and Equipo2 (21, 22). Segment 1, 2 laps a lane, ended (A4); the
+  program killed (-9) before the lane change and started again, "GO!!",
+  its question "La manga 1 se dejó al terminar su cambio de carril 1 ..."
+  answered "No"; "Resumida" > "Cambio Piloto": Equipo1, pilot 12,
+  "Aplicar cambios desde inicio cambio de carril" on, "Aplicar". No box;
+  segment 1's laps keep Historial.Pilot 11 and 21, 12's stint is open, and
+  segment 2's laps (Equipo1 on lane 2) carry 12.
 - hand-laps-after-relaunch: list 1,2,. Segment 1, 2 laps a lane; segment 2,
   lap 1 a lane, "Vuelta +" lane 2 count 2 (pilot 101), "Vuelta -" lane 1
   (pilot 102); the program killed (-9) and started again, "GO!!"; lap 2 a
@@ -39,13 +54,14 @@ Scenarios:
   race file agree: 5 and 2.
 
   heat_boxes.py --build BUILD --scenario NAME [--scenario NAME]...
-                [--language es|en] [--keep DIR]
+                [--language es|en|both] [--keep DIR] [--shots DIR]
 
 Without --language each scenario runs in its own language of CI (the
 table below, alternating); --language both runs both. All the scenarios of
 a run share one display and one set of buses (outside.sh). Prints one
 line per scenario, language and attempt, what was seen (the rows, the boxes
-with their texts), and exits 1 when one failed.
+with their texts), and exits 1 when one failed. With --shots, the screen is
+pictured as each box answered with its only button shows (the refusals).
 """
 import argparse
 import os
@@ -70,20 +86,31 @@ NO_TIME = 9999999
 
 # The captions the operator reads, in each language ("Mod. Man.", "Vuelta +"
 # and "Vuelta -" keep their design captions; the manual entry box has one
-# language).
+# language), and the boxes that refuse an answer the heat has moved past (%d
+# the lane change, counted from 1).
 WORDS = {
     "es": dict(idioma=1, tab="Carreras", open="PANTALLA CARRERA", screen="Carrera", repeat="Repetir Manga", yes="Sí",
                no="No", finish="Finalizar Manga", back="Cambio de carril anterior", accept="Aceptar",
                coma="Aceptar la coma", standings="Clasificación provisional", laps_word="T. vueltas",
                total="Total vueltas:", quantity="Cantidad", cancel="Cancelar",
-               started="El cuenta vueltas ha dado la salida en la manga 1",
-               aborted="La manga 1 se ha abortado mientras se esperaba la respuesta"),
+               started="El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril %d) mientras se esperaba "
+                       "la respuesta: no se ha hecho nada, y la manga sigue como la lleva el cuenta vueltas.",
+               voided="Las vueltas de la manga 1 (cambio de carril %d) se han anulado mientras se esperaba la "
+                      "respuesta: no se ha hecho nada.",
+               left="La manga 1 se dejó al terminar su cambio de carril 1,", summary="Resumida",
+               change_driver="Cambio Piloto", teams="Equipos", drivers="Pilotos Equipo", apply="Aplicar",
+               close="Cerrar", from_start="Aplicar cambios desde inicio cambio de carril"),
     "en": dict(idioma=2, tab="Races", open="SCREEN Race", screen="Race", repeat="Repeat Heat", yes="Yes", no="No",
                finish="Finish Heat", back="Lane Previous", accept="Accept", coma="Accept the section",
                standings="Clasification provisional", laps_word="T. Laps", total="Total laps:", quantity="Quantity",
                cancel="Cancel",
-               started="The lap counter started heat 1",
-               aborted="Heat 1 was aborted while the answer was awaited"),
+               started="The lap counter started heat 1 (lane change %d) while the answer was awaited: nothing was "
+                       "done, and the heat goes on as the lap counter runs it.",
+               voided="The laps of heat 1 (lane change %d) were voided while the answer was awaited: nothing was "
+                      "done.",
+               left="Heat 1 was left at the end of its lane change 1,", summary="Resumida",
+               change_driver="Change Pilot", teams="Teams", drivers="Team Drivers", apply="Add driver",
+               close="Close", from_start="Apply changes from start changing lanes"),
 }
 MANUAL = "Entrada de datos manual"
 
@@ -92,11 +119,15 @@ class Program(ral.Attempt):
     """The program in a prepared folder, the counter on its COM1; killed and
     started again in the same folder when the scenario says so."""
 
-    def __init__(self, build, folder, log, listener, words):
+    def __init__(self, build, folder, log, listener, words, shots=None):
         super().__init__(build, folder, log, listener)
         self.w = words
         self.counter = counter_pty.Counter(folder, 2)
         self.seen = []
+        # Where each box collect_alerts answers is pictured first (the whole
+        # screen, PNG), and the pictures taken.
+        self.shots = shots
+        self.pictures = []
 
     def start(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -121,6 +152,18 @@ class Program(ral.Attempt):
     def note(self, text):
         self.seen.append(text)
 
+    def picture(self):
+        """The whole screen, as the operator sees it now, into the shots'
+        folder (when there is one)."""
+        if not self.shots:
+            return
+        self.pump(0.8)
+        path = "%s-%d.png" % (self.shots, len(self.pictures) + 1)
+        subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=False)
+        self.pictures.append(path)
+        self.note("screen pictured: %s" % path)
+
     # -- the race screen
     def in_screen(self, name, role):
         return name == self.w["screen"]
@@ -143,8 +186,10 @@ class Program(ral.Attempt):
 
     def open_race(self, boxes_answer=None):
         """"PANTALLA CARRERA" and "GO!!": the race screen on heat 1. Boxes the
-        start shows are noted and answered `boxes_answer` (a button name)."""
+        start shows are noted and answered `boxes_answer` (a button name);
+        returns their texts."""
         self.step = "open"
+        said = []
         self.click(self.wait(self.w["tab"], "page tab", timeout=120))
         self.pump(0.3)
         self.click(self.wait(self.w["open"], "push button"))
@@ -155,13 +200,15 @@ class Program(ral.Attempt):
                     and not self.boxes():
                 break
             for title, texts, box in self.boxes():
-                self.note("box at GO!!: %s %s" % (title, texts))
+                self.note("box at GO!!: %s %s -> %s" % (title, texts, boxes_answer))
                 if boxes_answer is None:
                     raise Failed("a box at GO!!: %s" % texts)
+                said.append(texts)
                 self.click(self.button(box, boxes_answer))
                 self.pump(1.0)
             self.pump(0.3)
         self.pump(1.0)
+        return said
 
     # -- boxes
     def boxes(self):
@@ -245,6 +292,7 @@ class Program(ral.Attempt):
                 if a11y._safe(w.get_role_name, "") == "alert":
                     said.append(" ".join(texts))
                     self.note("box %r: %s" % (t, texts))
+                    self.picture()
                     b = a11y.find(w, None, "push button")
                     if b is not None:
                         self.click(b)
@@ -361,6 +409,35 @@ class Program(ral.Attempt):
         n = a11y._safe(lambda: Atspi.Text.get_character_count(t), 0) or 0
         return a11y._safe(lambda: Atspi.Text.get_text(t, 0, n), "") or ""
 
+    # -- the team roster ("Cambio Piloto")
+    def roster(self, timeout=20):
+        """The roster box: the dialog with the tick "Aplicar cambios desde
+        inicio cambio de carril"."""
+        end = time.monotonic() + timeout * SLOW
+        while time.monotonic() < end:
+            for t, texts, w in self.boxes():
+                if self.w["from_start"] in texts:
+                    return w
+            self.pump(0.2)
+        raise Failed("no roster; windows: %s" % self.describe())
+
+    def choose_cell(self, box, grid, text):
+        """A click on the cell that shows `text` in the grid named `grid`."""
+        table = a11y.find(box, grid, "table")
+        if table is None:
+            raise Failed("no grid %r in the roster" % grid)
+        end = time.monotonic() + 10 * SLOW
+        while time.monotonic() < end:
+            a11y._safe(table.clear_cache)
+            cell = next((c for c in self.cells(table) if a11y._safe(c.get_name, "") == text), None)
+            if cell is not None:
+                self.click(cell)
+                self.pump(0.8)
+                return
+            self.pump(0.3)
+        raise Failed("no %r in the grid %r: %s" % (text, grid, [a11y._safe(c.get_name, "") for c in
+                                                                 self.cells(table)]))
+
     # -- the race file
     def query(self, sql, args=()):
         c = sqlite3.connect(os.path.join(self.folder, "data", RACE + ".mdb"), timeout=10)
@@ -425,10 +502,12 @@ class Program(ral.Attempt):
         return out, names
 
 
-def prepare(build, folder, language, change):
+def prepare(build, folder, language, change, teams=False):
+    """The race of pilots 101 and 102, or of teams 1 and 2 (pilots 11 and 12,
+    21 and 22)."""
     subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"), folder,
-                    "--lanes", "2", "--heats", "1", "--fresh", "--name", RACE, "--first-code", "101", "--change",
-                    change], check=True, stdout=subprocess.DEVNULL)
+                    "--lanes", "2", "--heats", "1", "--fresh", "--name", RACE, "--first-code", "1" if teams else "101",
+                    "--change", change] + (["--teams"] if teams else []), check=True, stdout=subprocess.DEVNULL)
     second_copy.write_language(folder, WORDS[language]["idioma"])
 
 
@@ -476,6 +555,13 @@ def manual_during_segment(p, late):
     return faults
 
 
+def told_once(said, text):
+    """The faults when the boxes `said` are not this one box."""
+    if len(said) != 1 or text not in said[0]:
+        return ["the boxes said %s, not only %r" % (said, text)]
+    return []
+
+
 def manual_over_start(p, countdown):
     p.open_race()
     p.drive(2)
@@ -488,13 +574,19 @@ def manual_over_start(p, countdown):
     p.click(p.button(box, "Aceptar"))
     p.answer_alert(p.w["yes"])
     said = p.collect_alerts(3)
-    faults = []
-    if not any(p.w["started"] in s for s in said):
-        faults.append("no box said the counter started (boxes: %s)" % said)
-    seg2 = [(r[1], r[2], r[3], r[6]) for r in p.laps() if r[1] == 1]
-    want = [(1, 1, 102, 1), (1, 2, 101, 1), (1, 1, 102, 2), (1, 2, 101, 2)]
-    if sorted(seg2) != sorted(want):
-        faults.append("segment 2 holds %s, not the 2 driven laps a lane %s" % (seg2, want))
+    faults = told_once(said, p.w["started"] % 2)
+    if ral.showing(box):
+        faults.append("the manual entry box is still open")
+    # Segment 1 as driven (run 1), segment 2's 2 laps a lane (run 2) with the
+    # seats swapped, and no row typed by hand.
+    want = sorted([(0, 1, 101, 1, k) for k in (1, 2)] + [(0, 2, 102, 1, k) for k in (1, 2)] +
+                  [(1, 1, 102, 2, k) for k in (1, 2)] + [(1, 2, 101, 2, k) for k in (1, 2)])
+    got = sorted((r[1], r[2], r[3], r[5], r[6]) for r in p.laps())
+    if got != want:
+        faults.append("the laps are %s, not the driven ones %s" % (got, want))
+    hand = p.query("SELECT CambioCarril, Carril, Vuelta, Tiempo FROM Historial WHERE Vuelta <= 0 OR Tiempo = 2950")
+    if hand:
+        faults.append("a typed row was stored: %s" % hand)
     return faults
 
 
@@ -518,41 +610,117 @@ def coma_over_start(p, _):
     p.click(coma)
     p.pump(1.0)
     said = p.collect_alerts(3)
-    faults = []
-    if not any(p.w["started"] in s for s in said):
-        faults.append("no box said the counter started (boxes: %s)" % said)
+    faults = told_once(said, p.w["started"] % 2)
+    p.pump(1.0)
+    if ral.showing(coma):
+        faults.append("the coma panel still shows")
     general = p.query("SELECT CodiPilot, TotalVueltas FROM General ORDER BY CodiPilot")
     p.note("General: %s" % general)
     if general:
         faults.append("the heat's result was written: General %s" % general)
-    heat1 = sorted((r[1], r[2], r[3], r[6]) for r in p.laps() if r[6] > 0)
-    want = sorted([(0, 1, 101, k) for k in (1, 2)] + [(0, 2, 102, k) for k in (1, 2)] +
-                  [(1, 2, 101, k) for k in (1, 2)] + [(1, 1, 102, k) for k in (1, 2)])
+    heat1 = sorted((r[1], r[2], r[3], r[5], r[6]) for r in p.laps() if r[6] > 0)
+    want = sorted([(0, 1, 101, 1, k) for k in (1, 2)] + [(0, 2, 102, 1, k) for k in (1, 2)] +
+                  [(1, 2, 101, 2, k) for k in (1, 2)] + [(1, 1, 102, 2, k) for k in (1, 2)])
     if heat1 != want or any(r[0] != 1 for r in p.laps()):
         faults.append("the laps are %s, not %s in heat 1" % (heat1, want))
     return faults
 
 
-def correction_then_void(p, _):
+def correction_then_void(p, repeat):
     p.open_race()
     p.drive(2, end=False)
     box = p.open_correction("Vuelta +", 1, 1)
     p.note("Vuelta + typed for lane 1 (pilot 101), quantity 1, left open; the counter aborts (A7)")
     p.counter.abort()
-    # The abort's question comes over the box: repeat the lane, erase its laps.
-    p.answer_alert(p.w["yes"], timeout=30)
-    p.answer_alert(p.w["yes"], timeout=20)
-    p.pump(1.0)
-    p.wait_db("the run's laps erased", lambda: p.lap_count() == 0, timeout=20)
-    p.click(p.button(box, p.w["accept"]))
-    p.pump(1.0)
-    said = p.collect_alerts(3)
     faults = []
-    if not any(p.w["aborted"] in s for s in said):
-        faults.append("no box said the run was aborted (boxes: %s)" % said)
-    hand = p.query("SELECT Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta FROM Historial WHERE Vuelta <= 0")
-    if hand:
-        faults.append("a hand row was stored: %s" % hand)
+    if repeat:
+        # The abort's question comes over the box: repeat the lane, erase its
+        # laps.
+        p.answer_alert(p.w["yes"], timeout=30)
+        p.answer_alert(p.w["yes"], timeout=20)
+        p.pump(1.0)
+        p.wait_db("the run's laps erased", lambda: p.lap_count() == 0, timeout=20)
+        p.click(p.button(box, p.w["accept"]))
+        p.pump(1.0)
+        faults += told_once(p.collect_alerts(3), p.w["voided"] % 1)
+        hand = p.query("SELECT Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta FROM Historial WHERE Vuelta <= 0")
+        if hand:
+            faults.append("a hand row was stored: %s" % hand)
+        # The counter runs segment 1 again: its 2 laps a lane, and none more.
+        p.drive(2, end=False)
+        p.pump(1.5)
+        want = {101: 2, 102: 2}
+    else:
+        # "No": the aborted run's laps stay and the seats go to segment 2; the
+        # lap typed for that run is stored with it and counts.
+        p.answer_alert(p.w["no"], timeout=30)
+        p.wait_db("the lane change to segment 2", lambda: (p.heat_run() or (0, -9))[1] == 1, timeout=20)
+        p.click(p.button(box, p.w["accept"]))
+        p.pump(1.0)
+        said = p.collect_alerts(3)
+        if said:
+            faults.append("boxes said %s" % said)
+        hand = p.query("SELECT Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta FROM Historial WHERE Vuelta <= 0")
+        if hand != [(1, 0, 1, 101, 1, 0)]:
+            faults.append("the hand rows are %s, not lane 1's lap of run 1 [(1, 0, 1, 101, 1, 0)]" % hand)
+        want = {101: 3, 102: 2}
+    if ral.showing(box):
+        p.click(p.button(box, p.w["cancel"]))
+        p.pump(1.0)
+    screen, _ = p.screen_totals()
+    p.note("race screen Total vueltas (seat order 101, 102): %s" % screen)
+    if screen != [str(want[101]), str(want[102])]:
+        faults.append("the race screen shows %s, not %s" % (screen, [want[101], want[102]]))
+    return faults
+
+
+def driver_change_after_relaunch(p, _):
+    """The team race of Equipo1 (pilots 11, 12; 11 has the car) and Equipo2
+    (21, 22; 21 has it)."""
+    p.open_race()
+    p.drive(2)
+    p.note("segment 1 ended: HeatRun %s" % (p.heat_run(),))
+    p.kill()
+    p.start()
+    said = p.open_race(boxes_answer=p.w["no"])
+    faults = []
+    if len(said) != 1 or not any(x.startswith(p.w["left"]) for x in said[0]):
+        faults.append("GO!! showed %s, not only the question %r..." % (said, p.w["left"]))
+    p.note("HeatRun after the answer: %s" % (p.heat_run(),))
+    p.click_tool(p.w["summary"])
+    p.click(p.wait(p.w["change_driver"], "push button", timeout=30))
+    roster = p.roster()
+    p.choose_cell(roster, p.w["teams"], "Equipo1")
+    p.choose_cell(roster, p.w["drivers"], "12")
+    tick = a11y.find(roster, p.w["from_start"], "check box")
+    st = a11y._safe(tick.get_state_set) if tick is not None else None
+    if st is None or not st.contains(Atspi.StateType.CHECKED):
+        faults.append("the tick %r is not on" % p.w["from_start"])
+    p.note("%s: Equipo1, 12, %r on; %s" % (p.w["change_driver"], p.w["from_start"], p.w["apply"]))
+    p.click(p.button(roster, p.w["apply"]))
+    p.pump(1.5)
+    said = p.collect_alerts(2)
+    if said:
+        faults.append("boxes said %s" % said)
+    p.click(p.button(roster, p.w["close"]))
+    p.pump(1.0)
+    stints = p.query("SELECT CodiEquip, codipilots FROM HistorialEquips WHERE horasortida IS NULL ORDER BY CodiEquip")
+    p.note("open stints: %s" % stints)
+    if stints != [(1, 12), (2, 21)]:
+        faults.append("the open stints are %s, not [(1, 12), (2, 21)]" % stints)
+    ended = p.query("SELECT CambioCarril, Carril, CodiPilot, Pilot, COUNT(*) FROM Historial WHERE Vuelta > 0 "
+                    "GROUP BY CambioCarril, Carril, CodiPilot, Pilot ORDER BY CambioCarril, Carril")
+    p.note("segment 1 after the change (CambioCarril, Carril, team, Pilot, laps): %s" % ended)
+    if ended != [(0, 1, 1, 11, 2), (0, 2, 2, 21, 2)]:
+        faults.append("segment 1's laps are %s, not 11's and 21's as driven" % ended)
+    # The next start: segment 2, Equipo1 on lane 2 with its new driver.
+    p.drive(2)
+    rows = p.query("SELECT CambioCarril, Carril, CodiPilot, Pilot, COUNT(*) FROM Historial WHERE Vuelta > 0 "
+                   "GROUP BY CambioCarril, Carril, CodiPilot, Pilot ORDER BY CambioCarril, Carril")
+    p.note("after segment 2: %s" % rows)
+    want = [(0, 1, 1, 11, 2), (0, 2, 2, 21, 2), (1, 1, 2, 21, 2), (1, 2, 1, 12, 2)]
+    if rows != want:
+        faults.append("the laps are %s, not %s" % (rows, want))
     return faults
 
 
@@ -647,19 +815,25 @@ SCENARIOS = {
     "manual-during-segment": (manual_during_segment, "1,2", [False, True], "en"),
     "manual-over-start": (manual_over_start, "1,2", [True, False], "es"),
     "coma-over-start": (coma_over_start, "1,2", [None], "en"),
-    "correction-then-void": (correction_then_void, "1,2", [None], "es"),
+    "correction-then-void": (correction_then_void, "1,2", [True, False], "es"),
     "hand-laps-after-relaunch": (hand_laps_after_relaunch, "1,2,", [None], "en"),
     "take-back-totals": (take_back_totals, "1,2", [None], "es"),
+    "driver-change-after-relaunch": (driver_change_after_relaunch, "1,2", [None], "en"),
 }
+# The scenarios on a race of teams.
+TEAMS = {"driver-change-after-relaunch"}
 
 
-def attempt(build, top, name, language, variant, listener, keep):
+def attempt(build, top, name, language, variant, listener, keep, shots):
     run, change, _, _ = SCENARIOS[name]
     folder = os.path.join(top, "%s-%s" % (name, language))
-    prepare(build, folder, language, change)
+    prepare(build, folder, language, change, teams=name in TEAMS)
     logpath = os.path.join(top, "program.log")
     with open(logpath, "w") as log:
-        p = Program(build, folder, log, listener, WORDS[language])
+        shot = None
+        if shots:
+            shot = os.path.join(shots, "%s-%s%s" % (name, language, "" if variant is None else "-%s" % variant))
+        p = Program(build, folder, log, listener, WORDS[language], shot)
         try:
             p.start()
             faults = run(p, variant)
@@ -686,8 +860,12 @@ def main():
     ap.add_argument("--scenario", action="append", choices=sorted(SCENARIOS) + ["all"])
     ap.add_argument("--language", choices=("es", "en", "both"))
     ap.add_argument("--keep", help="folder that keeps each attempt's working folder and the program's log")
+    ap.add_argument("--shots", help="folder that keeps a picture of the screen as each box the scenario answers "
+                                    "with its only button shows (NAME-LANGUAGE[-VARIANT]-N.png)")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
+    if a.shots:
+        os.makedirs(a.shots, exist_ok=True)
     if not os.environ.get("OUTSIDE_SESSION"):
         here = os.path.join(HERE, "outside.sh")
         os.execve(here, [here, sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
@@ -709,7 +887,8 @@ def main():
             for language in languages:
                 for variant in SCENARIOS[name][2]:
                     started = time.monotonic()
-                    faults, seen = attempt(build, top, name, language, variant, listener, a.keep)
+                    faults, seen = attempt(build, top, name, language, variant, listener, a.keep,
+                                          a.shots and os.path.abspath(a.shots))
                     verdict = "ok" if not faults else "FAILED: " + "; ".join(faults)
                     print("%s %s%s: %s (%.0f s)" % (name, language, "" if variant is None else " %s" % variant,
                                                    verdict, time.monotonic() - started), flush=True)

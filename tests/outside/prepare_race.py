@@ -3,13 +3,17 @@
 velkor-setup makes, then a race by pilots that has run its heats.
 
   prepare_race.py SETUP_TOOL FOLDER [--lanes N] [--heats H] [--name NAME]
-                  [--first-code C] [--change LIST]
+                  [--first-code C] [--change LIST] [--fresh [--teams]]
 
 The race NAME (default "DIEZ") has N lanes (default 10), lane change
 1,...,N (or LIST), N*H pilots (codes C to C+N*H-1, C 1 by default, all of
 them in slot.mdb), a plan of H
 heats of N seats, the current heat H, every heat "Terminada", and for each
 heat a few laps per pilot in Historial and a result row in General.
+With --teams (a race that has not run, --fresh) the race is one of teams
+(kind 2, "Resistencia por equipos a tiempo"): the codes are teams
+("Equipo<code>"), each of two pilots coded <code>1 and <code>2, the first
+of whom has the car (his stint open in HistorialEquips).
 """
 import argparse
 import datetime
@@ -34,7 +38,10 @@ def main():
                     help="a practice (kind Entrenamientos) of N*H pilots instead of a race")
     ap.add_argument("--first-code", type=int, default=1, help="the first pilot's code (the others follow)")
     ap.add_argument("--change", help="the lane-change list (default 1,...,N,)")
+    ap.add_argument("--teams", action="store_true", help="a race of teams of two pilots (with --fresh)")
     a = ap.parse_args()
+    if a.teams and not a.fresh:
+        ap.error("--teams makes a race that has not run: add --fresh")
 
     if os.path.exists(a.folder):
         shutil.rmtree(a.folder)
@@ -47,12 +54,16 @@ def main():
     slot.execute("UPDATE Configuracio SET contavoltes = ?", (a.model,))
     slot.execute("INSERT INTO Clubs (Codi, NomClub) VALUES (1, 'Club')")
     slot.execute("INSERT INTO Pistes (Codi, NomPista, NumCarrils) VALUES (1, 'Pista', ?)", (lanes,))
-    for c in range(first, first + pilots):
-        slot.execute("INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (?, ?, ?, 'Club')",
-                     (c, "Pilot%d" % c, "Apellido%d" % c))
+    drivers = {c: [c * 10 + 1, c * 10 + 2] if a.teams else [c] for c in range(first, first + pilots)}
+    for c, codes in drivers.items():
+        if a.teams:
+            slot.execute("INSERT INTO Equips (Codi, NomEquip) VALUES (?, ?)", (c, "Equipo%d" % c))
+        for d in codes:
+            slot.execute("INSERT INTO Pilots (Codi, Nom, Cognoms, Club) VALUES (?, ?, ?, 'Club')",
+                         (d, "Pilot%d" % d, "Apellido%d" % d))
     slot.execute("INSERT INTO Curses (NomCursa, Pista, Data, TipusCursa, Carrils, Pilot) "
                  "VALUES (?, 'Pista', ?, ?, ?, 1)",
-                 (a.name, datetime.date.today().isoformat(), "6" if a.practice else "0", lanes))
+                 (a.name, datetime.date.today().isoformat(), "6" if a.practice else "2" if a.teams else "0", lanes))
     slot.commit()
     slot.close()
 
@@ -63,7 +74,7 @@ def main():
         return finish(race, first, pilots, 0)
 
     path = os.path.join(a.folder, "data", a.name + ".mdb")
-    shutil.copyfile(os.path.join(a.folder, "bases", "carreravpt.mdb"), path)
+    shutil.copyfile(os.path.join(a.folder, "bases", "CarreraVET.mdb" if a.teams else "carreravpt.mdb"), path)
     race = sqlite3.connect(path)
     change = a.change if a.change is not None else ",".join(str(k) for k in range(1, lanes + 1)) + ","
     race.execute("UPDATE Config SET CambioCarril = ?, CambioCarrilActual = 0, mangaactual = ?, totalmangas = ?, "
@@ -82,7 +93,8 @@ def main():
         for seat in range(lanes):
             code = first + (h - 1) * lanes + seat
             race.execute("INSERT INTO Manga (Ordre, Manga, Codi, Nom, cognoms) VALUES (?, ?, ?, ?, ?)",
-                         (ordre, h, code, "Pilot%d" % code, "Apellido%d" % code))
+                         (ordre, h, code, "Equipo%d" % code if a.teams else "Pilot%d" % code,
+                          "" if a.teams else "Apellido%d" % code))
             ordre += 1
             if a.fresh:
                 continue
@@ -104,6 +116,8 @@ def main():
                 vals += [2, k, 5000 + code * 10]
             race.execute("INSERT INTO General (%s) VALUES (%s)" % (
                 ", ".join('"%s"' % c for c in cols), ", ".join("?" * len(vals))), vals)
+    if a.teams:
+        return finish_teams(race, drivers)
     return finish(race, first, pilots, 1)
 
 
@@ -112,6 +126,22 @@ def finish(race, first, pilots, enmanga):
     for c in range(first, first + pilots):
         race.execute("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga) VALUES (?, ?, ?, ?)",
                      (c, "Pilot%d" % c, "Apellido%d" % c, enmanga))
+    race.commit()
+    race.close()
+    return 0
+
+
+def finish_teams(race, drivers):
+    """The race's teams and their pilots; each team's first pilot has the
+    car from a quarter of an hour ago (an open stint)."""
+    since = (datetime.datetime.now() - datetime.timedelta(minutes=15)).isoformat(timespec="seconds")
+    for team, codes in drivers.items():
+        race.execute("INSERT INTO EquipsCursa (Codi, Nom, Enmanga) VALUES (?, ?, 1)", (team, "Equipo%d" % team))
+        for d in codes:
+            race.execute("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, Enmanga, CodiEquip, NomEquip) "
+                         "VALUES (?, ?, ?, 1, ?, ?)", (d, "Pilot%d" % d, "Apellido%d" % d, team, "Equipo%d" % team))
+        race.execute("INSERT INTO HistorialEquips (CodiEquip, codipilots, horaentrada) VALUES (?, ?, ?)",
+                     (team, codes[0], since))
     race.commit()
     race.close()
     return 0
