@@ -8,8 +8,10 @@ linked as COM1 that sends lapsim's frames a piece at a time
 and 102 (seat 1, seat 2; teams 1 and 2 where it says so) that
 prepare_race.py makes, in Castilian (es) or
 English (en), and reads the race file afterwards: every lap row's heat
-(Manga), segment (CambioCarril), lane (Carril), pilot (CodiPilot) and run
-(Run), and what the windows show where it says so.
+(Manga), segment (CambioCarril), lane (Carril), pilot (CodiPilot), driver
+(Pilot, in a race of teams) and run (Run); that no heat result (General)
+was written, as no scenario accepts a coma; and what the windows show
+where it says so.
 
 Scenarios:
 - manual-during-segment: "Mod. Man." opened on the heat just loaded (the
@@ -542,17 +544,27 @@ def manual_during_segment(p, late):
     if not late:
         p.wait_lane_change(1)
     faults = []
+    # (Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta, Tiempo): the typed
+    # rows in segment 1 under 102, with run 1, the run whose laps they replace.
     lane2 = [r for r in p.laps() if r[2] == 2]
-    want = [(1, 0, 2, 102, 3, 2950), (1, 0, 2, 102, 5, NO_TIME)]
-    got = [(r[0], r[1], r[2], r[3], r[6], r[7]) for r in lane2]
+    want = [(1, 0, 2, 102, 1, 3, 2950), (1, 0, 2, 102, 1, 5, NO_TIME)]
+    got = [(r[0], r[1], r[2], r[3], r[5], r[6], r[7]) for r in lane2]
     if got != want:
         faults.append("lane 2's rows are %s, not %s" % (got, want))
-    lane1 = [(r[1], r[3]) for r in p.laps() if r[2] == 1]
-    if lane1 != [(0, 101)] * 3:
-        faults.append("lane 1's rows are %s" % lane1)
+    lane1 = [(r[0], r[1], r[3], r[5], r[6]) for r in p.laps() if r[2] == 1]
+    if lane1 != [(1, 0, 101, 1, k) for k in (1, 2, 3)]:
+        faults.append("lane 1's rows are %s, not its 3 laps of run 1 under 101" % lane1)
     if said:
         faults.append("boxes said %s" % said)
-    return faults
+    return faults + no_result(p)
+
+
+def no_result(p):
+    """The faults when the race file holds a heat's result (General): no
+    scenario gets its heat to an accepted coma."""
+    general = p.query("SELECT CodiPilot, TotalVueltas, Coma FROM General ORDER BY CodiPilot")
+    p.note("General: %s" % general)
+    return ["the heat's result was written: General %s" % general] if general else []
 
 
 def told_once(said, text):
@@ -580,14 +592,16 @@ def manual_over_start(p, countdown):
     # Segment 1 as driven (run 1), segment 2's 2 laps a lane (run 2) with the
     # seats swapped, and no row typed by hand.
     want = sorted([(0, 1, 101, 1, k) for k in (1, 2)] + [(0, 2, 102, 1, k) for k in (1, 2)] +
-                  [(1, 1, 102, 2, k) for k in (1, 2)] + [(1, 2, 101, 2, k) for k in (1, 2)])
-    got = sorted((r[1], r[2], r[3], r[5], r[6]) for r in p.laps())
+                  [(1, 1, 102, 2, k) for k in (1, 2)] + [(1, 2, 101, 2, k) for k in (1, 2)], key=repr)
+    got = sorted(((r[1], r[2], r[3], r[5], r[6]) for r in p.laps()), key=repr)
     if got != want:
         faults.append("the laps are %s, not the driven ones %s" % (got, want))
     hand = p.query("SELECT CambioCarril, Carril, Vuelta, Tiempo FROM Historial WHERE Vuelta <= 0 OR Tiempo = 2950")
     if hand:
         faults.append("a typed row was stored: %s" % hand)
-    return faults
+    if any(r[0] != 1 for r in p.laps()):
+        faults.append("a lap is stored outside heat 1")
+    return faults + no_result(p)
 
 
 def coma_over_start(p, _):
@@ -614,13 +628,10 @@ def coma_over_start(p, _):
     p.pump(1.0)
     if ral.showing(coma):
         faults.append("the coma panel still shows")
-    general = p.query("SELECT CodiPilot, TotalVueltas FROM General ORDER BY CodiPilot")
-    p.note("General: %s" % general)
-    if general:
-        faults.append("the heat's result was written: General %s" % general)
-    heat1 = sorted((r[1], r[2], r[3], r[5], r[6]) for r in p.laps() if r[6] > 0)
+    faults += no_result(p)
+    heat1 = sorted(((r[1], r[2], r[3], r[5], r[6]) for r in p.laps() if r[6] > 0), key=repr)
     want = sorted([(0, 1, 101, 1, k) for k in (1, 2)] + [(0, 2, 102, 1, k) for k in (1, 2)] +
-                  [(1, 2, 101, 2, k) for k in (1, 2)] + [(1, 1, 102, 2, k) for k in (1, 2)])
+                  [(1, 2, 101, 2, k) for k in (1, 2)] + [(1, 1, 102, 2, k) for k in (1, 2)], key=repr)
     if heat1 != want or any(r[0] != 1 for r in p.laps()):
         faults.append("the laps are %s, not %s in heat 1" % (heat1, want))
     return faults
@@ -646,10 +657,15 @@ def correction_then_void(p, repeat):
         hand = p.query("SELECT Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta FROM Historial WHERE Vuelta <= 0")
         if hand:
             faults.append("a hand row was stored: %s" % hand)
-        # The counter runs segment 1 again: its 2 laps a lane, and none more.
+        # The counter runs segment 1 again: its 2 laps a lane (run 2), and none
+        # more; nothing of run 1 is left.
         p.drive(2, end=False)
         p.pump(1.5)
         want = {101: 2, 102: 2}
+        rows = [(r[1], r[2], r[3], r[5], r[6]) for r in p.laps()]
+        driven = sorted([(0, 1, 101, 2, k) for k in (1, 2)] + [(0, 2, 102, 2, k) for k in (1, 2)], key=repr)
+        if sorted(rows, key=repr) != driven or any(r[0] != 1 for r in p.laps()):
+            faults.append("the rows are %s, not the rerun's %s in heat 1" % (rows, driven))
     else:
         # "No": the aborted run's laps stay and the seats go to segment 2; the
         # lap typed for that run is stored with it and counts.
@@ -663,6 +679,11 @@ def correction_then_void(p, repeat):
         hand = p.query("SELECT Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta FROM Historial WHERE Vuelta <= 0")
         if hand != [(1, 0, 1, 101, 1, 0)]:
             faults.append("the hand rows are %s, not lane 1's lap of run 1 [(1, 0, 1, 101, 1, 0)]" % hand)
+        # The aborted run's laps stay where they were driven.
+        rows = [(r[1], r[2], r[3], r[5], r[6]) for r in p.laps() if r[6] > 0]
+        driven = sorted([(0, 1, 101, 1, k) for k in (1, 2)] + [(0, 2, 102, 1, k) for k in (1, 2)], key=repr)
+        if sorted(rows, key=repr) != driven or any(r[0] != 1 for r in p.laps()):
+            faults.append("the driven rows are %s, not run 1's %s in heat 1" % (rows, driven))
         want = {101: 3, 102: 2}
     if ral.showing(box):
         p.click(p.button(box, p.w["cancel"]))
@@ -671,7 +692,7 @@ def correction_then_void(p, repeat):
     p.note("race screen Total vueltas (seat order 101, 102): %s" % screen)
     if screen != [str(want[101]), str(want[102])]:
         faults.append("the race screen shows %s, not %s" % (screen, [want[101], want[102]]))
-    return faults
+    return faults + no_result(p)
 
 
 def driver_change_after_relaunch(p, _):
@@ -708,20 +729,23 @@ def driver_change_after_relaunch(p, _):
     p.note("open stints: %s" % stints)
     if stints != [(1, 12), (2, 21)]:
         faults.append("the open stints are %s, not [(1, 12), (2, 21)]" % stints)
-    ended = p.query("SELECT CambioCarril, Carril, CodiPilot, Pilot, COUNT(*) FROM Historial WHERE Vuelta > 0 "
-                    "GROUP BY CambioCarril, Carril, CodiPilot, Pilot ORDER BY CambioCarril, Carril")
-    p.note("segment 1 after the change (CambioCarril, Carril, team, Pilot, laps): %s" % ended)
-    if ended != [(0, 1, 1, 11, 2), (0, 2, 2, 21, 2)]:
+    by_stint = ("SELECT Manga, CambioCarril, Carril, CodiPilot, Pilot, Run, COUNT(*) FROM Historial WHERE Vuelta > 0 "
+                "GROUP BY Manga, CambioCarril, Carril, CodiPilot, Pilot, Run ORDER BY Manga, CambioCarril, Carril")
+    ended = p.query(by_stint)
+    p.note("segment 1 after the change (Manga, CambioCarril, Carril, team, Pilot, Run, laps): %s" % ended)
+    if ended != [(1, 0, 1, 1, 11, 1, 2), (1, 0, 2, 2, 21, 1, 2)]:
         faults.append("segment 1's laps are %s, not 11's and 21's as driven" % ended)
     # The next start: segment 2, Equipo1 on lane 2 with its new driver.
     p.drive(2)
-    rows = p.query("SELECT CambioCarril, Carril, CodiPilot, Pilot, COUNT(*) FROM Historial WHERE Vuelta > 0 "
-                   "GROUP BY CambioCarril, Carril, CodiPilot, Pilot ORDER BY CambioCarril, Carril")
+    rows = p.query(by_stint)
     p.note("after segment 2: %s" % rows)
-    want = [(0, 1, 1, 11, 2), (0, 2, 2, 21, 2), (1, 1, 2, 21, 2), (1, 2, 1, 12, 2)]
+    want = [(1, 0, 1, 1, 11, 1, 2), (1, 0, 2, 2, 21, 1, 2), (1, 1, 1, 2, 21, 2, 2), (1, 1, 2, 1, 12, 2, 2)]
     if rows != want:
         faults.append("the laps are %s, not %s" % (rows, want))
-    return faults
+    hand = p.query("SELECT CambioCarril, Carril, Vuelta FROM Historial WHERE Vuelta <= 0")
+    if hand:
+        faults.append("hand rows were stored: %s" % hand)
+    return faults + no_result(p)
 
 
 def hand_laps_after_relaunch(p, _):
