@@ -18,7 +18,9 @@ Scenarios:
   tool is off while a segment runs), lane 2 typed (Total 5, "2.950" on lap
   3) while the counter runs segment 1 (3 laps a lane) and ends it; "Aceptar",
   "Yes" at once, and in a second attempt 12 s later, after the lane change.
-  The typed rows replace lane 2's laps of segment 1, under pilot 102.
+  The answer would replace laps the counter drove after the box opened: it
+  is refused, one box says the counter started heat 1 (lane change 1), and
+  the driven laps stay.
 - manual-over-start: "Mod. Man." opened after the lane change, lane 2 typed;
   the counter starts segment 2 and 2 laps a lane come (a second attempt:
   the laps with no countdown); "Aceptar", "Sí". The answer is refused: one
@@ -540,22 +542,23 @@ def manual_during_segment(p, late):
         p.note("HeatRun 12 s after the end: %s" % (p.heat_run(),))
     p.click(p.button(box, "Aceptar"))
     p.answer_alert(p.w["yes"])
-    said = p.collect_alerts(2)
+    said = p.collect_alerts(3)
     if not late:
         p.wait_lane_change(1)
-    faults = []
-    # (Manga, CambioCarril, Carril, CodiPilot, Run, Vuelta, Tiempo): the typed
-    # rows in segment 1 under 102, with run 1, the run whose laps they replace.
-    lane2 = [r for r in p.laps() if r[2] == 2]
-    want = [(1, 0, 2, 102, 1, 3, 2950), (1, 0, 2, 102, 1, 5, NO_TIME)]
-    got = [(r[0], r[1], r[2], r[3], r[5], r[6], r[7]) for r in lane2]
-    if got != want:
-        faults.append("lane 2's rows are %s, not %s" % (got, want))
-    lane1 = [(r[0], r[1], r[3], r[5], r[6]) for r in p.laps() if r[2] == 1]
-    if lane1 != [(1, 0, 101, 1, k) for k in (1, 2, 3)]:
-        faults.append("lane 1's rows are %s, not its 3 laps of run 1 under 101" % lane1)
-    if said:
-        faults.append("boxes said %s" % said)
+    # The box was opened for segment 1 before the counter ran it: the answer
+    # would replace laps driven since, and is refused and told.
+    faults = told_once(said, p.w["started"] % 1)
+    if ral.showing(box):
+        faults.append("the manual entry box is still open")
+    # (CambioCarril, Carril, CodiPilot, Run, Vuelta): the 3 laps a lane of
+    # run 1 as driven, and no row typed by hand.
+    want = [(0, 1, 101, 1, k) for k in (1, 2, 3)] + [(0, 2, 102, 1, k) for k in (1, 2, 3)]
+    got = sorted(((r[1], r[2], r[3], r[5], r[6]) for r in p.laps()), key=repr)
+    if got != sorted(want, key=repr):
+        faults.append("the laps are %s, not the driven ones %s" % (got, want))
+    hand = p.query("SELECT CambioCarril, Carril, Vuelta, Tiempo FROM Historial WHERE Vuelta <= 0 OR Vuelta > 3 OR Tiempo = 2950")
+    if hand:
+        faults.append("a typed row was stored: %s" % hand)
     return faults + no_result(p)
 
 
