@@ -39,7 +39,8 @@ public:
 
     // ---- the link --------------------------------------------------------
     // "Resetear puerto": the port closed and opened again; the reader is
-    // switched on only when `readerOn` (the coma panel keeps it off).
+    // switched on only when `readerOn` (the coma panel keeps it off). A
+    // port that does not open is told to the operator there.
     virtual Status resetPort(bool readerOn) = 0;
 
     // ---- heat sequencing -------------------------------------------------

@@ -353,9 +353,9 @@ void frmCarreraVPT::mnuReset_Click()
 {
     RaceScreenHost* h = host();
     if (!h) return;
-    // A port that does not open is reported; the reader stays off while the
-    // coma panel has switched it off.
-    if (Status s = h->resetPort(!comaVisible()); !s.ok()) app_.GravedadError = TrataError(app_, s);
+    // A port that does not open is told by the host; the reader stays off
+    // while the coma panel has switched it off.
+    (void)h->resetPort(!comaVisible());
 }
 
 void frmCarreraVPT::mnuSalir_Click()

@@ -5,7 +5,6 @@
 #include "RunFixture.h"
 #include "TabGeneral.h"
 #include "TeamSummary.h"
-#include "TrataError.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
 #include "TestRun.h"
@@ -644,7 +643,8 @@ TEST(ResetearPuerto, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
         r.t.dialogs->answer(mb::OK);
         r.screen()->mnuReset->trigger();
         const QString why = TabGeneral::notSerialPortText(idioma, 1, entry, QStringLiteral("/dev/null"));
-        EXPECT_EQ(r.shown(), QStringList{buildErrorReport(idioma, ErrorInfo{err::PortNotFound, why}).text});
+        // The operator's to mend, not a fault of the program: told plainly.
+        EXPECT_EQ(r.shown(), QStringList{why});
         for (const QString& text : r.shown())
             EXPECT_FALSE(text.contains(QLatin1String("Inappropriate ioctl"))) << text.toStdString();
         r.link().stopTimers();

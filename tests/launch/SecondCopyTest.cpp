@@ -11,7 +11,6 @@
 #include "RaceFiles.h"
 #include "RaceSession.h"
 #include "TabGeneral.h"
-#include "TrataError.h"
 #include "WorkFolder.h"
 #include "WorkspaceFixture.h"
 #include "QtPrinters.h"
@@ -216,7 +215,8 @@ TEST(SecondCopy, APortInUseByAnotherProgramIsToldSo)
         ws.t.dialogs->answer(mb::OK);
         ws.w->Form_Load();
         const QString why = TabGeneral::portInUseText(idioma, 1, device);
-        EXPECT_EQ(ws.shown(), QStringList{buildErrorReport(idioma, ErrorInfo{err::PortOpen, why}).text});
+        // The operator's to mend, not a fault of the program: told plainly.
+        EXPECT_EQ(ws.shown(), QStringList{why});
         EXPECT_TRUE(why.contains(device)) << why.toStdString();
         EXPECT_TRUE(why.contains(idioma == Arvendo::English ? "in use by another program" : "en uso por otro programa"));
         for (const QString& s : ws.shown()) EXPECT_FALSE(s.contains("locking")) << s.toStdString();

@@ -434,18 +434,18 @@ TEST(RaceScreenMenu, AbortAndPortReset)
     EXPECT_TRUE(s.w->Timer3->isActive());
     s.w->Timer3->stop();
 
-    // A port that does not open is reported; the coma panel keeps the reader off.
+    // A port that does not open is told by the host, once (the screen adds
+    // nothing); the coma panel keeps the reader off.
     s.host.portResult = Status::fail(err::PortNotFound, QStringLiteral("no port"));
-    s.t.dialogs->answer(mb::OK);
     s.w->mnuReset->trigger();
     EXPECT_EQ(s.host.calls.last(), "resetPort 1");
-    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.t.dialogs->shown().size(), 0);
     s.host.portResult = {};
     s.reach(HeatPhase::Waiting);
     s.reach(HeatPhase::ComaOpen);
     s.w->mnuReset->trigger();
     EXPECT_EQ(s.host.calls.last(), "resetPort 0");
-    EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    EXPECT_EQ(s.t.dialogs->shown().size(), 0);
 }
 
 TEST(RaceScreenPhases, LightsStatusAndClockFollowTheDevice)

@@ -660,13 +660,22 @@ Status frmConfig::openPort(int commPort, const QString& settings)
              [&] { return port_->setPortOpen(true); }}) {
         Status s = step();
         if (!s.ok()) {
-            s = explainPortFailure(s, commPort);
-            TrataError(app_, s);
-            return s;
+            reportPortFailure(s, commPort);
+            return explainPortFailure(s, commPort);
         }
     }
     port_->setInputMode(link::MSComm::comInputModeBinary);
     return {};
+}
+
+int16_t frmConfig::reportPortFailure(const Status& s, int commPort)
+{
+    const Status told = explainPortFailure(s, commPort);
+    if (told.ok() || told.error().description == s.error().description)
+        return app_.GravedadError = TrataError(app_, told);
+    // No fault of the program: what the operator can do about it.
+    app_.dialogs().msgBox(told.error().description, mb::OKOnly | mb::Exclamation);
+    return app_.GravedadError = 5;
 }
 
 Status frmConfig::explainPortFailure(const Status& s, int commPort) const

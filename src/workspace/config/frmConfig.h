@@ -231,12 +231,17 @@ public:
     link::LapCounterLink& Link() const { return *lapLink_; }
     void testPort();
     // Opens MSComm1 with `commPort` and the settings text; failures are
-    // reported through TrataError. Returns the outcome.
+    // reported (reportPortFailure). Returns the outcome.
     Status openPort(int commPort, const QString& settings);
     // A failure to open the port as the operator is told it: a port that
     // names no device or no serial device says so in the running language.
     // The port is `commPort`, or the one the port object names (-1).
     Status explainPortFailure(const Status& s, int commPort = -1) const;
+    // A failure to open the port told to the operator: one the program
+    // explains (in use, missing, no serial device, none chosen) is his to
+    // mend, told plainly in his language; any other goes to TrataError.
+    // Returns the severity (GravedadError).
+    int16_t reportPortFailure(const Status& s, int commPort = -1);
     void closePort();
     // The run's services this workspace calls, handed over by the program
     // that joins the run windows to it (null: none). A procedure whose

@@ -340,11 +340,9 @@ TEST(PortMessage, AMissingPortNamesTheDeviceTriedInTheRunningLanguage)
         const QString device = ws.t.path("no-such-device");
         ASSERT_EQ(ws.shown().size(), 1);
         const QString text = ws.shown()[0];
+        // The operator's to mend, not a fault of the program: told plainly.
         if (idioma == Arvendo::Castellano) {
-            EXPECT_TRUE(text.contains("Anote el error producido y avise lo antes posible al SERVICIO TÉCNICO."));
-            EXPECT_TRUE(text.contains("El puerto COM1 no existe: se ha intentado abrir el dispositivo serie " + device +
-                                      " y no existe."))
-                << text.toStdString();
+            EXPECT_EQ(text, "El puerto COM1 no existe: se ha intentado abrir el dispositivo serie " + device + " y no existe.");
         } else {
             EXPECT_EQ(text, "Port COM1 does not exist: the serial device " + device + " was tried and does not exist.");
         }

@@ -3,7 +3,6 @@
 // name is never opened.
 #include "MSComm.h"
 #include "TabGeneral.h"
-#include "TrataError.h"
 #include "WorkspaceFixture.h"
 #include "QtPrinters.h"
 
@@ -68,7 +67,7 @@ TEST(PortMessages, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
             ASSERT_EQ(ws.shown().size(), 1) << ws.shown().join("|").toStdString();
             const QString device = QFileInfo(target).canonicalFilePath();
             const QString why = TabGeneral::notSerialPortText(idioma, 1, entry, device);
-            EXPECT_EQ(ws.shown()[0], buildErrorReport(idioma, ErrorInfo{err::PortNotFound, why}).text);
+            EXPECT_EQ(ws.shown()[0], why);
             EXPECT_TRUE(why.contains(entry)) << why.toStdString();
             for (const char* system : {"Inappropriate ioctl", "Is a directory", "Invalid port number"})
                 EXPECT_FALSE(ws.shown()[0].contains(QLatin1String(system))) << ws.shown()[0].toStdString();
@@ -79,7 +78,7 @@ TEST(PortMessages, AnEntryThatLeadsToNoSerialDeviceIsToldInTheRunningLanguage)
             ws.t.dialogs->clear();
             ws.t.dialogs->answer(mb::OK);
             EXPECT_TRUE(ws.w->GuardaDatos(frmConfig::TGeneral));
-            EXPECT_EQ(ws.shown(), QStringList{buildErrorReport(idioma, ErrorInfo{err::PortNotFound, why}).text});
+            EXPECT_EQ(ws.shown(), QStringList{why});
         }
     }
     // The two languages say it differently, and neither names COM0.

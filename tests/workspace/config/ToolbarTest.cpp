@@ -124,7 +124,7 @@ TEST(Load, OpensCleanOnTheGeneralTabWithCoversAndLastCodes)
     // The port links to nothing: reported, and the program runs on.
     EXPECT_FALSE(w.MSComm1().PortOpen());
     ASSERT_EQ(ws.shown().size(), 1);
-    EXPECT_TRUE(ws.shown()[0].contains("8002")) << ws.shown()[0].toStdString();
+    EXPECT_TRUE(ws.shown()[0].startsWith("El puerto COM1 no existe")) << ws.shown()[0].toStdString();
     // Selecting a record tab applies its state.
     w.SSTab1->setCurrentIndex(frmConfig::TPistes);
     EXPECT_EQ(toolState(w), "233232");
