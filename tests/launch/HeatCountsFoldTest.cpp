@@ -224,17 +224,7 @@ struct FoldRun : test::RaceRun {
     {
         EXPECT_TRUE(plugTestCounter(slave));
         if (!race.teams || !race.saved.copyFrom.isEmpty()) return;
-        sql(QStringLiteral("CREATE TABLE IF NOT EXISTS HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, "
-                           "CodiEquip INTEGER, codipilots INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida "
-                           "DATETIME)"));
-        for (int team = 1; team <= 4; ++team) {
-            sql(QStringLiteral("INSERT INTO EquipsCursa (Codi, Nom) VALUES (%1, 'Equipo%1')").arg(team));
-            for (int k = 1; k <= 2; ++k)
-                sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip, Enmanga) "
-                                   "VALUES (%1%2, 'P%1x%2', 'S', %1, 'Equipo%1', true)")
-                        .arg(team)
-                        .arg(k));
-        }
+        addFourTeamsOfTwo();
     }
 };
 

@@ -188,6 +188,22 @@ struct RaceRun : Workspace {
         return r;
     }
 
+    // The race's entrants are teams 1 to 4 of two pilots each (1x1 and 1x2
+    // drive for team 1, ...), with the table of their stints.
+    void addFourTeamsOfTwo()
+    {
+        sql(QStringLiteral("CREATE TABLE IF NOT EXISTS HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "CodiEquip INTEGER, codipilots INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)"));
+        for (int team = 1; team <= 4; ++team) {
+            sql(QStringLiteral("INSERT INTO EquipsCursa (Codi, Nom) VALUES (%1, 'Equipo%1')").arg(team));
+            for (int k = 1; k <= 2; ++k)
+                sql(QStringLiteral("INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip, Enmanga) "
+                                   "VALUES (%1%2, 'P%1x%2', 'S', %1, 'Equipo%1', true)")
+                        .arg(team)
+                        .arg(k));
+        }
+    }
+
     // The race's pilots become `names` (codes 1, 2, ...), listed in that
     // order for a timed heat on `lane`.
     void seedTimedList(const QStringList& names, int lane)
