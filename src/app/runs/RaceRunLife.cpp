@@ -238,8 +238,7 @@ Status RaceRunLife::resetPort(bool readerOn)
 {
     const Status s = w_.Link().reopenPort();
     if (!readerOn) w_.Link().setTimerEnabled(link::LinkTimer::Timer1, false);
-    if (!s.ok()) w_.reportPortFailure(s);
-    return w_.explainPortFailure(s);
+    return s.ok() ? s : w_.reportPortFailure(s);
 }
 
 void RaceRunLife::restartHeat(bool quickRace, int manga)

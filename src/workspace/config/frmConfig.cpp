@@ -659,23 +659,23 @@ Status frmConfig::openPort(int commPort, const QString& settings)
              },
              [&] { return port_->setPortOpen(true); }}) {
         Status s = step();
-        if (!s.ok()) {
-            reportPortFailure(s, commPort);
-            return explainPortFailure(s, commPort);
-        }
+        if (!s.ok()) return reportPortFailure(s, commPort);
     }
     port_->setInputMode(link::MSComm::comInputModeBinary);
     return {};
 }
 
-int16_t frmConfig::reportPortFailure(const Status& s, int commPort)
+Status frmConfig::reportPortFailure(const Status& s, int commPort)
 {
     const Status told = explainPortFailure(s, commPort);
-    if (told.ok() || told.error().description == s.error().description)
-        return app_.GravedadError = TrataError(app_, told);
+    if (told.ok() || told.error().description == s.error().description) {
+        app_.GravedadError = TrataError(app_, told);
+        return told;
+    }
     // No fault of the program: what the operator can do about it.
     app_.dialogs().msgBox(told.error().description, mb::OKOnly | mb::Exclamation);
-    return app_.GravedadError = 5;
+    app_.GravedadError = 5;
+    return told;
 }
 
 Status frmConfig::explainPortFailure(const Status& s, int commPort) const

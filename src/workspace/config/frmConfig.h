@@ -240,8 +240,8 @@ public:
     // A failure to open the port told to the operator: one the program
     // explains (in use, missing, no serial device, none chosen) is his to
     // mend, told plainly in his language; any other goes to TrataError.
-    // Returns the severity (GravedadError).
-    int16_t reportPortFailure(const Status& s, int commPort = -1);
+    // Returns the failure as explained (GravedadError holds its severity).
+    Status reportPortFailure(const Status& s, int commPort = -1);
     void closePort();
     // The run's services this workspace calls, handed over by the program
     // that joins the run windows to it (null: none). A procedure whose
