@@ -67,6 +67,14 @@ function(velkor_precompile_headers)
     set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
     target_compile_options(${t} PRIVATE -Winvalid-pch)
   endforeach()
+  # The tests' own code (every target that uses the tests' header: the test
+  # executables and their kits) is compiled without optimisation, whatever
+  # the build type: optimising it cost nearly half of a fresh build's time
+  # spent on the tests and bought nothing they check. The program's
+  # libraries they link keep the build type's flags, as shipped. The
+  # header is compiled with the same level as its users, or it would not
+  # be usable.
+  target_compile_options(velkor_pch_tests PRIVATE -O0)
 
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -89,5 +97,8 @@ function(velkor_precompile_headers)
     endif()
     target_precompile_headers(${t} REUSE_FROM ${from})
     target_compile_options(${t} PRIVATE -Winvalid-pch)
+    if(from STREQUAL "velkor_pch_tests")
+      target_compile_options(${t} PRIVATE -O0)
+    endif()
   endforeach()
 endfunction()

@@ -1,15 +1,24 @@
 #!/usr/bin/env python3
 """Checks that every source of the tree compiles on its own, from its own
 includes: the unity batches of the regular builds (cmake/Unity.cmake) hand a
-source the headers that the sources before it in its batch included, and the
-precompiled headers (cmake/Pch.cmake) hand every source theirs, so a source
-that forgot an include still builds there.
+source the headers that the sources before it in its batch included, so a
+source that forgot an include still builds there.
 
-Reads the compile commands of a build configured without batches and without
-precompiled headers (its build.ninja only; nothing needs to be built) and
-runs each source's own command through the compiler's syntax check, in
-parallel. Prints each source that fails with the compiler's errors and exits
-1 when there is one.
+Reads the compile commands of a build configured without batches (its
+build.ninja only) and runs each source's own command through the compiler's
+syntax check, in parallel. Prints each source that fails with the compiler's
+errors and exits 1 when there is one.
+
+The build folder is configured with the precompiled headers (cmake/Pch.cmake),
+as a build by hand compiles each source: the standard library's, Qt's and
+GoogleTest's common headers then come from them. A source that forgot one of
+the program's own headers, or a library header outside the precompiled ones,
+still fails. The three precompiled headers are built first (their targets
+alone). ./test.sh configures the folder under Clang (configure_alone_build in
+scripts/deps.sh), whose precompiled headers keep their templates' instances:
+a check then costs a second or two, where GCC instantiates them again for
+every source. A folder configured without them (-DVELKOR_PCH=OFF) checks each
+source against nothing but its own includes, at several times the cost.
 
 A source that includes its own moc output ("Name.moc") has it made first,
 as the build would (its target's automoc step, run alone).
@@ -64,9 +73,16 @@ def make_own_mocs(build, config, jobs):
             os.path.dirname(info))), check=True, stdout=subprocess.DEVNULL)
 
 
+def build_precompiled_headers(build):
+    """Builds the precompiled headers the sources' commands include (the
+    targets that make them, nothing else)."""
+    targets = ['velkor_pch_core', 'velkor_pch_widgets', 'velkor_pch_tests']
+    subprocess.run(['cmake', '--build', build, '--target'] + targets, check=True, stdout=subprocess.DEVNULL)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('build', help='build folder configured with -DVELKOR_UNITY=OFF -DVELKOR_PCH=OFF')
+    parser.add_argument('build', help='build folder configured with -DVELKOR_UNITY=OFF')
     parser.add_argument('-j', '--jobs', type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument('sources', nargs='*', help='only these sources (paths from the top of the tree)')
     opts = parser.parse_intermixed_args()
@@ -76,10 +92,9 @@ def main():
     with open(os.path.join(build, 'compile_commands.json')) as f:
         entries = json.load(f)
     cache = open(os.path.join(build, 'CMakeCache.txt')).read()
-    for option in ('VELKOR_UNITY', 'VELKOR_PCH'):
-        if f'{option}:BOOL=ON' in cache:
-            print(f'{build} is configured with {option}=ON: its sources do not compile alone there')
-            return 2
+    if 'VELKOR_UNITY:BOOL=ON' in cache:
+        print(f'{build} is configured with VELKOR_UNITY=ON: its sources do not compile alone there')
+        return 2
 
     # The tree's own sources; the build's generated ones (the moc's) are left out.
     jobs = []
@@ -98,6 +113,8 @@ def main():
 
     config = re.search(r'^CMAKE_BUILD_TYPE:\w+=(.*)$', cache, re.M)
     make_own_mocs(build, config.group(1) if config else '', jobs)
+    if 'VELKOR_PCH:BOOL=OFF' not in cache:
+        build_precompiled_headers(build)
 
     def check(job):
         name, directory, cmd, _ = job

@@ -7,10 +7,16 @@ VELKOR_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-dseg xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
   xdg-utils
+  clang-16 libclang-rt-16-dev
   python3 python3-openpyxl python3-xlwt sqlite3
   qt6-translations-l10n
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
+
+# The compiler of the sanitizer build and of the check that every source
+# compiles on its own; the regular build, as shipped, uses the system's.
+VELKOR_CLANG=clang-16
+VELKOR_CLANGXX=clang++-16
 
 ensure_deps() {
   local missing=()
@@ -35,27 +41,41 @@ configure_build() {
   fi
 }
 
-# The sources' own compile commands, without unity batches and without
-# precompiled headers (build-alone/): scripts/check-alone.py reads them to
-# check that every source compiles on its own. Only configured, never built;
-# configured again each time, so that a new source is in its list.
+# The sources' own compile commands, without unity batches, with the
+# precompiled headers, under Clang (build-alone/): scripts/check-alone.py
+# reads them to check that every source compiles on its own, building only
+# the precompiled headers. Clang instantiates a precompiled header's
+# templates once, in the header, where GCC does it again for every source:
+# a syntax check then costs a second or two, not six. Configured again each
+# time, so that a new source is in its list.
 configure_alone_build() {
-  cmake -S . -B build-alone -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_UNITY=OFF -DVELKOR_PCH=OFF >/dev/null
+  if [ -f build-alone/CMakeCache.txt ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$VELKOR_CLANGXX\$" build-alone/CMakeCache.txt; then
+    rm -rf build-alone
+  fi
+  CC=$VELKOR_CLANG CXX=$VELKOR_CLANGXX cmake -S . -B build-alone -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVELKOR_UNITY=OFF -DVELKOR_PCH=ON >/dev/null
 }
 
 # A second build of the program and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-sanitize/): the windows' lifetimes are
-# where crashes hide. Every report ends the test that made it. Line tables
-# (-g1) are all the reports' backtraces need; without optimisation (-O0)
-# the instrumented sources compile in less than half the time, and the
-# tests, whose time goes mostly to Qt and waits, run about as fast. The
-# build type's own flags (-O2 -g) would come after these and win: only its
-# -DNDEBUG is kept. Only what the tests run is built (no benchmarks, no
-# picture programs).
+# UndefinedBehaviorSanitizer (build-sanitize/), under Clang: the windows'
+# lifetimes are where crashes hide, and a second compiler reads the code
+# too. Clang instantiates the precompiled headers' templates once (GCC does
+# it again in every unity batch): this build takes a third of GCC's time.
+# Every report ends the test that made it. Line tables (-g1) are all the
+# reports' backtraces need; without optimisation (-O0) the instrumented
+# sources compile in less than half the time, and the tests, whose time
+# goes mostly to Qt and waits, run about as fast. The build type's own
+# flags (-O2 -g) would come after these and win: only its -DNDEBUG is kept.
+# Only what the tests run is built (no benchmarks, no picture programs). A
+# folder configured before with another compiler is made again.
 configure_sanitize_build() {
+  if [ -f build-sanitize/CMakeCache.txt ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$VELKOR_CLANGXX\$" build-sanitize/CMakeCache.txt; then
+    rm -rf build-sanitize
+  fi
   if [ ! -f build-sanitize/build.ninja ]; then
     local flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all"
-    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BENCH=OFF -DVELKOR_SHOTS=OFF -DVELKOR_UNITY=ON \
+    CC=$VELKOR_CLANG CXX=$VELKOR_CLANGXX cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELKOR_BENCH=OFF -DVELKOR_SHOTS=OFF -DVELKOR_UNITY=ON \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO=-DNDEBUG -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-DNDEBUG \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
