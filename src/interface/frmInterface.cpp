@@ -261,12 +261,16 @@ void frmInterface::Timer2_Timer(int lane) { displays_.Timer2_Timer(lane); sync()
 void frmInterface::Timer3_Timer() { clock_.Timer3_Timer(); sync(); }
 void frmInterface::Timer6_Timer() { clock_.StartDelay_Timer(); sync(); }
 
-void frmInterface::askCloseAhead()
+bool frmInterface::clockRunning() const { return panel_.CmdPause.enabled; }
+
+bool frmInterface::askCloseAhead()
 {
-    if (unloading_ || panel_.CmdPause.enabled) return;
+    if (unloading_) return true;
+    if (clockRunning()) return false;
     const QPointer<frmInterface> self(this);
     const int answer = app_.ask(Mensajes.value(0), mb::YesNo);
     if (self) closeAnswer_ = answer;
+    return answer == mb::Yes;
 }
 
 void frmInterface::closeUnasked()
@@ -282,13 +286,33 @@ void frmInterface::closeEvent(QCloseEvent* e)
     }
     const std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
     // The race clock runs (between go! and stop): no close.
-    if (panel_.CmdPause.enabled) {
+    if (clockRunning()) {
         e->ignore();
         return;
     }
-    if ((answer ? *answer : app_.ask(Mensajes.value(0), mb::YesNo)) != mb::Yes) {
-        e->ignore();
-        return;
+    // A close asked ahead belongs to a teardown: the others were asked with it.
+    if (answer) {
+        if (*answer != mb::Yes) {
+            e->ignore();
+            return;
+        }
+    } else {
+        // The run's windows close together or not at all: the others' own
+        // rules first, without a word, then this screen's question, then
+        // the others' questions, while nothing closes yet.
+        if (runWindows_ && !runWindows_->mayCloseRun(this)) {
+            e->ignore();
+            return;
+        }
+        // A screen the operator does not see (closed by the program) asks
+        // nothing.
+        const QPointer<frmInterface> self(this);
+        const int asked = isVisible() ? app_.ask(Mensajes.value(0), mb::YesNo) : mb::Yes;
+        if (!self) return;
+        if (asked != mb::Yes || (runWindows_ && !runWindows_->askBeforeClosing(this))) {
+            e->ignore();
+            return;
+        }
     }
     unloading_ = true;
     clock_.stopAll();
@@ -298,8 +322,6 @@ void frmInterface::closeEvent(QCloseEvent* e)
         TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
         return;
     }
-    // The other screens' questions before the teardown, which asks none.
-    runWindows_->askBeforeClosing();
     runWindows_->CerrarCarrera();
 }
 

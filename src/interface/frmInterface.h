@@ -100,11 +100,13 @@ public:
     // Copies the panel's state onto the controls.
     void sync();
 
+    // The race clock runs (between go! and stop!): every close is refused.
+    bool clockRunning() const;
     // The close question put ahead of the teardown that closes the screen
     // (CerrarCarrera asks nothing): asked now, and its answer kept for the
-    // next close. Nothing is asked while the race clock runs, nor of a
-    // screen closing.
-    void askCloseAhead();
+    // next close; true on Yes. Nothing is asked while the race clock runs
+    // (false), nor of a screen closing (true).
+    bool askCloseAhead();
     // The next close asks nothing: it takes the answer given ahead, or Yes.
     void closeUnasked();
     // An answer given ahead that no close took is dropped.

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <memory>
 
+class QObject;
+
 namespace vk {
 
 class HeatFlow;
@@ -56,10 +58,13 @@ public:
 class RaceScreenWindows {
 public:
     virtual ~RaceScreenWindows() = default;
-    // CerrarCarrera: every window but the workspace and the main window.
-    // The questions of the run windows whose close asks are put before it,
-    // while nothing closes yet (askBeforeClosing); it asks nothing.
-    virtual void askBeforeClosing() = 0;
+    // CerrarCarrera: every window but the workspace and the main window; it
+    // asks nothing. Before it, the screen learns whether the other run
+    // windows let go by their own rules (mayCloseRun), then their questions
+    // are put, while nothing closes yet (askBeforeClosing); either false
+    // keeps the screen too (vk::RunWindows).
+    virtual bool mayCloseRun(const QObject* asker) = 0;
+    virtual bool askBeforeClosing(const QObject* asker) = 0;
     virtual void CerrarCarrera() = 0;
     virtual void showDiagnostics() = 0;        // frmDebug
     // The "carreragen" tool: shows the provisional standings, or closes

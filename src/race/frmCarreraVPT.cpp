@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
+#include <utility>
 
 namespace vk {
 
@@ -369,7 +370,18 @@ void frmCarreraVPT::mnuSalir_Click()
 bool frmCarreraVPT::closeForGood()
 {
     closing_->closeForGood();
-    return close();
+    if (close()) return true;
+    // Kept (a question answered No): the close box keeps its rule.
+    if (!unloading_) closing_->reopen();
+    return false;
+}
+
+bool frmCarreraVPT::giveWay()
+{
+    runGoesOn_ = true;
+    if (closeForGood()) return true;
+    runGoesOn_ = false;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -443,6 +455,23 @@ bool frmCarreraVPT::Form_QueryUnload() const
     return stage().mayClose(closing_->forGood());
 }
 
+bool frmCarreraVPT::askOwnQuestions()
+{
+    // The comas typed over the coma panel are kept or dropped as the
+    // operator says, or the screen stays.
+    if (!mayCloseComa()) return false;
+    // Laps the race file has not taken yet: the operator may stay.
+    return heldLapsLeft_ || mayLeaveHeat(0);
+}
+
+bool frmCarreraVPT::askCloseAhead()
+{
+    if (unloading_) return true;
+    if (!Form_QueryUnload() || !askOwnQuestions()) return false;
+    closeAnsweredAhead_ = true;
+    return true;
+}
+
 void frmCarreraVPT::closeEvent(QCloseEvent* e)
 {
     if (unloading_) {
@@ -450,24 +479,35 @@ void frmCarreraVPT::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    // A teardown started by another run window: this screen's rule and
+    // questions were put with the others', before anything closed.
+    if (std::exchange(closeAnsweredAhead_, false)) {
+        e->accept();
+        Form_Unload();
+        return;
+    }
     if (!Form_QueryUnload()) {
         e->ignore();
         return;
     }
-    // The comas typed over the coma panel are kept or dropped as the
-    // operator says, or the screen stays.
-    if (!mayCloseComa()) {
+    // The run's windows close together or not at all: the others' rules
+    // first, without a word; then this screen's questions and theirs, while
+    // nothing closes yet. A screen that gives way to a new one of the same
+    // run (a repeated heat, a new launch) asks nothing of the windows the
+    // run keeps.
+    RaceScreenWindows* windows = services_.windows;
+    if (!runGoesOn_ && windows && !windows->mayCloseRun(this)) {
         e->ignore();
         return;
     }
-    // Laps the race file has not taken yet: the operator may stay.
-    if (!heldLapsLeft_ && !mayLeaveHeat(0)) {
+    if (!askOwnQuestions()) {
         e->ignore();
         return;
     }
-    // The questions of the run windows the unload's teardown closes are put
-    // now, while nothing closes yet.
-    if (services_.windows) services_.windows->askBeforeClosing();
+    if (!runGoesOn_ && windows && !windows->askBeforeClosing(this)) {
+        e->ignore();
+        return;
+    }
     e->accept();
     Form_Unload();
 }

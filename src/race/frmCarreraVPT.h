@@ -66,9 +66,17 @@ public:
     // Whether the run's windows close for good, held by their owner; unset:
     // the screen's own.
     void setRunClosing(RunClosing* closing) { closing_ = closing ? closing : &ownClosing_; }
-    // The run's windows close for good, this screen first (a new run's
-    // screen replaces it).
+    // The run's windows close for good, this screen first ("Salir carrera");
+    // false, and the close box keeps its rule, when the screen stays.
     bool closeForGood();
+    // The same for a screen a new one of the run replaces (a new launch):
+    // the windows the run keeps are asked nothing.
+    bool giveWay();
+    // A teardown started by another run window (the 8-lane screen's close):
+    // this screen's rule and questions, put ahead with the others'; true
+    // when it lets go, and its next close then asks nothing.
+    bool askCloseAhead();
+    void forgetCloseAnswer() { closeAnsweredAhead_ = false; }
 
     // ---- heat operations: the flow's, reached by the hidden buttons ------
     void Command2_Click();   // next heat
@@ -209,6 +217,8 @@ private:
     // Before the screen closes over an open coma panel whose comas are not
     // stored: the panel's question; false when the operator stays.
     bool mayCloseComa();
+    // The questions of its close: the coma panel's, the laps still held.
+    bool askOwnQuestions();
     // Each service as handed over; a missing one is reported by its name.
     RaceScreenHost* host() { return wired(services_.host, "RaceScreenHost"); }
     RaceScreenWindows* screenWindows() { return wired(services_.windows, "RaceScreenWindows"); }
@@ -250,6 +260,10 @@ private:
     // The operator already chose to leave the held laps (at "Repetir manga"):
     // the close that follows does not ask again.
     bool heldLapsLeft_ = false;
+    // The run goes on with a new screen (a repeated heat, a new launch).
+    bool runGoesOn_ = false;
+    // Its rule and questions were put ahead of a teardown (askCloseAhead).
+    bool closeAnsweredAhead_ = false;
     Table2DModel* entreModel_ = nullptr;
     LiveClassification* classification_ = nullptr;
     bool classificationMissingShown_ = false;

@@ -39,7 +39,8 @@ void frmCarreraVPT::bindFlow()
     // about already.
     connect(flow_.get(), &HeatFlow::heatRestarting, this, [this] {
         heldLapsLeft_ = true;
-        close();
+        runGoesOn_ = true;
+        if (!close()) runGoesOn_ = false;
     });
     // The flow's boxes are this screen's, whatever window the operator is in
     // when its timer comes due.

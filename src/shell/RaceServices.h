@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace vk {
 
 // The race panel's start (btnGOC_Click): the race or its timed heat
@@ -37,13 +39,19 @@ public:
 };
 
 // CerrarCarrera: unloads every window but the workspace and the main window.
-// It asks nothing: a window whose close asks (the 8-lane screen) is asked
-// before, by askBeforeClosing, which the caller runs while nothing closes
-// yet; a window not asked before closes without a question.
+// It asks nothing. A run's windows close together or not at all: the window
+// whose close starts the teardown (`asker`, which has put its own rule and
+// question already; nullptr: none) first learns whether the others let go
+// by their own rules, asking nothing (mayCloseRun: a race screen during a
+// heat, an 8-lane screen whose clock runs), then puts their questions once,
+// while nothing closes yet (askBeforeClosing: the 8-lane screens' question,
+// of a screen the operator sees, and the race screen's own). Either false:
+// the asker keeps its window too, and nothing closes.
 class RunWindows {
 public:
     virtual ~RunWindows() = default;
-    virtual void askBeforeClosing() = 0;
+    virtual bool mayCloseRun(const QObject* asker) = 0;
+    virtual bool askBeforeClosing(const QObject* asker) = 0;
     virtual void CerrarCarrera() = 0;
 };
 

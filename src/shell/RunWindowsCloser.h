@@ -11,8 +11,9 @@ class WindowRegistry;
 class RunWindowsCloser : public RunWindows {
 public:
     explicit RunWindowsCloser(WindowRegistry& registry) : registry_(registry) {}
-    // Knows no window whose close asks: nothing to ask.
-    void askBeforeClosing() override {}
+    // Knows no window whose close refuses or asks: nothing to ask.
+    bool mayCloseRun(const QObject*) override { return true; }
+    bool askBeforeClosing(const QObject*) override { return true; }
     void CerrarCarrera() override;
 
 private:

@@ -20,10 +20,22 @@ using namespace vk::iface::test;
 namespace {
 
 struct FakeRunWindows : RunWindows {
-    void askBeforeClosing() override { ++asked; }
+    bool mayCloseRun(const QObject*) override
+    {
+        ++ruled;
+        return letGo;
+    }
+    bool askBeforeClosing(const QObject*) override
+    {
+        ++asked;
+        return agree;
+    }
     void CerrarCarrera() override { ++calls; }
+    int ruled = 0;
     int asked = 0;
     int calls = 0;
+    bool letGo = true;  // the other windows' own rules
+    bool agree = true;  // their questions
 };
 
 struct Screen {
@@ -147,6 +159,42 @@ TEST(frmInterface, ClosingIsRefusedWhileTheClockRunsAndAsksOtherwise)
     EXPECT_TRUE(s.w->close());
     EXPECT_EQ(s.windows.asked, 1) << "the other windows are asked before the teardown";
     EXPECT_EQ(s.windows.calls, 1) << "every run window closes";
+}
+
+// The run's windows close together or not at all: a window of the run that
+// stays by its own rule (the race screen during a heat) refuses the close
+// before any question; one whose question is answered No refuses it after
+// this screen's Yes. A screen the operator does not see asks nothing.
+TEST(frmInterface, TheOtherRunWindowsKeepItOrLetItGo)
+{
+    struct Case {
+        const char* what;
+        bool letGo, agree, shown;
+        int answer;  // this screen's question; 0: none asked
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the race screen runs a heat", false, true, true, 0, false},
+        {"another window's question: No", true, false, true, mb::Yes, false},
+        {"all agree", true, true, true, mb::Yes, true},
+        {"hidden, closed by the program", true, true, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s;
+        if (!c.shown) s.w->hide();
+        s.windows.letGo = c.letGo;
+        s.windows.agree = c.agree;
+        if (c.answer) s.t.dialogs->answer(c.answer);
+        EXPECT_EQ(s.w->close(), c.closes);
+        EXPECT_EQ(s.t.dialogs->shown().size(), c.answer ? 1 : 0);
+        EXPECT_EQ(s.windows.ruled, 1);
+        EXPECT_EQ(s.windows.asked, c.letGo && (c.answer == mb::Yes || !c.shown) ? 1 : 0);
+        EXPECT_EQ(s.windows.calls, c.closes ? 1 : 0);
+        if (!c.closes) {
+            EXPECT_TRUE(s.w->isVisible());
+        }
+    }
 }
 
 // A teardown asks nothing: the question is put ahead of it, and the close

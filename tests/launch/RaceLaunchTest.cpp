@@ -435,7 +435,7 @@ TEST(CerrarCarrera, TheRaceScreensExitClosesEveryRunWindowOnceEvenWhenAnUnloadTe
 
 // The 8-lane screen's question comes before the teardown, never inside it:
 // when it is asked nothing has closed yet, the race screen still counts; its
-// "No" keeps that screen while every other run window goes.
+// "No" keeps every window of the run.
 TEST(CerrarCarrera, TheEightLaneScreensQuestionComesBeforeTheTeardown)
 {
     RaceRun r(6, 1, QStringLiteral("1,2,3,4,5,6"));
@@ -464,9 +464,11 @@ TEST(CerrarCarrera, TheEightLaneScreensQuestionComesBeforeTheTeardown)
     EXPECT_TRUE(decoderOnWhenAsked) << "asked before the link stops";
     EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(race.isNull());
+    ASSERT_FALSE(race.isNull()) << "No keeps the race screen";
+    EXPECT_TRUE(race->isVisible());
     ASSERT_FALSE(eight.isNull()) << "No keeps the 8-lane screen";
     EXPECT_TRUE(eight->isVisible());
+    EXPECT_TRUE(r.link().timerEnabled(link::LinkTimer::Timer2)) << "the link still takes the laps";
     EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "PtyKit.h"
 #include "RunFixture.h"
 #include "frmInter32.h"
+#include "frmInterface.h"
 #include "TestRun.h"
 
 #include <QFile>
@@ -72,6 +73,117 @@ TEST(RunWindowsLifetime, RepeatingTheThirdHeatThenLeavingTheRaceAgainAndAgain)
         EXPECT_FALSE(r.screen());
         EXPECT_FALSE(r.run->inter32() && r.run->inter32()->isVisible());
         EXPECT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+    }
+}
+
+// A run's windows close together or not at all, with the lap-counter model
+// "Korvat INTERFACE". The question to close them all is asked once, before
+// anything closes; a "No", a race screen running its heat or an 8-lane
+// screen whose clock runs keeps every window of the run; a "Sí" closes them
+// all. A race of more than 8 lanes never makes the 8-lane screen, so no
+// hidden screen asks anything.
+TEST(RunWindowsLifetime, ARunsWindowsCloseTogetherOrNotAtAll)
+{
+    enum class Close { SalirCarrera, RaceCloseBox, EightLaneCloseBox };
+    struct Row {
+        const char* what;
+        int lanes;
+        uint8_t idioma;
+        bool heatRuns;   // the counter has started a segment
+        bool clockRuns;  // go! pressed on the 8-lane screen
+        Close close;
+        std::vector<int> answers;
+        QStringList asked;
+        bool closes;
+    };
+    const QString salir = QStringLiteral("Seguro que quiere cerrar la carrera?");
+    const QString todas = QStringLiteral("Se cerrarán todas las pantallas de carrera, quiere continuar?");
+    const QString all = QStringLiteral("They will close all the race screens, Do you want continue?");
+    const Row rows[] = {
+        {"Salir carrera, Si, No", 4, Arvendo::Castellano, true, false, Close::SalirCarrera, {mb::Yes, mb::No}, {salir, todas}, false},
+        {"Salir carrera, Yes, No", 4, Arvendo::English, true, false, Close::SalirCarrera, {mb::Yes, mb::No}, {salir, all}, false},
+        {"Salir carrera, Si, Si", 4, Arvendo::Castellano, true, false, Close::SalirCarrera, {mb::Yes, mb::Yes}, {salir, todas}, true},
+        {"race close box between heats, No", 4, Arvendo::English, false, false, Close::RaceCloseBox, {mb::No}, {all}, false},
+        {"race close box between heats, Yes", 4, Arvendo::Castellano, false, false, Close::RaceCloseBox, {mb::Yes}, {todas}, true},
+        {"8-lane close box during a heat", 4, Arvendo::Castellano, true, false, Close::EightLaneCloseBox, {}, {}, false},
+        {"8-lane close box between heats, No", 4, Arvendo::English, false, false, Close::EightLaneCloseBox, {mb::No}, {all}, false},
+        {"8-lane close box between heats, Si", 4, Arvendo::Castellano, false, false, Close::EightLaneCloseBox, {mb::Yes}, {todas}, true},
+        {"8-lane clock running, Salir carrera", 4, Arvendo::Castellano, true, true, Close::SalirCarrera, {mb::Yes}, {salir}, false},
+        {"10 lanes, Salir carrera", 10, Arvendo::Castellano, true, false, Close::SalirCarrera, {mb::Yes}, {salir}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList list;
+        for (int l = 1; l <= row.lanes; ++l) list << QString::number(l);
+        RaceRun r(row.lanes, 2, list.join(QLatin1Char(',')), row.idioma);
+        link::test::Pty pty;
+        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+        r.tab.btnGOC->click();
+        const QPointer<frmCarreraVPT> race = r.screen();
+        ASSERT_TRUE(race);
+        const QPointer<iface::frmInter32> inter32 = r.run->inter32();
+        QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
+        if (row.heatRuns) {
+            // The start as a four-port unit sends it: its lamps reach the
+            // 8-lane screen of a race of at most 8 lanes only.
+            link::PhaseEvent e;
+            e.phase = link::Phase::Fase1;
+            e.model = 4;
+            (void)r.life->heatRun()->onPhase(e);
+        }
+        eight = r.run->interfaceScreens().loaded(0);
+        ASSERT_EQ(!eight.isNull(), row.lanes <= 8);
+        if (eight) {
+            ASSERT_TRUE(eight->isVisible());
+        }
+        if (row.clockRuns) {
+            eight->CmdGo->click();
+            ASSERT_TRUE(eight->clockRunning());
+        }
+        r.t.dialogs->clear();
+        for (int a : row.answers) r.t.dialogs->answer(a);
+        switch (row.close) {
+        case Close::SalirCarrera: race->mnuSalir->trigger(); break;
+        case Close::RaceCloseBox: race->close(); break;
+        case Close::EightLaneCloseBox: eight->close(); break;
+        }
+        EXPECT_EQ(r.shown(), row.asked);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.closes) {
+            EXPECT_TRUE(race.isNull());
+            EXPECT_TRUE(eight.isNull());
+            EXPECT_TRUE(inter32.isNull());
+            EXPECT_EQ(r.shown().size(), row.asked.size()) << "the teardown asks nothing";
+            EXPECT_FALSE(r.session.activeRun());
+            continue;
+        }
+        // Every window of the run stays, as it was.
+        ASSERT_FALSE(race.isNull());
+        EXPECT_TRUE(race->isVisible());
+        EXPECT_FALSE(race->unloading());
+        if (row.lanes <= 8) {
+            ASSERT_FALSE(eight.isNull());
+            EXPECT_TRUE(eight->isVisible());
+        }
+        EXPECT_TRUE(r.session.activeRun());
+        EXPECT_FALSE(r.run->runClosing().forGood());
+        // During the heat the race screen's close box still does nothing.
+        if (row.heatRuns) {
+            EXPECT_FALSE(race->close());
+            EXPECT_TRUE(race->isVisible());
+        }
+        if (row.clockRuns) eight->CmdGo->click();
+        // The run is left all the same, every window with it.
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::Yes);
+        if (eight) r.t.dialogs->answer(mb::Yes);
+        race->mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(race.isNull());
+        EXPECT_TRUE(eight.isNull());
+        EXPECT_EQ(r.shown(), (QStringList{salir, row.idioma == Arvendo::English ? all : todas}));
     }
 }
 

@@ -115,9 +115,13 @@ TEST(ZelqiEntrenos, LapListLinesAndTheirRing)
         int time;
         const char* line;
     };
+    // One blank between the lap and its time, whatever the time's length: a
+    // lap of a minute or more must not read as its lap number's minutes.
     const Row rows[] = {
-        {5, 12345, "  5  12.345"}, {12, 987, " 12     987"},   {7, 123456, "  71.23.456"},
-        {1234, 12345, "1234   12.345"}, {3, 12345678, "  3"}, {-1, 5, "  0     005"},
+        {5, 12345, "  5   12.345"},      {12, 987, " 12      987"},       {7, 123456, "  7 1.23.456"},
+        {3, 102034, "  3 1.02.034"},     {105, 102034, "105 1.02.034"},   {3, 1234567, "  3 12.34.567"},
+        {1234, 12345, "1234   12.345"},  {1234, 102034, "1234 1.02.034"}, {3, 12345678, "  3"},
+        {-1, 5, "  0      005"},
     };
     for (const Row& r : rows) {
         auto p = makePanel(kEntrenosId);
@@ -137,8 +141,8 @@ TEST(ZelqiEntrenos, LapListLinesAndTheirRing)
     }
     QStringList lines = listLines(*p);
     ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines.first(), "  2  01.002");
-    EXPECT_EQ(lines.last(), " 11  01.011");
+    EXPECT_EQ(lines.first(), "  2   01.002");
+    EXPECT_EQ(lines.last(), " 11   01.011");
 
     // Lowering the class does not cut the list: it keeps its length.
     set(*p, "Alt", 3);
@@ -151,7 +155,7 @@ TEST(ZelqiEntrenos, LapListLinesAndTheirRing)
     int32_t t = 3000;
     p->Add(t);
     EXPECT_EQ(listLines(*p).size(), 20);
-    EXPECT_EQ(listLines(*p).last(), " 11  03.000");
+    EXPECT_EQ(listLines(*p).last(), " 11   03.000");
     p->Clear();
     EXPECT_TRUE(listLines(*p).isEmpty());
 }

@@ -95,7 +95,9 @@ int main(int argc, char** argv)
         p->Clear();
         p->write("Carril", QString::number(i + 1));
         p->write("Nombre", QString::fromUtf8(kNames[i % 8]));
-        for (int lap = 1; lap <= 7; ++lap) feed(*p, lap + i, 5000 + (i * 97 + lap * 421) % 3000);
+        // The last column's lanes lap in a minute or more.
+        const int base = i % 8 == 7 ? 102034 : 5000;
+        for (int lap = 1; lap <= 7; ++lap) feed(*p, lap + i * (i % 8 == 7 ? 14 : 1), base + (i * 97 + lap * 421) % 3000);
         p->write("Posicion", i + 1);
         if (i % 9 == 4) p->write("Activado", true);
     }

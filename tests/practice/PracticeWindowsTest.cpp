@@ -924,6 +924,39 @@ TEST(PracticeEndToEnd, NextTurnByMouseKeepsTheScreenAndItsCloseTakesTheEightLane
     EXPECT_EQ(p.runs.interfaceScreens().loaded(0), nullptr);
 }
 
+// The practice's windows close together or not at all: closing the
+// practice screen puts the 8-lane screen's question before anything closes;
+// "No" keeps both, the link still taking the laps; "Sí" lets both go.
+TEST(PracticeEndToEnd, ANoToTheEightLaneScreensQuestionKeepsThePracticeAndItsScreen)
+{
+    Practice p;
+    p.t.dialogs->setDefaultAnswer(mb::No);  // the missing port's question
+    p.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+    p.open();
+    p.tab.optManga[0]->click();
+    p.tab.btnGO->click();
+    QPointer<frmEntrena> screen = &p.screen();
+    QPointer<iface::frmInterface> eight = p.runs.interfaceScreens().loaded(0);
+    ASSERT_TRUE(eight);
+    ASSERT_TRUE(eight->isVisible());
+    const bool decoding = p.w->Link().timerEnabled(link::LinkTimer::Timer2);
+    p.t.dialogs->clear();
+    p.t.dialogs->answer(mb::No);
+    EXPECT_FALSE(screen->close());
+    EXPECT_EQ(p.shown(), QStringList{"Se cerrarán todas las pantallas de carrera, quiere continuar?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    ASSERT_TRUE(eight);
+    EXPECT_TRUE(eight->isVisible());
+    EXPECT_EQ(p.w->Link().timerEnabled(link::LinkTimer::Timer2), decoding) << "the practice still takes the laps";
+
+    p.t.dialogs->answer(mb::Yes);
+    EXPECT_TRUE(screen->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen && !eight; }, 10000));
+    EXPECT_EQ(p.shown().size(), 2);
+}
+
 // A practice killed mid-turn (laps 1 to 3 driven, the file as the kill
 // leaves it) and started again as the operator does ("Automático", "GO!!"):
 // the same pilots on the same lanes go on with the turn. After the

@@ -44,7 +44,18 @@ struct RecordingHost : WorkspaceMessages, RaceScreenHost, RaceScreenWindows, Rac
         return m;
     }
     void raceScreenUnloaded(bool quick) override { calls << QStringLiteral("unloaded %1").arg(quick); }
-    void askBeforeClosing() override { calls << QStringLiteral("askBeforeClosing"); }
+    // What the other run windows answer before the teardown.
+    bool othersLetGo = true, othersAgree = true;
+    bool mayCloseRun(const QObject*) override
+    {
+        calls << QStringLiteral("mayCloseRun");
+        return othersLetGo;
+    }
+    bool askBeforeClosing(const QObject*) override
+    {
+        calls << QStringLiteral("askBeforeClosing");
+        return othersAgree;
+    }
     void CerrarCarrera() override { calls << QStringLiteral("CerrarCarrera"); }
     Status resetPort(bool readerOn) override
     {
@@ -411,10 +422,41 @@ TEST(RaceScreenClose, RefusedDuringAHeatExitMenuAsksAndTheUnloadHandsBack)
     s.t.dialogs->answer(mb::Yes);
     s.w->mnuSalir->trigger();
     EXPECT_TRUE(s.closing.forGood());
-    EXPECT_EQ(s.host.calls, (QStringList{"askBeforeClosing", "unloaded 1", "CerrarCarrera"}));
+    EXPECT_EQ(s.host.calls, (QStringList{"mayCloseRun", "askBeforeClosing", "unloaded 1", "CerrarCarrera"}));
     EXPECT_EQ(s.session.ArrayComa.rowCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(s.w.isNull());
+}
+
+// The run's windows close together or not at all: "Salir carrera", Sí,
+// while another run window keeps the run (its own rule, or its question
+// answered No) keeps the screen, hands nothing back, and leaves the close
+// box's rule as it was: still refused during the heat.
+TEST(RaceScreenClose, AnotherRunWindowThatStaysKeepsTheScreen)
+{
+    struct Case {
+        bool letGo, agree;
+        const char* calls;
+    };
+    for (const Case& c : {Case{false, true, "mayCloseRun"}, Case{true, false, "mayCloseRun|askBeforeClosing"}}) {
+        SCOPED_TRACE(c.calls);
+        Screen s;
+        s.w->show();
+        s.counter(0xA1);
+        s.host.othersLetGo = c.letGo;
+        s.host.othersAgree = c.agree;
+        s.t.dialogs->answer(mb::Yes);
+        s.w->mnuSalir->trigger();
+        EXPECT_EQ(s.host.calls.join('|'), QString::fromUtf8(c.calls));
+        EXPECT_TRUE(s.w->isVisible());
+        EXPECT_FALSE(s.w->unloading());
+        EXPECT_FALSE(s.closing.forGood()) << "the close box keeps its rule";
+        s.host.calls.clear();
+        s.host.othersLetGo = s.host.othersAgree = true;
+        EXPECT_FALSE(s.w->close());
+        EXPECT_TRUE(s.host.calls.isEmpty());
+        EXPECT_EQ(s.t.dialogs->shown().size(), 1);
+    }
 }
 
 TEST(RaceScreenMenu, AbortAndPortReset)
@@ -665,10 +707,10 @@ TEST(RaceScreenHeldLaps, LeavingWithLapsStillHeldAsksAndNoKeepsTheScreen)
             EXPECT_EQ(box.flags, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
         }
         if (c.closes) {
-            EXPECT_EQ(s.host.calls, (QStringList{"askBeforeClosing", "unloaded 0", "CerrarCarrera"}));
+            EXPECT_EQ(s.host.calls, (QStringList{"mayCloseRun", "askBeforeClosing", "unloaded 0", "CerrarCarrera"}));
         } else {
             EXPECT_TRUE(s.w->isVisible());
-            EXPECT_TRUE(s.host.calls.isEmpty()) << "nothing handed back";
+            EXPECT_EQ(s.host.calls, QStringList{"mayCloseRun"}) << "nothing handed back";
             EXPECT_FALSE(s.w->unloading());
         }
     }

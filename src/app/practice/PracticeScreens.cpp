@@ -58,6 +58,9 @@ Status PracticeScreens::showPracticeScreen(int lanes)
             return workspaceTexts().text(QStringLiteral("Mensajes:%1").arg(n), app.Idioma);
         };
         screen_->nextTurn = nextTurn;
+        // The questions of the windows the teardown closes, while nothing
+        // closes yet and the link still takes the laps.
+        screen_->mayUnload = [this] { return runWindows_.askBeforeClosing(screen_.data()); };
         screen_->unloaded = [this] { screenUnloaded(); };
         screen_->showDebug = [this, &app] {
             if (showDebug) showDebug();
@@ -75,9 +78,6 @@ Status PracticeScreens::showPracticeScreen(int lanes)
 void PracticeScreens::screenUnloaded()
 {
     Arvendo& app = w_.app();
-    // The questions of the windows the teardown closes, while nothing
-    // closes yet and the link still takes the laps.
-    runWindows_.askBeforeClosing();
     w_.Link().stopTimers();
     w_.Link().unregisterRun(link::RunKind::Practice, run_.get());
     (void)writer_.flush();

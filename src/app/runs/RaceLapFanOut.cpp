@@ -75,8 +75,10 @@ void RaceLapFanOut::racePhase(const link::PhaseEvent& e)
         frmCarreraGen* s = screens_.loadStandings();
         if (s->toggleTag() == QLatin1String("Actual")) s->Command2_Click();
     }
-    // The lamps of the 8-lane screen of the tick's port.
-    if (e.lamps())
+    // The lamps of the 8-lane screen of the tick's port, which a race shows
+    // only up to 8 lanes (it is never made for a larger race).
+    const ActiveRun* run = session_.activeRun();
+    if (e.lamps() && run && run->NumCarriles() <= 8)
         if (iface::frmInterface* s = screens_.interfaceScreen(e.port)) {
             s->phaseLamps(fase);
         }

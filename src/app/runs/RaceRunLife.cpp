@@ -133,7 +133,7 @@ void RaceRunLife::closeEarlierRaceScreen()
     // A screen left from an earlier run goes before the new run begins: its
     // unload ends the run it showed, never the one starting.
     frmCarreraVPT* old = screens_.raceScreen();
-    if (old && !old->unloading()) old->closeForGood();
+    if (old && !old->unloading()) old->giveWay();
 }
 
 void RaceRunLife::beginHeatRun()

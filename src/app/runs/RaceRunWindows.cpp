@@ -18,6 +18,7 @@
 #include "LaneDisplays.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace vk {
 
@@ -124,13 +125,67 @@ frmInterface* RaceRunWindows::interfaceScreen(int port)
     return s;
 }
 
-void RaceRunWindows::askBeforeClosing()
+QList<frmInterface*> RaceRunWindows::eightLaneScreens() const
+{
+    QList<frmInterface*> screens;
+    for (int p = 0; p < 4; ++p)
+        if (frmInterface* s = interfaces_->loaded(p); s && app_.windows().contains(s)) screens << s;
+    return screens;
+}
+
+frmCarreraVPT* RaceRunWindows::openRaceScreen() const
+{
+    frmCarreraVPT* race = raceScreen_;
+    return race && app_.windows().contains(race) && !race->unloading() ? race : nullptr;
+}
+
+bool RaceRunWindows::mayCloseRun(const QObject* asker)
+{
+    // Inside a teardown everything was decided before it.
+    if (!closing_.isEmpty()) return true;
+    // An 8-lane screen whose clock runs keeps every window of the run.
+    for (frmInterface* s : eightLaneScreens())
+        if (s != asker && s->clockRunning()) return false;
+    // So does the race screen during a heat, unless the run closes for good,
+    // and the timed heat while a pilot's run is under way.
+    if (frmCarreraVPT* race = openRaceScreen(); race && race != asker && !race->Form_QueryUnload()) return false;
+    if (crono_ && crono_.data() != asker && app_.windows().contains(crono_.data()) && crono_->laps().pilotRunning())
+        return false;
+    return true;
+}
+
+bool RaceRunWindows::askBeforeClosing(const QObject* asker)
 {
     // Inside a teardown nothing is asked: the events a box runs would reach
     // windows half closed.
-    if (!closing_.isEmpty()) return;
-    for (int p = 0; p < 4; ++p)
-        if (frmInterface* s = interfaces_->loaded(p); s && app_.windows().contains(s)) s->askCloseAhead();
+    if (!closing_.isEmpty()) return true;
+    if (!mayCloseRun(asker)) return false;
+    // The 8-lane screens' question, once for all of them, of one the
+    // operator sees; a hidden one asks nothing. An 8-lane screen whose close
+    // starts the teardown has put it already.
+    const QList<frmInterface*> eight = eightLaneScreens();
+    const bool askedByEightLane = std::any_of(eight.begin(), eight.end(), [asker](frmInterface* s) { return s == asker; });
+    if (!askedByEightLane) {
+        for (frmInterface* s : eight) {
+            if (!s->isVisible()) continue;
+            if (!s->askCloseAhead()) {
+                for (frmInterface* o : eightLaneScreens()) o->forgetCloseAnswer();
+                return false;
+            }
+            break;
+        }
+    }
+    // The race screen's own questions, when another window starts the close.
+    const QPointer<frmCarreraVPT> race = openRaceScreen();
+    if (race && race.data() != asker && !race->askCloseAhead()) {
+        for (frmInterface* o : eightLaneScreens()) o->forgetCloseAnswer();
+        return false;
+    }
+    // Every window agreed: the teardown closes them all, asking nothing, and
+    // the 40-panel screen goes instead of hiding.
+    for (frmInterface* s : eightLaneScreens()) s->closeUnasked();
+    runClosing_.closeForGood();
+    return true;
 }
 
 void RaceRunWindows::CerrarCarrera()
@@ -166,9 +221,11 @@ void RaceRunWindows::CerrarCarrera()
     }
     // Answers given ahead that no close took hold for no later close (once
     // the outermost teardown is through: a close may tear down again inside).
-    if (closing_.isEmpty())
+    if (closing_.isEmpty()) {
         for (int port = 0; port < 4; ++port)
             if (frmInterface* s = interfaces_->loaded(port)) s->forgetCloseAnswer();
+        if (raceScreen_) raceScreen_->forgetCloseAnswer();
+    }
     endRun();
 }
 

@@ -67,9 +67,18 @@ public:
     void setWindowParent(std::function<QWidget*()> parent) { windowParent_ = std::move(parent); }
 
     // ---- RunWindows: CerrarCarrera -------------------------------------------
-    // Each 8-lane screen open asks its close question now, before the
-    // teardown that closes it; none is asked inside a teardown.
-    void askBeforeClosing() override;
+    // The run's windows close together or not at all. Whether the open run
+    // windows other than `asker` let go by their own rules, asking nothing:
+    // an 8-lane screen whose clock runs, the race screen during a heat (not
+    // closing for good), the timed heat during a pilot's run keep them all.
+    bool mayCloseRun(const QObject* asker) override;
+    // Those rules, then the questions, before the teardown, while nothing
+    // closes yet: the 8-lane screens' question once, of a screen the
+    // operator sees (unless an 8-lane screen is the asker), then the race
+    // screen's own when another window asks. All agreed: the teardown then
+    // closes every window without a question, for good. None is asked inside
+    // a teardown.
+    bool askBeforeClosing(const QObject* asker) override;
     // Closes every run window, asking nothing: an 8-lane screen closes as
     // its answer asked before says, or without a question.
     void CerrarCarrera() override;
@@ -123,6 +132,10 @@ private:
     void report(const Status& s);
     void missing(const QString& what);
     void endRun();
+    // The 8-lane screens loaded and not yet closed.
+    QList<iface::frmInterface*> eightLaneScreens() const;
+    // The race screen while it is open and not unloading.
+    frmCarreraVPT* openRaceScreen() const;
     // The 40-panel screen this run loaded is still open (not closed by a
     // teardown and waiting for its deletion).
     bool inter32Loaded() const;

@@ -54,9 +54,12 @@ QString interfaceLapLine(const QString& lapTag, int64_t v)
 
 QString practiceLapLine(const QString& lapTag, int64_t v)
 {
-    QString lap = lapTag.rightJustified(3, QLatin1Char(' '));
-    if (lapTag.size() >= 4) lap += QLatin1Char(' ');
-    return lap + lapListTime(v);
+    // A blank always stands between the lap and its time: a time of a
+    // minute or more fills its eight places, and would run into the lap
+    // ("  31.02.034" read as 31 minutes).
+    const QString lap = lapTag.rightJustified(3, QLatin1Char(' '));
+    const QString time = lapListTime(v);
+    return time.isEmpty() ? lap : lap + QLatin1Char(' ') + time;
 }
 
 QString cutName(const QString& s)

@@ -28,7 +28,9 @@ QString lapListTime(int64_t v);
 // " - " (or "  - " after a lap count of four or more characters), the time.
 QString interfaceLapLine(const QString& lapTag, int64_t v);
 // Lap-list line of the practice panel: lap count right-aligned in three, one
-// space after a lap count of four or more characters, the time.
+// blank, the time ("  3 1.02.034", " 12      987"): twelve characters for
+// laps below 1000 and times below ten minutes, the points in one column.
+// A time of eight or more characters shows the lap alone.
 QString practiceLapLine(const QString& lapTag, int64_t v);
 
 // Lines an interface panel's lap list keeps.

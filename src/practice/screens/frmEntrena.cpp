@@ -506,6 +506,10 @@ void frmEntrena::keyPressEvent(QKeyEvent* e)
 
 void frmEntrena::closeEvent(QCloseEvent* e)
 {
+    if (!unloadedOnce_ && mayUnload && !mayUnload()) {
+        e->ignore();
+        return;
+    }
     Timer1->stop();
     Timer2->stop();
     if (!unloadedOnce_) {

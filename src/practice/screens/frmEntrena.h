@@ -62,6 +62,10 @@ public:
     std::function<void()> nextTurn;
     // Ctrl+Alt+D.
     std::function<void()> showDebug;
+    // Before the unload: whether the other run windows let go, by their
+    // rules and questions, while nothing closes yet; false keeps the screen
+    // (the run's windows close together or not at all). Unset: they do.
+    std::function<bool()> mayUnload;
     // The unload's steps outside the screen: the link's timers off, the
     // pilot list refreshed, the other run windows closed.
     std::function<void()> unloaded;

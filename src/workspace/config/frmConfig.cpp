@@ -756,8 +756,8 @@ bool frmConfig::CargaManga(const QString& Formulario, int Manga)
 void frmConfig::CerrarCarrera()
 {
     if (runServices_.runWindows) {
-        runServices_.runWindows->askBeforeClosing();
-        runServices_.runWindows->CerrarCarrera();
+        // Together or not at all: a window of the run that stays keeps them all.
+        if (runServices_.runWindows->askBeforeClosing(nullptr)) runServices_.runWindows->CerrarCarrera();
     } else
         TrataError(app_, unwiredService(QStringLiteral("CerrarCarrera")));
 }
