@@ -442,8 +442,9 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         // A state of an earlier version, which kept no running segment:
         // Config.CambioCarrilActual says segment 2 had started.
         {"left running, earlier state", "1, 1, 2, 0, 0, 0, NULL", "2", "1, 2", None, "", false, 1, 2},
-        // Only the seats at rest leave the rotation (0 .. 3).
-        {"running past the rotation", "1, 4, 2, 0, 0, 0, 1", "5", "1, 2", NotValid, "HeatRun.CambioCarril = 4 (0 .. 3)",
+        // Only the seats at rest leave the rotation (0 .. 3): a run just
+        // started, no lap of it yet.
+        {"running past the rotation", "1, 4, 3, 0, 0, 0, 1", "5", "1, 2", NotValid, "HeatRun.CambioCarril = 4 (0 .. 3)",
          false, 1, 0},
         // At rest, the record's segment against the segments the laps
         // reach; not believed, the last segment with laps had ended.
