@@ -176,16 +176,55 @@ QVariant storedConfigField(RaceSession& session, const QString& field)
     return v.ok() ? *v : QVariant();
 }
 
-// What of the laps of the record's runs does not fit it: its run's laps
-// are all of its heat, and on its segment when the seats go back to it (a
-// running, ended or aborted segment).
-Result<QString> lapsMisfit(Database& db, const StoredHeatRun& s)
+// The one heat the laps of the record's runs lie in, when the record has
+// its heat under way (a segment running, ended or aborted, or the rotation
+// begun at rest): none when they lie in none or in several. At rest before
+// the first segment the run is the last one the race ran, maybe of the heat
+// before.
+Result<std::optional<int>> heatOfRecordRuns(Database& db, const StoredHeatRun& s)
 {
-    // At rest the run is the last one the race ran, maybe of the heat
-    // before: only a segment that ran, ended or was aborted is this heat's.
-    const bool onSegment = s.running || s.ended || s.voidRun > 0;
+    if (!onSegment(s) && s.segment <= 0) return std::optional<int>();
+    std::vector<int> heats;
     for (const int run : {s.run, s.voidRun}) {
-        if (run <= 0 || !onSegment) continue;
+        Result<RunLaps> laps = lapsOfRun(db, run);
+        if (!laps.ok()) return laps.status();
+        for (const int heat : laps->heats)
+            if (std::find(heats.begin(), heats.end(), heat) == heats.end()) heats.push_back(heat);
+    }
+    return heats.size() == 1 ? std::optional<int>(heats.front()) : std::optional<int>();
+}
+
+// The highest lane segment of the rotation heat `manga`'s laps reach, none
+// when they reach none.
+Result<std::optional<int>> lastLapSegment(Database& db, int manga)
+{
+    auto v = db.scalar(QStringLiteral("SELECT MAX(CambioCarril) FROM Historial WHERE Manga = ? AND CambioCarril >= 0"), {manga});
+    if (!v.ok()) return v.status();
+    return v->isNull() ? std::optional<int>() : std::optional<int>(v->toInt());
+}
+
+// What of the laps does not fit the record: its runs' laps are all of its
+// heat, and on its segment when the seats go back to it (a running, ended
+// or aborted segment); at rest in the rotation, the heat's laps reach the
+// segment before the record's (or the record's own, a lane change undone),
+// and the rotation's last one once it is over.
+Result<QString> lapsMisfit(Database& db, const StoredHeatRun& s, int limit)
+{
+    if (!onSegment(s)) {
+        // Before the first segment (a heat loaded, its first lane change
+        // undone) the laps may be anywhere: a heat run before is loaded so.
+        if (s.segment == 0 || s.segment >= limit) return QString();
+        Result<std::optional<int>> last = lastLapSegment(db, s.manga);
+        if (!last.ok()) return last.status();
+        const std::optional<int> m = *last;
+        const bool fits = s.segment < 0 ? m == limit - 1 : m && (*m == s.segment - 1 || *m == s.segment);
+        if (fits) return QString();
+        return QStringLiteral("HeatRun.CambioCarril = %1, Historial.CambioCarril = %2")
+            .arg(s.segment)
+            .arg(m ? QString::number(*m) : QStringLiteral("Null"));
+    }
+    for (const int run : {s.run, s.voidRun}) {
+        if (run <= 0) continue;
         Result<RunLaps> laps = lapsOfRun(db, run);
         if (!laps.ok()) return laps.status();
         for (const int heat : laps->heats)
@@ -207,6 +246,9 @@ struct CheckedHeatRun {
     std::optional<StoredHeatRun> record;  // believed, of this heat
     bool runningKnown = true;             // the record says whether a segment ran
     bool configBelieved = true;           // Config.CambioCarrilActual may say where a heat without record is
+    // A record not believed that says no segment was running or aborted:
+    // the last segment the laps reach had ended.
+    bool lapsEnded = false;
     QString note;                         // what the operator is told, empty: nothing
 };
 
@@ -214,10 +256,13 @@ struct CheckedHeatRun {
 // record that is no state, or does not fit the plan or the laps, is not
 // believed (the heat goes on from its laps, and Config.CambioCarrilActual,
 // written beside it, is not believed either); one that disagrees with
-// Config.CambioCarrilActual is, over it; lap rows whose run is no number
-// are laps of no run.
+// Config.CambioCarrilActual or Config.mangaactual (`configHeat`, as the
+// launch read it; none: the heat was chosen by hand) is, over them; a
+// record of a heat the laps of its runs contradict is that of the laps'
+// heat; a missing record, where laps carry runs, is told, not taken as a
+// heat at rest; lap rows whose run is no number are laps of no run.
 Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Database& db, int manga, int limit,
-                                      std::optional<int> actual)
+                                      std::optional<int> actual, std::optional<int> configHeat)
 {
     CheckedHeatRun out;
     Result<ReadHeatRun> read = readHeatRun(db);
@@ -236,9 +281,24 @@ Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Databa
     out.runningKnown = read->runningKnown;
     if (!read->misfit.isEmpty()) {
         misfits << read->misfit;
-    } else if (read->state) {
+    } else if (!read->state) {
+        // Laps numbered by their runs were written beside a record: one
+        // missing (its row deleted, its table dropped) says nothing of
+        // where the heat was.
+        if (*lapRun > 0) misfits << (language == 2 ? QStringLiteral("HeatRun: no record") : QStringLiteral("HeatRun: sin registro"));
+    } else {
         StoredHeatRun s = *read->state;
-        if (!heatInPlan(s.manga, perHeat, planRows, def.passes, run.quick())) {
+        Result<std::optional<int>> runsHeat = heatOfRecordRuns(db, s);
+        if (!runsHeat.ok()) return runsHeat.status();
+        if (*runsHeat == manga && s.manga != manga && heatInPlan(s.manga, perHeat, planRows, def.passes, run.quick())) {
+            // Another heat of the plan, where its runs' laps are all this
+            // heat's: the launch took this heat from the laps.
+            disagree << QStringLiteral("HeatRun.Manga = %1, Historial.Manga = %2 (Run = %3)")
+                            .arg(s.manga)
+                            .arg(manga)
+                            .arg(s.voidRun > 0 ? s.voidRun : s.run);
+            s.manga = manga;
+        } else if (!heatInPlan(s.manga, perHeat, planRows, def.passes, run.quick())) {
             // A heat the plan does not have: the record is this heat's when
             // the laps of its run are.
             const int heats = perHeat > 0 ? int(int64_t(run.quick() ? 1 : std::max(def.passes, 1)) * planRows / perHeat) : 0;
@@ -255,14 +315,16 @@ Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Databa
         if (misfits.isEmpty() && s.manga == manga) {
             QString misfit = heatRunMisfit(s, limit, *lapRun);
             if (misfit.isEmpty()) {
-                Result<QString> laps = lapsMisfit(db, s);
+                Result<QString> laps = lapsMisfit(db, s, limit);
                 if (!laps.ok()) return laps.status();
                 misfit = *laps;
             }
-            if (misfit.isEmpty())
+            if (misfit.isEmpty()) {
                 out.record = s;
-            else
+            } else {
                 misfits << misfit;
+                out.lapsEnded = !s.running && !s.aborted && s.voidRun == 0;
+            }
         } else if (misfits.isEmpty()) {
             // A record of another heat (one chosen by hand) says nothing of
             // this one, and Config.CambioCarrilActual is that heat's.
@@ -280,6 +342,10 @@ Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Databa
                             .arg(shown, fit.join(QStringLiteral(", ")));
         }
     }
+    // The heat the launch went on with is the record's: Config.mangaactual
+    // follows it.
+    if (out.record && configHeat && *configHeat != manga)
+        disagree << QStringLiteral("Config.mangaactual = %1 (%2)").arg(*configHeat).arg(manga);
     // Lap rows whose run is no number count as laps of no run.
     const QString oddRuns = odd->count > 0 ? oddLapRunsShown(language == 2, *odd) : QString();
 
@@ -303,8 +369,19 @@ Result<CheckedHeatRun> checkedHeatRun(int language, RaceSession& session, Databa
 
 }  // namespace
 
+int heatUnderWay(Database& db, int configHeat, const std::function<bool(int)>& inPlan)
+{
+    Result<ReadHeatRun> read = readHeatRun(db);
+    if (!read.ok() || !read->state) return configHeat;
+    const StoredHeatRun& s = *read->state;
+    if (!onSegment(s) && s.segment <= 0) return configHeat;
+    Result<std::optional<int>> runsHeat = heatOfRecordRuns(db, s);
+    if (runsHeat.ok() && *runsHeat && inPlan(**runsHeat)) return **runsHeat;
+    return inPlan(s.manga) ? s.manga : configHeat;
+}
+
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
-                           const ResumeHands& hands)
+                           std::optional<int> configHeat, const ResumeHands& hands)
 {
     if (!session.Carrera) return {};
     auto db = session.Carrera->openDatabase();
@@ -317,9 +394,9 @@ Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::o
         if (hands.restore && segment != run->CambioCarrilEnCurso()) hands.restore(segment);
     };
 
-    Result<CheckedHeatRun> checked = checkedHeatRun(language, session, **db, manga, limit, actual);
+    Result<CheckedHeatRun> checked = checkedHeatRun(language, session, **db, manga, limit, actual, configHeat);
     if (!checked.ok()) return checked.status();
-    if (!checked->configBelieved) actual = 0;
+    if (!checked->configBelieved) actual = checked->lapsEnded ? -1 : 0;
     const std::optional<StoredHeatRun>& left = checked->record;
     const int actualSegment = actual.value_or(0);
 

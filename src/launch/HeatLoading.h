@@ -100,8 +100,26 @@ struct ResumeHands {
 // Config.CambioCarrilActual (`actual`, from storedActualSegment) whether a
 // segment had started or ended, unless the record did not fit. The state
 // settled is stored.
+//
+// The record is checked wherever it left the heat: running, ended,
+// aborted, at rest (its segment against the segments the heat's laps
+// reach), or missing where the laps carry runs (told, the laps decide). A
+// record of another heat of the plan whose runs' laps are all this heat's
+// is this heat's (told). `configHeat` is Config.mangaactual as the launch
+// read it before writing it from the record (none: the heat was chosen by
+// hand); one that disagrees with a record believed is told in the same box.
 Status resumeStoredSegment(Arvendo& app, RaceSession& session, int manga, std::optional<int> actual,
-                           const ResumeHands& hands);
+                           std::optional<int> configHeat, const ResumeHands& hands);
+
+// The heat a launch goes on with when none was chosen by hand. Where the
+// heat is has one home, the race file's record: a record with its heat
+// under way (a segment running, ended or aborted, or its rotation begun)
+// gives the heat the laps of its runs lie in, else its own when the plan
+// has it (`inPlan`). A record at rest before a heat's first segment, or
+// after its last, leaves the heat to `configHeat` (Config.mangaactual,
+// where a heat move or the operator's choice put it), as does a file
+// without a record or one that cannot be read.
+int heatUnderWay(Database& db, int configHeat, const std::function<bool(int)>& inPlan);
 
 class HeatLoader {
 public:

@@ -4,6 +4,8 @@
 #include "DataControl.h"
 #include "Dialogs.h"
 #include "HeatLoading.h"
+#include "HeatMoves.h"
+#include "HeatSeats.h"
 #include "LaneList.h"
 #include "QuickPlan.h"
 #include "RaceLaunch.h"
@@ -152,14 +154,28 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
     // 10. and 11. (a quick race's run has one pass)
     ActiveRun* active = session_.activeRun();
     if (!active) return false;
-    // No heat named: the heat the quick race's file last started goes on.
-    active->goToHeat(heat > 0 ? heat : storedCurrentHeat(session_));
+    // No heat named: the heat the quick race's file has under way goes on,
+    // else the one it last started.
+    std::optional<int> configHeat;
+    if (heat > 0) {
+        active->goToHeat(heat);
+    } else {
+        configHeat = storedCurrentHeat(session_);
+        int resumed = *configHeat;
+        if (auto db = session_.Config->openDatabase(); db.ok()) {
+            const int seats = seatsPerHeat(lanes, 0, true), rows = session_.ArrayMangas.rowCount();
+            resumed = heatUnderWay(**db, resumed, [&](int h) { return heatInPlan(h, seats, rows, 1, true); });
+        }
+        // Config.mangaactual follows the record.
+        if (resumed != *configHeat) report(setMangaActual(session_, resumed));
+        active->goToHeat(resumed);
+    }
     const int manga = active->MangaEnCurso();
 
     // 12. to 15. The heat, then the screen named active before any event runs.
     const std::optional<int> actualSegment = storedActualSegment(session_);
     w_.cargaManga(manga);
-    report(resumeStoredSegment(app_, session_, manga, actualSegment, resumeHands(w_)));
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, configHeat, resumeHands(w_)));
     // (No events run in between: the screen is shown as soon as the heat is
     // on it, and nothing of the start is re-entered meanwhile.)
     screens_.showRaceScreen();

@@ -19,6 +19,7 @@
 #include "TrataError.h"
 #include "Texts.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace vk {
@@ -173,9 +174,9 @@ std::optional<QString> RaceLaunch::timedHeatState()
     return v->toString();
 }
 
-void RaceLaunch::restoreStoredSegment(int manga, std::optional<int> actualSegment)
+void RaceLaunch::restoreStoredSegment(int manga, std::optional<int> actualSegment, std::optional<int> configHeat)
 {
-    report(resumeStoredSegment(app_, session_, manga, actualSegment, resumeHands(w_)));
+    report(resumeStoredSegment(app_, session_, manga, actualSegment, configHeat, resumeHands(w_)));
 }
 
 Status RaceLaunch::writeConfig(const QString& field, int value)
@@ -432,6 +433,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
                            totalHeats(int(plan.number(plan.lastRow(), mangas::race::Heat)), fixed.repeatPasses, fixed.passes)));
 
     // 7. The heat to run.
+    std::optional<int> configHeat;  // Config.mangaactual as read, when it chose the heat
     if (!storedHeat) {
         if (chosenHeat > 0) run->goToHeat(chosenHeat);
     } else {
@@ -447,10 +449,19 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
         }
         if (!read)
             report(Status::fail(err::NoCurrentRecord, QStringLiteral("Config.mangaactual")));
-        const int fitted = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run->NumRepeticiones() == 1);
-        if (read && fitted != stored)
-            report(writeConfig(QStringLiteral("mangaactual"), fitted));
-        run->goToHeat(fitted);
+        int heat = fitStoredHeat(stored, fixed.seatsPerHeat(), plan.rowCount(), run->NumRepeticiones() == 1);
+        // Where the heat is has one home, the race file's record: a heat it
+        // has under way goes on, and Config.mangaactual follows it.
+        if (auto file = RaceFiles(app_.DirInicial).raceDatabasePath(fixed.raceName); file.ok() && QFileInfo::exists(*file)) {
+            if (auto db = Database::open(*file); db.ok()) {
+                const int seats = fixed.seatsPerHeat(), rows = plan.rowCount(), passes = run->NumRepeticiones();
+                heat = heatUnderWay(**db, heat, [&](int h) { return heatInPlan(h, seats, rows, passes, false); });
+            }
+        }
+        if (read && heat != stored)
+            report(writeConfig(QStringLiteral("mangaactual"), heat));
+        if (read) configHeat = stored;
+        run->goToHeat(heat);
     }
 
     // The lane segment the run before left, read before the team summary
@@ -471,7 +482,7 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // 8. and 9.
     const int manga = run->MangaEnCurso();
     w_.cargaManga(manga);
-    restoreStoredSegment(manga, actualSegment);
+    restoreStoredSegment(manga, actualSegment, configHeat);
     if (Recordset* mangas = session_.Mangas ? session_.Mangas->recordset() : nullptr;
         mangas && mangas->isOpen() && mangas->RecordCount() > 0)
         report(mangas->MoveFirst());

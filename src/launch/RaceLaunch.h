@@ -139,10 +139,11 @@ private:
     Started launchTimedHeat(const LaunchPanel& p, int lanes);
     Started launchRace(const LaunchPanel& p, int lanes);
     // The race run `fixed`: heat `chosenHeat` (or, with `storedHeat`, the
-    // file's current heat); `fromPanel` when the race panel started it.
+    // heat the file's record has under way, else its current heat);
+    // `fromPanel` when the race panel started it.
     Started runRace(const RunDefinition& fixed, int chosenHeat, bool storedHeat, bool fromPanel);
     Status writeConfig(const QString& field, int value);
-    void restoreStoredSegment(int manga, std::optional<int> actualSegment);
+    void restoreStoredSegment(int manga, std::optional<int> actualSegment, std::optional<int> configHeat);
 
     Arvendo& app_;
     RaceSession& session_;

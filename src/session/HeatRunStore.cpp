@@ -72,6 +72,8 @@ Status ActiveRun::save(Database& db) const
     return saveHeatRun(db, heatRunOf(*this));
 }
 
+bool onSegment(const StoredHeatRun& r) { return r.running || r.ended || r.aborted || r.voidRun > 0; }
+
 int configLaneSegment(const StoredHeatRun& record) { return record.running ? record.segment + 1 : -1; }
 
 std::vector<int> configValuesFitting(const StoredHeatRun& r, int limit)
@@ -258,6 +260,10 @@ QString heatRunMisfit(const StoredHeatRun& s, int limit, int lastLapRun)
     if (s.manga < 1) return QStringLiteral("HeatRun.Manga = %1").arg(s.manga);
     if (s.segment < -1 || s.segment > limit)
         return QStringLiteral("HeatRun.CambioCarril = %1 (-1 .. %2)").arg(s.segment).arg(limit);
+    // Only the seats at rest leave the rotation (its end, or before its
+    // first segment).
+    if (onSegment(s) && (s.segment < 0 || s.segment >= limit))
+        return QStringLiteral("HeatRun.CambioCarril = %1 (0 .. %2)").arg(s.segment).arg(limit - 1);
     if (s.run < 0) return QStringLiteral("HeatRun.Run = %1").arg(s.run);
     if (s.run < lastLapRun) return QStringLiteral("HeatRun.Run = %1 < Historial.Run = %2").arg(s.run).arg(lastLapRun);
     if (s.voidRun < 0 || s.voidRun > s.run) return QStringLiteral("HeatRun.VoidRun = %1 (0 .. %2)").arg(s.voidRun).arg(s.run);

@@ -43,6 +43,10 @@ struct StoredHeatRun {
     bool operator==(const StoredHeatRun&) const = default;
 };
 
+// Whether the record holds the seats on its segment: a segment running,
+// ended (its lane change not made) or aborted.
+bool onSegment(const StoredHeatRun& record);
+
 // Config.CambioCarrilActual as the record has it: the running segment plus
 // one while a segment runs, -1 otherwise (a segment ended or aborted, or the
 // heat at rest after one).
@@ -97,7 +101,8 @@ Result<std::optional<StoredHeatRun>> loadHeatRun(Database& db);
 // and whose laps carry runs up to `lastLapRun`: empty when it all fits. A
 // segment goes from -1 (the rotation over) to `limit` (parked before the
 // first); a void run is an earlier run of an aborted segment; the laps
-// carry no run the state has not begun.
+// carry no run the state has not begun; a segment running, ended or
+// aborted is one of the rotation (0 .. `limit` - 1).
 QString heatRunMisfit(const StoredHeatRun& stored, int limit, int lastLapRun);
 // The run a lap row of Historial carries as SQL over its column `Run`: a
 // whole number whatever type the file keeps it in (an integer, or the

@@ -56,14 +56,18 @@ struct LiveRace : test::RaceRun {
                                       screen()->heatPhase() == HeatPhase::Aborted; },
                          60000);
     }
-    // A segment's countdown and `laps` laps a lane, no end: the operator
-    // aborts it from the menu.
-    bool driveThenMenuAbort(int laps)
+    // A segment's countdown and `laps` laps a lane, no end.
+    bool driveUnended(int laps)
     {
         const int before = this->laps();
         auto items = device.segmentItems(laps);
         if (!device.send(items, 0, items.size() - 1)) return false;
-        if (!waitUntil([&] { return this->laps() >= before + kLanes * laps; }, 60000)) return false;
+        return waitUntil([&] { return this->laps() >= before + kLanes * laps; }, 60000);
+    }
+    // The same, then the operator aborts it from the menu.
+    bool driveThenMenuAbort(int laps)
+    {
+        if (!driveUnended(laps)) return false;
         screen()->mnuAbort->trigger();
         return screen()->heatPhase() == HeatPhase::Aborted;
     }
@@ -471,15 +475,19 @@ TEST(AbortedSegment, ARaceFileWithoutTheRunsStateResumes)
 
 // Where the heat is, as the race file keeps it, edited between a kill and
 // the relaunch. The heat was left in the lane-change wait after segment 1,
-// or with segment 2 aborted after 2 laps a lane. The file's record of the
-// heat is believed over a Config.CambioCarrilActual or a heat number that
-// disagree (told first), lap rows whose run is a text are laps of no run
+// at rest on segment 2 after the lane change, with segment 2 running, or
+// with segment 2 aborted, after 2 laps a lane. The file's record of the
+// heat is believed over a Config.CambioCarrilActual, a Config.mangaactual
+// or a heat number that disagree (told first; the heat is the one the
+// record's laps lie in), lap rows whose run is a text are laps of no run
 // (told) and go with the void run's erase, and a record that does not fit
-// is told and the laps decide. Then the counter runs on, and every lap
-// lands on its segment's lanes once. Rows where the counter runs while the
-// note or the question is open: the answer then changes nothing, and the
-// operator is told.
-enum class LeftAt { LaneChangeWait, Segment2Aborted };
+// (or is missing) is told and the laps decide: a heat left running or
+// aborted goes on in the last segment its laps reach, one left at rest or
+// ended asks whether the pilots are on their next lanes. Then the counter
+// runs on, and every lap lands on its segment's lanes once. Rows where the
+// counter runs while the note or the question is open: the answer then
+// changes nothing, and the operator is told.
+enum class LeftAt { LaneChangeWait, AtRestOnSegment2, Segment2Running, Segment2Aborted };
 enum class During { Nothing, Note, Question };
 struct EditCase {
     const char* name;
@@ -489,6 +497,7 @@ struct EditCase {
     const char* note;  // the start of the note before any question ("": none)
     int answer;        // to the question (0: none is asked)
     During during;     // the counter runs the next segment while this box is open
+    bool lapsDecide = false;  // the record is not believed: segment 2 goes on after its laps
 };
 
 std::string editName(const ::testing::TestParamInfo<EditCase>& i) { return i.param.name; }
@@ -499,6 +508,8 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
 {
     const EditCase c = GetParam();
     const bool aborted = c.at == LeftAt::Segment2Aborted;
+    // Segment 2's laps are void when it is run again.
+    const bool segment2Driven = aborted || c.at == LeftAt::Segment2Running;
     QTemporaryDir scratch;
     QString killed;
     {
@@ -506,11 +517,21 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
         race.tab.btnGOC->click();
         ASSERT_TRUE(race.screen());
         ASSERT_TRUE(race.drive(2));
-        if (aborted) {
+        switch (c.at) {
+        case LeftAt::LaneChangeWait:
+            race.screen()->Timer2->stop();  // killed in the lane-change wait
+            break;
+        case LeftAt::AtRestOnSegment2:
+            race.laneChange();
+            break;
+        case LeftAt::Segment2Running:
+            race.laneChange();
+            ASSERT_TRUE(race.driveUnended(2));
+            break;
+        case LeftAt::Segment2Aborted:
             race.laneChange();
             ASSERT_TRUE(race.driveAborted(2));
-        } else {
-            race.screen()->Timer2->stop();  // killed in the lane-change wait
+            break;
         }
         killed = copyAsKilled(race.path, scratch);
     }
@@ -531,7 +552,7 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
     // The counter's next segment, 3 laps a lane, run while a box is open
     // (its start erases the aborted run's laps still void).
     bool ranDuring = false;
-    const auto runDuring = [&](const MessageBoxRequest&) { ranDuring = race.drive(3, aborted ? 8 : 0); };
+    const auto runDuring = [&](const MessageBoxRequest&) { ranDuring = race.drive(3, segment2Driven ? 8 : 0); };
     if (c.during == During::Note || (c.during == During::Question && !noted))
         race.t.dialogs->whileNextOpen(runDuring);
     else if (c.during == During::Question)
@@ -539,7 +560,7 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
     race.tab.btnGOC->click();
     ASSERT_TRUE(race.screen());
     if (c.during != During::Nothing) ASSERT_TRUE(ranDuring);
-    else ASSERT_TRUE(race.drive(3));
+    else ASSERT_TRUE(race.drive(3, segment2Driven ? 8 : 0));
 
     // What was said: the note, the question, and that the counter overtook
     // the answer (nothing to tell when the answer left things as they were).
@@ -566,7 +587,7 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
     // segment 3; with a record the laps decide, nothing is void and it
     // lands in segment 2 beside the aborted run's laps.
     const bool keptAborted = aborted && c.answer == mb::No && c.during == During::Nothing;
-    const bool lapsDecide = aborted && c.answer == 0;
+    const bool lapsDecide = c.lapsDecide;
     const int next = keptAborted ? 2 : 1;
     QStringList expected = segmentRows(0, 2);
     if (lapsDecide) {
@@ -582,7 +603,7 @@ TEST_P(StoredStateEdited, EveryLapLandsOnItsSegmentOnce)
               expected);
     EXPECT_EQ(vk::test::runNow(race.session).CambioCarrilEnCurso(), next);
     EXPECT_EQ(race.link().faultCount(), 0u);
-    if (aborted) return;
+    if (segment2Driven) return;
     // The rest of the rotation: the heat ends at its last lane change, and
     // may be finished.
     for (int s = 2; s < kLanes; ++s) {
@@ -628,7 +649,36 @@ INSTANTIATE_TEST_SUITE_P(
                  During::Nothing},
         EditCase{"Aborted_Yes_CounterDuringQuestion", LeftAt::Segment2Aborted, "SELECT 1", kCa, "", mb::Yes, During::Question},
         EditCase{"AbortedSegmentPastTheRotation", LeftAt::Segment2Aborted, "UPDATE HeatRun SET CambioCarril = 9", kCa,
-                 kNotFitting, 0, During::Nothing}),
+                 kNotFitting, 0, During::Nothing, true},
+        // Another heat of the plan: the laps of the record's runs are heat 1's.
+        EditCase{"OtherHeat_Aborted_Yes", LeftAt::Segment2Aborted, "UPDATE HeatRun SET Manga = 2", kCa, kNotFitting,
+                 mb::Yes, During::Nothing},
+        EditCase{"OtherHeat_LaneChangeWait_No_English", LeftAt::LaneChangeWait, "UPDATE HeatRun SET Manga = 2", kEn,
+                 "The state of heat 1 stored in the race file", mb::No, During::Nothing},
+        // Config.mangaactual names another heat, or none of the plan, while
+        // the record has segment 2 of heat 1 running.
+        EditCase{"Running_NoEdit", LeftAt::Segment2Running, "SELECT 1", kCa, "", 0, During::Nothing},
+        EditCase{"Running_ConfigHeat2", LeftAt::Segment2Running, "UPDATE Config SET mangaactual = 2", kCa, kNotFitting, 0,
+                 During::Nothing},
+        EditCase{"Running_ConfigHeat9_English", LeftAt::Segment2Running, "UPDATE Config SET mangaactual = 9", kEn,
+                 "The state of heat 1 stored in the race file", 0, During::Nothing},
+        // A running or ended segment outside the rotation (0 .. 3).
+        EditCase{"Running_SegmentPastTheRotation", LeftAt::Segment2Running, "UPDATE HeatRun SET CambioCarril = 4", kCa,
+                 kNotFitting, 0, During::Nothing, true},
+        EditCase{"LaneChangeWait_SegmentPastTheRotation_Yes", LeftAt::LaneChangeWait,
+                 "UPDATE HeatRun SET CambioCarril = 4", kCa, kNotFitting, mb::Yes, During::Nothing},
+        // At rest on segment 2: no run or lap reached segment 4 or the
+        // rotation's end.
+        EditCase{"AtRest_NoEdit", LeftAt::AtRestOnSegment2, "SELECT 1", kCa, "", 0, During::Nothing},
+        EditCase{"AtRest_SegmentAhead_Yes", LeftAt::AtRestOnSegment2, "UPDATE HeatRun SET CambioCarril = 3", kCa,
+                 kNotFitting, mb::Yes, During::Nothing},
+        EditCase{"AtRest_RotationOver_No_English", LeftAt::AtRestOnSegment2, "UPDATE HeatRun SET CambioCarril = -1", kEn,
+                 "The state of heat 1 stored in the race file", mb::No, During::Nothing},
+        // The record missing after an abort: told, and the laps decide.
+        EditCase{"Aborted_RecordDeleted", LeftAt::Segment2Aborted, "DELETE FROM HeatRun", kCa, kNotFitting, 0,
+                 During::Nothing, true},
+        EditCase{"Aborted_RecordTableDropped_English", LeftAt::Segment2Aborted, "DROP TABLE HeatRun", kEn,
+                 "The state of heat 1 stored in the race file", 0, During::Nothing, true}),
     editName);
 
 }  // namespace abort_resume_end_to_end_test

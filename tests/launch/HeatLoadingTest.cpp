@@ -343,6 +343,51 @@ TEST(CargaManga, QuickRaceHeatsHaveOnlyTheirLanes)
 }
 
 
+// The heat a launch goes on with when none is chosen by hand: the one the
+// race file's record has under way, where the laps of its runs lie, over
+// Config.mangaactual (heats 1 to 3 in the plan); a record at rest before a
+// heat's first segment or after its last leaves it to Config.mangaactual.
+TEST(HeatUnderWay, TheRecordsHeatGoesOnWhereItsLapsLie)
+{
+    struct Case {
+        const char* what;
+        const char* heatRun;  // Manga, CambioCarril, Run, VoidRun, Aborted, Ended, Running ("": none)
+        int lapsHeat;         // the heat of run 1's and run 2's laps (0: none)
+        int configHeat;
+        int heat;
+    } cases[] = {
+        {"no record", "", 1, 2, 2},
+        {"running", "1, 1, 2, 0, 0, 0, 1", 1, 2, 1},
+        {"running in a heat its laps contradict", "2, 1, 2, 0, 0, 0, 1", 1, 3, 1},
+        {"aborted in a heat its laps contradict", "3, 1, 2, 2, 1, 0, 0", 1, 3, 1},
+        {"ended, in a heat the plan lacks", "9, 0, 2, 0, 0, 1, 0", 1, 3, 1},
+        {"running, no laps yet", "2, 0, 2, 0, 0, 0, 1", 0, 3, 2},
+        {"running in a heat the plan lacks, no laps", "9, 0, 2, 0, 0, 0, 1", 0, 3, 3},
+        {"at rest, its rotation begun", "1, 2, 2, 0, 0, 0, 0", 1, 2, 1},
+        {"at rest before the first segment: a heat move", "2, 0, 2, 0, 0, 0, 0", 1, 3, 3},
+        {"at rest after the last segment", "1, -1, 2, 0, 0, 0, 0", 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceFixture f(QStringLiteral("R"));
+        std::shared_ptr<Database> db = f.db();
+        ASSERT_TRUE(ensureHeatRunSchema(*db).ok());
+        for (int run = 1; run <= 2 && c.lapsHeat > 0; ++run) {
+            ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, "
+                                                   "Tiempo, Run) VALUES (101, 1, %1, %2, 1, 5000, %2)")
+                                        .arg(c.lapsHeat)
+                                        .arg(run))
+                            .ok());
+        }
+        if (*c.heatRun) {
+            ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, "
+                                                   "Ended, Running) VALUES (1, %1)").arg(QString::fromLatin1(c.heatRun)))
+                            .ok());
+        }
+        EXPECT_EQ(heatUnderWay(*db, c.configHeat, [](int h) { return h >= 1 && h <= 3; }), c.heat);
+    }
+}
+
 // What the race file holds of a heat's state is checked as the heat is
 // resumed. Heat 1 of 4 lanes (pilots 101-104, list 1,2,3,4): segment 1 run
 // whole (run 1), segment 2 aborted after two laps (run 2, void) and the
@@ -363,6 +408,7 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         bool asked;             // the abort's question follows ("No": segment 3)
         int segment;            // where the seats go back to
         int interrupted;
+        bool laneChangeDue = false;  // the question asked is the next lanes' ("No": the change stays due)
     } cases[] = {
         {"fits", "1, 1, 2, 2, 1, 0, 0", "-1", "1, 2", None, "", true, 2, 0},
         {"no run on the laps", "1, 1, 2, 2, 1, 0, 0", "-1", "NULL, NULL", None, "", true, 2, 0},
@@ -396,6 +442,21 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         // A state of an earlier version, which kept no running segment:
         // Config.CambioCarrilActual says segment 2 had started.
         {"left running, earlier state", "1, 1, 2, 0, 0, 0, NULL", "2", "1, 2", None, "", false, 1, 2},
+        // Only the seats at rest leave the rotation (0 .. 3): a run just
+        // started, no lap of it yet.
+        {"running past the rotation", "1, 4, 3, 0, 0, 0, 1", "5", "1, 2", NotValid, "HeatRun.CambioCarril = 4 (0 .. 3)",
+         false, 1, 0},
+        // At rest, the record's segment against the segments the laps
+        // reach; not believed, the last segment with laps had ended.
+        {"at rest ahead of the laps", "1, 3, 2, 0, 0, 0, 0", "0", "1, 2", NotValid,
+         "HeatRun.CambioCarril = 3, Historial.CambioCarril = 1", true, 1, 0, true},
+        {"at rest, the rotation over before its last segment", "1, -1, 2, 0, 0, 0, 0", "-1", "1, 2", NotValid,
+         "HeatRun.CambioCarril = -1, Historial.CambioCarril = 1", true, 1, 0, true},
+        {"at rest, the lane change undone", "1, 1, 2, 0, 0, 0, 0", "0", "1, 2", None, "", false, 1, 0},
+        // No record where the laps carry runs: told, the laps decide.
+        {"no record", "", "-1", "1, 2", NotValid, "HeatRun: sin registro", false, 1, 0},
+        // An older file, its laps numbered by no run: Config says.
+        {"no record, no run on the laps", "", "-1", "NULL, NULL", None, "", true, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,9 +477,11 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
                                                 .arg(lap)
                                                 .arg(runs[segment]))
                                     .ok());
-        ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, Ended, "
-                                               "Running) VALUES (1, %1)").arg(QString::fromLatin1(c.heatRun)))
-                        .ok());
+        if (*c.heatRun) {
+            ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO HeatRun (Id, Manga, CambioCarril, Run, VoidRun, Aborted, "
+                                                   "Ended, Running) VALUES (1, %1)").arg(QString::fromLatin1(c.heatRun)))
+                            .ok());
+        }
         ASSERT_TRUE(db->Execute(QStringLiteral("UPDATE Config SET CambioCarrilActual = %1").arg(QString::fromLatin1(c.actual))).ok());
         ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
         ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
@@ -431,7 +494,7 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
             restored.push_back(segment);
             run.toSegment(segment);
         };
-        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), hands).ok());
+        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), std::nullopt, hands).ok());
         const QStringList shown = f.t.dialogs->texts();
         ASSERT_EQ(shown.size(), int(c.note != None) + int(c.asked)) << shown.join('|').toStdString();
         const QString file = QDir::toNativeSeparators(f.path);
@@ -454,7 +517,13 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
                                     .arg(file, detail));
             break;
         }
-        if (c.asked) EXPECT_TRUE(shown.last().startsWith(QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")));
+        if (c.asked) {
+            EXPECT_TRUE(shown.last().startsWith(c.laneChangeDue
+                                                    ? QStringLiteral("La manga 1 se dejó al terminar su cambio de carril 2")
+                                                    : QStringLiteral("La manga 1 se dejó con su cambio de carril 2 abortado")))
+                << shown.last().toStdString();
+        }
+        EXPECT_EQ(run.stage().laneChangePending(), c.laneChangeDue);
         // "No" to the abort's question: its laps count, the heat goes on
         // in segment 3.
         EXPECT_EQ(run.CambioCarrilEnCurso(), c.segment);
@@ -477,7 +546,7 @@ TEST(HeatResumeChecks, AStoredStateThatDoesNotFitIsToldAndTheLapsDecide)
         ASSERT_TRUE(f.session.bindRaceFile(f.path).ok());
         ASSERT_TRUE(f.loader.CargaManga(QStringLiteral("frmCarreraVPT"), 1).ok());
         f.t.dialogs->answer(mb::OK);
-        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), ResumeHands{}).ok());
+        EXPECT_TRUE(resumeStoredSegment(f.t.app, f.session, 1, storedActualSegment(f.session), std::nullopt, ResumeHands{}).ok());
         const QString file = QDir::toNativeSeparators(f.path);
         EXPECT_EQ(f.t.dialogs->texts(),
                   QStringList{valid ? QStringLiteral("The state of heat 1 stored in the race file %1 does not agree with the "
