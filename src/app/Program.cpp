@@ -121,13 +121,12 @@ void Program::joinWorkspace(frmConfig* w)
     // corrections of a running heat.
     summary_ = std::make_unique<TeamSummary>(session_);
     classification_ = std::make_unique<LiveClassification>(app_, session_, *summary_);
-    writer_ = std::make_unique<HistorialWriter>(session_.Carrera);
     runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_, *classification_);
-    held_ = std::make_unique<HeldLaps>(app_, session_, *writer_, *runs_, w->Link());
+    held_ = std::make_unique<HeldLaps>(app_, session_, session_.journal(), *runs_, w->Link());
     fanOut_ = std::make_unique<RaceLapFanOut>(app_, session_, *summary_, *runs_, *held_, [w](const ErrorInfo& e) {
         w->Link().fault(QStringLiteral("team summary"), e);
     });
-    life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *classification_, *writer_, *held_);
+    life_ = std::make_unique<RaceRunLife>(*w, *runs_, *fanOut_, *classification_, session_.journal(), *held_);
     // The starts: the workspace answers for its own tabs, the life for the
     // run's windows and link, the run windows show the screens. The
     // workspace's buttons start them; a repeated heat starts again through
@@ -139,7 +138,7 @@ void Program::joinWorkspace(frmConfig* w)
     // boxes are the run windows'. The life's race screen asks them for its
     // correction tools, the 40-panel screen and the standings for their keys.
     corrections_ = std::make_unique<RunCorrections>(app_, session_, *runs_, life_->heatLink(), *life_, *summary_,
-                                                    *classification_, *writer_);
+                                                    *classification_, session_.journal());
     life_->setCorrections(corrections_.get());
     runs_->setRunEnding(life_.get());
     runs_->setCorrections(corrections_.get());
@@ -147,7 +146,7 @@ void Program::joinWorkspace(frmConfig* w)
     w->setRunServices({raceLaunch_.get(), quickLaunch_.get(), life_.get(), runs_.get(), held_.get()});
     // The practice screen (shown by the practice start) and the practice
     // statistics.
-    practice_ = new PracticeScreens(*w, *libraries_, *runs_, *writer_);
+    practice_ = new PracticeScreens(*w, *libraries_, *runs_, session_.journal());
     RaceRunWindows* runs = runs_.get();
     RaceRunLife* life = life_.get();
     PracticeScreens* practice = practice_;
@@ -286,7 +285,6 @@ void Program::releaseWorkspace()
     life_.reset();
     fanOut_.reset();
     held_.reset();
-    writer_.reset();
     classification_.reset();
     summary_.reset();
     port_.reset();

@@ -132,7 +132,6 @@ private:
     // classification) and the race laps' writer, shared by the parts.
     std::unique_ptr<TeamSummary> summary_;
     std::unique_ptr<LiveClassification> classification_;
-    std::unique_ptr<HistorialWriter> writer_;
     // The run windows' owner (and through it, every run window's).
     std::unique_ptr<RaceRunWindows> runs_;
     std::unique_ptr<HeldLaps> held_;

@@ -495,6 +495,9 @@ ErrorInfo Database::mapFailure(const QSqlError& e, const QString& context) const
 {
     ErrorInfo mapped = mapError(e, context);
     if (mapped.number == err::ReadOnlyDb) return readOnlyFile(path_);
+    // A disk that refused the write is told with the file it holds, never
+    // with the statement that met it.
+    if (isDiskFault(mapped.number)) return diskFaultFile(mapped.number, path_);
     return mapped;
 }
 
@@ -538,6 +541,8 @@ std::optional<ErrorInfo> Database::writeFault(const QString& sql) const
     if (writeFaults().isEmpty() || !changesFile(sql)) return std::nullopt;
     const auto f = writeFaults().constFind(path_);
     if (f == writeFaults().constEnd()) return std::nullopt;
+    // As a failure of this connection is told (mapFailure).
+    if (isDiskFault(f->number)) return diskFaultFile(f->number, path_);
     return *f;
 }
 

@@ -1,5 +1,7 @@
 #include "HeatLoading.h"
 
+#include "HistorialWriter.h"
+
 #include "HeatRunStore.h"
 
 #include "Arvendo.h"
@@ -503,7 +505,13 @@ Status HeatLoader::loadTally(const QString& path, int manga)
     carrera.setDatabaseName(path);
     auto db = carrera.openDatabase();
     if (!db.ok()) return db.status();
-    return screen_.tally.load(**db, manga);
+    if (Status st = screen_.tally.load(**db, manga); !st.ok()) return st;
+    // The laps the file has not taken yet count as the run made them: the
+    // journal writes them later, and nothing folds them then.
+    for (const HistorialRow& r : session_.journal().heldRows(path))
+        screen_.tally.add(TallyRow{r.CodiPilot, r.Manga, r.CambioCarril, r.Carril, r.Run.value_or(0), r.Vuelta, r.Tiempo,
+                                   r.tiempototal});
+    return {};
 }
 
 Status HeatLoader::CargaManga(const QString& Formulario, int Manga)

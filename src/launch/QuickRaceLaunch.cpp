@@ -112,6 +112,10 @@ bool QuickRaceLaunch::runQuickRace(const RunDefinition& fixed, int heat)
         app_.dialogs().msgBox(*unwritable, mb::Exclamation);
         return false;
     }
+    if (const std::optional<QString> held = heldWritesRefusal(app_, session_)) {
+        app_.dialogs().msgBox(*held, mb::Exclamation);
+        return false;
+    }
     // The quick race's own file, before anything starts.
     if (Status s = bindQuickRaceFile(fixed.raceName); !s.ok()) {
         report(s);

@@ -11,6 +11,7 @@
 #include "Recordset.h"
 #include "Database.h"
 #include "FileErrors.h"
+#include "HistorialWriter.h"
 #include "RaceFiles.h"
 #include "RosterPilots.h"
 #include "TeamStints.h"
@@ -19,7 +20,9 @@
 #include "TrataError.h"
 #include "Texts.h"
 
+#include <QDir>
 #include <QFileInfo>
+
 #include <algorithm>
 
 namespace vk {
@@ -130,6 +133,28 @@ std::optional<QString> unwritableRaceFile(Arvendo& app, const QString& raceName)
                                      "again once the file can be written.")
                     : QStringLiteral("\n\nLa manga no se ha iniciado: no se podrían guardar sus vueltas. Iníciela "
                                      "de nuevo cuando el archivo se pueda escribir."));
+}
+
+std::optional<QString> heldWritesRefusal(Arvendo& app, RaceSession& session)
+{
+    HistorialWriter& journal = session.journal();
+    if (!journal.waiting()) return std::nullopt;
+    // Written first: the heat then starts from a file that holds all it did.
+    (void)journal.flush();
+    if (!journal.waiting()) return std::nullopt;
+    const QString file = QDir::toNativeSeparators(QFileInfo(journal.waitingFile()).absoluteFilePath());
+    const QString laps = QString::number(journal.held());
+    if (app.Idioma == Arvendo::English)
+        return QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: %2): the "
+                              "file or its disk does not take it.\n\nThe heat has not been started: it would go on "
+                              "from a state the file does not hold. Free space on the disk (or make the file "
+                              "writable) and start it again: what waits is stored first.")
+            .arg(file, laps);
+    return QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: %2): el "
+                          "archivo o su disco no lo admiten.\n\nLa manga no se ha iniciado: seguiría desde un estado "
+                          "que el archivo no tiene. Libere espacio en el disco (o permita escribir en el archivo) e "
+                          "iníciela de nuevo: lo pendiente se grabará primero.")
+        .arg(file, laps);
 }
 
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model)
@@ -249,6 +274,10 @@ RaceLaunch::Started RaceLaunch::launchTimedHeat(const LaunchPanel& p, int lanes)
     }
     if (const std::optional<QString> unwritable = unwritableRaceFile(app_, session_.definition.name)) {
         refuse(*unwritable, mb::Exclamation);
+        return Started::Nothing;
+    }
+    if (const std::optional<QString> held = heldWritesRefusal(app_, session_)) {
+        refuse(*held, mb::Exclamation);
         return Started::Nothing;
     }
     ws_.setHeatGridRowStyle();
@@ -394,6 +423,10 @@ RaceLaunch::Started RaceLaunch::runRace(const RunDefinition& fixed, int chosenHe
     // Before anything of the heat starts.
     if (const std::optional<QString> unwritable = unwritableRaceFile(app_, fixed.raceName)) {
         refuse(*unwritable, mb::Exclamation);
+        return Started::Nothing;
+    }
+    if (const std::optional<QString> held = heldWritesRefusal(app_, session_)) {
+        refuse(*held, mb::Exclamation);
         return Started::Nothing;
     }
 

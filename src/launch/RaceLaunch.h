@@ -103,6 +103,12 @@ bool acceptZeroCodeEntrants(Arvendo& app, const QString& raceName, bool teams);
 // checkWritable) or cannot be looked at here (the start then tells that
 // itself).
 std::optional<QString> unwritableRaceFile(Arvendo& app, const QString& raceName);
+// Nor while what a run did waits to reach a race file (its disk full, the
+// file read-only): the waiting laps and steps are written first; when the
+// file still refuses them, the text to refuse the start with, naming the
+// file, in the program's language. A start over them would rebuild the heat
+// from a file older than its laps.
+std::optional<QString> heldWritesRefusal(Arvendo& app, RaceSession& session);
 
 // The interface screen a run opens.
 enum class InterfaceScreen { None, Interface8, Inter32 };

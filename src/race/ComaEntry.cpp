@@ -6,6 +6,7 @@
 #include "HeatTally.h"
 #include "NoTime.h"
 #include "HeatTicket.h"
+#include "HistorialWriter.h"
 #include "RaceHeat.h"
 #include "RaceSession.h"
 
@@ -68,9 +69,14 @@ Status ensurePasadaColumn(Database& db, int lanes)
 
 Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally)
 {
+    return db.transaction([&] { return writeComaRow(db, arrayComa, row, manga, lanes, tally); });
+}
+
+Status writeComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally)
+{
     const QString code = arrayComa.text(row, coma::Code);
     if (code.isEmpty()) return {};
-    return db.transaction([&]() -> Status {
+    return [&]() -> Status {
         auto found = db.query(QStringLiteral("SELECT rowid FROM General WHERE CodiPilot = ? AND Pasada = ?"),
                               {code.toLongLong(), manga});
         if (!found.ok()) return found.status();
@@ -109,7 +115,16 @@ Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, i
         return db.exec(QStringLiteral("UPDATE General SET ") + sets.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE rowid = ?"),
                        values);
-    });
+    }();
+}
+
+Status writeComaRows(Database& db, const Table2D& arrayComa, int manga, int lanes, const HeatTally& tally)
+{
+    // A file that lost the heat's columns since its finish gets them again.
+    if (Status s = ensurePasadaColumn(db, lanes); !s.ok()) return s;
+    for (int k = 0; k < arrayComa.rowCount(); ++k)
+        if (Status s = writeComaRow(db, arrayComa, k, manga, lanes, tally); !s.ok()) return s;
+    return {};
 }
 
 Result<std::shared_ptr<Database>> ComaEntry::database()
@@ -150,9 +165,18 @@ bool ComaEntry::Command6_Click()
     if (hooks.drainLink) hooks.drainLink();
     run = answers_.commandGoesAhead();
     if (!run) return false;
-    report(ensurePasadaColumn(d, run->NumCarriles()));
+    // The heat's finish is one step of the race file's journal: the results'
+    // columns and the heat marked "Terminada" together, after the laps, or
+    // held with them while the disk refuses.
+    JournalStep finish;
+    finish.what = QStringLiteral("finish");
+    finish.manga = manga;
+    finish.write = [manga, lanes = run->NumCarriles()](Database& db) -> Status {
+        if (Status s = ensurePasadaColumn(db, lanes); !s.ok()) return s;
+        return db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga});
+    };
+    report(session_.journal().writeStep(std::move(finish)));
     if (session_.General) (void)session_.General->Refresh();
-    report(d.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"), {QStringLiteral("Terminada"), manga}));
     // The race panel's heat states are read through this control.
     if (session_.Estado) report(session_.Estado->Refresh());
 
@@ -176,19 +200,20 @@ bool ComaEntry::Command6_Click()
 void ComaEntry::Command9_Click()
 {
     if (hooks.busy) hooks.busy(true);
-    Result<std::shared_ptr<Database>> db = database();
     const ActiveRun* run = session_.activeRun();
-    if (!db.ok()) {
-        report(db.status());
-    } else if (run) {
-        const Table2D& rows = session_.ArrayComa;
-        const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
-        for (int k = 0; k < rows.rowCount(); ++k) {
-            const Status s = saveComaRow(**db, rows, k, run->MangaEnCurso(), run->NumCarriles(), heat->tally);
-            if (!s.ok()) {
-                if (hooks.busy) hooks.busy(false);
-                report(s);
-            }
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    if (run && heat) {
+        // The heat's result is one step of the journal, with the comas and
+        // the counts as they are now: every pilot's row or none, written
+        // after the laps it counts, or held with them while the disk refuses.
+        JournalStep result;
+        result.what = QStringLiteral("General");
+        result.manga = run->MangaEnCurso();
+        result.write = [rows = session_.ArrayComa, manga = run->MangaEnCurso(), lanes = run->NumCarriles(),
+                        tally = heat->tally](Database& db) { return writeComaRows(db, rows, manga, lanes, tally); };
+        if (const Status s = session_.journal().writeStep(std::move(result)); !s.ok()) {
+            if (hooks.busy) hooks.busy(false);
+            report(s);
         }
     }
     ComaModificada = false;

@@ -43,6 +43,11 @@ Status ensurePasadaColumn(Database& db, int lanes);
 // Carril and Tiempo (Null without laps) as the race's `tally` counts them,
 // and TotalVueltas the sum of the lanes' laps. One transaction.
 Status saveComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally);
+// The same inside a transaction of the caller's.
+Status writeComaRow(Database& db, const Table2D& arrayComa, int row, int manga, int lanes, const HeatTally& tally);
+// Every pilot's row of `arrayComa`, the heat's columns added first where the
+// file lacks them: the heat's result, inside a transaction of the caller's.
+Status writeComaRows(Database& db, const Table2D& arrayComa, int manga, int lanes, const HeatTally& tally);
 
 struct ComaHooks {
     // The workspace's reader and decoder off (the panel opens) ...

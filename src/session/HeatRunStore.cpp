@@ -2,6 +2,7 @@
 
 #include "DataControl.h"
 #include "Database.h"
+#include "HistorialWriter.h"
 #include "RaceSession.h"
 
 #include <QDir>
@@ -166,6 +167,17 @@ Status heatRunErased(Database& db, int manga)
     return saveHeatRun(db, fresh);
 }
 
+Status heatRunStep(Database& db, const StoredHeatRun& state, bool race)
+{
+    if (Status st = saveHeatRun(db, state); !st.ok()) return st;
+    // Config's fields follow the record: the lane segment running (for the
+    // lap counter's lane and the team summary) and, in a race, the heat.
+    if (race)
+        return db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?, CambioCarrilActual = ?"),
+                       {state.manga, configLaneSegment(state)});
+    return db.exec(QStringLiteral("UPDATE Config SET CambioCarrilActual = ?"), {configLaneSegment(state)});
+}
+
 Status storeHeatRun(RaceSession& session)
 {
     const ActiveRun* run = session.activeRun();
@@ -173,9 +185,15 @@ Status storeHeatRun(RaceSession& session)
     const RunDefinition::Kind kind = run->definition().kind;
     if (kind != RunDefinition::Kind::Race && kind != RunDefinition::Kind::QuickRace) return {};
     if (session.Carrera->DatabaseName().trimmed().isEmpty()) return {};
-    auto db = session.Carrera->openDatabase();
-    if (!db.ok()) return db.status();
-    return run->save(**db);
+    // One step of the journal, after the laps that came before it: a record
+    // never reaches the file ahead of them, nor is it lost while they wait.
+    const StoredHeatRun state = heatRunOf(*run);
+    const bool race = kind == RunDefinition::Kind::Race;
+    JournalStep step;
+    step.what = QStringLiteral("HeatRun");
+    step.manga = state.manga;
+    step.write = [state, race](Database& db) { return heatRunStep(db, state, race); };
+    return session.journal().writeStep(std::move(step));
 }
 
 namespace {

@@ -8,8 +8,9 @@
 // follows it; read back when the heat is launched again after a kill or an
 // exit.
 //
-// The record is written by the run (ActiveRun::save) and read back by the
-// heat's launch only (readHeatRun), which checks it against the heat plan,
+// The record is written by the run (storeHeatRun, through the session's
+// journal, after the laps before it) and read back by the heat's launch
+// only (readHeatRun), which checks it against the heat plan,
 // the laps and Config.CambioCarrilActual before the run restores itself from
 // it (ActiveRun::restore). Config.CambioCarrilActual follows the record
 // (configLaneSegment) for the lap counter's lane and the team summary; a
@@ -80,8 +81,13 @@ Status saveHeatRun(Database& db, const StoredHeatRun& state);
 // record is that heat's, goes back to the heat before its first segment,
 // keeping the run number (nothing when the file has no record).
 Status heatRunErased(Database& db, int manga);
+// The record `state` saved, with the Config fields that follow it
+// (CambioCarrilActual, configLaneSegment; in a race, not a quick race,
+// mangaactual too): what one step of the journal writes.
+Status heatRunStep(Database& db, const StoredHeatRun& state, bool race);
 // The session's race heat run saved in the race file its laps go to
-// (nothing without a race run).
+// (nothing without a race run), as a step of the session's journal: after
+// the entries still held, whole or not at all.
 Status storeHeatRun(RaceSession& session);
 
 // The state as the file holds it: none when the file has never stored one;

@@ -1,6 +1,7 @@
 #include "RaceSession.h"
 
 #include "DataControl.h"
+#include "HistorialWriter.h"
 #include "Schema.h"
 
 namespace vk {
@@ -33,6 +34,7 @@ RaceSession::RaceSession(QObject* parent) : QObject(parent)
         this->*(s.member) = c.get();
         controls_.push_back(std::move(c));
     }
+    journal_ = std::make_unique<HistorialWriter>(Carrera);
 }
 
 RaceSession::~RaceSession() = default;

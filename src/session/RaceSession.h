@@ -25,6 +25,7 @@ namespace vk {
 
 class DataControl;
 class Database;
+class HistorialWriter;
 struct StoredHeatRun;
 
 // The race's values as the race panel stores them.
@@ -441,6 +442,12 @@ public:
     DataControl* ResumDb = nullptr;       // Resum
     DataControl* Carrera = nullptr;       // Historial
 
+    // The journal of what the runs write to the race file (the laps, a
+    // heat's record, its finish and results), in order, held whole while
+    // the file or its disk refuses them. Rows go to the file Carrera is
+    // bound to as each is written.
+    HistorialWriter& journal() { return *journal_; }
+
     // ---- shared tables of the run (layouts in SharedTables.h) -------------
     Table2D ArrayMangas;   // heat plan (race, timed list, practice, quick race layouts)
     Table2D ArrayEntre;    // display table of the running heat (race: 3 rows per seat; timed queue; practice)
@@ -459,6 +466,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<ActiveRun> run_;
     std::vector<std::unique_ptr<DataControl>> controls_;
+    std::unique_ptr<HistorialWriter> journal_;
     QString fileName_;
 };
 

@@ -73,8 +73,8 @@ public:
     uint8_t Idioma = 0;
     int16_t Respuesta = 0;
     int16_t GravedadError = 0;
-    // The files a run's steps told could not be written (read-only), each
-    // told once until it takes writes again (TrataErrorOnce, fileWritable).
+    // The files a run's steps told could not be written (read-only, or
+    // their disk full or failing), each told once until it takes writes again (TrataErrorOnce, fileWritable).
     QStringList readOnlyTold;
     bool SplashActivo = false;
     std::array<int32_t, 2> TicksEspera{0, 0};

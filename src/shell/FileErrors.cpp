@@ -71,4 +71,32 @@ QString readOnlyFileText(uint8_t idioma, const QString& path)
 
 ErrorInfo readOnlyFile(const QString& path) { return ErrorInfo{err::ReadOnlyDb, readOnlyFileText(2, path)}; }
 
+bool isDiskFault(int number) { return number == err::DiskFullDb || number == err::DiskIoDb; }
+
+QString diskFaultText(uint8_t idioma, int number, const QString& path)
+{
+    const QFileInfo file(path);
+    const QString whole = QDir::toNativeSeparators(file.absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const bool english = idioma == 2;
+    if (number == err::DiskFullDb)
+        return english ? QStringLiteral("The file '%1' cannot be written: its disk is full.\n\nFree space on the disk "
+                                        "that holds its folder %2. What could not be stored is kept and stored as soon "
+                                        "as there is room.")
+                             .arg(whole, folder)
+                       : QStringLiteral("No se puede escribir en el archivo '%1': su disco está lleno.\n\nLibere "
+                                        "espacio en el disco de su carpeta %2. Lo que no se ha podido grabar se guarda "
+                                        "y se graba en cuanto haya espacio.")
+                             .arg(whole, folder);
+    return english ? QStringLiteral("The file '%1' cannot be written: its disk reported an error. The drive may not "
+                                    "be ready or may be damaged.\n\nCheck the disk that holds its folder %2.")
+                         .arg(whole, folder)
+                   : QStringLiteral("No se puede escribir en el archivo '%1': se ha producido un error en su disco. "
+                                    "Tal vez la unidad no esté preparada o exista un error físico.\n\nCompruebe el "
+                                    "disco de su carpeta %2.")
+                         .arg(whole, folder);
+}
+
+ErrorInfo diskFaultFile(int number, const QString& path) { return ErrorInfo{number, diskFaultText(2, number, path)}; }
+
 }  // namespace vk

@@ -24,4 +24,15 @@ ErrorInfo readOnlyFile(const QString& path);
 // that it or its folder is read-only, and what to do.
 QString readOnlyFileText(uint8_t idioma, const QString& path);
 
+// A database file whose disk refused a write: a full disk (err::DiskFullDb,
+// 3026) or one that failed (err::DiskIoDb, 3043). The description is
+// diskFaultText in English, which names the file whole between quotes; the
+// statement that met the fault is never part of it.
+ErrorInfo diskFaultFile(int number, const QString& path);
+// Whether `number` is such a fault of the disk.
+bool isDiskFault(int number);
+// What the operator is told about it, in language `idioma` (2 English,
+// Castilian otherwise): the file, what the disk did, and what to do.
+QString diskFaultText(uint8_t idioma, int number, const QString& path);
+
 }  // namespace vk

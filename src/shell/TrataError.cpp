@@ -149,6 +149,14 @@ ErrorReport buildErrorReport(uint8_t idioma, const ErrorInfo& e)
             return r;
         }
     }
+    if (isDiskFault(e.number)) {
+        // So is a disk that refused a write: the file, and what the disk did.
+        if (const QString file = namedFile(e.description); !file.isEmpty()) {
+            r.severity = 10;
+            r.text = diskFaultText(idioma, e.number, file);
+            return r;
+        }
+    }
     if (e.number == err::NoCurrentRecord) {
         r.text = QStringLiteral("No se ha encontrado ningún registro coincidente");
         r.flags = mb::Information;
@@ -195,7 +203,7 @@ int16_t TrataError(Arvendo& app, const ErrorInfo& e)
 
 int16_t TrataErrorOnce(Arvendo& app, const ErrorInfo& e)
 {
-    if (e.number == err::ReadOnlyDb) {
+    if (e.number == err::ReadOnlyDb || isDiskFault(e.number)) {
         if (const QString file = namedFile(e.description); !file.isEmpty()) {
             if (app.readOnlyTold.contains(file)) {
                 const int16_t severity = buildErrorReport(app.Idioma, e).severity;

@@ -32,8 +32,10 @@ inline int16_t TrataError(Arvendo& app, const Status& s) { return s.ok() ? 0 : T
 // The same for the steps a run takes by itself (the lap counter's laps and
 // phases, the heat's moves and stored state, the classification's refresh),
 // which all meet the run's race file: a file that cannot be written
-// (err::ReadOnlyDb naming it) is told once, however many of them meet it,
-// until fileWritable() says it took writes again.
+// (err::ReadOnlyDb naming it) or whose disk refused a write (full or
+// failing, err::DiskFullDb and err::DiskIoDb naming it) is told once,
+// however many of them meet it, until fileWritable() says it took writes
+// again.
 int16_t TrataErrorOnce(Arvendo& app, const ErrorInfo& e);
 inline int16_t TrataErrorOnce(Arvendo& app, const Status& s) { return s.ok() ? 0 : TrataErrorOnce(app, s.error()); }
 // The file `path` took writes again: the next time it cannot be written is

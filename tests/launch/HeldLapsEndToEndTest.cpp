@@ -5,9 +5,12 @@
 // screen says how many wait, and the operator never leaves them behind
 // without a word.
 #include "Database.h"
+#include "FileErrors.h"
+#include "HeatRunStore.h"
 #include "HistorialWriter.h"
 #include "LinkTestKit.h"
 #include "PtyKit.h"
+#include "RaceLaunch.h"
 #include "RaceTables.h"
 #include "RunFixture.h"
 #include "TabGeneral.h"
@@ -15,6 +18,8 @@
 #include "TestRun.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTest>
 #include <QLabel>
@@ -77,12 +82,15 @@ struct HeldRun : RaceRun {
     // run that writes says so once, in the common error reporter's box,
     // which the operator acknowledges: checkReports() sees that no other
     // box came meanwhile.
+    // What the disk does: fills up (err::DiskFullDb) or fails (err::DiskIoDb).
+    int fault = err::DiskFullDb;
     void diskFull(bool full)
     {
-        Database::failWritesTo(path, full ? std::optional<ErrorInfo>(Database::diskFull()) : std::nullopt);
+        const ErrorInfo refusal = fault == err::DiskFullDb ? Database::diskFull() : ErrorInfo{fault, QStringLiteral("disk I/O error")};
+        Database::failWritesTo(path, full ? std::optional<ErrorInfo>(refusal) : std::nullopt);
         t.dialogs->setDefaultAnswer(full ? mb::OK : 0);
     }
-    QString diskFullReport() const { return buildErrorReport(t.app.Idioma, Database::diskFull()).text; }
+    QString diskFullReport() const { return buildErrorReport(t.app.Idioma, diskFaultFile(fault, path)).text; }
     void checkReports()
     {
         EXPECT_FALSE(shown().isEmpty()) << "the full disk is reported";
@@ -105,6 +113,34 @@ struct HeldRun : RaceRun {
         auto q = (*db)->query(QStringLiteral("SELECT Carril, Vuelta FROM Historial ORDER BY rowid"));
         while (q.ok() && q->next()) rows.emplace_back(q->value(0).toInt(), q->value(1).toInt());
         return rows;
+    }
+    // The heat's record and the Config fields that follow it, as the file
+    // holds them and as the run has them.
+    QString storedRecord()
+    {
+        auto db = Database::open(path);
+        if (!db.ok()) return QStringLiteral("no file");
+        Result<std::optional<StoredHeatRun>> read = loadHeatRun(**db);
+        if (!read.ok() || !*read) return QStringLiteral("no record");
+        return recordLine(**read) + QStringLiteral(" config %1 %2")
+                                        .arg(value(QStringLiteral("SELECT mangaactual FROM Config")).toInt())
+                                        .arg(value(QStringLiteral("SELECT CambioCarrilActual FROM Config")).toInt());
+    }
+    QString runRecord()
+    {
+        const StoredHeatRun now = heatRunOf(vk::test::runNow(session));
+        return recordLine(now) + QStringLiteral(" config %1 %2").arg(now.manga).arg(configLaneSegment(now));
+    }
+    static QString recordLine(const StoredHeatRun& s)
+    {
+        return QStringLiteral("heat %1 segment %2 run %3 void %4 aborted %5 ended %6 running %7")
+            .arg(s.manga)
+            .arg(s.segment)
+            .arg(s.run)
+            .arg(s.voidRun)
+            .arg(int(s.aborted))
+            .arg(int(s.ended))
+            .arg(int(s.running));
     }
     // "Opciones" > "Salir carrera", answered Yes.
     void leaveRace()
@@ -514,6 +550,71 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWaitsWhileTheLossIsTold)
     ASSERT_EQ(writer.held(), 0u);
     EXPECT_EQ(r.stored().size(), 8u);
     EXPECT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+}
+
+// The case: segment 2 driven on a full disk, its end and lane change
+// held with its laps, the race left with them waiting. A start with them
+// still waiting is refused, plainly, naming the file; once the disk has
+// room, the start writes them first and the heat goes on where the run left
+// it: the counter's next run is the next segment, and no lap of segment 2
+// is erased.
+TEST(HeldLapsEndToEnd, AStartWithWritesStillHeldIsRefusedUntilTheyAreStored)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        HeldRun r(idioma);
+        r.start();
+        r.laps(1, 2);
+        r.end();
+        r.laneChange();
+        r.diskFull(true);
+        r.start();
+        r.laps(1, 3);
+        r.end();
+        r.laneChange();
+        const QString left = r.runRecord();
+        const int segment = vk::test::runNow(r.session).CambioCarrilEnCurso();
+        ASSERT_EQ(r.held->historial().held(), 12u);
+        // "Salir carrera", the held laps' question answered to leave them.
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::Yes);
+        r.t.dialogs->answer(mb::Yes);
+        r.screen()->mnuSalir->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(r.screen());
+        r.t.dialogs->clear();
+
+        // "GO!!" with the disk still full: refused, nothing started.
+        r.t.dialogs->answer(mb::OK);
+        r.tab.btnGOC->click();
+        EXPECT_FALSE(r.screen());
+        EXPECT_FALSE(r.session.runActive());
+        ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
+        const QString file = QDir::toNativeSeparators(QFileInfo(r.path).absoluteFilePath());
+        EXPECT_TRUE(r.shown().first().startsWith(
+            idioma == Arvendo::English
+                ? QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: 12)").arg(file)
+                : QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: 12)")
+                      .arg(file)))
+            << r.shown().first().toStdString();
+        r.t.dialogs->clear();
+
+        // The disk has room: the start writes what waited, then starts.
+        r.diskFull(false);
+        r.tab.btnGOC->click();
+        ASSERT_TRUE(r.screen());
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_FALSE(r.held->historial().waiting());
+        EXPECT_EQ(r.stored(), r.fed);
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), segment);
+        EXPECT_EQ(r.counted(), 20) << "the tally built at the load counts every lap driven";
+        r.readerOff();
+        r.start();
+        r.laps(4, 4);
+        EXPECT_EQ(r.stored(), r.fed) << "no lap of the segment before is erased";
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE CambioCarril = %1").arg(segment)).toInt(), 4);
+        EXPECT_NE(left, QString());
+    }
 }
 
 }  // namespace held_laps_end_to_end_test

@@ -5,6 +5,7 @@
 // window with its print, and a practice of two turns through the link.
 #include "DataControl.h"
 #include "Database.h"
+#include "FileErrors.h"
 #include "HeatScript.h"
 #include "LapCounterLink.h"
 #include "LapTime.h"
@@ -1074,7 +1075,7 @@ TEST(PracticeEndToEnd, LapsHeldByAFullDiskAreStoredOnceThereIsRoomAndSurviveAKil
     auto toldFull = [&] {
         EXPECT_FALSE(p.shown().isEmpty()) << "the full disk is told";
         for (const QString& text : p.shown())
-            EXPECT_EQ(text, buildErrorReport(p.t.app.Idioma, Database::diskFull()).text);
+            EXPECT_EQ(text, buildErrorReport(p.t.app.Idioma, diskFaultFile(err::DiskFullDb, p.path)).text);
         p.t.dialogs->clear();
     };
     diskFull(true);

@@ -301,3 +301,88 @@ TEST_F(Laps, TheEndOfTheHeatWritesTheHeldLapsBeforeItIsTold)
 }
 
 }  // namespace race_lap_steps_test
+
+namespace race_lap_steps_test {
+
+namespace {
+
+// A step of the journal: a marker row beside the laps and the Config field
+// it sets, then, when `broken`, a statement that fails for a reason other
+// than the disk (a table the file lacks).
+JournalStep markerStep(int marker, bool broken)
+{
+    JournalStep step;
+    step.what = QStringLiteral("marker");
+    step.manga = 1;
+    step.write = [marker, broken](Database& db) -> Status {
+        if (Status s = db.exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga) "
+                                              "VALUES (?, 0, 0, 0, 1)"),
+                               {marker});
+            !s.ok())
+            return s;
+        if (Status s = db.exec(QStringLiteral("UPDATE Config SET CambioCarrilActual = ?"), {marker}); !s.ok()) return s;
+        if (broken) return db.exec(QStringLiteral("INSERT INTO NoSuchTable (a) VALUES (1)"));
+        return {};
+    };
+    return step;
+}
+
+}  // namespace
+
+// A step met by a full disk waits behind the laps held before it, and the
+// laps after it wait behind it; once the disk has room they are written in
+// the order the run made them, the step whole.
+TEST_F(Laps, AStepWaitsInOrderBetweenTheLapsAndIsWrittenWhole)
+{
+    Database::failWritesTo(file, Database::diskFull());
+    (void)run.onLap(lap(1, 1, 4100));
+    const Status step = writer.writeStep(markerStep(99, false));
+    ASSERT_FALSE(step.ok());
+    EXPECT_EQ(step.error().number, err::DiskFullDb);
+    (void)run.onLap(lap(2, 1, 4200));
+    EXPECT_EQ(writer.held(), 2u) << "the laps waiting, the step apart";
+    EXPECT_EQ(writer.heldSteps(), 1u);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(writer.flush().ok()) << "the disk is still full";
+
+    Database::failWritesTo(file, std::nullopt);
+    ASSERT_TRUE(writer.flush().ok());
+    EXPECT_FALSE(writer.waiting());
+    EXPECT_EQ(writer.stepsWritten(), 1u);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ((std::vector<qlonglong>{r[0][0], r[1][0], r[2][0]}), (std::vector<qlonglong>{1, 99, 2}));
+    EXPECT_EQ(test::queryRows(file, QStringLiteral("SELECT CambioCarrilActual FROM Config")), QStringList{"99"});
+}
+
+// A step that fails for a reason other than the file or its disk is given
+// up whole (nothing of it stays in the file) and told; it never holds back
+// the laps behind it, whether it failed at once or once the disk had room.
+TEST_F(Laps, AStepThatFailsForAnotherReasonIsGivenUpWholeAndHoldsNoLapBack)
+{
+    for (const bool diskFullFirst : {false, true}) {
+        SCOPED_TRACE(diskFullFirst);
+        auto db = Database::open(file);
+        ASSERT_TRUE((*db)->exec(QStringLiteral("DELETE FROM Historial")).ok());
+        ASSERT_TRUE((*db)->exec(QStringLiteral("UPDATE Config SET CambioCarrilActual = 0")).ok());
+        const uint64_t lostBefore = writer.stepsLost();
+        if (diskFullFirst) Database::failWritesTo(file, Database::diskFull());
+        (void)run.onLap(lap(1, 1, 4100));
+        const Status step = writer.writeStep(markerStep(99, true));
+        ASSERT_FALSE(step.ok());
+        (void)run.onLap(lap(2, 1, 4200));
+        Database::failWritesTo(file, std::nullopt);
+        const Status flushed = writer.flush();
+        const Status told = diskFullFirst ? flushed : step;
+        ASSERT_FALSE(told.ok());
+        EXPECT_EQ(told.error().number, dberr::InputTableNotFound);
+        EXPECT_FALSE(writer.waiting());
+        EXPECT_EQ(writer.stepsLost(), lostBefore + 1);
+        const auto r = rows();
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ((std::vector<qlonglong>{r[0][0], r[1][0]}), (std::vector<qlonglong>{1, 2}));
+        EXPECT_EQ(test::queryRows(file, QStringLiteral("SELECT CambioCarrilActual FROM Config")), QStringList{"0"});
+    }
+}
+
+}  // namespace race_lap_steps_test

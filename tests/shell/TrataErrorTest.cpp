@@ -260,6 +260,52 @@ TEST(TrataError, AFileThatCannotBeWrittenIsToldPlainlyOnce)
     }
 }
 
+// A disk that refused a write (full, or failing) is told as what it is, with
+// its file, in the operator's language, never with the statement that met
+// it; once while it stays so, like a file that cannot be written, so that a
+// run's laps, its stored state and its results bring one box, not ten.
+TEST(TrataError, ADiskThatRefusesAWriteIsToldPlainlyOnceNamingTheFile)
+{
+    const QString file = QStringLiteral("/data/R.mdb");
+    const struct {
+        int number;
+        const char* castilian;
+        const char* english;
+    } cases[] = {
+        {err::DiskFullDb,
+         "No se puede escribir en el archivo '/data/R.mdb': su disco está lleno.\n\nLibere espacio en el disco de su "
+         "carpeta /data. Lo que no se ha podido grabar se guarda y se graba en cuanto haya espacio.",
+         "The file '/data/R.mdb' cannot be written: its disk is full.\n\nFree space on the disk that holds its folder "
+         "/data. What could not be stored is kept and stored as soon as there is room."},
+        {err::DiskIoDb,
+         "No se puede escribir en el archivo '/data/R.mdb': se ha producido un error en su disco. Tal vez la unidad no "
+         "esté preparada o exista un error físico.\n\nCompruebe el disco de su carpeta /data.",
+         "The file '/data/R.mdb' cannot be written: its disk reported an error. The drive may not be ready or may be "
+         "damaged.\n\nCheck the disk that holds its folder /data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const ErrorInfo e = diskFaultFile(c.number, file);
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(buildErrorReport(1, e).text, QString::fromUtf8(c.castilian));
+        EXPECT_EQ(buildErrorReport(2, e).text, QString::fromUtf8(c.english));
+        for (const uint8_t idioma : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(int(idioma));
+            test::TestApp t;
+            t.app.Idioma = idioma;
+            t.dialogs->setDefaultAnswer(mb::OK);
+            for (int i = 0; i < 10; ++i) TrataErrorOnce(t.app, e);
+            EXPECT_EQ(t.dialogs->texts(), QStringList{buildErrorReport(idioma, e).text});
+            // Read-only or full, the file is told once until it takes writes.
+            TrataErrorOnce(t.app, readOnlyFile(file));
+            EXPECT_EQ(t.dialogs->texts().size(), 1);
+            fileWritable(t.app, file);
+            TrataErrorOnce(t.app, e);
+            EXPECT_EQ(t.dialogs->texts().size(), 2);
+        }
+    }
+}
+
 TEST(ScriptedDialogsTest, AnUnscriptedBoxIsToldAndRefusedOnceAHandlerIsSet)
 {
     const struct {

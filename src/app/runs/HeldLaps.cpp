@@ -23,11 +23,18 @@ HeldLaps::HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, 
     heldLapsTimer_->setObjectName(QStringLiteral("heldLapsTimer"));
     heldLapsTimer_->setInterval(kHeldLapsRetryMs);
     connect(heldLapsTimer_, &ClockTimer::timeout, this, &HeldLaps::retryHeldLaps);
+    // A step held (the heat's record, its finish, its result) is tried again
+    // like the laps, also when no lap waits.
+    writer_.setOnHeld([timer = QPointer<ClockTimer>(heldLapsTimer_)] {
+        if (timer && !timer->isActive()) timer->start();
+    });
 }
+
+HeldLaps::~HeldLaps() { writer_.setOnHeld({}); }
 
 bool HeldLaps::mayCloseWorkspace()
 {
-    if (writer_.held() > 0) (void)writer_.flush();
+    if (writer_.waiting()) (void)writer_.flush();
     showHeldLaps();
     const QString question = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(22);
     return goOnWithHeldLaps(app_, writer_.held(), question);
@@ -38,7 +45,7 @@ void HeldLaps::retryHeldLaps()
     // The lap whose write failed first has said why; the tries go on without
     // a word, and the race screen shows how many laps wait.
     if (lossBoxOpen_) return;
-    if (writer_.held() > 0) (void)writer_.flush();
+    if (writer_.waiting()) (void)writer_.flush();
     showHeldLaps();
 }
 
@@ -60,15 +67,16 @@ void HeldLaps::showHeldLaps()
         lostTold_ = writer_.lost();
     }
     const size_t held = writer_.held();
-    if (held == 0 && writer_.written() > writtenSeen_ && session_.Carrera) {
+    const uint64_t written = writer_.written() + writer_.stepsWritten();
+    if (!writer_.waiting() && written > writtenSeen_ && session_.Carrera) {
         // The race file takes the laps again: if it could not be written
         // before, the next time it cannot is told again.
-        writtenSeen_ = writer_.written();
+        writtenSeen_ = written;
         fileWritable(app_, session_.Carrera->DatabaseName());
     }
     frmCarreraVPT* raceScreen = screens_.raceScreen();
     if (raceScreen && !raceScreen->unloading()) raceScreen->setHeldLaps(held);
-    if (held == 0)
+    if (!writer_.waiting())
         heldLapsTimer_->stop();
     else if (!heldLapsTimer_->isActive())
         heldLapsTimer_->start();
@@ -94,7 +102,7 @@ size_t HeldLaps::writeHeldLaps(int erasedHeat)
 {
     // The workspace's close has tried them and asked about them already.
     if (closingWithWorkspace_) return 0;
-    if (writer_.held() > 0) (void)writer_.flush();
+    if (writer_.waiting()) (void)writer_.flush();
     showHeldLaps();
     const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
     const size_t erased = erasedHeat > 0 ? writer_.heldOf(file, erasedHeat) : 0;

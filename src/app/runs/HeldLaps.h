@@ -32,6 +32,7 @@ public:
     // `screens` shows the count on the race screen; `link` shows the loss
     // after its tick.
     HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens, link::LapCounterLink& link);
+    ~HeldLaps() override;
 
     // WorkspaceCloseGuard: the workspace closes: laps the race file has not
     // taken yet are tried once more, and the operator is asked (message 22

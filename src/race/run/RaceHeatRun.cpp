@@ -94,13 +94,14 @@ Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
     const ActiveRun* before = session_.activeRun();
     const int voidRun = e.phase == link::Phase::Fase1 ? runVoidAtStart(before) : 0;
     const int manga = before ? before->MangaEnCurso() : 0;
+    // A start that runs an aborted segment again erases the aborted run's
+    // rows: its laps still held go first, before the flow's stored state
+    // writes what the journal holds.
+    forgetVoidRun(manga, voidRun);
     // The heat's flow moves the run first (and erases a void run's rows at
     // a start); the windows draw what it left.
     if (flow_) flow_->counterPhase(static_cast<uint8_t>(e.phase));
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
-    // A start that runs an aborted segment again erased the aborted run's
-    // rows: its laps still held go with them.
-    forgetVoidRun(manga, voidRun);
     return st;
 }
 
