@@ -144,7 +144,7 @@ void correctTables(int n, bool add, const LapCorrectionContext& ctx, const Corre
         showSeatCounts(t, tally, k, seatNumeric ? seatCode : 0, shown);
     }
     if (s.r >= 0 && numeric)
-        showCompetitorFigures(*ctx.arrayGeneral, s.r, tally.figures(code, ctx.standingsSegment, ctx.repeatedPass));
+        showCompetitorFigures(*ctx.arrayGeneral, s.r, tally.figures(code, ctx.standingsSegment, ctx.pass));
 }
 
 // The team summary's row of the pilot, as the correction leaves it.
@@ -154,7 +154,7 @@ Status summarise(const LapCorrectionContext& ctx, const CorrectedSeat& s)
     const int r = s.r;
     ResumArgs a;
     a.Codi = int32_t(general.number(r, gen::Code));
-    a.VoltesParcials = int32_t(general.number(r, gen::SegmentLaps));
+    a.VoltesParcials = summarySegmentLaps(general, r);
     a.VoltesTotals = int32_t(general.number(r, gen::RaceLaps));
     a.CarrilActual = s.L;
     a.TotalBonifi = int64_t(general.number(r, gen::Added));

@@ -7,6 +7,7 @@
 // a race that is not a quick race, the team summary. Without widgets: the
 // box frmMasMenos hands the typed lane and count.
 #include "ErrorInfo.h"
+#include "HeatTally.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +17,6 @@
 namespace vk {
 
 class Database;
-class HeatTally;
 class RaceTables;
 class Table2D;
 class TeamSummary;
@@ -41,10 +41,10 @@ struct LapCorrectionContext {
     QString totalWord;                // "Total vueltas:" / "Total laps:"
     // The heat's running segment as the lane grid shows it, and what the
     // standings count: segments 0 to `standingsSegment`, every heat of a
-    // segment in a repeated pass.
+    // segment in a repeated pass; the heats of the running pass.
     int runningSegment = 0;
     int standingsSegment = 0;
-    bool repeatedPass = false;
+    PassHeats pass;
     // The seats on the lanes as the box was typed (ArrayClas in lane order):
     // the rows are written for the seat on the typed lane then, under
     // `segment`. Unset: the seats as they are.

@@ -50,6 +50,8 @@ public:
     virtual void setVueltas(int32_t v) = 0;
     virtual int32_t Tiempo() const = 0;
     virtual void setTiempo(int32_t v) = 0;
+    // The laps of the running lane segment.
+    virtual int32_t VueltasPasada() const = 0;
     virtual void setVueltasPasada(int32_t v) = 0;
     virtual void setFast(int32_t v) = 0;
     virtual void Add(int32_t elemento) = 0;

@@ -36,6 +36,7 @@ public:
     void setVueltas(int32_t v) override { write(Vueltas_, v); }
     int32_t Tiempo() const override { return readInt(Tiempo_); }
     void setTiempo(int32_t v) override { write(Tiempo_, v); }
+    int32_t VueltasPasada() const override { return readInt(VueltasPasada_); }
     void setVueltasPasada(int32_t v) override { write(VueltasPasada_, v); }
     void setFast(int32_t v) override { write(Fast_, v); }
     void Add(int32_t e) override;

@@ -73,6 +73,7 @@ public:
     void setVueltas(int32_t v) override { if (m_) m_->setVueltas(v); }
     int32_t Tiempo() const override { return m_ ? m_->Tiempo() : 0; }
     void setTiempo(int32_t v) override { if (m_) m_->setTiempo(v); }
+    int32_t VueltasPasada() const override { return m_ ? m_->VueltasPasada() : 0; }
     void setVueltasPasada(int32_t v) override { if (m_) m_->setVueltasPasada(v); }
     void setFast(int32_t v) override { if (m_) m_->setFast(v); }
     void Add(int32_t e) override { if (m_) m_->Add(e); }

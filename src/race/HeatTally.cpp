@@ -23,7 +23,25 @@ QString tallyTimeText(int64_t time)
     return laptime::formatAsCounted(QVariant(qlonglong(time))).value_or(QString());
 }
 
-void HeatTally::clear() { byCode_.clear(); }
+void HeatTally::clear()
+{
+    byCode_.clear();
+    changed();
+}
+
+void HeatTally::watch(const Watch& w)
+{
+    if (w) watches_.push_back(w);
+}
+
+void HeatTally::changed()
+{
+    std::erase_if(watches_, [](const auto& w) { return w.expired(); });
+    // A copy: a watcher may start or end watches while it is told.
+    const auto watches = watches_;
+    for (const auto& w : watches)
+        if (const Watch f = w.lock(); f && *f) (*f)();
+}
 
 size_t HeatTally::cells() const
 {
@@ -56,11 +74,12 @@ void HeatTally::add(const TallyRow& row)
     // A row without a time above 0 is none the lap table counts.
     if (row.tiempo <= 0) return;
     fold(byCode_[row.code][Key{row.manga, row.segment, row.lane, row.run}], row);
+    changed();
 }
 
 Status HeatTally::load(Database& db, int manga)
 {
-    clear();
+    byCode_.clear();
     const QVariant noTime = QVariant::fromValue<qint64>(laptime::NoTime);
     // A lap's run as every reader of runs has it (0: none).
     const QString run = lapRunSql();
@@ -75,7 +94,10 @@ Status HeatTally::load(Database& db, int manga)
                                      "GROUP BY CodiPilot, Manga, CambioCarril, Carril, R")
                           .arg(run),
                       {noTime, noTime});
-    if (!q.ok()) return q.status();
+    if (!q.ok()) {
+        changed();
+        return q.status();
+    }
     while (q->next()) {
         Cell& c = byCode_[q->value(0).toLongLong()][Key{q->value(1).toInt(), q->value(2).toInt(), q->value(3).toInt(),
                                                         q->value(4).toInt()}];
@@ -105,6 +127,7 @@ Status HeatTally::load(Database& db, int manga)
         cell->second.lastTime = last->value(4).toLongLong();
         cell->second.lastTimeTick = last->value(5).toLongLong();
     }
+    changed();
     return {};
 }
 
@@ -116,6 +139,7 @@ void HeatTally::eraseLane(int64_t code, int manga, int lane, int run)
         const auto& [m, segment, l, r] = e.first;
         return m == manga && l == lane && (run == 0 || r == run || r == 0);
     });
+    changed();
 }
 
 void HeatTally::eraseSegmentLane(int64_t code, int manga, int segment, int lane)
@@ -126,11 +150,13 @@ void HeatTally::eraseSegmentLane(int64_t code, int manga, int segment, int lane)
         const auto& [m, s, l, r] = e.first;
         return m == manga && s == segment && l == lane;
     });
+    changed();
 }
 
 void HeatTally::eraseHeat(int manga)
 {
     for (auto& [code, cells] : byCode_) std::erase_if(cells, [&](const auto& e) { return std::get<0>(e.first) == manga; });
+    changed();
 }
 
 namespace {
@@ -230,21 +256,22 @@ int64_t HeatTally::handRemoved(int64_t code, int manga, std::optional<int> segme
     return n;
 }
 
-CompetitorFigures HeatTally::figures(int64_t code, int lastSegment, bool repeatedPass) const
+CompetitorFigures HeatTally::figures(int64_t code, int lastSegment, const PassHeats& pass) const
 {
     CompetitorFigures f;
     const auto it = byCode_.find(code);
     if (it == byCode_.end()) return f;
     const auto& cells = it->second;
+    const bool repeatedPass = pass.repeated();
     struct SegmentHeat {
         int64_t highest = 0;
+        int64_t hand = 0;  // added less removed
         int64_t latest = -1;
     };
-    // Per segment 0 .. lastSegment: its heats in order, and its hand laps
-    // over every heat.
+    // Per segment 0 .. lastSegment: its heats in order, each with its hand
+    // laps there.
     const int segments = std::max(0, lastSegment + 1);
     std::vector<std::map<int, SegmentHeat>> heats(static_cast<size_t>(segments));
-    std::vector<int64_t> hand(static_cast<size_t>(segments), 0);
     // The whole race: each heat's lanes' highest laps.
     std::map<std::pair<int, int>, int64_t> laneHighest;
     for (const auto& [key, c] : cells) {
@@ -257,31 +284,38 @@ CompetitorFigures HeatTally::figures(int64_t code, int lastSegment, bool repeate
         if (segment < 0 || segment >= segments) continue;
         SegmentHeat& h = heats[static_cast<size_t>(segment)][manga];
         h.highest = std::max(h.highest, c.highest);
+        h.hand += c.added - c.removed;
         h.latest = std::max(h.latest, c.latestTick);
-        hand[static_cast<size_t>(segment)] += c.added - c.removed;
     }
     for (int k = 0; k < segments; ++k) {
         const auto& inSegment = heats[static_cast<size_t>(k)];
-        if (inSegment.empty()) {
-            f.segmentLaps = 0;
-            continue;
+        // The segment now: the running pass's heats (his first of them in a
+        // first pass), with their hand laps.
+        int64_t now = 0;
+        bool counted = false;
+        for (const auto& [manga, h] : inSegment) {
+            if (!pass.holds(manga)) continue;
+            if (!counted || repeatedPass) now += h.highest;
+            counted = true;
+            now += h.hand;
         }
-        const int64_t handLaps = hand[static_cast<size_t>(k)];
+        f.segmentLaps = now;
+        if (inSegment.empty()) continue;
+        // Up to the segment: the hand laps of every heat, the counter's laps
+        // of his first heat (a first pass) or of all of them.
+        int64_t handLaps = 0;
+        for (const auto& [manga, h] : inSegment) handLaps += h.hand;
         // The latest pass of the heats counted.
         for (const auto& [manga, h] : inSegment) {
             f.lastPass = std::max(f.lastPass, h.latest);
             if (!repeatedPass) break;
         }
-        const int64_t first = inSegment.begin()->second.highest;
-        if (!repeatedPass) {
-            f.laps += first + handLaps;
-            f.segmentLaps = first + handLaps;
-        } else {
-            int64_t sum = 0;
-            for (const auto& [manga, h] : inSegment) sum += h.highest;
-            f.laps += sum + handLaps;
-            f.segmentLaps = sum - first + handLaps;
+        int64_t highest = 0;
+        for (const auto& [manga, h] : inSegment) {
+            highest += h.highest;
+            if (!repeatedPass) break;
         }
+        f.laps += highest + handLaps;
     }
     int64_t race = f.added - f.removed;
     for (const auto& [lane, top] : laneHighest) race += top;

@@ -22,9 +22,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace vk {
 
@@ -43,10 +47,20 @@ struct TallyRow {
     int64_t tick = -1;   // tiempototal, the tick of the pass; -1 for none
 };
 
+// The heats of the pass over the heat plan that the running heat lies in:
+// `first` to `last`. The first pass starts at heat 1; a later one is a
+// repeated pass.
+struct PassHeats {
+    int first = 1;
+    int last = std::numeric_limits<int>::max();
+    bool repeated() const { return first > 1; }
+    bool holds(int manga) const { return manga >= first && manga <= last; }
+};
+
 // What the standings rank a competitor on, for the lane segments 0 to K.
 struct CompetitorFigures {
     int64_t laps = 0;         // segments 0 to K of the race's heats (the standings' "Nº Vueltas")
-    int64_t segmentLaps = 0;  // segment K
+    int64_t segmentLaps = 0;  // segment K in the running pass's heats
     int64_t lastPass = -1;    // the latest pass counted; -1 for none
     int64_t raceLaps = 0;     // the whole race, never below 0
     int64_t raceBest = 0;     // his best lap time of the race; 0 for none
@@ -98,8 +112,18 @@ public:
     // Lane segments 0 to `lastSegment` (none when it is negative) over the
     // race's heats: in a first pass over the heat plan his first heat with
     // rows in a segment counts, in a repeated pass every heat; a segment's
-    // hand laps count over all heats.
-    CompetitorFigures figures(int64_t code, int lastSegment, bool repeatedPass) const;
+    // hand laps count over all heats. His laps of segment `lastSegment`
+    // are those of the running pass's heats only (his first of them with
+    // rows there in a first pass, all of them in a repeated one) with
+    // their hand laps there: what he drove in the segment now, never
+    // what an earlier pass left.
+    CompetitorFigures figures(int64_t code, int lastSegment, const PassHeats& pass) const;
+
+    // ---- who shows it -------------------------------------------------------
+    // `changed` is called after each change of the counts (a load, a row, an
+    // erase) for as long as the caller keeps it; dropping it ends the calls.
+    using Watch = std::shared_ptr<const std::function<void()>>;
+    void watch(const Watch& changed);
 
     // How many rows it has folded (for the benchmark and the tests).
     size_t cells() const;
@@ -117,7 +141,9 @@ private:
         int64_t lastTimeTick = -1;
     };
     static void fold(Cell& c, const TallyRow& row);
+    void changed();
     std::map<int64_t, std::map<Key, Cell>> byCode_;
+    std::vector<std::weak_ptr<const std::function<void()>>> watches_;
 };
 
 // A lap-time number as the standings and the lane grid show it ("05.123");

@@ -8,6 +8,7 @@
 #include "Table2D.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vk {
 
@@ -91,10 +92,26 @@ void showCompetitorFigures(Table2D& g, int r, const CompetitorFigures& f)
     g.set(r, gen::Removed, qint64(f.removed));
 }
 
-bool heatInRepeatedPass(const ActiveRun& run, int planRows)
+int32_t summarySegmentLaps(const Table2D& g, int r)
 {
+    return int32_t(std::clamp<int64_t>(g.number(r, gen::SegmentLaps), 0, INT32_MAX));
+}
+
+PassHeats runningPass(const ActiveRun& run, int planRows)
+{
+    if (run.NumRepeticiones() < 2) return {};
     const int planSeats = seatsPerHeat(run.NumCarriles(), run.definition().additionalSeats, run.quick());
-    return run.NumRepeticiones() >= 2 && qint64(run.MangaEnCurso() - 1) * planSeats >= planRows;
+    if (planSeats <= 0 || planRows <= 0) return {};
+    // The heats of one pass: the plan's seats, a heat begun counting whole,
+    // as the heat-plan rows fold back.
+    const int perPass = (planRows + planSeats - 1) / planSeats;
+    const int pass = std::max(0, run.MangaEnCurso() - 1) / perPass;
+    return PassHeats{pass * perPass + 1, (pass + 1) * perPass};
+}
+
+CompetitorFigures runningFigures(const HeatTally& tally, const ActiveRun& run, int planRows, int64_t code)
+{
+    return tally.figures(code, standingsSegment(run), runningPass(run, planRows));
 }
 
 int standingsSegment(const ActiveRun& run)

@@ -36,10 +36,17 @@ void showHeatCounts(RaceTables& t, const HeatTally& tally, const QStringList& se
 
 // Competitor row `row` of ArrayGeneral takes his counts.
 void showCompetitorFigures(Table2D& general, int row, const CompetitorFigures& f);
+// His laps of the segment now as the team summary keeps them
+// (Resum.VoltesParcials): never below 0, as its -1 means "unchanged" and
+// would leave the count of before.
+int32_t summarySegmentLaps(const Table2D& general, int row);
 
-// Whether the running heat lies in a second or later pass over the heat
-// plan of `planRows` rows: every heat of it then counts in a segment.
-bool heatInRepeatedPass(const ActiveRun& run, int planRows);
+// The heats of the pass the running heat lies in (a plan of `planRows`
+// rows, run as many times as the race's passes say).
+PassHeats runningPass(const ActiveRun& run, int planRows);
+// A competitor's figures as the running heat shows them: the standings'
+// lane segments (standingsSegment), the running pass.
+CompetitorFigures runningFigures(const HeatTally& tally, const ActiveRun& run, int planRows, int64_t code);
 // The last lane segment the standings count while the heat is in lane
 // segment `segment`: the rotation's last one once it has ended.
 int standingsSegment(const ActiveRun& run);

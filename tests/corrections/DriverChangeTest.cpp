@@ -37,6 +37,7 @@ struct Panel : iface::InterfacePanel {
     void setVueltas(int32_t) override {}
     int32_t Tiempo() const override { return 0; }
     void setTiempo(int32_t) override {}
+    int32_t VueltasPasada() const override { return 0; }
     void setVueltasPasada(int32_t) override {}
     void setFast(int32_t) override {}
     void Add(int32_t) override {}

@@ -66,6 +66,7 @@ struct FakePanel : InterfacePanel {
     void setVueltas(int32_t v) override { vueltas = v; }
     int32_t Tiempo() const override { return tiempo; }
     void setTiempo(int32_t v) override { tiempo = v; }
+    int32_t VueltasPasada() const override { return pasada; }
     void setVueltasPasada(int32_t v) override { pasada = v; }
     void setFast(int32_t v) override { fast = v; }
     void Add(int32_t e) override { added.push_back(e); }

@@ -4,9 +4,9 @@
 // or of teams through the whole program as main builds it, and after every
 // step the lane grid (each lane's laps, the laps carried, the total lines
 // and the "+n" / "-n" marks), the heat ranking, the standings, the team
-// summary (Resum) and the heats' results in General equal a fold of
-// Historial computed here, plainly, from its rows alone (those with a time
-// above 0):
+// summary (Resum), the 40-panel screen's panels and the heats' results in
+// General equal a fold of Historial computed here, plainly, from its rows
+// alone (those with a time above 0):
 //   - a competitor's laps on a lane of a heat: the highest lap the counter
 //     numbered there (0 when none), plus the laps added by hand, less those
 //     removed;
@@ -14,10 +14,15 @@
 //     rows in that segment (every heat's, summed, in a repeated pass over
 //     the heat plan), plus the segment's hand laps over all heats; the
 //     standings' "Nº Vueltas" adds segments 0 to the running one (the
-//     rotation's last at its rest), and their segment column shows the
-//     running one (in a repeated pass, the heats after his first);
+//     rotation's last at its rest);
+//   - his laps in the segment now (the standings' segment column, each
+//     panel's segment laps, Resum.VoltesParcials once the standings are
+//     refreshed): the running one, counted over the heats of the pass the
+//     running heat lies in only (his first heat there with rows in it in a
+//     first pass, all of them in a repeated pass) with their hand laps
+//     there;
 //   - his laps of the race: every heat's lanes' highest laps plus the race's
-//     hand laps, never below 0;
+//     hand laps, never below 0 (the standings, Resum, each seat's panel);
 //   - a heat's result in General: each seat's laps on each lane and their
 //     sum as they were when the heat's comas were last accepted; none
 //     before, nor once "Repetir Manga" erased the heat.
@@ -29,8 +34,9 @@
 // Manga", "Finalizar Manga" with its comas accepted and "Siguiente Manga";
 // the program killed, or left with "Salir carrera", and launched again.
 // Races: 4 lanes, list 1,2,3,4; pilots 101-104 in a plan of one heat run
-// twice (the second heat is a repeated pass) for an even seed, teams 1-4 in
-// two heats of a plan run once for an odd one; in Castilian or in English
+// three times (the second and third heats are repeated passes) for an even
+// seed, teams 1-4 in two heats of a plan run once for an odd one; in
+// Castilian or in English
 // as the seed's second bit says. The counter's frames go straight into the
 // link on the test's clock.
 //
@@ -43,6 +49,7 @@
 #include "SimCounter.h"
 #include "TestRun.h"
 #include "frmMasMenos.h"
+#include "frmInter32.h"
 #include "frmModMan.h"
 
 #include <QPointer>
@@ -65,7 +72,6 @@ using namespace vk;
 namespace {
 
 constexpr int kLanes = 4;
-constexpr int kHeats = 2;
 constexpr int kSteps = 36;
 // More than the longest step's frames take on the test's clock.
 constexpr int64_t kLookAheadMs = 1000;
@@ -95,6 +101,8 @@ struct Fold {
     std::map<std::pair<int64_t, int>, std::map<int, int64_t>> segmentHeats;
     // competitor, segment -> laps added less those removed, all heats
     std::map<std::pair<int64_t, int>, int64_t> segmentHand;
+    // competitor, segment, heat -> the same in that heat
+    std::map<std::tuple<int64_t, int, int>, int64_t> heatSegmentHand;
 
     explicit Fold(const std::vector<LapRow>& rows)
     {
@@ -107,9 +115,11 @@ struct Fold {
             } else if (r.vuelta == 0) {
                 ++l.added;
                 ++segmentHand[{r.code, r.segment}];
+                ++heatSegmentHand[{r.code, r.segment, r.manga}];
             } else {
                 ++l.removed;
                 --segmentHand[{r.code, r.segment}];
+                --heatSegmentHand[{r.code, r.segment, r.manga}];
             }
         }
     }
@@ -161,17 +171,25 @@ struct Fold {
         const auto hand = segmentHand.find({code, k});
         return highest + (hand == segmentHand.end() ? 0 : hand->second);
     }
-    // The standings' figure of segment `k`: in a first pass over the heat
-    // plan his first heat's laps there, in a repeated pass those of his
-    // heats after the first; and the segment's hand laps.
-    int64_t segmentShown(int64_t code, int k, bool repeatedPass) const
+    // His laps in segment `k` now: over heats `first` to `last` (the pass
+    // the running heat lies in) only, his first of them with rows in it in
+    // a first pass (`first` 1), all of them in a repeated one; with their
+    // hand laps there.
+    int64_t segmentNow(int64_t code, int k, int first, int last) const
     {
+        int64_t laps = 0;
+        bool counted = false;
         const auto it = segmentHeats.find({code, k});
-        if (it == segmentHeats.end()) return 0;
-        int64_t later = 0;
-        for (auto h = std::next(it->second.begin()); h != it->second.end(); ++h) later += h->second;
-        const auto hand = segmentHand.find({code, k});
-        return (repeatedPass ? later : it->second.begin()->second) + (hand == segmentHand.end() ? 0 : hand->second);
+        if (it != segmentHeats.end())
+            for (const auto& [manga, top] : it->second) {
+                if (manga < first || manga > last) continue;
+                if (!counted || first > 1) laps += top;
+                counted = true;
+            }
+        for (const auto& [key, hand] : heatSegmentHand)
+            if (std::get<0>(key) == code && std::get<1>(key) == k && std::get<2>(key) >= first && std::get<2>(key) <= last)
+                laps += hand;
+        return laps;
     }
     // Segments 0 to `last`.
     int64_t standingsLaps(int64_t code, int last, bool repeatedPass) const
@@ -201,16 +219,24 @@ struct Race {
     // The competitors of heat `manga`, seat by seat.
     std::vector<int> seats(int manga) const { return saved.plan[size_t((manga - 1) % int(saved.plan.size()))]; }
     std::vector<int> competitors() const { return {saved.plan.front().begin(), saved.plan.front().end()}; }
+    int heats() const { return int(saved.plan.size()) * saved.passes; }
     bool repeatedPass(int manga) const
     {
         return saved.passes >= 2 && (manga - 1) * kLanes >= int(saved.plan.size()) * kLanes;
+    }
+    // The first and the last heat of the pass heat `manga` lies in.
+    std::pair<int, int> passOf(int manga) const
+    {
+        const int perPass = int(saved.plan.size());
+        const int pass = (manga - 1) / perPass;
+        return {pass * perPass + 1, (pass + 1) * perPass};
     }
 };
 
 Race pilots()
 {
     return {false, {QStringLiteral("Pliegue"), kLanes, {{101, 102, 103, 104}}, {101, 102, 103, 104},
-                    QStringLiteral("1,2,3,4,"), 2, QString(), {}}};
+                    QStringLiteral("1,2,3,4,"), 3, QString(), {}}};
 }
 
 Race teams()
@@ -492,7 +518,7 @@ private:
         case Step::RepeatHeat: return !counter_.running && enabled("repmanga");
         case Step::Finish: return !counter_.running && enabled("finmanga");
         case Step::NextHeat:
-            return !counter_.running && enabled("sigmanga") && phase == HeatPhase::Finished && run.MangaEnCurso() < kHeats;
+            return !counter_.running && enabled("sigmanga") && phase == HeatPhase::Finished && run.MangaEnCurso() < race_.heats();
         case Step::Kill:
         case Step::Leave: return true;
         }
@@ -670,12 +696,33 @@ private:
         ASSERT_TRUE(r().screen());
         settleTimers(r().screen()->Timer4->remainingTime());
         if (::testing::Test::HasFailure()) return;
+        // Whether the refresh runs now and writes every competitor's
+        // segment laps into Resum.
+        const bool refreshed = r().t.app.run.ClasificacionCambiada;
         ASSERT_TRUE(test::runToTimeout(r().t, *r().screen()->Timer4));
         const Fold fold(lapTable(r().path));
         const ActiveRun& run = now();
         const int manga = run.MangaEnCurso();
         const int index = run.CambioCarrilEnCurso();
         const std::vector<int> seats = race_.seats(manga);
+        // The standings count segments 0 to the running one, the rotation's
+        // last once it is over.
+        const int last = index < 0 ? limit() - 1 : std::min(index, limit() - 1);
+        const auto [passFirst, passLast] = race_.passOf(manga);
+        // Each seat's panel of the 40-panel screen (loaded hidden with the
+        // race screen), as soon as the laps count, not at the seat's next
+        // pass.
+        const iface::frmInter32* inter32 = r().run->inter32();
+        ASSERT_NE(inter32, nullptr);
+        for (int s = 0; s < int(seats.size()); ++s) {
+            const int64_t code = seats[size_t(s)];
+            SCOPED_TRACE(QStringLiteral("the panel of seat %1 (%2)").arg(s).arg(code).toStdString());
+            const iface::InterfacePanel* p = inter32->ZelqiInterface1(s);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->Dorsal(), code);
+            EXPECT_EQ(p->Vueltas(), fold.raceLaps(code)) << "the panel's laps";
+            EXPECT_EQ(p->VueltasPasada(), fold.segmentNow(code, last, passFirst, passLast)) << "the panel's segment laps";
+        }
         const Table2D& entre = r().session.ArrayEntre;
         const Table2D& clas = r().session.ArrayClas;
         const LaneGrid& grid = r().screen()->model().tables.GEntre;
@@ -712,9 +759,6 @@ private:
             EXPECT_EQ(clas.number(ranked, clas::Laps), heat.laps()) << "the heat ranking";
             EXPECT_EQ(clas.number(ranked, clas::SegmentLaps), currentLaps) << "the heat ranking's lane laps";
         }
-        // The standings count segments 0 to the running one, the rotation's
-        // last once it is over.
-        const int last = index < 0 ? limit() - 1 : std::min(index, limit() - 1);
         const Table2D& general = r().session.ArrayGeneral;
         for (const int code : race_.competitors()) {
             SCOPED_TRACE(QStringLiteral("competitor %1, segments 0 to %2").arg(code).arg(last).toStdString());
@@ -723,8 +767,13 @@ private:
             const LaneCount race = fold.race(code);
             EXPECT_EQ(general.number(row, gen::Laps), fold.standingsLaps(code, last, race_.repeatedPass(manga)))
                 << "Nº Vueltas";
-            EXPECT_EQ(general.number(row, gen::SegmentLaps), fold.segmentShown(code, last, race_.repeatedPass(manga)))
-                << "the laps of the segment";
+            const int64_t segmentNow = fold.segmentNow(code, last, passFirst, passLast);
+            EXPECT_EQ(general.number(row, gen::SegmentLaps), segmentNow) << "the laps of the segment";
+            if (refreshed)
+                EXPECT_EQ(r().value(QStringLiteral("SELECT VoltesParcials FROM Resum WHERE CodiEquip = %1").arg(code))
+                              .toLongLong(),
+                          std::max<int64_t>(0, segmentNow))
+                    << "Resum.VoltesParcials, never below 0";
             EXPECT_EQ(general.number(row, gen::RaceLaps), fold.raceLaps(code)) << "the race's laps";
             EXPECT_EQ(general.number(row, gen::Added), race.added) << "the laps added";
             EXPECT_EQ(general.number(row, gen::Removed), race.removed) << "the laps removed";
@@ -778,7 +827,7 @@ private:
             }
             std::sort(result.begin(), result.end());
         }
-        for (int manga = 1; manga <= kHeats; ++manga) {
+        for (int manga = 1; manga <= race_.heats(); ++manga) {
             const auto it = results_.find(manga);
             EXPECT_EQ(test::queryRows(r().path, QStringLiteral("SELECT CodiPilot, TVueltas1, TVueltas2, TVueltas3, TVueltas4, "
                                                                "TotalVueltas FROM General WHERE Pasada = %1 ORDER BY "

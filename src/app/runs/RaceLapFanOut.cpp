@@ -1,14 +1,22 @@
 #include "RaceLapFanOut.h"
 
 #include "Arvendo.h"
+#include "HeatSeats.h"
 #include "LaneDisplays.h"
+#include "LiveClassification.h"
+#include "RaceHeat.h"
 #include "RaceLapSteps.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
+#include "SharedTables.h"
+#include "TallyViews.h"
 #include "frmCarreraGen.h"
 #include "frmCarreraVPT.h"
 #include "frmInter32.h"
 #include "frmInterface.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace vk {
 
@@ -18,11 +26,17 @@ RaceLapFanOut::RaceLapFanOut(Arvendo& app, RaceSession& session, TeamSummary& su
 {
 }
 
-RaceLapFanOut::~RaceLapFanOut() = default;
+RaceLapFanOut::~RaceLapFanOut() { detach(); }
 
-void RaceLapFanOut::attach(RaceHeatRun& run, RaceTables& tables)
+void RaceLapFanOut::attach(RaceHeatRun& run, RaceTables& tables, HeatTally& tally, LiveClassification& classification)
 {
     detach();
+    // The watch reads the run's counts through the session, never through
+    // the tally it was given: it may outlive the run.
+    tallyWatch_ = std::make_shared<const std::function<void()>>([this] { showPanelCounts(); });
+    tally.watch(tallyWatch_);
+    standingsWatch_ = QObject::connect(&classification, &LiveClassification::standingsChanged,
+                                       [this] { showPanelCounts(); });
     lapSummary_ = std::make_unique<RaceLapSummary>(app_, session_, tables, summary_, summaryFault_);
     run.addObserver(lapSummary_.get());
     run.addObserver(this);
@@ -35,6 +49,31 @@ void RaceLapFanOut::detach()
 {
     lapSummary_.reset();
     trace_.reset();
+    tallyWatch_.reset();
+    QObject::disconnect(standingsWatch_);
+}
+
+void RaceLapFanOut::showPanelCounts()
+{
+    iface::frmInter32* inter32 = screens_.loadedInter32();
+    const ActiveRun* run = session_.activeRun();
+    if (!inter32 || !run || !run->definition().raceHeat()) return;
+    const std::shared_ptr<RaceHeat> heat = run->piece<RaceHeat>();
+    if (!heat) return;
+    const Table2D& plan = session_.ArrayMangas;
+    const bool quick = run->quick();
+    const int stride = seatsPerHeat(run->NumCarriles(), run->definition().additionalSeats, quick);
+    const int seats = std::clamp(run->heatSeats(), 0, iface::kPanelCount);
+    for (int k = 0; k < seats; ++k) {
+        const int row = heatPlanRow(run->MangaEnCurso(), k, stride, plan.rowCount(), quick);
+        bool numeric = false;
+        const int64_t code = row >= 0 ? plan.text(row, mangas::seat::Codi).trimmed().toLongLong(&numeric) : 0;
+        iface::InterfacePanel* p = inter32->ZelqiInterface1(k);
+        if (!numeric || code == 0 || !p) continue;
+        const CompetitorFigures f = runningFigures(heat->tally, *run, plan.rowCount(), code);
+        p->setVueltas(int32_t(std::clamp<int64_t>(f.raceLaps, 0, INT32_MAX)));
+        p->setVueltasPasada(int32_t(std::clamp<int64_t>(f.segmentLaps, INT32_MIN, INT32_MAX)));
+    }
 }
 
 void RaceLapFanOut::raceLap(const RaceLap& lap)

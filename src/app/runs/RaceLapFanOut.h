@@ -5,15 +5,24 @@
 // panels' pass, the race screen's seat; at a phase the standings, the lamps,
 // the race screen and the panels' colour), then the diagnostics trace. It
 // stores nothing: the run object has applied the lap before any of them.
+//
+// The 40 panels' counts (each seat's laps of the race and of the running
+// lane segment) follow the run's tally: they are shown again at every
+// change of it (a lap, a hand correction, an erase, a heat's load) and at
+// every recomputation of the standings (the segment or the heat moved),
+// not only at the seat's next pass.
+#include "HeatTally.h"
 #include "RaceHeatRun.h"
 #include "RunRoles.h"
 
+#include <QMetaObject>
 #include <functional>
 #include <memory>
 
 namespace vk {
 
 class Arvendo;
+class LiveClassification;
 class RaceLapSummary;
 class RaceSession;
 class RaceTables;
@@ -29,10 +38,17 @@ public:
     ~RaceLapFanOut() override;
 
     // The observers joined to the heat's run object `run`, whose tables are
-    // the race screen's `tables`; those of an earlier run object go.
-    void attach(RaceHeatRun& run, RaceTables& tables);
+    // the race screen's `tables` and whose counts are `tally`; the 40
+    // panels' counts follow `tally` and each recomputation of
+    // `classification`. Those of an earlier run object go.
+    void attach(RaceHeatRun& run, RaceTables& tables, HeatTally& tally, LiveClassification& classification);
     // The observers let go (their run object has gone).
     void detach();
+
+    // Each seat's panel of the 40-panel screen, while it is loaded, shows
+    // the seat's competitor's laps of the race and of the running segment
+    // as the run's tally counts them now.
+    void showPanelCounts();
 
     // The window steps of a lap: the interface screens' TiempoInterface,
     // the 40 panels and the race screen's redraw of the seat.
@@ -50,6 +66,8 @@ private:
     std::function<void(const ErrorInfo&)> summaryFault_;
     std::unique_ptr<RaceLapSummary> lapSummary_;
     std::unique_ptr<RaceTrace> trace_;
+    HeatTally::Watch tallyWatch_;
+    QMetaObject::Connection standingsWatch_;
 };
 
 }  // namespace vk

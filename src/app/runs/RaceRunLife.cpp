@@ -167,7 +167,7 @@ void RaceRunLife::beginHeatRun()
         return run ? run->teamDrivers().driverOf(team) : 0;
     };
     heatRun_->totalVueltas = w_.mensaje(93);
-    fanOut_.attach(*heatRun_, tables);
+    fanOut_.attach(*heatRun_, tables, flow_->model().tally, classification_);
     w_.Link().registerRun(link::RunKind::RaceHeat, heatRun_.get());
     flow_->heatStarted();
 }

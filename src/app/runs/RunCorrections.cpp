@@ -173,7 +173,7 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     ctx.totalWord = totalWord;
     ctx.runningSegment = run->CambioCarrilEnCurso();
     ctx.standingsSegment = standingsSegment(*run);
-    ctx.repeatedPass = heatInRepeatedPass(*run, session_.ArrayMangas.rowCount());
+    ctx.pass = runningPass(*run, session_.ArrayMangas.rowCount());
     ctx.teamDriver = teamDriverOfRun();
     // The laps go to the pilot of the seat on the typed lane as the box was
     // opened, in its segment, whatever the lap counter or a lane change did

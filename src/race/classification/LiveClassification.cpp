@@ -117,12 +117,12 @@ Status LiveClassification::recompute(int CambioCarril)
     if (!run) return {};
 
     resetGeneralFigures();
-    const bool repeated = heatInRepeatedPass(*run, session_.ArrayMangas.rowCount());
+    const PassHeats pass = runningPass(*run, session_.ArrayMangas.rowCount());
     // The running segment counts as each lap counts it: at the rotation's
     // rest (-1 after its last lane change) the seats stay on its last
     // segment's lanes, and every segment of the heat counts.
     const int last = CambioCarril == run->CambioCarrilEnCurso() ? standingsSegment(*run) : CambioCarril;
-    if (last >= 0) countTalliedLaps(last, repeated);
+    if (last >= 0) countTalliedLaps(last, pass);
     rankGeneralAndTotal(first);
     Q_EMIT standingsChanged();
     return first;
@@ -145,7 +145,7 @@ void LiveClassification::resetGeneralFigures()
 
 // Each competitor's laps, segments 0 to CambioCarril, as the run's tally
 // counts them.
-void LiveClassification::countTalliedLaps(int CambioCarril, bool repeated)
+void LiveClassification::countTalliedLaps(int CambioCarril, const PassHeats& pass)
 {
     const ActiveRun* run = session_.activeRun();
     const std::shared_ptr<RaceHeat> heat = run && run->definition().raceHeat() ? run->piece<RaceHeat>() : nullptr;
@@ -153,7 +153,7 @@ void LiveClassification::countTalliedLaps(int CambioCarril, bool repeated)
     Table2D& g = session_.ArrayGeneral;
     for (int r = 0; r < g.rowCount(); ++r) {
         if (g.text(r, gen::Code).isEmpty()) continue;
-        showCompetitorFigures(g, r, heat->tally.figures(g.number(r, gen::Code), CambioCarril, repeated));
+        showCompetitorFigures(g, r, heat->tally.figures(g.number(r, gen::Code), CambioCarril, pass));
     }
 }
 
@@ -321,7 +321,7 @@ Status LiveClassification::refresh()
             if (!quickRace()) {
                 ResumArgs a;
                 a.Codi = g.integer(w, gen::Code);
-                a.VoltesParcials = g.integer(w, gen::SegmentLaps);
+                a.VoltesParcials = summarySegmentLaps(g, w);
                 a.VoltesTotals = g.integer(w, gen::RaceLaps);
                 a.TotalBonifi = g.number(w, gen::Added);
                 a.TotalPenalit = g.number(w, gen::Removed);

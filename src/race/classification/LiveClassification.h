@@ -18,6 +18,7 @@
 // next refresh; the pass marks of column 9 are consumed by the refresh, so
 // painting only reads.
 #include "ErrorInfo.h"
+#include "HeatTally.h"
 #include "SharedTables.h"
 #include "Table2D.h"
 
@@ -92,7 +93,7 @@ Q_SIGNALS:
 private:
     // recompute's steps.
     void resetGeneralFigures();
-    void countTalliedLaps(int CambioCarril, bool repeated);
+    void countTalliedLaps(int CambioCarril, const PassHeats& pass);
     void rankGeneralAndTotal(Status& first);
     Status sortGeneralAndFillTotal(bool passMarks, bool fromRefresh, Status& first);
     void inHeatPositions(bool fromRecompute, Status& first);

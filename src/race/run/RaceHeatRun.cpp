@@ -243,7 +243,7 @@ void RaceHeatRun::countLap(const ActiveRun& run, const link::LapEvent& e, RaceLa
     if (cells.r < 0) return;
     Table2D& general = session_.ArrayGeneral;
     showCompetitorFigures(general, cells.r,
-                          tally_.figures(code, standingsSegment(run), heatInRepeatedPass(run, session_.ArrayMangas.rowCount())));
+                          runningFigures(tally_, run, session_.ArrayMangas.rowCount(), code));
     general.set(cells.r, gen::Lane, cells.L + 1);
     general.set(cells.r, gen::LastLap, entre.value(cells.lastRow, cells.c));
     general.set(cells.r, gen::LastPass, qlonglong(lap.tick));

@@ -4,6 +4,7 @@
 #include "LapTime.h"
 #include "RaceSession.h"
 #include "RaceTables.h"
+#include "TallyViews.h"
 #include "TeamSummary.h"
 
 namespace vk {
@@ -21,7 +22,7 @@ void RaceLapSummary::raceLap(const RaceLap& lap)
     const int r = lap.generalRow;
     ResumArgs a;
     a.Codi = int32_t(g.number(r, gen::Code));
-    a.VoltesParcials = int32_t(g.number(r, gen::SegmentLaps));
+    a.VoltesParcials = summarySegmentLaps(g, r);
     a.VoltesTotals = int32_t(g.number(r, gen::RaceLaps));
     a.TempsVolta = laptime::cellValue(g.value(r, gen::LastLap));
     a.CarrilActual = int32_t(tables_.ArrayEntre().number(RaceTables::seatRow(lap.seat) + entre::race::LastRow,
