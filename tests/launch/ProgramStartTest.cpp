@@ -20,10 +20,14 @@
 #include "frmInterface.h"
 #include "frmPrincipal.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 // This file's own names, apart from those of the files compiled with it.
 namespace program_start_test {
@@ -142,12 +146,22 @@ TEST(ProgramComposition, AServiceLeftUnwiredStopsTheStartWithItsName)
         RaceSession session;
         Program program(t.app, session, QStringLiteral(VELKOR_TEST_PLUGIN_DIR));
         QSignalSpy stopped(&program, &Program::startStopped);
-        ASSERT_TRUE(program.makeWorkspace(nullptr));
+        // A workspace on its own (no main window) is its maker's to delete:
+        // it goes before the program and the session its grids show.
+        const std::unique_ptr<frmConfig> w(program.makeWorkspace(nullptr));
+        ASSERT_TRUE(w);
         EXPECT_EQ(program.missingWire(), QString());
         EXPECT_TRUE(stopped.isEmpty());
         EXPECT_TRUE(t.dialogs->shown().isEmpty());
         wires = program.wireNames();
     }
+    // None stands past its session: a grid of one left behind would read the
+    // session's tables when it next fits its columns.
+    const auto workspacesStanding = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<frmConfig*>(w); });
+    };
+    EXPECT_EQ(workspacesStanding(), 0);
     ASSERT_FALSE(wires.isEmpty());
     EXPECT_EQ(wires.removeDuplicates(), 0);
 
@@ -168,6 +182,7 @@ TEST(ProgramComposition, AServiceLeftUnwiredStopsTheStartWithItsName)
             << t.dialogs->shown()[0].text.toStdString();
         ASSERT_EQ(stopped.size(), 1);
         EXPECT_EQ(stopped[0][0].toString(), wire);
+        EXPECT_EQ(workspacesStanding(), 0);
     }
 }
 
