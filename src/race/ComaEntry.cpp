@@ -159,10 +159,9 @@ bool ComaEntry::Command6_Click()
         app_.dialogs().msgBox(mensaje ? mensaje(11) : QString(), mb::OKOnly | mb::Information);
         return false;
     }
-    if (!answers_.commandGoesAhead()) return false;
-    // Laps already received belong to the heat before its rows are read; a
-    // run the lap counter began in them leaves the heat unfinished.
-    if (hooks.drainLink) hooks.drainLink();
+    // The rule decodes the laps already received first: they belong to the
+    // heat before its rows are read, and a run the lap counter began in them
+    // leaves the heat unfinished.
     run = answers_.commandGoesAhead();
     if (!run) return false;
     // The heat's finish is one step of the race file's journal: the results'

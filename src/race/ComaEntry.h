@@ -55,9 +55,6 @@ struct ComaHooks {
     // ... and, when it closes, what the port took meanwhile captured but
     // never decoded, the buffer emptied, both on again.
     std::function<void()> resumeLink;
-    // Decodes every complete frame already received (before the heat's
-    // rows are read).
-    std::function<void()> drainLink;
     // Activa of the race screen.
     std::function<void()> activa;
     // The panel shown or hidden.

@@ -155,9 +155,6 @@ void HeatFlow::joinOperations()
     moves_.hooks.report = reportError;
 
     coma_.mensaje = moves_.mensaje;
-    coma_.hooks.drainLink = [this] {
-        if (RaceHeatServices* s = heatServices()) s->drainLink(false);
-    };
     coma_.hooks.stopLink = [this] {
         if (RaceHeatServices* s = heatServices()) s->stopLink();
     };
@@ -193,15 +190,28 @@ std::optional<BoxTicket> HeatFlow::openBox()
     return boxTicketOf(*r, heat ? heat->tables.ArrayClas() : model_->tables.ArrayClas());
 }
 
-ActiveRun* HeatFlow::answerApplies(const BoxTicket& asked, BoxAnswer what)
+void HeatFlow::decodeWaiting()
 {
+    // Over the coma panel the link is off: its answer decodes what came
+    // meanwhile itself (comaStillApplies), and its close discards it.
+    if (!run() || coma_.visible()) return;
+    if (RaceHeatServices* s = services_.heat) s->drainLink(false);
+}
+
+ActiveRun* HeatFlow::answerApplies(const BoxTicket& asked, BoxAnswer what, const QString& again)
+{
+    // What the counter sent while the box waited is decoded first, where it
+    // was driven; then the rule is asked, once, and the caller acts on what
+    // it says: no frame is decoded between the rule and the act.
+    decodeWaiting();
     ActiveRun* r = run();
     const HeatMove move = answerMovedSince(asked, what, r);
     if (move == HeatMove::None) return r;
     if (r) {
         // A box that writes laps names the segment it was opened for.
-        const std::optional<int> segment = what == BoxAnswer::Laps ? std::optional<int>(asked.heat.segment) : std::nullopt;
-        const QString text = heatMovedText(move, *r, app_.Idioma, segment);
+        const bool laps = what == BoxAnswer::Laps || what == BoxAnswer::Result;
+        const std::optional<int> segment = laps ? std::optional<int>(asked.heat.segment) : std::nullopt;
+        const QString text = heatMovedText(move, *r, app_.Idioma, segment, again);
         if (!text.isEmpty()) tell(text, mb::OKOnly | mb::Information);
     }
     return nullptr;
@@ -509,6 +519,11 @@ void HeatFlow::laneChangeTick()
         // The box waited for the operator: the counter's start may have made
         // the change meanwhile.
         if (!asked || !answerApplies(*asked, BoxAnswer::Move)) return;
+    } else {
+        // A start still waiting to be decoded makes the change itself, on
+        // the new run's first frame: it is decoded before the change is
+        // taken here.
+        decodeWaiting();
     }
     r = run();
     if (!r || !r->takeLaneChange()) return;

@@ -126,8 +126,10 @@ public:
     // The one rule every box of the running heat answers through: the run,
     // when the answer of the box opened at `asked` still applies as `what`
     // (BoxAnswer); null when it does not, and the operator has been told
-    // what changed (nothing is said once the run is over).
-    ActiveRun* answerApplies(const BoxTicket& asked, BoxAnswer what);
+    // what changed (nothing is said once the run is over). A box that stays
+    // open gives the caption of its button (`again`): the operator is told
+    // to press it again for the heat as it is now.
+    ActiveRun* answerApplies(const BoxTicket& asked, BoxAnswer what, const QString& again = QString());
     // HeatAnswers: the heat command under way goes ahead where it began.
     ActiveRun* commandGoesAhead() override;
 
@@ -157,6 +159,10 @@ Q_SIGNALS:
 
 private:
     ActiveRun* run();
+    // The frames the lap counter sent that wait in the link are decoded now,
+    // under the heat as it stands (not over the coma panel, whose answer
+    // decodes them itself).
+    void decodeWaiting();
     // A notice of the flow, owned by the window boxOwner gives.
     void tell(const QString& text, int flags);
     // A failed step is told once, after the lap counter's tick when it came

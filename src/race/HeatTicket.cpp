@@ -33,17 +33,38 @@ BoxTicket boxTicketOf(const ActiveRun& run, const Table2D& clas)
     default:
         t.segmentRun = stage.interruptedRun() != 0 ? stage.interruptedRun()
                                                    : run.lastRunOn(run.MangaEnCurso(), run.CambioCarrilEnCurso());
+        t.runGoingOn = stage.interruptedRun();
         break;
     }
     return t;
 }
 
+namespace {
+
+// The run a relaunch left running, which the box found waiting, went on:
+// the counter sent its laps with no start.
+bool runWentOn(const BoxTicket& asked, const ActiveRun& now)
+{
+    const HeatStage& stage = now.stage();
+    return asked.runGoingOn != 0 && stage.run() == asked.runGoingOn && stage.interruptedRun() == 0 &&
+           stage.phase() != asked.heat.phase && !stage.runErased(asked.runGoingOn);
+}
+
+}  // namespace
+
 HeatMove answerMovedSince(const BoxTicket& asked, BoxAnswer what, const ActiveRun* now)
 {
-    const HeatMove move = heatMovedSince(asked.heat, now);
-    if (what == BoxAnswer::Move || move == HeatMove::RunEnded || move == HeatMove::HeatMoved) return move;
+    HeatMove move = heatMovedSince(asked.heat, now);
+    if (move == HeatMove::CounterStarted && runWentOn(asked, *now)) move = HeatMove::RunWentOn;
+    if (what == BoxAnswer::Move) return move;
+    if (what == BoxAnswer::Drivers) return move == HeatMove::RunWentOn ? HeatMove::None : move;
+    if (move == HeatMove::RunEnded || move == HeatMove::HeatMoved) return move;
     // Laps of the box's segment: its run must stand.
     if (now->stage().runErased(asked.segmentRun)) return HeatMove::RunVoided;
+    // A result typed by hand replaces the segment's laps: laps the counter
+    // sent on the box's segment since, in the run a relaunch left running,
+    // came after it.
+    if (what == BoxAnswer::Result && move != HeatMove::None && runWentOn(asked, *now)) return HeatMove::RunWentOn;
     // No run the lap counter began since may have driven the box's segment.
     for (int r = asked.heat.run + 1; r <= now->stage().run(); ++r) {
         const std::optional<std::pair<int, int>> driven = now->segmentOfRun(r);
@@ -78,6 +99,14 @@ const LanguageTable& movedTexts()
          QStringLiteral("Las vueltas de la manga %1%2 se han anulado mientras se esperaba la respuesta: no se ha "
                         "hecho nada."),
          QStringLiteral("The laps of heat %1%2 were voided while the answer was awaited: nothing was done.")},
+        {QStringLiteral("WentOn"),
+         QStringLiteral("El cuenta vueltas ha seguido con la manga %1%2 mientras se esperaba la respuesta: no se ha "
+                        "hecho nada, y la manga sigue como la lleva el cuenta vueltas."),
+         QStringLiteral("The lap counter went on with heat %1%2 while the answer was awaited: nothing was done, and "
+                        "the heat goes on as the lap counter runs it.")},
+        {QStringLiteral("Again"),
+         QStringLiteral(" Pulse \"%1\" de nuevo para hacerlo en la manga tal como está ahora."),
+         QStringLiteral(" Press \"%1\" again to do it in the heat as it is now.")},
         {QStringLiteral("Heat"),
          QStringLiteral("La manga %1 ha pasado a la pista mientras se esperaba la respuesta: no se ha hecho nada."),
          QStringLiteral("Heat %1 came on the track while the answer was awaited: nothing was done.")},
@@ -88,7 +117,8 @@ const LanguageTable& movedTexts()
 
 }  // namespace
 
-QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segmentShown)
+QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segmentShown,
+                      const QString& again)
 {
     const uint8_t language = idioma == 2 ? 2 : 1;
     const char* key = nullptr;
@@ -101,6 +131,7 @@ QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::
     case HeatMove::CounterAborted: key = "Aborted"; break;
     case HeatMove::SegmentMoved: key = "Moved"; break;
     case HeatMove::RunVoided: key = "Voided"; break;
+    case HeatMove::RunWentOn: key = "WentOn"; break;
     }
     // The segment as the operator counts them, from 1; none at the rest of
     // the rotation, which names no segment.
@@ -111,6 +142,7 @@ QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::
                               : QString();
     QString text = movedTexts().text(QString::fromLatin1(key), language).arg(now.MangaEnCurso());
     if (move != HeatMove::HeatMoved) text = text.arg(where);
+    if (!again.isEmpty()) text += movedTexts().text(QStringLiteral("Again"), language).arg(again);
     return text;
 }
 

@@ -27,6 +27,7 @@ enum class HeatMove {
     CounterAborted,  // the counter (or the menu) aborted it
     SegmentMoved,    // the seats moved to another lane segment
     RunVoided,       // the laps of the box's run were erased
+    RunWentOn,       // the counter went on with the run a relaunch left running (no start came)
 };
 
 // What changed since `asked` was taken; `now` is the run on (null: none).
@@ -43,32 +44,46 @@ struct BoxTicket {
     // the laps a box writes go with that run's. 0: none has driven it yet,
     // or none of those that did stands.
     int segmentRun = 0;
+    // The run a relaunch left running whose laps had not come on yet as the
+    // box opened (the heat waits with no start seen): the counter's next lap
+    // goes on with it, on the box's segment. 0: none.
+    int runGoingOn = 0;
 };
 // Where the heat of `run` is now, its seats `clas` (in lane order).
 BoxTicket boxTicketOf(const ActiveRun& run, const Table2D& clas);
 
 // What a box's answer does.
 enum class BoxAnswer {
-    Move,  // moves the heat, its seats, its stage or its drivers
-    Laps,  // writes laps of the box's segment, under the seat's pilot
+    Move,     // moves the heat, its seats or its stage
+    Drivers,  // changes a team's driver from the run on
+    Laps,     // adds or removes laps of the box's segment, under the seat's pilot
+    Result,   // replaces the laps of the box's segment with a result typed by hand
 };
 // What changed since `asked` that refuses an answer of kind `what`: for
-// Move, any move of the heat; for Laps, the run over, another heat, the
-// laps of the box's run erased, or the box's segment run again by the lap
-// counter. None: the answer applies.
+// Move, any move of the heat; for Drivers the same, but the counter going
+// on with the run a relaunch left running is the run the box found, not a
+// move; for Laps, the run over, another heat, the laps of the box's run
+// erased, or the box's segment run again by the lap counter; for Result
+// the same, and also the counter going on with the run a relaunch left
+// running (its laps came after the result was typed). None: the answer
+// applies.
 HeatMove answerMovedSince(const BoxTicket& asked, BoxAnswer what, const ActiveRun* now);
 
 // The operator's message for `move` (none for None and RunEnded: with the
 // run over no heat is left to tell of), in language `idioma`: what the
 // counter did to the heat `now` runs (in lane segment `segment`, the
 // running one when none is given), and that the answer changed nothing.
-QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segment = std::nullopt);
+// A box that stays open names the button (`again`, its caption) that does
+// it over for the heat as it is now.
+QString heatMovedText(HeatMove move, const ActiveRun& now, uint8_t idioma, std::optional<int> segment = std::nullopt,
+                      const QString& again = QString());
 
 // The rule a heat command's steps answer through, and cannot do without:
-// after the command's boxes, before it changes anything, the run when the
-// heat is still where the command found it (the command then settles what
-// the last segment left pending), null when it is not (the operator was
-// told).
+// after the command's boxes, before it changes anything, it decodes what the
+// lap counter sent meanwhile, then gives the run when the heat is still
+// where the command found it (the command then settles what the last
+// segment left pending), null when it is not (the operator was told). The
+// step acts on that answer at once, with no frame decoded in between.
 class HeatAnswers {
 public:
     virtual ~HeatAnswers() = default;

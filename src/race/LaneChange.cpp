@@ -102,6 +102,14 @@ QString LaneChangeFlow::noLaneChangeText()
     return QStringLiteral("En el sistema Korvat - Loventis por pilotos No hay cambio de carril.");
 }
 
+QString LaneChangeFlow::noPreviousLaneChangeText(uint8_t idioma)
+{
+    return idioma == 2 ? QStringLiteral("Heat %1 is in its first lane change: there is no previous lane change to go "
+                                        "back to, and the drivers stay on their lanes.")
+                       : QStringLiteral("La manga %1 está en su primer cambio de carril: no hay un cambio de carril "
+                                        "anterior al que volver, y los pilotos siguen en sus carriles.");
+}
+
 bool LaneChangeFlow::Command3_Click() { return change(true); }
 bool LaneChangeFlow::Command17_Click() { return change(false); }
 bool LaneChangeFlow::changeAtStart() { return change(true, true); }
@@ -112,10 +120,11 @@ bool LaneChangeFlow::Command4_Click()
     if (app_.ask(screen_.mensaje(9), mb::YesNo | mb::Question) != mb::Yes) return false;
     // The box waited for the operator: the lap counter may have moved the
     // heat meanwhile (a new run on these lanes), and then nothing is erased.
+    // The rule decodes what the counter sent first, so the laps already
+    // received are recorded before the lane is erased, and the erase takes
+    // them too.
     const ActiveRun* run = answers_.commandGoesAhead();
     if (!run) return false;
-    // Laps already received are recorded before the lane is erased, so that
-    // the erase takes them too.
     if (hooks.drainReceiveBuffer) hooks.drainReceiveBuffer(true);
     eraseLane(run->stage().voidRun());
     return true;
@@ -193,6 +202,14 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     }
     const int seats = run->heatSeats();
     const int limit = LaneRotationIndex::limitFor(def.groupings, run->PosicionesGrupo(), seats);
+    // In the heat's first lane segment there is no lane change to take
+    // back: the seats stay, and every lap goes on landing in a segment the
+    // heat has.
+    if (!forward && !atStart && limit > 0 && run->CambioCarrilEnCurso() == 0) {
+        app_.dialogs().msgBox(noPreviousLaneChangeText(app_.Idioma).arg(run->MangaEnCurso()),
+                              mb::OKOnly | mb::Information);
+        return false;
+    }
     const LaneRotationIndex::Step step = forward ? LaneRotationIndex::advance(run->CambioCarrilEnCurso(), limit)
                                                  : LaneRotationIndex::retreat(run->CambioCarrilEnCurso(), limit);
     const std::vector<uint8_t>& table = forward ? screen_.CarrilSiguiente() : screen_.CarrilAnterior();
@@ -201,20 +218,21 @@ bool LaneChangeFlow::change(bool forward, bool atStart)
     if (!forward && step.move && backOntoLaps(table, run->NumCarriles()))
         app_.dialogs().msgBox(screen_.mensaje(7), mb::OKOnly | mb::Information);
     // The operator has answered: nothing moves when the heat has moved on.
+    // The rule decodes what the counter sent first (laps already received
+    // belong to the segment that is ending; a start among them refuses the
+    // change), then the seats move.
     run = atStart ? session_.activeRun() : answers_.commandGoesAhead();
     if (!run) return false;
     const std::function<void(bool)> drain = atStart ? std::function<void(bool)>() : hooks.drainReceiveBuffer;
     const bool teams = def.raceKind.teamRace();
     if (!step.move) {
-        // Laps already received belong to the segment that is ending.
-        if (drain) drain(false);
         run->toSegment(step.index);
         if (step.rotationEnds && teams && hooks.closeTeamStints) hooks.closeTeamStints();
         return false;
     }
     if (hooks.busy) hooks.busy(true);
-    // Every complete frame received so far is recorded under the old
-    // segment before the buffer is emptied.
+    // The buffer is emptied: every complete frame received so far was
+    // recorded under the old segment as the rule was asked.
     if (drain) drain(true);
     run->toSegment(step.index);
 

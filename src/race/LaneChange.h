@@ -7,8 +7,10 @@
 // The index runs 0 .. limit - 1 over the segments of a heat. The rotation's
 // rest has two spellings that each say where the seats are: -1 once the
 // last segment is over (reached going forward; the seats stay on the last
-// segment's lanes) and `limit` before the first segment (reached going
-// back from 0; the seats stay on the first segment's lanes). From either
+// segment's lanes) and `limit` before the first segment (a step back from
+// 0; the seats stay on the first segment's lanes). The heat's take-back
+// never makes that step: in the first segment it is refused, since a lap
+// stamped `limit` would land in a segment the heat does not have. From either
 // rest both directions lead back into 0 .. limit - 1 and the seats always
 // sit on the lanes of the segment the index names, so every lap is stamped
 // with the segment it was driven in. The index never leaves [-1, limit].
@@ -102,6 +104,9 @@ public:
 
     // The race kind without lane changes' message.
     static QString noLaneChangeText();
+    // The take-back refused in the heat's first lane segment, in language
+    // `idioma` (%1: the heat).
+    static QString noPreviousLaneChangeText(uint8_t idioma);
 
     // True when the seats moved.
     bool Command3_Click();
@@ -111,7 +116,8 @@ public:
     // nothing is drained or discarded, and nothing is asked.
     bool changeAtStart();
     // Message 7 comes before anything moves: a seat goes back to a lane
-    // where it has laps.
+    // where it has laps. In the heat's first lane segment it is refused and
+    // the operator told: no segment comes before it.
     bool Command17_Click();
     // Command4_Click (repeat lane), after its question: true when the lane
     // was erased. After an abort the rows erased are those of the void run

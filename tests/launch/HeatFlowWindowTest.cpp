@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -645,6 +646,77 @@ TEST(HeatFlowWindow, ADriverChangeOnTheFortyPanelScreen)
     EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 102);
 }
 
+// The roster is open in segment 1 of a team race, Marta chosen for team
+// "Uno", when the counter ends the segment and starts segment 2: "Aplicar"
+// is refused and told, with what to do next, in the operator's language.
+// The roster stays open and its next "Aplicar" applies to the heat as it is
+// now: Marta drives from segment 2 on.
+TEST(HeatFlowWindow, ARefusedDriverChangeIsAppliedByTheNextClick)
+{
+    struct Row {
+        uint8_t idioma;
+        const char* told;
+    } rows[] = {
+        {Arvendo::Castellano,
+         "El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril 2) mientras se esperaba la respuesta: no se "
+         "ha hecho nada, y la manga sigue como la lleva el cuenta vueltas. Pulse \"Aplicar\" de nuevo para hacerlo en la "
+         "manga tal como está ahora."},
+        {Arvendo::English,
+         "The lap counter started heat 1 (lane change 2) while the answer was awaited: nothing was done, and the heat goes "
+         "on as the lap counter runs it. Press \"Add driver\" again to do it in the heat as it is now."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.idioma));
+        RaceRun r(10, 1, QStringLiteral("1,2,3,4,5,6,7,8,9,10"), row.idioma);
+        {
+            auto db = Database::open(r.path);
+            ASSERT_TRUE(db.ok());
+            for (const char* s :
+                 {"CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, codipilots "
+                  "INTEGER, CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)",
+                  "INSERT INTO EquipsCursa (Codi, Nom) VALUES (1, 'Uno'), (2, 'Dos')",
+                  "INSERT INTO PilotsCursa (Codi, Nom, Cognoms, CodiEquip, NomEquip) VALUES (101, 'Marta', 'Vidal', 1, "
+                  "'Uno'), (102, 'Pau', 'Mas', 1, 'Uno')"})
+                ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
+        }
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+        r.session.definition.kind = RaceKind::TimeTeams;
+        r.tab.btnGOC->click();
+        r.session.definition.kind = RaceKind::TimeTeams;
+        ASSERT_NE(r.screen(), nullptr);
+        r.readerOff();
+        iface::frmInter32* s = r.run->inter32();
+        ASSERT_NE(s, nullptr);
+        uint8_t counter = 1;
+        r.decode(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+                 teamLap(1, 1, 4210, counter));
+        r.t.dialogs->clear();
+        int refused = 0;
+        const auto open = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* d) {
+            d->TDBGrid1->setCurrentCell(1, 0);  // "Uno" (by name: Dos, Uno)
+            d->TDBPilots->setCurrentCell(0, 0);  // Marta
+            // The end, and the next start before the lane change's time:
+            // the start makes the change.
+            r.decode(teamPhase(0xA4, counter) + teamPhase(0xA1, counter));
+            r.t.dialogs->answer(mb::OK);
+            d->CmdOk->click();
+            refused = r.shown().size();
+            d->TDBPilots->setCurrentCell(0, 0);
+            d->CmdOk->click();
+            d->CmdCancel->click();  // "Cerrar"
+        });
+        s->Command1_Click();
+        ASSERT_TRUE(open.ran());
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(r.shown(), QStringList{QString::fromUtf8(row.told)});
+        EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
+        EXPECT_EQ(r.value(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND horasortida IS "
+                                         "NULL")).toInt(), 101);
+        EXPECT_EQ(s->ZelqiInterface1(0)->CodigoPiloto(), 101);
+        EXPECT_EQ(vk::test::runNow(r.session).teamDrivers().driverOf(1), 101);
+    }
+}
+
 // "+" and "-" of the race screen open the lap correction box; its "Aceptar"
 // writes the manual rows and shows the counters on the lane grid.
 TEST(HeatFlowWindow, LapsAddedAndRemovedThroughTheBox)
@@ -1214,6 +1286,99 @@ TEST(HeatFlowWindow, TheLanguageSwitchedDuringARunReachesTheRaceScreensTools)
                   RaceTables::totalLapsText(QString::fromLatin1(c.totalLine), 7));
         EXPECT_EQ(g->item(RaceTables::gridRow(total), entre::race::TotalText)->text(),
                   RaceTables::totalLapsText(QString::fromLatin1(c.totalLine), 7));
+    }
+}
+
+
+// Heat 1 of race "R" (4 lanes, list 1,2,3,4) is killed while its first
+// segment runs, two laps a lane stored, and launched again: the heat goes
+// on in the same run, and the counter sends that run's next laps with no
+// countdown. A box the operator opens before they come is answered after:
+// "Mod. Man." for lane 2 (5 laps) would erase laps that came after it was
+// typed, and "Repetir Carril" would act on a segment that runs; both are
+// refused, told in the operator's language that the counter went on with
+// the heat (no start came), and every lap the counter sent stays.
+TEST(HeatFlowWindow, AfterARelaunchTheRunThatGoesOnRefusesTheBoxesItOverruns)
+{
+    enum class Box { ManualResult, RepeatLane };
+    struct Row {
+        Box box;
+        uint8_t idioma;
+        QStringList shown;
+    } rows[] = {
+        {Box::ManualResult, Arvendo::Castellano,
+         {"Seguro que quiere continuar?",
+          "El cuenta vueltas ha seguido con la manga 1 (cambio de carril 1) mientras se esperaba la respuesta: no se ha "
+          "hecho nada, y la manga sigue como la lleva el cuenta vueltas."}},
+        {Box::ManualResult, Arvendo::English,
+         {"Seguro que quiere continuar?",
+          "The lap counter went on with heat 1 (lane change 1) while the answer was awaited: nothing was done, and the "
+          "heat goes on as the lap counter runs it."}},
+        {Box::RepeatLane, Arvendo::Castellano,
+         {"Seguro que quiere eliminar los datos del carril?",
+          "El cuenta vueltas ha seguido con la manga 1 (cambio de carril 1) mientras se esperaba la respuesta: no se ha "
+          "hecho nada, y la manga sigue como la lleva el cuenta vueltas."}},
+        {Box::RepeatLane, Arvendo::English,
+         {"Are you sure you want to erase the lane data?",
+          "The lap counter went on with heat 1 (lane change 1) while the answer was awaited: nothing was done, and the "
+          "heat goes on as the lap counter runs it."}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.box));
+        SCOPED_TRACE(int(row.idioma));
+        uint8_t counter = 1;
+        const auto laps = [&counter](int from, int to, const std::vector<int>& lanes) {
+            QByteArray bytes;
+            for (int lap = from; lap <= to; ++lap)
+                for (const int lane : lanes) bytes += teamLap(lane, lap, 4000 + 10 * lap + lane, counter);
+            return bytes;
+        };
+        QTemporaryDir scratch;
+        RaceRun::SavedRace saved = RaceRun::numberedRace(4, 2, QStringLiteral("1,2,3,4"));
+        saved.copyFrom = scratch.filePath(QStringLiteral("killed.mdb"));
+        {
+            RaceRun first(saved.lanes, 2, saved.list, row.idioma);
+            first.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+            first.tab.btnGOC->click();
+            ASSERT_NE(first.screen(), nullptr);
+            first.readerOff();
+            first.decode(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+                         laps(1, 2, {1, 2, 3, 4}));
+            ASSERT_EQ(first.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(), 8);
+            test::copyAsKilled(first.path, saved.copyFrom);
+        }
+        RaceRun r(saved, row.idioma);
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);
+        r.t.dialogs->clear();
+        r.tab.btnGOC->click();
+        ASSERT_NE(r.screen(), nullptr);
+        r.readerOff();
+        ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        ASSERT_EQ(vk::test::runNow(r.session).stage().interruptedRun(), 1) << "the heat goes on in run 1";
+        // Laps 3 and 4 of lane 2, sent while the box waits for the answer.
+        const QByteArray goesOn = laps(3, 4, {2});
+        if (row.box == Box::ManualResult) {
+            const auto typed = test::whileModal<frmModMan>([&](frmModMan* m) {
+                r.decode(goesOn);
+                m->GModMan->item(1, 1)->setText(QStringLiteral("5"));
+                r.t.dialogs->answer(mb::Yes);  // "Seguro que quiere continuar?"
+                r.t.dialogs->answer(mb::OK);
+                m->Command17->click();  // "Aceptar"
+            });
+            r.tool("ModMan");
+            ASSERT_TRUE(typed.ran());
+        } else {
+            r.t.dialogs->answer(mb::Yes);
+            r.t.dialogs->answer(mb::OK);
+            r.t.dialogs->whileNextOpen([&](const MessageBoxRequest&) { r.decode(goesOn); });
+            r.tool("repecarril");
+        }
+        EXPECT_EQ(r.shown(), row.shown);
+        EXPECT_EQ(test::queryRows(r.path, QStringLiteral("SELECT Vuelta, Run FROM Historial WHERE Carril = 2 ORDER BY "
+                                                        "Vuelta")),
+                  (QStringList{"1|1", "2|1", "3|1", "4|1"}));
+        EXPECT_EQ(r.value(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Vuelta > 0")).toInt(), 10);
+        EXPECT_EQ(r.screen()->heatPhase(), HeatPhase::Running);
     }
 }
 

@@ -353,13 +353,17 @@ TEST(RunState, ARosterOpenOverTheNextStartIsRefusedAndTold)
         r.t.dialogs->clear();
         r.t.dialogs->setDefaultAnswer(mb::OK);
         apply(true);
+        // The roster stays open: the text says how to make the change now.
         EXPECT_EQ(r.shown(), QStringList{idioma == Arvendo::English
                                              ? QStringLiteral("The lap counter started heat 1 (lane change 2) while the answer "
                                                               "was awaited: nothing was done, and the heat goes on as the lap "
-                                                              "counter runs it.")
+                                                              "counter runs it. Press \"Add driver\" again to do it in the "
+                                                              "heat as it is now.")
                                              : QStringLiteral("El cuenta vueltas ha dado la salida en la manga 1 (cambio de "
                                                               "carril 2) mientras se esperaba la respuesta: no se ha hecho "
-                                                              "nada, y la manga sigue como la lleva el cuenta vueltas.")});
+                                                              "nada, y la manga sigue como la lleva el cuenta vueltas. Pulse "
+                                                              "\"Aplicar\" de nuevo para hacerlo en la manga tal como está "
+                                                              "ahora.")});
         EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1);
         EXPECT_EQ(r.rows(QStringLiteral("SELECT CambioCarril, Carril, CodiPilot, COUNT(*), MIN(Vuelta), MAX(Vuelta) FROM "
                                         "Historial WHERE Vuelta > 0 GROUP BY CambioCarril, Carril, CodiPilot ORDER BY "

@@ -282,7 +282,6 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     ComaEntry coma(r.t.app, r.s, r.answers);
     coma.mensaje = [&](int i) { return r.model.mensaje(i); };
     std::vector<QString> steps;
-    coma.hooks.drainLink = [&] { steps.push_back("drain"); };
     coma.hooks.stopLink = [&] { steps.push_back("stop"); };
     coma.hooks.resumeLink = [&] { steps.push_back("resume"); };
     coma.hooks.activa = [&] { steps.push_back("activa"); };
@@ -291,7 +290,7 @@ TEST(ComaEntry, RowsPerPilotAndLaneWithHandLapsUnusedLanesAndFinishingTwice)
     coma.hooks.report = [&](const ErrorInfo& e) { reported.push_back(e); };
 
     ASSERT_TRUE(coma.Command6_Click());
-    EXPECT_EQ(steps, (std::vector<QString>{"drain", "show", "stop"}));
+    EXPECT_EQ(steps, (std::vector<QString>{"show", "stop"}));
     EXPECT_TRUE(coma.visible());
     EXPECT_EQ(r.scalar(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(), "Terminada");
     auto names = r.db().fieldNames(QStringLiteral("General"));

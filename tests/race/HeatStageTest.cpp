@@ -245,3 +245,147 @@ TEST(HeatStage, APhaseTheStageDoesNotAllowIsRefused)
 }
 
 }  // namespace heat_stage_test
+
+#include "HeatTicket.h"
+#include "TestRun.h"
+
+namespace heat_stage_test {
+
+namespace {
+
+// Heat 1 left by a kill while run 3 drove its lane segment 1 (index 1), the
+// run launched again on it: the heat waits, its next laps run 3's.
+ActiveRun& relaunchedInRunThree(RaceSession& s)
+{
+    ActiveRun& run = vk::test::liveRun(s);
+    run.loadHeat(1, 0);
+    run.toSegment(1);
+    run.runInterruptedDue(3);
+    return run;
+}
+
+}  // namespace
+
+// The one rule every box of a running heat answers through, on a heat a
+// relaunch left running. What the counter does while the box is open
+// refuses, or not, each kind of answer: a heat command (Move), a driver
+// change (Drivers), a lap added or removed (Laps), a lane's result typed
+// by hand (Result). The counter going on with the run the relaunch left
+// is no start: the driver change and the lap correction apply to that run;
+// a result typed before its laps came would erase them, and the heat
+// commands would act on a segment that runs.
+TEST(BoxRule, AfterARelaunchTheRunThatGoesOnIsTheSameRun)
+{
+    using M = HeatMove;
+    struct Row {
+        const char* counter;  // L a lap with no start, S a start, E an end, A an abort
+        M move, drivers, laps, result;
+    } rows[] = {
+        {"", M::None, M::None, M::None, M::None},
+        {"L", M::RunWentOn, M::None, M::None, M::RunWentOn},
+        {"LL", M::RunWentOn, M::None, M::None, M::RunWentOn},
+        {"LE", M::CounterEnded, M::CounterEnded, M::None, M::RunWentOn},
+        {"LA", M::CounterAborted, M::CounterAborted, M::None, M::RunWentOn},
+        // The counter starts the segment again: run 3's laps are void.
+        {"S", M::CounterStarted, M::CounterStarted, M::RunVoided, M::RunVoided},
+        // A start after its laps: a new run on the box's segment.
+        {"LS", M::CounterStarted, M::CounterStarted, M::CounterStarted, M::CounterStarted},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.counter);
+        RaceSession s;
+        ActiveRun& run = relaunchedInRunThree(s);
+        const BoxTicket asked = boxTicketOf(run, Table2D{});
+        EXPECT_EQ(asked.segmentRun, 3);
+        EXPECT_EQ(asked.runGoingOn, 3);
+        for (const char c : std::string(row.counter)) {
+            if (c == 'L') run.lapWithoutStart();
+            if (c == 'S') {
+                run.segmentStarted();
+                run.segmentRunning();
+            }
+            if (c == 'E') run.segmentEnded();
+            if (c == 'A') run.aborted();
+        }
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Move, &run), row.move);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Drivers, &run), row.drivers);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Laps, &run), row.laps);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Result, &run), row.result);
+    }
+}
+
+// A box opened while its run runs, and one opened between segments before
+// the counter's next start: laps coming in a run the box found running are
+// no move; a start is a move for every kind but the lap correction of a
+// segment the new run does not drive.
+TEST(BoxRule, ABoxOpenedInARunningOrWaitingHeat)
+{
+    using M = HeatMove;
+    struct Row {
+        bool openedRunning;
+        bool nextSegment;  // the start comes after a lane change
+        M move, drivers, laps, result;
+    } rows[] = {
+        {true, false, M::None, M::None, M::None, M::None},  // laps only
+        {false, false, M::CounterStarted, M::CounterStarted, M::CounterStarted, M::CounterStarted},
+        {false, true, M::CounterStarted, M::CounterStarted, M::None, M::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(&row - rows));
+        RaceSession s;
+        ActiveRun& run = vk::test::liveRun(s);
+        run.loadHeat(1, 0);
+        run.heatRunBegun();
+        run.segmentStarted();
+        run.segmentRunning();
+        if (!row.openedRunning) {
+            run.segmentEnded();
+            run.phaseReached(HeatPhase::Waiting);
+            ASSERT_TRUE(run.commandRun(HeatCommand::LaneChange));  // the seats moved (or not) by hand
+        }
+        const BoxTicket asked = boxTicketOf(run, Table2D{});
+        EXPECT_EQ(asked.runGoingOn, 0);
+        if (!row.openedRunning) {
+            if (row.nextSegment) run.toSegment(1);
+            run.segmentStarted();
+            run.segmentRunning();
+        }
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Move, &run), row.move);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Drivers, &run), row.drivers);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Laps, &run), row.laps);
+        EXPECT_EQ(answerMovedSince(asked, BoxAnswer::Result, &run), row.result);
+    }
+}
+
+// What the operator is told, in his language: the counter that went on
+// with the run is no start, and a box that stays open names the button to
+// press again.
+TEST(BoxRule, TheRefusalSaysWhatTheCounterDidAndWhatToDoNext)
+{
+    RaceSession s;
+    ActiveRun& run = relaunchedInRunThree(s);
+    struct Row {
+        HeatMove move;
+        uint8_t idioma;
+        const char* again;
+        const char* text;
+    } rows[] = {
+        {HeatMove::RunWentOn, 1, "",
+         "El cuenta vueltas ha seguido con la manga 1 (cambio de carril 2) mientras se esperaba la respuesta: no se ha "
+         "hecho nada, y la manga sigue como la lleva el cuenta vueltas."},
+        {HeatMove::RunWentOn, 2, "",
+         "The lap counter went on with heat 1 (lane change 2) while the answer was awaited: nothing was done, and the "
+         "heat goes on as the lap counter runs it."},
+        {HeatMove::CounterEnded, 1, "Aplicar",
+         "El cuenta vueltas ha terminado la manga 1 (cambio de carril 2) mientras se esperaba la respuesta: no se ha "
+         "hecho nada. Pulse \"Aplicar\" de nuevo para hacerlo en la manga tal como está ahora."},
+        {HeatMove::CounterStarted, 2, "Add driver",
+         "The lap counter started heat 1 (lane change 2) while the answer was awaited: nothing was done, and the heat "
+         "goes on as the lap counter runs it. Press \"Add driver\" again to do it in the heat as it is now."},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(heatMovedText(row.move, run, row.idioma, std::nullopt, QString::fromUtf8(row.again)),
+                  QString::fromUtf8(row.text));
+}
+
+}  // namespace heat_stage_test

@@ -3,7 +3,9 @@
 // the race kind without lane changes and the warning of the undo.
 #include "AnswersApply.h"
 #include "Arvendo.h"
+#include "HeatFlow.h"
 #include "LaneChange.h"
+#include "RaceHeatServices.h"
 #include "RaceScreenRules.h"
 #include "RaceScreenModel.h"
 #include "RaceSession.h"
@@ -167,26 +169,46 @@ TEST(LaneChange, EightSeatsForwardToTheEndAndOn)
     EXPECT_EQ(h.index(), 0);
     EXPECT_EQ(h.lanes(), start);
     h.expectLaneOrder();
-    // Each change drained the buffer under the segment that was ending; the
-    // end of the rotation decoded without emptying.
-    EXPECT_EQ(h.drains, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -107, -1}));
+    // Each change emptied the buffer under the segment that was ending (what
+    // waited there was decoded as the heat's rule was asked); the end of the
+    // rotation empties nothing.
+    EXPECT_EQ(h.drains, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1}));
     EXPECT_EQ(h.stints, 0) << "no team race";
     // Panels follow the seats.
     for (int s = 0; s < 8; ++s) EXPECT_EQ(h.panelLane[s], h.laneOf(s));
     EXPECT_TRUE(h.t.dialogs->shown().isEmpty());
 }
 
-TEST(LaneChange, BackFromTheStartParksThenRoundsToTheLastSegment)
+// "Cambio de carril anterior" in the heat's first lane segment has no lane
+// change to take back: it is refused and the operator told, in his
+// language; the index and the seats stay, so the next laps land in segment
+// 0 and not in one the heat does not have. After the rotation's end the
+// take-back returns to the last segment without moving, and an index a
+// record of an earlier version parked at the limit goes forward to 0.
+TEST(LaneChange, NoTakeBackInTheFirstSegmentAndTheRestsLeadBackIntoTheRotation)
 {
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        Heat h(6, 0, QStringLiteral("1,3,5,2,4,6,"));
+        h.t.app.Idioma = idioma;
+        vk::test::liveRun(h.session).goToHeat(2);
+        const std::vector<int> start = h.lanes();
+        h.t.dialogs->answer(mb::OK);
+        EXPECT_FALSE(h.flow.Command17_Click());
+        EXPECT_EQ(h.index(), 0);
+        EXPECT_EQ(h.lanes(), start);
+        EXPECT_TRUE(h.drains.empty());
+        ASSERT_EQ(h.t.dialogs->shown().size(), 1);
+        EXPECT_EQ(h.t.dialogs->shown()[0].text,
+                  idioma == Arvendo::English
+                      ? "Heat 2 is in its first lane change: there is no previous lane change to go back to, and the "
+                        "drivers stay on their lanes."
+                      : "La manga 2 está en su primer cambio de carril: no hay un cambio de carril anterior al que "
+                        "volver, y los pilotos siguen en sus carriles.");
+        EXPECT_EQ(h.answers.asked, 0) << "refused before anything is asked";
+    }
     Heat h(6, 0, QStringLiteral("1,3,5,2,4,6,"));
-    const std::vector<int> start = h.lanes();
-    EXPECT_FALSE(h.flow.Command17_Click());
-    EXPECT_EQ(h.index(), 6);
-    EXPECT_EQ(h.lanes(), start);
-    ASSERT_TRUE(h.flow.Command17_Click());
-    EXPECT_EQ(h.index(), 5);
-    EXPECT_EQ(h.laneOf(0), 6) << "the lane of the last segment";
-    h.expectLaneOrder();
+    for (int n = 1; n <= 5; ++n) ASSERT_TRUE(h.flow.Command3_Click());
     // Forward from 5 ends the rotation at -1, back from -1 returns to 5
     // without moving, and forward from the parked limit returns to 0.
     const std::vector<int> last = h.lanes();
@@ -198,6 +220,7 @@ TEST(LaneChange, BackFromTheStartParksThenRoundsToTheLastSegment)
     vk::test::liveFacts(h.session).CambioCarrilEnCurso = 6;
     EXPECT_FALSE(h.flow.Command3_Click());
     EXPECT_EQ(h.index(), 0);
+    EXPECT_TRUE(h.t.dialogs->shown().isEmpty());
 }
 
 TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
@@ -302,9 +325,12 @@ TEST(LaneChange, KindSevenHasNoLaneChangeAndTeamsCloseTheirStintsAtTheEnd)
     EXPECT_EQ(h.stints, 1) << "the end of the rotation closes the stints";
     h.flow.Command3_Click();
     EXPECT_EQ(h.stints, 1);
-    h.flow.Command17_Click();  // -> 0 back to... from 0: parks at the limit
-    EXPECT_EQ(h.index(), 4);
-    EXPECT_EQ(h.stints, 2);
+    // Back in the first segment: no lane change to take back, the stints
+    // stay as they are.
+    h.t.dialogs->answer(mb::OK);
+    EXPECT_FALSE(h.flow.Command17_Click());
+    EXPECT_EQ(h.index(), 0);
+    EXPECT_EQ(h.stints, 1);
 }
 
 TEST(RaceClock, TextsOfTheRunningTime)
@@ -315,6 +341,130 @@ TEST(RaceClock, TextsOfTheRunningTime)
         {36000, "10:00:00"}, {360000, "100:00:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(raceClockText(seconds), text) << seconds << " s";
+}
+
+}  // namespace lane_change_test
+
+namespace lane_change_test {
+
+namespace {
+
+// The link as the heat's flow asks it: what waits in it happens (once) as
+// it is decoded.
+struct WaitingLink : RaceHeatServices {
+    std::function<void()> waiting;
+    QStringList calls;
+    void drainLink(bool empty) override
+    {
+        calls << QStringLiteral("drainLink %1").arg(empty);
+        if (const std::function<void()> w = std::exchange(waiting, nullptr)) w();
+    }
+    void stopLink() override {}
+    void resumeLink() override {}
+    Status loadHeat(int) override { return {}; }
+    void ordena() override {}
+    void moveLanePanels(int, const std::vector<uint8_t>&) override {}
+    void closeTeamStints() override {}
+    void tellAfterTick(std::function<void()> tell) override { tell(); }
+};
+
+// Heat 1 of 4 lanes, list 1,2,3,4, run by the heat's own flow (no screen).
+struct FlowHeat {
+    test::TestApp t;
+    RaceSession session;
+    NoPanels panels;
+    WaitingLink link;
+    std::unique_ptr<HeatFlow> flow;
+
+    explicit FlowHeat(uint8_t idioma)
+    {
+        t.app.Idioma = idioma;
+        Table2D& plan = session.ArrayMangas;
+        plan.resize(4, mangas::race::Columns);
+        for (int r = 0; r < 4; ++r) {
+            plan.set(r, mangas::race::Heat, 1);
+            plan.set(r, mangas::race::Codi, QString::number(101 + r));
+        }
+        session.definition.lanes = 4;
+        session.definition.kind = RaceKind::TimePilots;
+        vk::test::refixRun(session, [](RunDefinition& d) {
+            d.lanes = 4;
+            d.raceKind = RaceKind::TimePilots;
+        });
+        vk::test::liveFacts(session).NumCarriles = 4;
+        vk::test::liveFacts(session).OrdenCambioCarril = QStringLiteral("1,2,3,4,");
+        vk::test::liveRun(session).loadHeat(1, 0);
+        flow = std::make_unique<HeatFlow>(t.app, session);
+        flow->model().setLanePanels(&panels);
+        flow->model().txtCambioCarril = QStringLiteral("1,2,3,4,");
+        EXPECT_TRUE(flow->model().PreparaTrue(4, 0, 1).ok());
+        vk::test::liveRun(session).heatRunBegun();
+        flow->setServices(HeatFlowServices{&link, nullptr, nullptr, {}});
+    }
+    ActiveRun& run() { return vk::test::runNow(session); }
+    int laneOfSeat0() const { return int(session.ArrayEntre.number(entre::race::lastRowOf(0), entre::race::CurrentLane)); }
+};
+
+}  // namespace
+
+// A start of the counter still waiting in the link as a step of the heat
+// goes ahead is decoded first, then the rule is asked, once: a lane change
+// or a lane's repeat the operator asked for is refused and told (the new
+// run started on the old lanes, whose seats stay); the automatic lane
+// change finds the start has made the change itself, before the new run's
+// first lap. Nothing moves the seats under a run that started on others.
+TEST(HeatSteps, AStartWaitingInTheLinkIsDecodedBeforeTheRuleIsAsked)
+{
+    enum class Step { LaneChange, RepeatLane, LaneChangeTime };
+    struct Row {
+        Step step;
+        uint8_t idioma;
+        const char* told;  // none: nothing is told
+        int segment;       // where the new run drives, and the seats are
+        QStringList calls;
+    } rows[] = {
+        {Step::LaneChange, Arvendo::Castellano,
+         "El cuenta vueltas ha dado la salida en la manga 1 (cambio de carril 1) mientras se esperaba la respuesta: no "
+         "se ha hecho nada, y la manga sigue como la lleva el cuenta vueltas.",
+         0, {"drainLink 0"}},
+        {Step::LaneChange, Arvendo::English,
+         "The lap counter started heat 1 (lane change 1) while the answer was awaited: nothing was done, and the heat "
+         "goes on as the lap counter runs it.",
+         0, {"drainLink 0"}},
+        {Step::RepeatLane, Arvendo::English,
+         "The lap counter started heat 1 (lane change 1) while the answer was awaited: nothing was done, and the heat "
+         "goes on as the lap counter runs it.",
+         0, {"drainLink 0"}},
+        {Step::LaneChangeTime, Arvendo::Castellano, nullptr, 1, {"drainLink 0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.step));
+        SCOPED_TRACE(int(row.idioma));
+        FlowHeat h(row.idioma);
+        const auto start = [&h] { h.flow->counterPhase(0xA1); };
+        if (row.step == Step::LaneChangeTime) {
+            h.flow->counterPhase(0xA1);
+            h.flow->counterPhase(0xA4);  // the end: the lane change at its time
+            h.link.waiting = start;
+            ASSERT_TRUE(vk::test::runToTimeout(h.t, *h.flow->Timer2));
+        } else {
+            h.link.waiting = start;
+            if (row.step == Step::RepeatLane) h.t.dialogs->answer(mb::Yes);  // "Seguro que quiere eliminar ..."
+            h.t.dialogs->answer(mb::OK);  // what the counter did
+            EXPECT_TRUE(h.flow->command(row.step == Step::LaneChange ? HeatCommand::LaneChange : HeatCommand::RepeatLane));
+        }
+        const ActiveRun& run = h.run();
+        const int newRun = row.step == Step::LaneChangeTime ? 2 : 1;
+        EXPECT_EQ(run.stage().run(), newRun);
+        EXPECT_EQ(run.stage().phase(), HeatPhase::Running);
+        EXPECT_EQ(run.CambioCarrilEnCurso(), row.segment);
+        EXPECT_EQ(run.segmentOfRun(newRun), (std::optional<std::pair<int, int>>{{1, row.segment}}));
+        EXPECT_EQ(h.laneOfSeat0(), row.segment + 1) << "seat 0 on the lane of the segment its run drives";
+        EXPECT_EQ(h.link.calls, row.calls) << h.link.calls.join('|').toStdString();
+        QStringList shown = h.t.dialogs->texts();
+        if (row.step == Step::RepeatLane) shown.removeFirst();
+        EXPECT_EQ(shown, row.told ? QStringList{QString::fromUtf8(row.told)} : QStringList{});
+    }
 }
 
 }  // namespace lane_change_test

@@ -253,7 +253,9 @@ TEST(RaceScreenToolbar, DispatchesByExactNameAndRefusesDisabledTools)
     EXPECT_EQ(boxes[1], QStringLiteral("Se encuentra en la primera manga"));
     EXPECT_EQ(boxes[2], QStringLiteral("Seguro que quiere eliminar los datos del carril?"));
     EXPECT_TRUE(boxes[3].contains(QStringLiteral("General"))) << boxes[3].toStdString();
-    EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
+    // The next heat and both lane changes decode what waits in the link as
+    // they ask the heat's rule.
+    EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0", "drainLink 0"}));
     EXPECT_EQ(s.host.calls, (QStringList{"frmCarreraGen", "frmInter32", "frmModMan"}));
     // A click on a disabled tool runs nothing.
     s.host.calls.clear();
@@ -763,11 +765,13 @@ TEST(RaceScreenPhases, TheToolsFollowEveryPhaseTheLapCounterSends)
         EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
         EXPECT_FALSE(s.enabled("sigmanga"));
         vk::test::runFor(s.t, 1);
-        // (The lane change drains the link.)
-        EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"});
+        // (The tick decodes what waits in the link before it takes the
+        // change, or the question's answer does; the lane change decodes
+        // again as it asks the heat's rule.)
+        EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
         EXPECT_TRUE(s.enabled("sigmanga"));
         s.w->tool("cambiocarril")->trigger();
-        EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}));
+        EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0", "drainLink 0"}));
         // A second tick of either timer finds nothing pending.
         s.heat.calls.clear();
         strayTicks(s);
@@ -823,7 +827,9 @@ TEST(RaceScreenPhases, AStartSettlesWhatTheSegmentBeforeLeftPending)
     EXPECT_TRUE(s.heat.calls.isEmpty()) << s.heat.calls.join('|').toStdString();
     s.t.dialogs->answer(mb::No);
     vk::test::runFor(s.t, 1);
-    EXPECT_EQ(s.heat.calls, QStringList{"drainLink 0"}) << "the lane change, once the question is answered";
+    EXPECT_EQ(s.heat.calls, (QStringList{"drainLink 0", "drainLink 0"}))
+        << "the lane change, once the question is answered (what waits decoded as the answer comes, and as the change "
+           "asks the rule)";
     EXPECT_TRUE(s.host.calls.isEmpty()) << s.host.calls.join('|').toStdString();
 }
 

@@ -38,6 +38,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -90,12 +91,12 @@ void RunCorrections::execCorrection(QDialog* dialog)
     giveBackTo(owner);
 }
 
-ActiveRun* RunCorrections::answerFor(BoxAnswer what)
+ActiveRun* RunCorrections::answerFor(BoxAnswer what, const QString& again)
 {
     // A box opened with no race heat running applies nowhere.
     HeatFlow* flow = flows_.heatFlow();
     if (!flow || !typedFor_) return nullptr;
-    return flow->answerApplies(*typedFor_, what);
+    return flow->answerApplies(*typedFor_, what, again);
 }
 
 bool RunCorrections::movedSinceTyped(const ActiveRun& run)
@@ -217,8 +218,9 @@ corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vecto
         failed.status = db.status();
         return failed;
     }
-    // The heat flow's rule: the box's segment and its run still stand.
-    const ActiveRun* run = answerFor(BoxAnswer::Laps);
+    // The heat flow's rule: the box's segment and its run still stand, and
+    // the counter has sent no lap on it since the result was typed.
+    const ActiveRun* run = answerFor(BoxAnswer::Result);
     if (!run) {
         corrections::ManualEntryResult refused;
         refused.refused = true;
@@ -325,9 +327,15 @@ std::vector<int64_t> teamsOnTrack(const RaceSession& session)
 Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute)
 {
     // The heat flow's rule: the heat is where the roster found it, or the
-    // change is refused (the operator was told).
-    ActiveRun* run = answerFor(BoxAnswer::Move);
-    if (!run) return {};
+    // change is refused (the operator was told). The roster stays open: its
+    // next answer applies to the heat as it is now, and the operator is
+    // told to press "Aplicar" again.
+    const QString again = pilotsEquips_ ? pilotsEquips_->CmdOk->text() : QString();
+    ActiveRun* run = answerFor(BoxAnswer::Drivers, again);
+    if (!run) {
+        if (HeatFlow* flow = flows_.heatFlow(); flow && typedFor_) typedFor_ = flow->openBox();
+        return {};
+    }
     corrections::DriverChangeContext ctx;
     if (iface::frmInter32* s = inter32()) {
         const int seats = iface::inter32Seats(run);

@@ -108,8 +108,9 @@ private:
     // Where the heat was as the open correction box was opened.
     std::optional<BoxTicket> typedFor_;
     // The run, when the open box's answer of kind `what` still applies
-    // (the heat flow's rule); null when it does not (the operator was told).
-    ActiveRun* answerFor(BoxAnswer what);
+    // (the heat flow's rule); null when it does not (the operator was told,
+    // and, for a box that stays open, to press `again` once more).
+    ActiveRun* answerFor(BoxAnswer what, const QString& again = QString());
     // Whether the heat is no longer exactly where the box found it (the
     // counter or a lane change moved it, the seats moved): the rows are then
     // written for the box's segment and the heat read again from the file.
