@@ -11,15 +11,7 @@
 # link (its meta-objects are missing), never silently.
 # Called once, at the end of the top-level CMakeLists.
 
-function(_velkor_autogen_targets_in dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _velkor_autogen_targets_in(${sub} sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(Targets)
 
 function(_velkor_file_needs_moc file out)
   set(result OFF)
@@ -33,7 +25,7 @@ function(_velkor_file_needs_moc file out)
 endfunction()
 
 function(velkor_trim_autogen)
-  _velkor_autogen_targets_in(${CMAKE_SOURCE_DIR} targets)
+  velkor_targets_in(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")

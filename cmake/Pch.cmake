@@ -10,15 +10,7 @@
 # Called once, at the end of the top-level CMakeLists.
 set(VELKOR_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-function(velkor_targets_in dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    velkor_targets_in(${sub} sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(Targets)
 
 # Whether `target` links `lib` (Widgets, gtest), directly or through the
 # libraries it links.
