@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs each check once:
 #   regular build     the program as shipped and its tests (build/);
-#   alone-check       every source compiles on its own, without the unity
-#                     batches that hand it its neighbours' includes
-#                     (scripts/check-alone.py, a syntax check under Clang);
 #   sanitizer build   the program and its tests with AddressSanitizer and
 #                     UndefinedBehaviorSanitizer, under Clang
 #                     (build-sanitize/);
+#   alone-check       every source compiles on its own, without the unity
+#                     batches that hand it its neighbours' includes
+#                     (scripts/check-alone.py, a syntax check under Clang of
+#                     each source the sanitizer build did not compile alone);
 #   sanitizer tests   every test there but the outside tests, where a
 #                     report fails the run; the run windows' lifetime test
 #                     also on a virtual display with the accessibility
@@ -84,13 +85,15 @@ set -m
 outside_pid=$!
 set +m
 
-phase "alone-check"
-configure_alone_build
-nice -n 10 python3 scripts/check-alone.py build-alone
-
 phase "sanitizer build"
 configure_sanitize_build
 nice -n 10 cmake --build build-sanitize
+
+# The sources the sanitizer build compiled on their own (alone, or first in
+# their unity batch) are not checked again.
+phase "alone-check"
+configure_alone_build
+nice -n 10 python3 scripts/check-alone.py build-alone --built build-sanitize
 
 phase "sanitizer tests"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1

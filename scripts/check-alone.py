@@ -20,10 +20,15 @@ a check then costs a second or two, where GCC instantiates them again for
 every source. A folder configured without them (-DVELKOR_PCH=OFF) checks each
 source against nothing but its own includes, at several times the cost.
 
+With --built BUILD, the sources that a build already made with the
+precompiled headers compiled on their own (a source compiled by itself, or the
+first of its unity batch, with nothing before it) are not checked again:
+./test.sh names its sanitizer build, which leaves about two thirds to check.
+
 A source that includes its own moc output ("Name.moc") has it made first,
 as the build would (its target's automoc step, run alone).
 
-    check-alone.py BUILD_DIR [-j JOBS] [SOURCE...]
+    check-alone.py BUILD_DIR [-j JOBS] [--built BUILD] [SOURCE...]
 """
 import argparse
 import json
@@ -73,6 +78,36 @@ def make_own_mocs(build, config, jobs):
             os.path.dirname(info))), check=True, stdout=subprocess.DEVNULL)
 
 
+def compiled_alone(build, root):
+    """The tree's sources that the build made in BUILD compiled on their own,
+    with its precompiled headers: each source compiled by itself, and the
+    first source of each unity batch, which has nothing before it but the
+    precompiled header. Only the objects the build made count."""
+    cache = open(os.path.join(build, 'CMakeCache.txt')).read()
+    if 'VELKOR_PCH:BOOL=OFF' in cache:
+        return set()
+    with open(os.path.join(build, 'compile_commands.json')) as f:
+        entries = json.load(f)
+    done = set()
+    for e in entries:
+        args = e['arguments'] if 'arguments' in e else shlex.split(e['command'])
+        if '-o' not in args:
+            continue
+        obj = os.path.join(e['directory'], args[args.index('-o') + 1])
+        if not os.path.exists(obj):
+            continue
+        path = os.path.realpath(os.path.join(e['directory'], e['file']))
+        if re.search(r'/Unity/unity_[^/]*\.(cxx|cpp)$', path):
+            with open(path, errors='replace') as u:
+                first = re.search(r'^\s*#\s*include\s*"([^"]+)"', u.read(), re.M)
+            if not first:
+                continue
+            path = os.path.realpath(os.path.join(os.path.dirname(path), first.group(1)))
+        if path.startswith(root + os.sep) and not path.startswith(build + os.sep):
+            done.add(os.path.relpath(path, root))
+    return done
+
+
 def build_precompiled_headers(build):
     """Builds the precompiled headers the sources' commands include (the
     targets that make them, nothing else)."""
@@ -84,6 +119,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('build', help='build folder configured with -DVELKOR_UNITY=OFF')
     parser.add_argument('-j', '--jobs', type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument('--built', metavar='BUILD', help='a build folder already built with the precompiled '
+                        'headers: the sources it compiled on their own (alone, or first in their unity batch) '
+                        'are not checked again')
     parser.add_argument('sources', nargs='*', help='only these sources (paths from the top of the tree)')
     opts = parser.parse_intermixed_args()
 
@@ -110,6 +148,14 @@ def main():
     if not jobs:
         print(f'no sources in {build}/compile_commands.json')
         return 2
+    proven = 0
+    if opts.built:
+        done = compiled_alone(os.path.realpath(opts.built), root)
+        proven = sum(1 for j in jobs if j[0] in done)
+        jobs = [j for j in jobs if j[0] not in done]
+        if not jobs:
+            print(f'all {proven} sources compiled on their own in {opts.built}')
+            return 0
 
     config = re.search(r'^CMAKE_BUILD_TYPE:\w+=(.*)$', cache, re.M)
     make_own_mocs(build, config.group(1) if config else '', jobs)
@@ -132,6 +178,8 @@ def main():
     took = time.monotonic() - start
     used = resource.getrusage(resource.RUSAGE_CHILDREN)
     took = f'{took:.0f} s, {used.ru_utime + used.ru_stime:.0f} s of CPU'
+    if proven:
+        took += f'; {proven} more compiled on their own in {opts.built}'
     if failed:
         print(f'{len(failed)} of {len(jobs)} sources do not compile on their own ({took}):')
         for name in failed:
