@@ -97,6 +97,8 @@ nice -n 10 python3 scripts/check-alone.py build-alone --built build-sanitize
 
 phase "sanitizer tests"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1
+# The reports' backtraces name functions and lines (llvm-16's symbolizer).
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # (The tests that write workbooks are left out of this build's ctest entries:
 # see VELKOR_SANITIZER_SKIP in tests/CMakeLists.txt.)
@@ -106,7 +108,7 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   nice -n 10 xvfb-run -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp" \
   dbus-run-session -- scripts/with-accessibility.sh \
   build-sanitize/tests/launch/launch_run_tests --gtest_filter='RunWindowsLifetime.*:InterfaceLineEndToEnd.*'
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS ASAN_SYMBOLIZER_PATH
 
 phase "regular tests"
 (cd build && nice -n 10 ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE outside)

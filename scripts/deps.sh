@@ -7,7 +7,7 @@ VELKOR_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-dseg xvfb xauth xdotool x11-utils x11-apps imagemagick socat poppler-utils
   xdg-utils
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev llvm-16
   python3 python3-openpyxl python3-xlwt sqlite3
   qt6-translations-l10n
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
