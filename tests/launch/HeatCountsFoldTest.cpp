@@ -513,7 +513,8 @@ private:
         // again in a run the counter goes on with shows every tool).
         case Step::ManualResult: return !counter_.running && enabled("ModMan");
         case Step::RepeatLane: return !counter_.running && enabled("repecarril");
-        case Step::TakeBack: return !counter_.running && enabled("cambioant") && index != 0;
+        // In the heat's first lane segment too, where it is refused and told.
+        case Step::TakeBack: return !counter_.running && enabled("cambioant");
         case Step::LaneChangeTool: return !counter_.running && enabled("cambiocarril") && phase != HeatPhase::Finished;
         case Step::RepeatHeat: return !counter_.running && enabled("repmanga");
         case Step::Finish: return !counter_.running && enabled("finmanga");
@@ -631,7 +632,9 @@ private:
         }
         case Step::TakeBack:
             note(QString::fromLatin1(stepName(s)));
-            r().t.dialogs->setDefaultAnswer(mb::OK);  // the laps already on the lanes they go back to
+            // The laps already on the lanes they go back to, or no segment
+            // before this one.
+            r().t.dialogs->setDefaultAnswer(mb::OK);
             r().tool("cambioant");
             break;
         case Step::LaneChangeTool:
