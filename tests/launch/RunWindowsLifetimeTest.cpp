@@ -5,7 +5,10 @@
 #include "PtyKit.h"
 #include "RunFixture.h"
 #include "frmInter32.h"
+#include "frmCrono.h"
 #include "frmInterface.h"
+#include "TimedHeat.h"
+#include "TimedHeatRun.h"
 #include "TestRun.h"
 
 #include <QFile>
@@ -184,6 +187,86 @@ TEST(RunWindowsLifetime, ARunsWindowsCloseTogetherOrNotAtAll)
         EXPECT_TRUE(race.isNull());
         EXPECT_TRUE(eight.isNull());
         EXPECT_EQ(r.shown(), (QStringList{salir, row.idioma == Arvendo::English ? all : todas}));
+    }
+}
+
+// The timed heat's windows close together or not at all, as a race's do:
+// with the lap-counter model "Korvat INTERFACE" its laps feed an 8-lane
+// screen, and closing the timed heat asks that screen's question once; a
+// "No" keeps both windows and the run, a "Sí" closes both and ends the run.
+// A pilot's run under way keeps them all, asking nothing.
+TEST(RunWindowsLifetime, TheTimedHeatsWindowsCloseTogetherOrNotAtAll)
+{
+    struct Row {
+        const char* what;
+        uint8_t idioma;
+        bool pilotRuns;
+        std::vector<int> answers;
+        QString asked;
+        bool closes;
+    };
+    const QString todas = QStringLiteral("Se cerrarán todas las pantallas de carrera, quiere continuar?");
+    const QString all = QStringLiteral("They will close all the race screens, Do you want continue?");
+    const Row rows[] = {
+        {"No", Arvendo::Castellano, false, {mb::No}, todas, false},
+        {"No, in English", Arvendo::English, false, {mb::No}, all, false},
+        {"Si", Arvendo::Castellano, false, {mb::Yes}, todas, true},
+        {"Yes", Arvendo::English, false, {mb::Yes}, all, true},
+        {"a pilot's run under way", Arvendo::Castellano, true, {}, QString(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RaceRun r(RaceRun::numberedRace(4, 2, QStringLiteral("1,2,3,4")), row.idioma);
+        r.seedTimedList({"Ana", "Luis", "Pau"}, 2);
+        r.sql(QStringLiteral("UPDATE EstadoCarrera SET Estado = 'NO' WHERE Manga = 0"));
+        r.tab.cmdCursaTot->click();  // opened again with its timed heat
+        ASSERT_TRUE(r.tab.chkCrono->isChecked());
+        link::test::Pty pty;
+        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(r.plugLapCounter(pty.slaveName()));
+        r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(2);
+        r.t.dialogs->clear();
+        r.tab.btnGOC->click();
+        const QPointer<frmCrono> crono = r.run->cronoScreen();
+        ASSERT_TRUE(crono);
+        crono->Timer2->setInterval(3600000);  // the next pilot comes when the test says
+        // A lap on the timed lane from a four-port unit's port 0: it shows on
+        // that port's 8-lane screen.
+        link::LapEvent lap;
+        lap.lane = 1;
+        lap.model = 4;
+        ASSERT_TRUE(crono->runObject().onLap(lap).ok());
+        const QPointer<iface::frmInterface> eight = r.run->interfaceScreens().loaded(0);
+        ASSERT_TRUE(eight);
+        ASSERT_TRUE(eight->isVisible());
+        crono->laps().setPilotRunning(row.pilotRuns);
+
+        r.t.dialogs->clear();
+        for (int a : row.answers) r.t.dialogs->answer(a);
+        crono->close();
+        EXPECT_EQ(r.shown(), row.asked.isEmpty() ? QStringList() : QStringList{row.asked});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.closes) {
+            EXPECT_TRUE(crono.isNull());
+            EXPECT_TRUE(eight.isNull());
+            EXPECT_FALSE(r.session.activeRun());
+            EXPECT_TRUE(r.tab.btnGOC->isEnabled());
+            continue;
+        }
+        ASSERT_FALSE(crono.isNull());
+        EXPECT_TRUE(crono->isVisible());
+        ASSERT_FALSE(eight.isNull());
+        EXPECT_TRUE(eight->isVisible());
+        EXPECT_TRUE(r.session.activeRun());
+        // Closed again once the pilot's run is over, every window goes.
+        crono->laps().setPilotRunning(false);
+        r.t.dialogs->clear();
+        r.t.dialogs->answer(mb::Yes);
+        crono->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(crono.isNull());
+        EXPECT_TRUE(eight.isNull());
+        EXPECT_FALSE(r.session.activeRun());
     }
 }
 

@@ -14,18 +14,21 @@ namespace {
 // What the timed heat screen asks of the race panel.
 class CronoPanel : public TimedHeatHost {
 public:
-    CronoPanel(frmConfig& w, std::function<void()> endRun) : w_(w), endRun_(std::move(endRun)) {}
+    CronoPanel(frmConfig& w, RaceRunWindows& windows) : w_(w), windows_(windows) {}
     void refreshHeatGrid() override { w_.tabCurses->heatPlan->Rebind(); }
     void rebuildHeatGrid() override { w_.tabCurses->heatPlan->showStoredAutomaticPlan(); }
+    bool mayCloseTimedHeat(const QObject* screen) override { return windows_.askBeforeClosing(screen); }
     void timedHeatClosed() override
     {
         w_.tabCurses->enableRaceControls(true);
-        endRun_();
+        // The 8-lane screens the timed heat fed go with it; the run ends
+        // once they have.
+        windows_.CerrarCarrera();
     }
 
 private:
     frmConfig& w_;
-    std::function<void()> endRun_;
+    RaceRunWindows& windows_;
 };
 
 }  // namespace
@@ -46,7 +49,7 @@ Status RaceRunWindows::openCronoScreen(int lanes)
         crono_->raise();
         return {};
     }
-    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_, [this] { endRun(); });
+    if (!cronoHost_) cronoHost_ = std::make_unique<CronoPanel>(w_, *this);
     auto* screen = new frmCrono(app_, session_, &w_.Link(), cronoHost_.get(), parentForWindow());
     crono_ = screen;
     own(screen);

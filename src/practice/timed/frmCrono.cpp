@@ -459,11 +459,21 @@ void frmCrono::Timer3_Timer()
 
 void frmCrono::closeEvent(QCloseEvent* e)
 {
+    if (unloading_) {
+        e->accept();
+        return;
+    }
     // A pilot's run is in progress: the window stays.
     if (laps_ && laps_->pilotRunning()) {
         e->ignore();
         return;
     }
+    // The run's windows close together or not at all.
+    if (host_ && !host_->mayCloseTimedHeat(this)) {
+        e->ignore();
+        return;
+    }
+    unloading_ = true;
     if (link_) link_->stopTimers();
     Timer1->stop();
     Timer2->stop();

@@ -41,8 +41,17 @@ public:
     // The heat grid shows the heat plan rebuilt from Manga (after the
     // finish: "Automático" chosen again).
     virtual void rebuildHeatGrid() = 0;
+    // Whether the run's other windows (the 8-lane screens) let the timed
+    // heat close: their own rules without a word, then their question, once,
+    // while nothing closes yet. False keeps every window of the run.
+    virtual bool mayCloseTimedHeat(const QObject* screen)
+    {
+        (void)screen;
+        return true;
+    }
     // The window goes: the participants and heat grids, the heat frame, the
-    // start and the close buttons of the race panel are enabled again.
+    // start and the close buttons of the race panel are enabled again, and
+    // the run's other windows close with it.
     virtual void timedHeatClosed() = 0;
 };
 
@@ -130,6 +139,7 @@ private:
     RaceSession& session_;
     link::LapCounterLink* link_;
     TimedHeatHost* host_;
+    bool unloading_ = false;  // the close accepted: a teardown it starts leaves it alone
     std::unique_ptr<timed::TimedHeatLaps> laps_;
     std::unique_ptr<TimedHeatRun> run_;
     Table2DModel* entreModel_ = nullptr;
