@@ -481,6 +481,40 @@ TEST(HeldLapsEndToEnd, LapsGivenUpAreToldOnce)
     EXPECT_FALSE(r.screen()->lblPendientes()->isVisible());
 }
 
+// A disk that is nearly full takes one write and refuses the next: its
+// refusal is told once, not at each of them, nor by each step that meets it
+// (the laps, the standings' refresh, the end, the lane change).
+TEST(HeldLapsEndToEnd, ADiskThatTakesAWriteAndRefusesTheNextIsToldOnce)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        HeldRun r(idioma);
+        r.start();
+        r.laps(1, 1);
+        int lap = 2;
+        for (int round = 0; round < 5; ++round, lap += 2) {
+            r.diskFull(true);
+            r.laps(lap, lap);
+            // The standings' refresh and the retries meet the full disk too.
+            runFor(r.t, 2 * HeldLaps::kHeldLapsRetryMs);
+            r.diskFull(false);
+            runFor(r.t, 5000);
+            r.laps(lap + 1, lap + 1);
+            ASSERT_EQ(r.held->historial().held(), 0u);
+        }
+        // The segment ends on the full disk, and its lane change comes.
+        r.diskFull(true);
+        r.end();
+        runFor(r.t, 10000);
+        r.diskFull(false);
+        runFor(r.t, 5000);
+        EXPECT_EQ(r.shown(), QStringList{r.diskFullReport()});
+        EXPECT_TRUE(r.shown().value(0).contains(QFileInfo(r.path).fileName()));
+        EXPECT_EQ(r.stored().size(), r.fed.size()) << "every lap stored once";
+        EXPECT_EQ(r.storedRecord(), r.runRecord());
+    }
+}
+
 // The loss is told after the decoder's tick, never inside it: while its box
 // waits for the operator, the frames that come are decoded and their laps
 // stored, as soon as the disk has room again.

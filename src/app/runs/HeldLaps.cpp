@@ -1,6 +1,7 @@
 #include "HeldLaps.h"
 
 #include "Arvendo.h"
+#include "Clock.h"
 #include "DataControl.h"
 #include "HistorialWriter.h"
 #include "LapCounterLink.h"
@@ -68,11 +69,15 @@ void HeldLaps::showHeldLaps()
     }
     const size_t held = writer_.held();
     const uint64_t written = writer_.written() + writer_.stepsWritten();
-    if (!writer_.waiting() && written > writtenSeen_ && session_.Carrera) {
-        // The race file takes the laps again: if it could not be written
-        // before, the next time it cannot is told again.
+    if (writer_.waiting()) {
+        writableSince_ = -1;
+    } else if (written > writtenSeen_ && session_.Carrera) {
+        // The race file takes the laps again: once it has taken every write
+        // for a while, the next time it cannot be written is told again.
         writtenSeen_ = written;
-        fileWritable(app_, session_.Carrera->DatabaseName());
+        const int64_t now = app_.clock().monotonicMs();
+        if (writableSince_ < 0) writableSince_ = now;
+        if (now - writableSince_ >= kWritableAgainMs) fileWritable(app_, session_.Carrera->DatabaseName());
     }
     frmCarreraVPT* raceScreen = screens_.raceScreen();
     if (raceScreen && !raceScreen->unloading()) raceScreen->setHeldLaps(held);

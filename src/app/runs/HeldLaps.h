@@ -54,6 +54,10 @@ public:
     void heatErased(int manga) override;
 
     static constexpr int kHeldLapsRetryMs = 1000;
+    // How long the race file must take every write before a refusal of it
+    // is told again: a disk that is nearly full takes one write and refuses
+    // the next, and is told once, not at every refusal.
+    static constexpr int64_t kWritableAgainMs = 60000;
     ClockTimer* heldLapsTimer() const { return heldLapsTimer_; }
     // Its tick; none while the loss's box is open.
     void retryHeldLaps();
@@ -71,6 +75,9 @@ private:
     ClockTimer* heldLapsTimer_ = nullptr;
     bool closingWithWorkspace_ = false;
     uint64_t writtenSeen_ = 0;  // laps the race file had taken at the last count shown
+    // Since when (the clock's monotonic ms) the race file has taken every
+    // write; -1 while something waits.
+    int64_t writableSince_ = -1;
     uint64_t lostTold_ = 0;     // laps given up before the loss being told
     bool tellingLost_ = false;  // a loss told while laps still wait
     bool lossQueued_ = false;   // its box waits for the tick's end
