@@ -121,6 +121,11 @@ void Program::joinWorkspace(frmConfig* w)
     // corrections of a running heat.
     summary_ = std::make_unique<TeamSummary>(session_);
     classification_ = std::make_unique<LiveClassification>(app_, session_, *summary_);
+    // A recomputation that fails is told after the lap counter's tick when
+    // it ran inside one, once per race file that cannot be written.
+    classification_->setReporter([app = &app_, w](const ErrorInfo& e) {
+        w->Link().tellAfterTick([app, e] { app->GravedadError = TrataErrorOnce(*app, e); });
+    });
     runs_ = std::make_unique<RaceRunWindows>(*w, *vandrel_, *classification_);
     held_ = std::make_unique<HeldLaps>(app_, session_, session_.journal(), *runs_, w->Link());
     fanOut_ = std::make_unique<RaceLapFanOut>(app_, session_, *summary_, *runs_, *held_, [w](const ErrorInfo& e) {

@@ -9,8 +9,9 @@
 // exit.
 //
 // The record is written by the run (storeHeatRun, through the session's
-// journal, after the laps before it) and read back by the heat's launch
-// only (readHeatRun), which checks it against the heat plan,
+// journal, after the laps before it), by the heat's launch as it resumes a
+// heat (ActiveRun::save) and by a repeated heat (heatRunErased), and read
+// back by the heat's launch (readHeatRun), which checks it against the heat plan,
 // the laps and Config.CambioCarrilActual before the run restores itself from
 // it (ActiveRun::restore). Config.CambioCarrilActual follows the record
 // (configLaneSegment) for the lap counter's lane and the team summary; a

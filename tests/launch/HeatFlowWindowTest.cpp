@@ -1382,4 +1382,106 @@ TEST(HeatFlowWindow, AfterARelaunchTheRunThatGoesOnRefusesTheBoxesItOverruns)
     }
 }
 
+
+// The lap counter's start makes the lane change the segment's end left
+// pending, and the standings are counted again on the new lanes. When the
+// race file's disk is full their write fails: that is told after the
+// decoder's tick, never inside it, where a modal box would run the event
+// loop over frames half handled.
+TEST(HeatFlowWindow, AStartsLaneChangeThatCannotBeWrittenIsToldAfterTheDecodersTick)
+{
+    RaceRun r;
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));  // the lane change waits for the next start
+    r.tab.btnGOC->click();
+    ASSERT_NE(r.screen(), nullptr);
+    r.readerOff();
+    uint8_t counter = 1;
+    QByteArray laps;
+    for (int lap = 1; lap <= 2; ++lap)
+        for (int lane = 1; lane <= 4; ++lane) laps += teamLap(lane, lap, 4000 + 100 * lane + lap, counter);
+    r.decode(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) + laps);
+    r.decode(teamPhase(0xA4, counter));
+    ASSERT_TRUE(vk::test::runNow(r.session).stage().laneChangePending());
+    ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
+    ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+
+    struct FullDisk {
+        QString path;
+        ~FullDisk() { Database::failWritesTo(path, std::nullopt); }
+    } full{r.path};
+    Database::failWritesTo(r.path, Database::diskFull());
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    // Whether the decoder's tick was under way as each box opened.
+    QList<bool> inTick;
+    std::function<void(const MessageBoxRequest&)> watch = [&](const MessageBoxRequest&) {
+        inTick << !r.link().timerEnabled(link::LinkTimer::Timer2);
+        r.t.dialogs->whileNextOpen(watch);
+    };
+    r.t.dialogs->whileNextOpen(watch);
+    r.decode(teamPhase(0xA1, counter));
+    r.t.dialogs->whileNextOpen(nullptr);
+
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "the start made the lane change";
+    ASSERT_FALSE(inTick.isEmpty()) << "the full disk is told";
+    for (qsizetype i = 0; i < inTick.size(); ++i)
+        EXPECT_FALSE(inTick[i]) << "inside the decoder's tick: " << r.shown().value(i).toStdString();
+}
+
+// A team race's last heat: the start after its rotation's last segment ends
+// the rotation, and the race's stints with it. When the race file's disk is
+// full their write fails: that is told after the decoder's tick too.
+TEST(HeatFlowWindow, TheStintsAStartClosesOnAFullDiskAreToldAfterTheDecodersTick)
+{
+    RaceRun r(4, 1, QStringLiteral("1,2,3,4"));
+    {
+        auto db = Database::open(r.path);
+        ASSERT_TRUE(db.ok());
+        for (const char* s :
+             {"CREATE TABLE HistorialEquips (Conta INTEGER PRIMARY KEY AUTOINCREMENT, CodiEquip INTEGER, codipilots INTEGER, "
+              "CodiPilotE INTEGER, horaentrada DATETIME, horasortida DATETIME)",
+              "INSERT INTO HistorialEquips (CodiEquip, codipilots, horaentrada) VALUES (1, 101, '2026-06-13 10:00:00')"})
+            ASSERT_TRUE((*db)->exec(QString::fromLatin1(s)).ok()) << s;
+    }
+    r.w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' lap counter
+    r.w->tabGeneral->Text2->setText(QStringLiteral("60"));  // each lane change waits for the next start
+    r.session.definition.kind = RaceKind::TimeTeams;
+    r.tab.btnGOC->click();
+    r.session.definition.kind = RaceKind::TimeTeams;
+    ASSERT_NE(r.screen(), nullptr);
+    r.readerOff();
+    uint8_t counter = 1;
+    for (int segment = 0; segment < 4; ++segment) {
+        r.decode(teamPhase(0xA1, counter) + teamPhase(0xA2, counter) + teamPhase(0xA3, counter) +
+                 teamLap(1, 1, 4000, counter));
+        ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), segment);
+        r.decode(teamPhase(0xA4, counter));
+    }
+    ASSERT_TRUE(vk::test::runNow(r.session).stage().laneChangePending());
+    r.t.dialogs->clear();
+
+    struct FullDisk {
+        QString path;
+        ~FullDisk() { Database::failWritesTo(path, std::nullopt); }
+    } full{r.path};
+    Database::failWritesTo(r.path, Database::diskFull());
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    QList<bool> inTick;
+    std::function<void(const MessageBoxRequest&)> watch = [&](const MessageBoxRequest&) {
+        inTick << !r.link().timerEnabled(link::LinkTimer::Timer2);
+        r.t.dialogs->whileNextOpen(watch);
+    };
+    r.t.dialogs->whileNextOpen(watch);
+    r.decode(teamPhase(0xA1, counter));
+    r.t.dialogs->whileNextOpen(nullptr);
+    Database::failWritesTo(r.path, std::nullopt);
+
+    EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1) << "the start ended the rotation";
+    ASSERT_FALSE(inTick.isEmpty()) << "the full disk is told";
+    for (qsizetype i = 0; i < inTick.size(); ++i)
+        EXPECT_FALSE(inTick[i]) << "inside the decoder's tick: " << r.shown().value(i).toStdString();
+    EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 1")).isNull())
+        << "the stint stays open";
+}
+
 }  // namespace heat_flow_window_test

@@ -65,13 +65,18 @@ void RaceHeatLink::closeTeamStints()
     const std::vector<int64_t> teams = teamsOnTrack(w_.session());
     DataControl* carrera = w_.session().Carrera;
     if (!carrera) return;
+    // The counter's start ends the rotation inside the lap counter's tick:
+    // a failure is told after it, once per race file that cannot be written.
+    const auto tell = [this](const Status& st) {
+        w_.Link().tellAfterTick([app = &w_.app(), e = st.error()] { app->GravedadError = TrataErrorOnce(*app, e); });
+    };
     auto db = carrera->openDatabase();
     if (!db.ok()) {
-        TrataError(w_.app(), db.status());
+        tell(db.status());
         return;
     }
     if (Status st = corrections::closeStintsAtRotationEnd(**db, teams, run->MangaEnCurso(), w_.app().clock().now()); !st.ok())
-        TrataError(w_.app(), st);
+        tell(st);
 }
 
 }  // namespace vk

@@ -107,7 +107,11 @@ bool LiveClassification::seatHoldsEntrant(int seat) const { return !seatCode(sea
 void LiveClassification::CarregaGen(int CambioCarril)
 {
     const Status s = recompute(CambioCarril);
-    if (!s.ok()) TrataError(app_, s);
+    if (s.ok()) return;
+    if (reporter_)
+        reporter_(s.error());
+    else
+        TrataError(app_, s);
 }
 
 Status LiveClassification::recompute(int CambioCarril)

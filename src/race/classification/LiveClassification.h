@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     // error reporter and the next step runs. The running segment counts as
     // the laps count it (standingsSegment): at the rotation's rest, its last.
     void CarregaGen(int CambioCarril);
+    // Where CarregaGen's first failure is told; none: the common error
+    // reporter, at once. It may run inside the lap counter's tick (a start
+    // that makes the pending lane change), where no box may open: the
+    // program tells it after the tick.
+    void setReporter(std::function<void(const ErrorInfo&)> reporter) { reporter_ = std::move(reporter); }
     // The same, returning the first failure instead of reporting it.
     Status recompute(int CambioCarril);
 
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<Table2DModel> general_;
     std::unique_ptr<Table2DModel> total_;
     std::vector<char> marked_;
+    std::function<void(const ErrorInfo&)> reporter_;
     ErrorInfo lastRefreshFailure_;
     bool reportingRefresh_ = false;
 };
