@@ -189,7 +189,9 @@ class Program(ral.Attempt):
 
     def start(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        self.proc = subprocess.Popen([os.path.join(self.build, "velkor2002")], cwd=self.folder, env=env,
+        # Under a command of OUTSIDE_WRAP (valgrind's memcheck, say) when
+        # one is given, as repeat_and_leave.py runs it.
+        self.proc = subprocess.Popen(ral.WRAP + [os.path.join(self.build, "velkor2002")], cwd=self.folder, env=env,
                                      stdout=self.log, stderr=self.log)
         self.app = a11y.find_app("Velkor 2002", timeout=120 * SLOW, pid=self.proc.pid)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
@@ -429,6 +431,15 @@ class Program(ral.Attempt):
         # The box is shown again for each correction: its objects are read
         # afresh, not from the client's cache of the last showing.
         self.pump(0.5)
+        # The display has no window manager to keep a box above the window
+        # it belongs to: a window the program raises meanwhile (the race
+        # screen, as the 40-panel screen gives way to it) would cover it.
+        # The operator's desktop keeps it in front; so does this.
+        import re
+        import xclose
+        for wid in xclose.window_ids("^%s$" % re.escape(title)):
+            subprocess.run(["xdotool", "windowraise", str(wid)], check=False)
+        self.pump(0.3)
         a11y._safe(box.clear_cache)
         fields = []
         a11y.walk(box, lambda o, d: fields.append(o) if a11y._safe(o.get_role_name, "") == "text" else None)
@@ -1058,14 +1069,18 @@ def inter32_panels(p):
     return out
 
 
-def panel_counts(p, panels):
-    """(race laps, segment laps) each panel shows: the green count (the
-    upper of the two numbers at the right of the time) and the magenta one
-    below it."""
+def panel_counts(panels):
+    """(race laps, segment laps) each panel shows: the green count left of
+    the lane's number, and the magenta count below that number."""
     out = {}
     for code, labels in panels.items():
-        nums = [(t.strip(), xy) for t, xy in labels if t.strip().lstrip("-").isdigit() and t.strip() != str(code)]
-        out[code] = nums
+        nums = [(t.strip(), xy) for t, xy in labels if t.strip().lstrip("-").isdigit()]
+        if len(nums) < 3:
+            out[code] = None
+            continue
+        race = min(nums, key=lambda n: n[1][0])[0]
+        segment = max(nums, key=lambda n: n[1][1])[0]
+        out[code] = (int(race), int(segment))
     return out
 
 
@@ -1075,26 +1090,31 @@ def panels_after_corrections(p, _):
     p.click_tool("Resumida")
     p.pump(3.0)
     before = inter32_panels(p)
-    p.note("40 panels before: %s" % before)
+    faults = []
+    want = {101: 2, 102: 2}
     for tool, lane, count in (("Vuelta +", 1, 1), ("Vuelta -", 2, 1)):
         p.correct(tool, lane, count)
-    # At once: no lap of the counter comes between.
-    p.pump(1.0)
-    after = inter32_panels(p)
-    p.note("40 panels after Vuelta + / Vuelta -: %s" % after)
-    shot(p, "panels")
-    return counts(p, {101: 3, 102: 1}, marks=False) + panel_faults(p, before, after, {101: 3, 102: 1})
+        want[100 + lane] += count if tool.endswith("+") else -count
+        # The race screen came in front for its tool: the 40 panels again,
+        # at once (no lap of the counter comes between).
+        p.click_tool("Resumida")
+        p.pump(1.5)
+        after = inter32_panels(p)
+        shot(p, "panels-after-%s" % ("plus" if tool.endswith("+") else "minus"))
+        faults += panel_faults(p, before, after, dict(want))
+        before = after
+    return counts(p, {101: 3, 102: 1}, marks=False) + faults
 
 
 def panel_faults(p, before, after, want):
+    """The panels' (race laps, segment laps) against `want`, by pilot; both
+    changed from `before`; Resum's VoltesParcials the same."""
     faults = []
+    now, then = panel_counts(after), panel_counts(before)
+    p.note("40 panels (race laps, segment laps): before %s, after %s" % (then, now))
     for code, n in want.items():
-        texts = [t.strip() for t, _ in after.get(code, [])]
-        old = [t.strip() for t, _ in before.get(code, [])]
-        if str(n) not in texts:
-            faults.append("the 40-panel screen's panel of %d shows %s, not %d" % (code, texts, n))
-        elif texts == old:
-            faults.append("the panel of %d did not change: %s" % (code, texts))
+        if now.get(code) != (n, n):
+            faults.append("the 40-panel screen's panel of %d shows %s, not (%d, %d)" % (code, now.get(code), n, n))
     resum = p.query("SELECT CodiEquip, VoltesParcials FROM Resum ORDER BY CodiEquip")
     p.note("Resum.VoltesParcials: %s" % resum)
     if dict(resum) != want:
@@ -1170,6 +1190,26 @@ def open_roster(p):
     return roster
 
 
+def raise_untitled(p, box):
+    """Brings a window with no title (the roster) in front: the display has
+    no window manager to keep it above the windows the program raises
+    meanwhile, as the operator's desktop does. The X window is the
+    program's whose place and size are the box's."""
+    e = box.get_extents(Atspi.CoordType.SCREEN)
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.proc.pid)], capture_output=True,
+                         text=True).stdout.split()
+    for wid in out:
+        g = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
+        v = dict(line.split("=", 1) for line in g.split() if "=" in line)
+        try:
+            x, y, w, h = (int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            continue
+        if abs(w - e.width) <= 2 and abs(h - e.height) <= 2 and abs(x - e.x) <= 40 and abs(y - e.y) <= 40:
+            subprocess.run(["xdotool", "windowraise", wid], check=False)
+    p.pump(0.5)
+
+
 def open_stints(p):
     return p.query("SELECT CodiEquip, codipilots FROM HistorialEquips WHERE horasortida IS NULL ORDER BY CodiEquip")
 
@@ -1183,6 +1223,7 @@ def driver_change_refused_then_again(p, _):
     p.wait_lane_change(1)
     p.counter.countdown()
     p.pump(3.0)
+    raise_untitled(p, roster)
     p.click(p.button(roster, p.w["apply"]))
     p.pump(1.0)
     said = p.collect_alerts(3)
@@ -1192,11 +1233,13 @@ def driver_change_refused_then_again(p, _):
     if open_stints(p) != [(1, 11), (2, 21)]:
         faults.append("the refused change changed the stints: %s" % open_stints(p))
     p.note("%s again, nothing else changed" % p.w["apply"])
+    raise_untitled(p, roster)
     p.click(p.button(roster, p.w["apply"]))
     p.pump(1.5)
     said = p.collect_alerts(2)
     if said:
         faults.append("the second %r showed %s" % (p.w["apply"], said))
+    raise_untitled(p, roster)
     p.click(p.button(roster, p.w["close"]))
     p.pump(1.0)
     stints = open_stints(p)
@@ -1243,6 +1286,7 @@ def relaunched_run_goes_on(p, what):
         said = p.collect_alerts(3)
         faults += told_once(said, p.w["went_on"] % 1)
     elif what == "driver":
+        raise_untitled(p, roster)
         p.click(p.button(roster, p.w["apply"]))
         p.pump(1.5)
         said = p.collect_alerts(2)
