@@ -101,7 +101,12 @@ table below, alternating); --language both runs both. All the scenarios of
 a run share one display and one set of buses (outside.sh). Prints one
 line per scenario, language and attempt, what was seen (the rows, the boxes
 with their texts), and exits 1 when one failed. With --shots, the screen is
-pictured as each box answered with its only button shows (the refusals).
+pictured as each box answered with its only button shows (the refusals),
+and where a scenario shows what it checks (NAME-LANGUAGE[-VARIANT]-WHAT.png:
+the standings, the 40 panels, the practice panels, the windows and the
+question of closing them). OUTSIDE_DISPLAY=N runs on display :N;
+OUTSIDE_WRAP runs the program under a command (valgrind's memcheck), with
+OUTSIDE_SLOW stretching every wait.
 """
 import argparse
 import os
