@@ -1353,7 +1353,7 @@ def leave_asks(p, how, close_answer):
             said.append(text)
             p.note("box %r: %s -> %s" % (t, [x for x in texts if x not in (t, label)], label))
             if p.w["close_all"] in text:
-                shot(p, "question-%s-%s" % (how, close_answer))
+                shot(p, "question-%s" % close_answer)
             p.click(b)
             p.pump(1.0)
             calm = time.monotonic()
@@ -1370,7 +1370,7 @@ def windows_close_together(p, how):
     p.pump(2.0)
     shown = showing_windows(p)
     p.note("showing: %s" % shown)
-    shot(p, "%s-windows" % how)
+    shot(p, "windows")
     faults = []
     if p.w["screen"] not in shown or EIGHT not in shown:
         faults.append("GO!! shows %s, not the race screen and %r" % (shown, EIGHT))
