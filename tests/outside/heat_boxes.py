@@ -866,8 +866,14 @@ def counts(p, want, marks):
     """The heat's totals per pilot on the race screen, the standings and
     Resum, and in the race file."""
     faults = []
-    stored = dict(p.query("SELECT CodiPilot, SUM(CASE WHEN Vuelta > 0 THEN 1 WHEN Vuelta = 0 THEN 1 "
-                          "WHEN Vuelta < 0 THEN -1 END) FROM Historial GROUP BY CodiPilot"))
+    # A segment the counter ran again counts the laps of its last run; the
+    # hand rows (Vuelta 0 a lap added, below 0 one taken) count whatever
+    # run they carry.
+    stored = dict(p.query(
+        "SELECT CodiPilot, SUM(CASE WHEN Vuelta = 0 THEN 1 WHEN Vuelta < 0 THEN -1 "
+        "WHEN Run = (SELECT MAX(h.Run) FROM Historial h WHERE h.Manga = Historial.Manga AND "
+        "h.CambioCarril = Historial.CambioCarril AND h.CodiPilot = Historial.CodiPilot AND h.Vuelta > 0) THEN 1 "
+        "ELSE 0 END) FROM Historial GROUP BY CodiPilot"))
     p.note("rows:\n      " + rows_text(p.laps()))
     screen, names = p.screen_totals()
     p.note("race screen Total vueltas (seat order 101, 102): %s" % screen)
