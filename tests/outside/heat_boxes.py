@@ -56,6 +56,42 @@ Scenarios:
   the lane change, "Cambio de carril anterior"; the counter starts segment
   1 again and sends 3 laps a lane. The race screen, the standings and the
   race file agree: 5 and 2.
+- third-pass-segment: "Repetir pasadas" 3 on the race's one heat (heats 1,
+  2 and 3 its passes). Heats 1 and 2: 5 laps a pilot in each segment, the
+  coma accepted, "Siguiente Manga"; heat 3: 2 laps a lane. Resum's
+  VoltesParcials and the standings' segment "Nº Vueltas" say 2 for both,
+  not the earlier passes' laps added.
+- panels-after-corrections: segment 1, 2 laps a lane; "Resumida" shows the
+  40-panel screen; "Vuelta +" lane 1, "Vuelta -" lane 2. Without another
+  lap of the counter the panels show 3 and 1, as the race screen, the
+  standings, Resum and the race file do.
+- no-back-in-first-segment: "Cambio de carril anterior" on the heat just
+  loaded, and after segment 1's end before the lane change: refused, one box
+  each; the heat then runs both segments, and every lap's CambioCarril is
+  0 or 1.
+- practice-minute-lap: a practice; lane 1's laps 1 to 3, the third of
+  1:02.034: the practice panel's lap list reads "  3 1.02.034".
+- driver-change-refused-then-again: a race of teams; segment 1 running,
+  "Resumida" > "Cambio Piloto", Equipo1 and 12 chosen; the counter ends
+  segment 1 and starts segment 2; "Aplicar" is refused, its box saying to
+  press it again; "Aplicar" again, nothing else changed, goes through:
+  12's stint opens and Equipo1's segment 2 laps carry 12.
+- relaunched-run-goes-on: a race of teams; segment 1 started, lap 1 a lane,
+  the program killed (-9) and started again, "GO!!"; a box opened there;
+  the counter sends lap 2 a lane with no countdown; then the box answered.
+  "Mod. Man." (variant manual) is refused, its box saying the counter went
+  on with the heat; the roster's driver change (driver) applies with no
+  box; "Repetir Carril" (repeat-lane) is refused as gone on, never told of
+  a start. Every driven lap stays.
+- windows-close-together: "Korvat INTERFACE", 4 lanes: GO!! shows the race
+  screen and the 8-lane screen. "Salir carrera" > "Sí" (variant menu), or
+  the race screen's close box (close-box): the question "Se cerrarán todas
+  las pantallas de carrera, quiere continuar?" comes once; "No" keeps every
+  window; the second time "Sí" closes them all together.
+- no-eight-lane-screen: "Korvat INTERFACE", 10 lanes, the counter a
+  four-port unit (code 4) whose laps feed an 8-lane screen of their port:
+  after its laps there is no 8-lane screen, and "Salir carrera" > "Sí" asks
+  nothing more.
 
   heat_boxes.py --build BUILD --scenario NAME [--scenario NAME]...
                 [--language es|en|both] [--keep DIR] [--shots DIR]
@@ -65,7 +101,12 @@ table below, alternating); --language both runs both. All the scenarios of
 a run share one display and one set of buses (outside.sh). Prints one
 line per scenario, language and attempt, what was seen (the rows, the boxes
 with their texts), and exits 1 when one failed. With --shots, the screen is
-pictured as each box answered with its only button shows (the refusals).
+pictured as each box answered with its only button shows (the refusals),
+and where a scenario shows what it checks (NAME-LANGUAGE[-VARIANT]-WHAT.png:
+the standings, the 40 panels, the practice panels, the windows and the
+question of closing them). OUTSIDE_DISPLAY=N runs on display :N;
+OUTSIDE_WRAP runs the program under a command (valgrind's memcheck), with
+OUTSIDE_SLOW stretching every wait.
 """
 import argparse
 import os
@@ -103,7 +144,15 @@ WORDS = {
                       "respuesta: no se ha hecho nada.",
                left="La manga 1 se dejó al terminar su cambio de carril 1,", summary="Resumida",
                change_driver="Cambio Piloto", teams="Equipos", drivers="Pilotos Equipo", apply="Aplicar",
-               close="Cerrar", from_start="Aplicar cambios desde inicio cambio de carril"),
+               close="Cerrar", from_start="Aplicar cambios desde inicio cambio de carril",
+               options="Opciones", close_all="Se cerrarán todas las pantallas de carrera, quiere continuar?",
+               no_previous="La manga 1 está en su primer cambio de carril: no hay un cambio de carril anterior al "
+                           "que volver, y los pilotos siguen en sus carriles.",
+               went_on="El cuenta vueltas ha seguido con la manga 1 (cambio de carril %d) mientras se esperaba la "
+                       "respuesta: no se ha hecho nada, y la manga sigue como la lleva el cuenta vueltas.",
+               again=' Pulse "Aplicar" de nuevo para hacerlo en la manga tal como está ahora.',
+               started_word="ha dado la salida", repeat_lane="Repetir Carril", next_heat="Siguiente Manga",
+               segment_laps="Nº Vueltas", automatic="Automático", practice="Entrenamientos"),
     "en": dict(idioma=2, tab="Races", open="SCREEN Race", screen="Race", repeat="Repeat Heat", yes="Yes", no="No",
                finish="Finish Heat", back="Lane Previous", accept="Accept", coma="Accept the section",
                standings="Clasification provisional", laps_word="T. Laps", total="Total laps:", quantity="Quantity",
@@ -114,7 +163,15 @@ WORDS = {
                       "done.",
                left="Heat 1 was left at the end of its lane change 1,", summary="Resumida",
                change_driver="Change Pilot", teams="Teams", drivers="Team Drivers", apply="Add driver",
-               close="Close", from_start="Apply changes from start changing lanes"),
+               close="Close", from_start="Apply changes from start changing lanes",
+               options="Options", close_all="They will close all the race screens, Do you want continue?",
+               no_previous="Heat 1 is in its first lane change: there is no previous lane change to go back to, and "
+                           "the drivers stay on their lanes.",
+               went_on="The lap counter went on with heat 1 (lane change %d) while the answer was awaited: nothing "
+                       "was done, and the heat goes on as the lap counter runs it.",
+               again=' Press "Add driver" again to do it in the heat as it is now.',
+               started_word="started heat", repeat_lane="Repeat Lane", next_heat="Next Heat",
+               segment_laps="Laps Num.", automatic="Automatic", practice="Trainning"),
 }
 MANUAL = "Entrada de datos manual"
 
@@ -123,10 +180,12 @@ class Program(ral.Attempt):
     """The program in a prepared folder, the counter on its COM1; killed and
     started again in the same folder when the scenario says so."""
 
-    def __init__(self, build, folder, log, listener, words, shots=None):
+    def __init__(self, build, folder, log, listener, words, shots=None, lanes=2, code=2):
         super().__init__(build, folder, log, listener)
         self.w = words
-        self.counter = counter_pty.Counter(folder, 2)
+        # The counter's frames carry its model code (2 "Korvat 200", 8
+        # "Korvat INTERFACE", 4 a four-port unit).
+        self.counter = counter_pty.Counter(folder, lanes, model=code)
         self.seen = []
         # Where each box collect_alerts answers is pictured first (the whole
         # screen, PNG), and the pictures taken.
@@ -135,7 +194,9 @@ class Program(ral.Attempt):
 
     def start(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        self.proc = subprocess.Popen([os.path.join(self.build, "velkor2002")], cwd=self.folder, env=env,
+        # Under a command of OUTSIDE_WRAP (valgrind's memcheck, say) when
+        # one is given, as repeat_and_leave.py runs it.
+        self.proc = subprocess.Popen(ral.WRAP + [os.path.join(self.build, "velkor2002")], cwd=self.folder, env=env,
                                      stdout=self.log, stderr=self.log)
         self.app = a11y.find_app("Velkor 2002", timeout=120 * SLOW, pid=self.proc.pid)
         Atspi.set_timeout(int(25000 * SLOW), 30000)
@@ -375,6 +436,15 @@ class Program(ral.Attempt):
         # The box is shown again for each correction: its objects are read
         # afresh, not from the client's cache of the last showing.
         self.pump(0.5)
+        # The display has no window manager to keep a box above the window
+        # it belongs to: a window the program raises meanwhile (the race
+        # screen, as the 40-panel screen gives way to it) would cover it.
+        # The operator's desktop keeps it in front; so does this.
+        import re
+        import xclose
+        for wid in xclose.window_ids("^%s$" % re.escape(title)):
+            subprocess.run(["xdotool", "windowraise", str(wid)], check=False)
+        self.pump(0.3)
         a11y._safe(box.clear_cache)
         fields = []
         a11y.walk(box, lambda o, d: fields.append(o) if a11y._safe(o.get_role_name, "") == "text" else None)
@@ -481,7 +551,7 @@ class Program(ral.Attempt):
         for k in range(first, first + laps):
             self.counter.laps(k)
             self.pump(0.6)
-        self.wait_db("%d laps a lane" % laps, lambda: self.lap_count() >= before + 2 * laps)
+        self.wait_db("%d laps a lane" % laps, lambda: self.lap_count() >= before + self.counter.lanes * laps)
         if end:
             self.counter.end()
             self.wait_db("the end", lambda: (self.heat_run() or (0,) * 7)[5] == 1)
@@ -506,12 +576,20 @@ class Program(ral.Attempt):
         return out, names
 
 
-def prepare(build, folder, language, change, teams=False):
+def prepare(build, folder, language, change, teams=False, lanes=2, model="Korvat 200", passes=1, practice=False):
     """The race of pilots 101 and 102, or of teams 1 and 2 (pilots 11 and 12,
-    21 and 22)."""
+    21 and 22); with `lanes`, pilots 101 on; with `passes`, "Repetir
+    pasadas" that many; with `practice`, a practice of those pilots."""
     subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"), folder,
-                    "--lanes", "2", "--heats", "1", "--fresh", "--name", RACE, "--first-code", "1" if teams else "101",
-                    "--change", change] + (["--teams"] if teams else []), check=True, stdout=subprocess.DEVNULL)
+                    "--lanes", str(lanes), "--heats", "1", "--fresh", "--name", RACE,
+                    "--first-code", "1" if teams else "101", "--change", change, "--model", model] +
+                   (["--teams"] if teams else []) + (["--practice"] if practice else []),
+                   check=True, stdout=subprocess.DEVNULL)
+    if passes > 1:
+        c = sqlite3.connect(os.path.join(folder, "data", RACE + ".mdb"))
+        c.execute("UPDATE Config SET Repeticion = ?", (passes,))
+        c.commit()
+        c.close()
     second_copy.write_language(folder, WORDS[language]["idioma"])
 
 
@@ -788,8 +866,14 @@ def counts(p, want, marks):
     """The heat's totals per pilot on the race screen, the standings and
     Resum, and in the race file."""
     faults = []
-    stored = dict(p.query("SELECT CodiPilot, SUM(CASE WHEN Vuelta > 0 THEN 1 WHEN Vuelta = 0 THEN 1 "
-                          "WHEN Vuelta < 0 THEN -1 END) FROM Historial GROUP BY CodiPilot"))
+    # A segment the counter ran again counts the laps of its last run; the
+    # hand rows (Vuelta 0 a lap added, below 0 one taken) count whatever
+    # run they carry.
+    stored = dict(p.query(
+        "SELECT CodiPilot, SUM(CASE WHEN Vuelta = 0 THEN 1 WHEN Vuelta < 0 THEN -1 "
+        "WHEN Run = (SELECT MAX(h.Run) FROM Historial h WHERE h.Manga = Historial.Manga AND "
+        "h.CambioCarril = Historial.CambioCarril AND h.CodiPilot = Historial.CodiPilot AND h.Vuelta > 0) THEN 1 "
+        "ELSE 0 END) FROM Historial GROUP BY CodiPilot"))
     p.note("rows:\n      " + rows_text(p.laps()))
     screen, names = p.screen_totals()
     p.note("race screen Total vueltas (seat order 101, 102): %s" % screen)
@@ -838,6 +922,513 @@ def standings_totals(p):
     return out
 
 
+# -- more of what the windows show
+
+def grid(table):
+    """A grid as the bridge reads it: its column titles and its rows of cell
+    texts."""
+    t = a11y._safe(table.get_table_iface)
+    if t is None:
+        return [], []
+    a11y._safe(table.clear_cache)
+    nr = a11y._safe(lambda: Atspi.Table.get_n_rows(t), 0) or 0
+    nc = a11y._safe(lambda: Atspi.Table.get_n_columns(t), 0) or 0
+    heads = [a11y._safe(lambda: Atspi.Table.get_column_description(t, c), "") or "" for c in range(nc)]
+    rows = []
+    for r in range(nr):
+        cells = [a11y._safe(lambda: Atspi.Table.get_accessible_at(t, r, c)) for c in range(nc)]
+        rows.append([(a11y._safe(x.get_name, "") or "") if x is not None else "" for x in cells])
+    return heads, rows
+
+
+def showing_windows(p):
+    """The titles of the program's windows that show now."""
+    a11y._safe(p.app.clear_cache)
+    return sorted(a11y._safe(w.get_name, "") or "" for w in a11y.windows(p.app) if ral.showing(w))
+
+
+def shot(p, name):
+    """The whole screen into the shots' folder as NAME (when there is one)."""
+    if not p.shots:
+        return
+    p.pump(1.0)
+    path = "%s-%s.png" % (p.shots, name)
+    subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=False)
+    p.pictures.append(path)
+    p.note("screen pictured: %s" % path)
+
+
+def segment_standings(p):
+    """"Clasificación provisional": each pilot's laps of the running segment
+    ("Nº Vueltas" under "Carril Actual"), by the pilot's code. The
+    standings stay open (a picture may follow)."""
+    p.click_tool(p.w["standings"])
+    p.pump(3.0)
+    out, seen = {}, []
+    for w in a11y.windows(p.app):
+        if a11y._safe(w.get_name, "") in (p.w["screen"], "Velkor 2002") or not ral.showing(w):
+            continue
+        tables = []
+        a11y.walk(w, lambda o, d: tables.append(o) if a11y._safe(o.get_role_name, "") == "table" else None)
+        for table in tables:
+            name = a11y._safe(table.get_name, "") or ""
+            if not name.startswith("TDBGen"):
+                continue
+            heads, rows = grid(table)
+            seen.append((name, heads, rows))
+    # The splits show the same rows: the pilot in one, his segment's laps
+    # (the second "Nº Vueltas", after "C.") in another.
+    pilots = None
+    for name, heads, rows in seen:
+        for r in rows:
+            for code in (101, 102):
+                if any(c.strip().endswith("(%d)" % code) for c in r):
+                    pilots = pilots or {}
+                    pilots[rows.index(r)] = code
+    for name, heads, rows in seen:
+        cols = [i for i, h in enumerate(heads) if h.strip() == p.w["segment_laps"]]
+        lane = [i for i, h in enumerate(heads) if h.strip() in ("C.", "L.")]
+        seg = [c for c in cols if lane and c > lane[0]]
+        if seg and pilots:
+            for k, code in pilots.items():
+                if k < len(rows):
+                    out[code] = rows[k][seg[0]].strip()
+    p.note("standings grids: %s" % [(n, h, r) for n, h, r in seen])
+    return out
+
+
+def heat_of_record(p):
+    return (p.heat_run() or (0,))[0]
+
+
+def finish_heat(p):
+    """"Finalizar Manga", its questions "Sí", "Aceptar la coma": the heat's
+    result written."""
+    p.click_tool(p.w["finish"])
+    p.pump(1.0)
+    p.answer_all(p.w["yes"])
+    coma = p.wait(p.w["coma"], "push button", window=p.in_screen)
+    p.click(coma)
+    p.pump(1.5)
+    p.answer_all(p.w["yes"])
+
+
+def next_heat(p, heat):
+    p.click_tool(p.w["next_heat"])
+    p.pump(1.0)
+    p.answer_all(p.w["yes"])
+    p.wait_db("heat %d loaded" % heat, lambda: heat_of_record(p) == heat or
+              p.query("SELECT mangaactual FROM Config")[0][0] == heat, timeout=40)
+    p.pump(2.0)
+
+
+def third_pass(p, _):
+    """Heats 1 and 2 (passes 1 and 2) with 5 laps a pilot in each segment,
+    then heat 3 with 2 laps a lane: the segment counts heat 3's laps only."""
+    p.open_race()
+    for heat in (1, 2):
+        p.drive(5)
+        p.wait_lane_change(1)
+        p.drive(5)
+        p.pump(3.0)
+        finish_heat(p)
+        p.note("heat %d finished: General %s" % (heat, p.query("SELECT CodiPilot, TotalVueltas, Pasada FROM General")))
+        next_heat(p, heat + 1)
+    p.drive(2, end=False)
+    p.pump(3.0)
+    faults = []
+    resum = p.query("SELECT CodiEquip, VoltesParcials, VoltesTotals FROM Resum ORDER BY CodiEquip")
+    p.note("Resum (CodiEquip, VoltesParcials, VoltesTotals): %s" % resum)
+    if {r[0]: r[1] for r in resum} != {101: 2, 102: 2}:
+        faults.append("Resum.VoltesParcials is %s, not 2 and 2" % resum)
+    heat3 = p.query("SELECT CodiPilot, COUNT(*) FROM Historial WHERE Manga = 3 AND Vuelta > 0 GROUP BY CodiPilot")
+    p.note("heat 3's laps: %s" % heat3)
+    if dict(heat3) != {101: 2, 102: 2}:
+        faults.append("heat 3 holds %s laps, not 2 and 2" % heat3)
+    seg = segment_standings(p)
+    p.note("standings %s of the segment: %s" % (p.w["segment_laps"], seg))
+    if seg != {101: "2", 102: "2"}:
+        faults.append("the standings' segment %s shows %s, not 2 and 2" % (p.w["segment_laps"], seg))
+    shot(p, "standings")
+    return faults
+
+
+def inter32_panels(p):
+    """The 40-panel screen's panels that show a pilot: by code, the texts of
+    its labels in the panel's order."""
+    out = {}
+    for w in a11y.windows(p.app):
+        if (a11y._safe(w.get_name, "") or "") in (p.w["screen"], "Velkor 2002") or not ral.showing(w):
+            continue
+        a11y._safe(w.clear_cache)
+        labels = []
+        a11y.walk(w, lambda o, d: labels.append(o) if a11y._safe(o.get_role_name, "") == "label" else None,
+                  limit=8000)
+        by_parent = {}
+        for l in labels:
+            parent = a11y._safe(l.get_parent)
+            key = id(parent) if parent is None else (a11y._safe(lambda: parent.get_index_in_parent()), 
+                                                     a11y._safe(lambda: p.centre(parent)))
+            by_parent.setdefault(key, []).append(l)
+        for key, ls in by_parent.items():
+            texts = [a11y._safe(l.get_name, "") or "" for l in ls]
+            for code in (101, 102):
+                if any(t.strip() == "Pilot%d" % code or t.strip().startswith("Apellido%d" % code) or
+                       t.strip() == str(code) for t in texts):
+                    out[code] = [(a11y._safe(l.get_name, "") or "", tuple(p.centre(l))) for l in ls if ral.showing(l)]
+    return out
+
+
+def panel_counts(panels):
+    """(race laps, segment laps) each panel shows: the green count left of
+    the lane's number, and the magenta count below that number."""
+    out = {}
+    for code, labels in panels.items():
+        nums = [(t.strip(), xy) for t, xy in labels if t.strip().lstrip("-").isdigit()]
+        if len(nums) < 3:
+            out[code] = None
+            continue
+        race = min(nums, key=lambda n: n[1][0])[0]
+        segment = max(nums, key=lambda n: n[1][1])[0]
+        out[code] = (int(race), int(segment))
+    return out
+
+
+def panels_after_corrections(p, _):
+    p.open_race()
+    p.drive(2, end=False)
+    p.click_tool("Resumida")
+    p.pump(3.0)
+    before = inter32_panels(p)
+    faults = []
+    want = {101: 2, 102: 2}
+    for tool, lane, count in (("Vuelta +", 1, 1), ("Vuelta -", 2, 1)):
+        p.correct(tool, lane, count)
+        want[100 + lane] += count if tool.endswith("+") else -count
+        # The race screen came in front for its tool: the 40 panels again,
+        # at once (no lap of the counter comes between).
+        p.click_tool("Resumida")
+        p.pump(1.5)
+        after = inter32_panels(p)
+        shot(p, "panels-after-%s" % ("plus" if tool.endswith("+") else "minus"))
+        faults += panel_faults(p, before, after, dict(want))
+        before = after
+    return counts(p, {101: 3, 102: 1}, marks=False) + faults
+
+
+def panel_faults(p, before, after, want):
+    """The panels' (race laps, segment laps) against `want`, by pilot; both
+    changed from `before`; Resum's VoltesParcials the same."""
+    faults = []
+    now, then = panel_counts(after), panel_counts(before)
+    p.note("40 panels (race laps, segment laps): before %s, after %s" % (then, now))
+    for code, n in want.items():
+        if now.get(code) != (n, n):
+            faults.append("the 40-panel screen's panel of %d shows %s, not (%d, %d)" % (code, now.get(code), n, n))
+    resum = p.query("SELECT CodiEquip, VoltesParcials FROM Resum ORDER BY CodiEquip")
+    p.note("Resum.VoltesParcials: %s" % resum)
+    if dict(resum) != want:
+        faults.append("Resum.VoltesParcials is %s, not %s" % (resum, want))
+    return faults
+
+
+def no_back_in_first_segment(p, _):
+    p.open_race()
+    faults = []
+    p.click_tool(p.w["back"])
+    said = p.collect_alerts(3)
+    faults += told_once(said, p.w["no_previous"])
+    p.drive(2)
+    if (p.heat_run() or (0, -9))[1] == 0 and p.enabled(p.tool(p.w["back"])):
+        p.note("segment 1 ended, the lane change not yet taken: %s again" % p.w["back"])
+        p.click_tool(p.w["back"])
+        said = p.collect_alerts(3)
+        if (p.heat_run() or (0, -9))[1] == 0:
+            faults += told_once(said, p.w["no_previous"])
+    p.wait_lane_change(1)
+    p.drive(2)
+    rows = [(r[1], r[2], r[3], r[6]) for r in p.laps()]
+    bad = [r for r in rows if r[0] not in (0, 1)]
+    if bad:
+        faults.append("laps outside the rotation's lane changes: %s" % bad)
+    want = sorted([(0, 1, 101, k) for k in (1, 2)] + [(0, 2, 102, k) for k in (1, 2)] +
+                  [(1, 2, 101, k) for k in (1, 2)] + [(1, 1, 102, k) for k in (1, 2)])
+    if sorted(rows) != want:
+        faults.append("the laps are %s, not %s" % (sorted(rows), want))
+    return faults + no_result(p)
+
+
+def practice_minute_lap(p, _):
+    """A practice on 2 lanes: lane 1's laps 1 to 3, the third of 1:02.034."""
+    p.click(p.wait(p.w["tab"], "page tab", timeout=120))
+    p.pump(0.3)
+    p.click(p.wait(p.w["open"], "push button"))
+    p.click(p.wait(p.w["automatic"], "radio button", window=ral.in_main))
+    p.pump(0.5)
+    p.click(p.wait("GO!!", "push button", window=ral.in_main))
+    title = p.w["practice"]
+    p.wait(title, None, window=lambda n, r: n in ("Entrenamientos", "Trainning"))
+    p.pump(2.0)
+    p.answer_all(p.w["yes"], quiet=1.0, timeout=5)
+    p.counter.countdown()
+    p.pump(2.5)
+    f = p.counter.frames
+    for lap, ms in ((1, 5123), (2, 5234), (3, 62034)):
+        p.counter._send(f.lap(1, lap, ms), "lap %d of lane 1 (%d ms)" % (lap, ms))
+        p.pump(1.0)
+    p.pump(2.0)
+    items = []
+    for w in a11y.windows(p.app):
+        a11y._safe(w.clear_cache)
+        a11y.walk(w, lambda o, d: items.append(a11y._safe(o.get_name, "") or "")
+                  if a11y._safe(o.get_role_name, "") in ("list item", "table cell") else None, limit=8000)
+    lines = [t for t in items if t.strip().startswith(("1 ", "2 ", "3 "))]
+    p.note("lap lists' lines: %s" % lines)
+    shot(p, "practice")
+    want = "  3 1.02.034"
+    return [] if want in lines else ["no lap line %r among %s" % (want, lines)]
+
+
+def open_roster(p):
+    """"Resumida" > "Cambio Piloto": the team roster, Equipo1 and its pilot
+    12 chosen."""
+    p.click_tool("Resumida")
+    p.click(p.wait(p.w["change_driver"], "push button", timeout=30))
+    roster = p.roster()
+    p.choose_cell(roster, p.w["teams"], "Equipo1")
+    p.choose_cell(roster, p.w["drivers"], "12")
+    return roster
+
+
+def raise_untitled(p, box):
+    """Brings a window with no title (the roster) in front: the display has
+    no window manager to keep it above the windows the program raises
+    meanwhile, as the operator's desktop does. The X window is the
+    program's whose place and size are the box's."""
+    e = box.get_extents(Atspi.CoordType.SCREEN)
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.proc.pid)], capture_output=True,
+                         text=True).stdout.split()
+    for wid in out:
+        g = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
+        v = dict(line.split("=", 1) for line in g.split() if "=" in line)
+        try:
+            x, y, w, h = (int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            continue
+        if abs(w - e.width) <= 2 and abs(h - e.height) <= 2 and abs(x - e.x) <= 40 and abs(y - e.y) <= 40:
+            subprocess.run(["xdotool", "windowraise", wid], check=False)
+    p.pump(0.5)
+
+
+def open_stints(p):
+    return p.query("SELECT CodiEquip, codipilots FROM HistorialEquips WHERE horasortida IS NULL ORDER BY CodiEquip")
+
+
+def driver_change_refused_then_again(p, _):
+    p.open_race()
+    p.drive(2, end=False)
+    roster = open_roster(p)
+    p.note("roster open on segment 1, Equipo1 and 12 chosen; the counter ends segment 1 and starts segment 2")
+    p.counter.end()
+    p.wait_lane_change(1)
+    p.counter.countdown()
+    p.pump(3.0)
+    raise_untitled(p, roster)
+    p.click(p.button(roster, p.w["apply"]))
+    p.pump(1.0)
+    said = p.collect_alerts(3)
+    faults = []
+    if len(said) != 1 or p.w["again"].strip() not in said[0]:
+        faults.append("the first %r showed %s, not one refusal that says %r" % (p.w["apply"], said, p.w["again"]))
+    if open_stints(p) != [(1, 11), (2, 21)]:
+        faults.append("the refused change changed the stints: %s" % open_stints(p))
+    p.note("%s again, nothing else changed" % p.w["apply"])
+    raise_untitled(p, roster)
+    p.click(p.button(roster, p.w["apply"]))
+    p.pump(1.5)
+    said = p.collect_alerts(2)
+    if said:
+        faults.append("the second %r showed %s" % (p.w["apply"], said))
+    raise_untitled(p, roster)
+    p.click(p.button(roster, p.w["close"]))
+    p.pump(1.0)
+    stints = open_stints(p)
+    p.note("open stints: %s" % stints)
+    if stints != [(1, 12), (2, 21)]:
+        faults.append("the open stints are %s, not [(1, 12), (2, 21)]" % stints)
+    p.drive(2, countdown=False)
+    by_stint = ("SELECT CambioCarril, Carril, CodiPilot, Pilot, COUNT(*) FROM Historial WHERE Vuelta > 0 "
+                "GROUP BY CambioCarril, Carril, CodiPilot, Pilot ORDER BY CambioCarril, Carril")
+    rows = p.query(by_stint)
+    p.note("laps by segment, lane, team, driver: %s" % rows)
+    if (1, 2, 1, 12, 2) not in rows or any(r[0] == 0 and r[3] == 12 for r in rows):
+        faults.append("the laps are %s: Equipo1's segment 2 laps are not 12's, or segment 1's moved" % rows)
+    return faults + no_result(p)
+
+
+def relaunched_run_goes_on(p, what):
+    """Segment 1 started, lap 1 a lane, the program killed and started
+    again; a box opened on the heat as GO!! leaves it; the counter sends lap
+    2 a lane with no countdown; the box answered."""
+    p.open_race()
+    p.drive(1, end=False)
+    p.kill()
+    p.start()
+    said = p.open_race(boxes_answer=p.w["yes"])
+    p.note("HeatRun after GO!!: %s; boxes %s" % (p.heat_run(), said))
+    faults = []
+    if what == "manual":
+        box = p.open_manual()
+        p.type_manual_lane2(box)
+    elif what == "driver":
+        roster = open_roster(p)
+    else:
+        p.click_tool(p.w["repeat_lane"])
+        p.alert_saying("", timeout=10)
+    p.note("the counter sends lap 2 a lane, no countdown")
+    before = p.lap_count()
+    p.counter.laps(2)
+    p.wait_db("lap 2 a lane", lambda: p.lap_count() >= before + 2)
+    p.pump(1.0)
+    if what == "manual":
+        p.click(p.button(box, "Aceptar"))
+        p.answer_alert(p.w["yes"])
+        said = p.collect_alerts(3)
+        faults += told_once(said, p.w["went_on"] % 1)
+    elif what == "driver":
+        raise_untitled(p, roster)
+        p.click(p.button(roster, p.w["apply"]))
+        p.pump(1.5)
+        said = p.collect_alerts(2)
+        if said:
+            faults.append("the driver change showed %s" % said)
+        p.click(p.button(roster, p.w["close"]))
+        p.pump(1.0)
+        stints = open_stints(p)
+        p.note("open stints: %s" % stints)
+        if stints != [(1, 12), (2, 21)]:
+            faults.append("the open stints are %s, not [(1, 12), (2, 21)]" % stints)
+    else:
+        said = p.answer_all(p.w["yes"], quiet=2.0)
+        faults += [("a false start told: %s" % x) for x in said if p.w["started_word"] in x]
+        if not any(p.w["went_on"] % 1 in x for x in said):
+            faults.append("the boxes said %s, not %r" % (said, p.w["went_on"] % 1))
+    rows = [(r[1], r[2], r[3], r[6]) for r in p.laps() if r[6] > 0]
+    want = sorted([(0, 1, 1, k) for k in (1, 2)] + [(0, 2, 2, k) for k in (1, 2)])
+    if sorted(rows) != want:
+        faults.append("the laps are %s, not %s" % (sorted(rows), want))
+    if what == "manual":
+        hand = p.query("SELECT CambioCarril, Carril, Vuelta, Tiempo FROM Historial WHERE Vuelta <= 0 OR Tiempo = 2950")
+        if hand:
+            faults.append("a typed row was stored: %s" % hand)
+    return faults + no_result(p)
+
+
+def leave_asks(p, how, close_answer):
+    """The run's windows asked to close: "Opciones" > "Salir carrera" and
+    its "Sí", or the race screen's close box. Every box is answered, the
+    question of closing all the race screens with `close_answer`, the rest
+    "Sí"; returns the texts."""
+    if how == "menu":
+        p.click_tool(p.w["options"])
+        p.pump(0.5)
+        try:
+            item = p.wait("Salir carrera", "menu item", timeout=5)
+        except Failed:
+            item = None
+        if item is not None:
+            p.click(item)
+        else:
+            p.key("Up", "Return")
+    else:
+        import xclose
+        for w in xclose.window_ids("^%s$" % p.w["screen"]):
+            xclose.close(w)
+    said = []
+    end = time.monotonic() + 20 * SLOW
+    calm = time.monotonic()
+    while time.monotonic() < end and time.monotonic() - calm < 3.0 * SLOW:
+        for t, texts, w in p.boxes():
+            if a11y._safe(w.get_role_name, "") != "alert":
+                continue
+            text = " ".join(texts)
+            answer = close_answer if p.w["close_all"] in text else p.w["yes"]
+            b = a11y.find(w, answer, "push button") or a11y.find(w, None, "push button")
+            label = a11y._safe(b.get_name, "") if b is not None else "?"
+            said.append(text)
+            p.note("box %r: %s -> %s" % (t, [x for x in texts if x not in (t, label)], label))
+            if p.w["close_all"] in text:
+                shot(p, "question-%s" % close_answer)
+            p.click(b)
+            p.pump(1.0)
+            calm = time.monotonic()
+        p.pump(0.2)
+    p.pump(1.5)
+    return said
+
+
+EIGHT = "KorvatINTERFACE - 1"
+
+
+def windows_close_together(p, how):
+    p.open_race()
+    p.pump(2.0)
+    shown = showing_windows(p)
+    p.note("showing: %s" % shown)
+    shot(p, "windows")
+    faults = []
+    if p.w["screen"] not in shown or EIGHT not in shown:
+        faults.append("GO!! shows %s, not the race screen and %r" % (shown, EIGHT))
+    said = leave_asks(p, how, p.w["no"])
+    asked = [x for x in said if p.w["close_all"] in x]
+    if len(asked) != 1:
+        faults.append("the question %r came %d times: %s" % (p.w["close_all"], len(asked), said))
+    shown_after = showing_windows(p)
+    p.note("showing after No: %s" % shown_after)
+    for name in (p.w["screen"], EIGHT):
+        if name not in shown_after:
+            faults.append("%r closed on No" % name)
+    said = leave_asks(p, how, p.w["yes"])
+    asked = [x for x in said if p.w["close_all"] in x]
+    if len(asked) != 1:
+        faults.append("the second time the question came %d times: %s" % (len(asked), said))
+    shown_end = showing_windows(p)
+    p.note("showing after Sí: %s" % shown_end)
+    for name in (p.w["screen"], EIGHT, "Interface"):
+        if name in shown_end:
+            faults.append("%r stays after Sí" % name)
+    if not p.alive():
+        faults.append("the program ended")
+    return faults
+
+
+def no_eight_lane_screen(p, _):
+    p.open_race()
+    p.pump(2.0)
+    p.note("the counter (a four-port unit, code 4) starts segment 1 and sends lap 1 on each of 10 lanes")
+    p.drive(1, end=False)
+    p.pump(2.0)
+    every = sorted(a11y._safe(w.get_name, "") or "" for w in a11y.windows(p.app))
+    p.note("windows (shown or not): %s; showing: %s" % (every, showing_windows(p)))
+    shot(p, "windows")
+    faults = []
+    if any(n.startswith("KorvatINTERFACE") for n in every):
+        faults.append("an 8-lane screen was made: %s" % every)
+    p.counter.end()
+    p.wait_db("the end", lambda: (p.heat_run() or (0,) * 7)[5] == 1)
+    said = leave_asks(p, "menu", p.w["yes"])
+    if any(p.w["close_all"] in x for x in said):
+        faults.append("leaving asked %r" % p.w["close_all"])
+    if len(said) != 1:
+        faults.append("leaving showed %s, not only its own question" % said)
+    shown = showing_windows(p)
+    p.note("showing after leaving: %s" % shown)
+    if p.w["screen"] in shown or "Interface" in shown:
+        faults.append("%s stay after leaving" % shown)
+    return faults
+
+
 SCENARIOS = {
     "manual-during-segment": (manual_during_segment, "1,2", [False, True], "en"),
     "manual-over-start": (manual_over_start, "1,2", [True, False], "es"),
@@ -846,21 +1437,42 @@ SCENARIOS = {
     "hand-laps-after-relaunch": (hand_laps_after_relaunch, "1,2,", [None], "en"),
     "take-back-totals": (take_back_totals, "1,2", [None], "es"),
     "driver-change-after-relaunch": (driver_change_after_relaunch, "1,2", [None], "en"),
+    "third-pass-segment": (third_pass, "1,2", [None], "es"),
+    "panels-after-corrections": (panels_after_corrections, "1,2", [None], "en"),
+    "no-back-in-first-segment": (no_back_in_first_segment, "1,2", [None], "es"),
+    "practice-minute-lap": (practice_minute_lap, "1,2", [None], "en"),
+    "driver-change-refused-then-again": (driver_change_refused_then_again, "1,2", [None], "es"),
+    "relaunched-run-goes-on": (relaunched_run_goes_on, "1,2", ["manual", "driver", "repeat-lane"], "en"),
+    "windows-close-together": (windows_close_together, "1,2,3,4", ["menu", "close-box"], "es"),
+    "no-eight-lane-screen": (no_eight_lane_screen, "1,2,3,4,5,6,7,8,9,10", [None], "en"),
 }
 # The scenarios on a race of teams.
-TEAMS = {"driver-change-after-relaunch"}
+TEAMS = {"driver-change-after-relaunch", "driver-change-refused-then-again", "relaunched-run-goes-on"}
+# The race's shape where it is not 2 lanes on a "Korvat 200": lanes, the
+# model of the general parameters and the code its frames carry, passes, a
+# practice.
+SHAPES = {
+    "third-pass-segment": dict(passes=3),
+    "practice-minute-lap": dict(practice=True),
+    "windows-close-together": dict(lanes=4, model="Korvat INTERFACE", code=8),
+    # A four-port unit's frames feed the 8-lane screen of their port: a race
+    # of more than 8 lanes has none.
+    "no-eight-lane-screen": dict(lanes=10, model="Korvat INTERFACE", code=4),
+}
 
 
 def attempt(build, top, name, language, variant, listener, keep, shots):
     run, change, _, _ = SCENARIOS[name]
     folder = os.path.join(top, "%s-%s" % (name, language))
-    prepare(build, folder, language, change, teams=name in TEAMS)
+    shape = dict(SHAPES.get(name, {}))
+    code = shape.pop("code", 2)
+    prepare(build, folder, language, change, teams=name in TEAMS, **shape)
     logpath = os.path.join(top, "program.log")
     with open(logpath, "w") as log:
         shot = None
         if shots:
             shot = os.path.join(shots, "%s-%s%s" % (name, language, "" if variant is None else "-%s" % variant))
-        p = Program(build, folder, log, listener, WORDS[language], shot)
+        p = Program(build, folder, log, listener, WORDS[language], shot, lanes=shape.get("lanes", 2), code=code)
         try:
             p.start()
             faults = run(p, variant)

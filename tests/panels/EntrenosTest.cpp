@@ -1,6 +1,7 @@
 // ZelqiEntrenos: layout classes, lap list, colours and clicks.
 #include "PanelTestKit.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +159,39 @@ TEST(ZelqiEntrenos, LapListLinesAndTheirRing)
     EXPECT_EQ(listLines(*p).last(), " 11   03.000");
     p->Clear();
     EXPECT_TRUE(listLines(*p).isEmpty());
+}
+
+// The lap list's lines fit its width as they are drawn, in every width
+// class: a lap of a minute or more is read whole ("  3 1.02.034"), not cut
+// to "  3 1.02.0...".
+TEST(ZelqiEntrenos, LapLinesFitTheListAsDrawn)
+{
+    struct Row {
+        int vueltas;
+        int time;
+    };
+    const Row rows[] = {{3, 102034}, {105, 102034}, {3, 1234567}, {1234, 102034}, {5, 12345}};
+    for (int ample = 0; ample <= 2; ++ample) {
+        for (const Row& r : rows) {
+            auto p = makePanel(kEntrenosId);
+            set(*p, "Ample", ample);
+            set(*p, "Vueltas", r.vueltas);
+            int32_t t = r.time;
+            p->Add(t);
+            p->show();
+            auto* list = qobject_cast<QListWidget*>(el(*p, "lstVueltas"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 1);
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.font = list->font();
+            option.fontMetrics = QFontMetrics(list->font());
+            const QModelIndex index = list->model()->index(0, 0);
+            const int needed = list->itemDelegate()->sizeHint(option, index).width();
+            EXPECT_LE(needed, list->viewport()->width())
+                << "class " << ample << ": " << list->item(0)->text().toStdString();
+        }
+    }
 }
 
 TEST(ZelqiEntrenos, ListFontAndCommonBackground)

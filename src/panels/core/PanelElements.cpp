@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <cmath>
 
@@ -21,6 +22,28 @@ public:
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         if (list_->rowPixels() > 0) s.setHeight(list_->rowPixels());
         return s;
+    }
+
+protected:
+    // A line wider than the list is drawn in a smaller size of its font,
+    // whole, rather than cut: a lap of a minute or more fills every place
+    // of its line ("  3 1.02.034"), and a cut one reads "  3 1.02.0...".
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QWidget* view = list_->viewport();
+        const int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, option, list_) + 1;
+        const int room = view->width() - 2 * margin;
+        if (room <= 0 || option->text.isEmpty() || option->fontMetrics.horizontalAdvance(option->text) <= room)
+            return;
+        QFont f = option->font;
+        int size = QFontInfo(f).pixelSize();
+        while (size > 1) {
+            f.setPixelSize(--size);
+            if (QFontMetrics(f).horizontalAdvance(option->text) <= room) break;
+        }
+        option->font = f;
+        option->fontMetrics = QFontMetrics(f);
     }
 
 private:
