@@ -199,6 +199,10 @@ def read_forever(name):
     process of that name again and again, and follows its events, until the
     process that started it ends."""
     parent = os.getppid()
+    # It reads without a pause: on a machine busy with other work (the
+    # builds ./test.sh runs beside the outside tests) it takes what they
+    # leave, and the program it reads serves it as fast as it asks.
+    os.nice(19)
     listener = Listener()
     ctx = GLib.MainContext.default()
     while os.getppid() == parent:
