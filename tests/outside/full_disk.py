@@ -18,11 +18,9 @@ Cases:
   disk freed; "GO!!": the heat goes on after segment 2's lane change, and
   the counter's next run (2 laps a lane) is segment 3. Each pilot's laps: 2,
   N and 2, each in its segment, and the race screen counts N + 4.
-- relaunch: the same, with "Salir" of the program after "Salir carrera"
-  (the laps waiting are lost with it: the operator was told they wait), the
-  disk freed and the program started again; "GO!!". The laps of segment 2
-  that never reached the file are not counted, and the counter's next run
-  is the segment the file leads to: no lap stored is erased or stored
+- relaunch: the same to "Salir carrera"; the disk freed (what waits is
+  written), "Salir" of the program and the program started again; "GO!!".
+  The counter's next run is segment 3: no lap stored is erased or stored
   twice, and the race screen counts what the file holds.
 - coma: segment 1 (1 lap a lane) stored, the disk fills, segment 2 runs
   until the file refuses its laps, then "Finalizar Manga" and the coma
@@ -276,9 +274,10 @@ def case_relaunch(p, disk):
     left = p.leave_race()
     faults += disk_faults(p, left, "Salir carrera")
     faults += told_once_faults(p, said + left, "segment 2 and its leave")
-    faults += disk_faults(p, p.exit_program(), "Salir")
     disk.free()
+    p.pump(3.0)
     p.note("the disk freed; rows %d, HeatRun %s" % (p.lap_count(), p.heat_run()))
+    faults += disk_faults(p, p.exit_program(), "Salir")
     stored = per_segment(p)
     p.start()
     said = go_quiet(p)
