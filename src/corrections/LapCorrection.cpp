@@ -87,53 +87,44 @@ bool findCorrectedSeat(int L, const LapCorrectionContext& ctx, CorrectedSeat& s)
     return true;
 }
 
-// The laps a removal takes: never below a race total of 0.
+// The laps a removal takes: never below a race total of 0, as the tally
+// counts the competitor's race.
 int lapsToRemove(int asked, const LapCorrectionContext& ctx, const CorrectedSeat& s)
 {
-    const Table2D& entre = ctx.tables->ArrayEntre();
-    const Table2D& general = *ctx.arrayGeneral;
-    const int64_t total = s.r >= 0 ? int64_t(general.number(s.r, gen::RaceLaps))
-                                   : int64_t(entre.number(s.lapsRow, s.c)) +
-                                         int64_t(entre.number(s.lapsRow, entre::race::Carried));
+    bool numeric = false;
+    const int64_t code = s.code.toLongLong(&numeric);
+    const int64_t total = ctx.tally->figures(numeric ? code : 0, ctx.standingsSegment, ctx.pass).raceLaps;
     return int(std::clamp<int64_t>(total, 0, asked));
 }
 
-// The `n` manual rows of the race file, all or none.
-Status writeCorrectionRows(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
+// The `n` manual rows of the race file, all or none, through the lap rows'
+// one writer, which folds them into the tally.
+HandWrite writeCorrectionRows(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
 {
     bool numeric = false;
     const qlonglong codi = s.code.toLongLong(&numeric);
-    return ctx.db->transaction([&]() -> Status {
-        // In a team race the rows count for the driver of that segment.
-        QVariant pilot;
-        if (ctx.teamDriver && numeric) {
-            Result<int64_t> d = segmentDriver(*ctx.db, codi, ctx.heat, ctx.segment, std::nullopt, ctx.teamDriver(codi));
-            if (!d.ok()) return d.status();
-            if (*d > 0) pilot = QVariant::fromValue<qlonglong>(*d);
-        }
-        for (int i = 0; i < n; ++i)
-            if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Vuelta, Carril, Tiempo, Manga, "
-                                                        "CambioCarril, Pilot, Run) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                         {numeric ? QVariant(codi) : QVariant(s.code), add ? 0 : -1, s.L,
-                                          QVariant::fromValue<qint64>(laptime::NoTime), ctx.heat, ctx.segment, pilot,
-                                          ctx.run ? QVariant(*ctx.run) : QVariant()});
-                !st.ok())
-                return st;
-        return {};
-    });
+    HandLane lane;
+    lane.code = numeric ? QVariant(codi) : QVariant(s.code);
+    lane.lane = s.L;
+    lane.rows.assign(size_t(n), HandRow{add ? 0 : -1, int64_t(laptime::NoTime)});
+    // In a team race the rows count for the driver of that segment.
+    if (ctx.teamDriver && numeric) {
+        const int64_t current = ctx.teamDriver(codi);
+        lane.driver = [codi, heat = ctx.heat, segment = ctx.segment, current](Database& db) {
+            return segmentDriver(db, codi, heat, segment, std::nullopt, current);
+        };
+    }
+    return ctx.rows->writeLanes(LapStamp{ctx.heat, ctx.segment, ctx.run}, {std::move(lane)},
+                                QStringLiteral("correction"));
 }
 
-// The rows written fold into the tally; every seat of the heat shows it
-// (the seats may have moved since the box was typed), and the competitor's
-// standings row.
-void correctTables(int n, bool add, const LapCorrectionContext& ctx, const CorrectedSeat& s)
+// The rows are in the tally; every seat of the heat shows it (the seats may
+// have moved since the box was typed), and the competitor's standings row.
+void correctTables(const LapCorrectionContext& ctx, const CorrectedSeat& s)
 {
     HeatTally& tally = *ctx.tally;
     bool numeric = false;
     const int64_t code = s.code.toLongLong(&numeric);
-    for (int i = 0; i < n; ++i)
-        tally.add(TallyRow{numeric ? code : 0, ctx.heat, ctx.segment, s.L, ctx.run.value_or(0), add ? 0 : -1,
-                           int64_t(laptime::NoTime), -1});
     RaceTables& t = *ctx.tables;
     const HeatShown shown{ctx.heat, ctx.numCarriles, ctx.runningSegment, ctx.totalWord};
     const Table2D& plan = *ctx.arrayMangas;
@@ -195,14 +186,22 @@ LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& c
             return res;
         }
     }
-    // The rows first, all or none.
-    if (const Status written = writeCorrectionRows(n, add, ctx, s); !written.ok()) {
+    // The rows first, all or none: written, or held in order.
+    if (!ctx.rows) {
         res.outcome = LapCorrectionOutcome::Failed;
-        res.status = written;
+        res.status = Status::fail(err::InvalidProcedure, QStringLiteral("The lap rows have no writer"));
+        return res;
+    }
+    const HandWrite written = writeCorrectionRows(n, add, ctx, s);
+    if (!written.kept()) {
+        res.outcome = LapCorrectionOutcome::Failed;
+        res.status = written.status;
         return res;
     }
     res.laps = n;
-    correctTables(n, add, ctx, s);
+    res.held = written.held();
+    res.written = written.status;
+    correctTables(ctx, s);
     if (ctx.summary && s.r >= 0) res.status = summarise(ctx, s);
     return res;
 }

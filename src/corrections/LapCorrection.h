@@ -1,13 +1,16 @@
 #pragma once
 // Laps added to or removed from a lane by hand during a heat: the manual
-// Historial rows (Vuelta 0 added, -1 removed, no time), folded into the
-// race's tally as they are written; then what shows the tally: the race
-// screen's working tables and lane grid (the seat's lap count on its lane,
-// its total, the "+n" / "-n" marks), the competitor's standings row and, in
-// a race that is not a quick race, the team summary. Without widgets: the
-// box frmMasMenos hands the typed lane and count.
+// Historial rows (Vuelta 0 added, -1 removed, no time), one step of the
+// lap rows' one writer (LapRowWriter: written, or held in order while the
+// disk refuses it, and folded into the race's tally either way); then what
+// shows the tally: the race screen's working tables and lane grid (the
+// seat's lap count on its lane, its total, the "+n" / "-n" marks), the
+// competitor's standings row and, in a race that is not a quick race, the
+// team summary. Without widgets: the box frmMasMenos hands the typed lane
+// and count.
 #include "ErrorInfo.h"
 #include "HeatTally.h"
+#include "LapRowWriter.h"
 
 #include <QString>
 #include <cstdint>
@@ -28,7 +31,7 @@ struct LapCorrectionContext {
     HeatTally* tally = nullptr;       // the race's counts
     Table2D* arrayMangas = nullptr;
     Table2D* arrayGeneral = nullptr;
-    Database* db = nullptr;           // the race file
+    LapRowWriter* rows = nullptr;     // the race file's lap rows, and `tally`
     TeamSummary* summary = nullptr;   // unset while a quick race runs
     int numCarriles = 0;              // NumCarriles: the lanes that can be typed
     int seatsPerHeat = 0;             // lanes + additional seats of the plan
@@ -66,8 +69,8 @@ enum class LapCorrectionOutcome {
     BadLane,       // the lane box holds no number (message 14)
     NoSuchLane,    // below 1 or above the race's lanes (message 15)
     EmptySeat,     // nobody on that lane's seat: nothing changes
-    NothingToRemove,  // the seat has no lap left to remove
-    Failed,        // the rows could not be written: nothing changes
+    NothingToRemove,  // the seat has no race lap left to remove (as the tally counts)
+    Failed,        // the rows could not be written, nor held: nothing changes
     Refused,       // the heat moved past the box meanwhile (the operator was told): nothing changes
 };
 
@@ -77,11 +80,18 @@ struct LapCorrectionResult {
     int asked = 0;  // laps the operator asked for (fewer are removed at the floor)
     int seat = -1;
     Status status;  // a failure of the rows or of the summary
+    // Done with the rows held: the race file's disk refused them, and they
+    // wait in order for it (`written` says why, to be told once).
+    bool held = false;
+    // The journal's word on the rows when they were kept: the fault that
+    // holds them, or an earlier entry's failure (ok: none).
+    Status written;
 };
 
 // `add`: the box's caption "++++++++++" (else "----------"). The count box
 // empty or 0 means one lap. Laps are removed only down to a race total of
-// 0. The rows are written in one transaction before any table changes.
+// 0, as the tally counts it. The rows are one step (one transaction) of the
+// lap rows' writer, written or held before any table changes.
 LapCorrectionResult applyLapCorrection(const QString& laneText, const QString& countText, bool add,
                                        const LapCorrectionContext& ctx);
 

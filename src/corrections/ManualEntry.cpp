@@ -112,39 +112,48 @@ ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const M
     // After the rotation's last lane change the lanes still show the last
     // segment: the typed total replaces that segment's result.
     const ShownSegment shown = shownSegment(ctx.segment, ctx.segments);
-    res.status = ctx.db->transaction([&]() -> Status {
-        for (const Work& w : work) {
-            bool numeric = false;
-            const qlonglong c = w.code.toLongLong(&numeric);
-            const QVariant code = numeric ? QVariant(c) : QVariant(w.code);
-            // In a team race the rows count for the driver of that segment,
-            // as its laps did before they are replaced.
-            QVariant pilot;
-            if (ctx.teamDriver && numeric) {
-                Result<int64_t> d = segmentDriver(*ctx.db, c, ctx.heat, shown.segment, shown.rest, ctx.teamDriver(c));
-                if (!d.ok()) return d.status();
-                if (*d > 0) pilot = QVariant::fromValue<qlonglong>(*d);
-            }
-            for (const std::optional<int> segment : {std::optional<int>(shown.segment), shown.rest}) {
-                if (!segment) continue;
-                if (Status st = ctx.db->exec(QStringLiteral("DELETE FROM Historial WHERE CodiPilot = ? AND Carril = ? AND "
-                                                            "Manga = ? AND CambioCarril = ?"),
-                                             {code, w.lane, ctx.heat, *segment});
-                    !st.ok())
-                    return st;
-            }
-            for (const ManualRow& r : w.rows)
-                if (Status st = ctx.db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, "
-                                                            "CambioCarril, Pilot, Run) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                             {code, w.lane, qlonglong(r.Vuelta), qlonglong(r.Tiempo), ctx.heat,
-                                              shown.segment, pilot, ctx.run ? QVariant(*ctx.run) : QVariant()});
-                    !st.ok())
-                    return st;
+    if (!ctx.rows) {
+        res.status = Status::fail(err::InvalidProcedure, QStringLiteral("The lap rows have no writer"));
+        return res;
+    }
+    // No lane with an entrant: nothing to write.
+    if (work.empty()) {
+        res.applied = true;
+        return res;
+    }
+    std::vector<HandLane> lanesWritten;
+    for (const Work& w : work) {
+        bool numeric = false;
+        const qlonglong c = w.code.toLongLong(&numeric);
+        HandLane l;
+        l.code = numeric ? QVariant(c) : QVariant(w.code);
+        l.lane = w.lane;
+        l.segment = shown.segment;
+        l.replaced.push_back(shown.segment);
+        if (shown.rest) l.replaced.push_back(*shown.rest);
+        for (const ManualRow& r : w.rows) l.rows.push_back(HandRow{r.Vuelta, r.Tiempo});
+        // In a team race the rows count for the driver of that segment, as
+        // its laps did before they are replaced.
+        if (ctx.teamDriver && numeric) {
+            const int64_t current = ctx.teamDriver(c);
+            l.driver = [c, heat = ctx.heat, shown, current](Database& db) {
+                return segmentDriver(db, c, heat, shown.segment, shown.rest, current);
+            };
         }
-        return {};
-    });
-    res.applied = res.status.ok();
-    res.lanesChanged = res.applied ? int(work.size()) : 0;
+        res.competitors.push_back(numeric ? c : 0);
+        lanesWritten.push_back(std::move(l));
+    }
+    const HandWrite written =
+        ctx.rows->writeLanes(LapStamp{ctx.heat, ctx.segment, ctx.run}, std::move(lanesWritten), QStringLiteral("result"));
+    res.applied = written.kept();
+    if (!res.applied) {
+        res.status = written.status;
+        res.competitors.clear();
+        return res;
+    }
+    res.held = written.held();
+    res.written = written.status;
+    res.lanesChanged = int(work.size());
     return res;
 }
 

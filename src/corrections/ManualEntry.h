@@ -2,9 +2,12 @@
 // A lane's result of the current lane segment typed by hand: the total laps
 // N, optionally the fastest lap's time T and its number F. The lane's rows
 // of the heat and segment in Historial are replaced by one or two manual
-// rows that make the lane show N laps and, with T, the best lap T. Without
-// widgets: the window frmModMan hands the typed cells.
+// rows that make the lane show N laps and, with T, the best lap T: one step
+// of the lap rows' one writer (LapRowWriter), written or held in order, and
+// folded into the race's tally either way. Without widgets: the window
+// frmModMan hands the typed cells.
 #include "ErrorInfo.h"
+#include "LapRowWriter.h"
 #include "NoTime.h"
 
 #include <QString>
@@ -46,7 +49,7 @@ struct ManualRow {
 std::optional<std::vector<ManualRow>> manualRows(const ManualLane& entry);
 
 struct ManualEntryContext {
-    Database* db = nullptr;
+    LapRowWriter* rows = nullptr;  // the race file's lap rows and the race's tally
     const Table2D* arrayMangas = nullptr;
     const Table2D* arrayClas = nullptr;  // row L - 1: the seat on lane L
     int seatsPerHeat = 0;
@@ -83,13 +86,21 @@ struct ManualEntryResult {
     int invalidLane = 0;  // the first lane whose entries are not valid
     int lanesChanged = 0;
     Status status;
+    // Applied with the rows held: the race file's disk refused them, and
+    // they wait in order for it (`written` says why, to be told once).
+    bool held = false;
+    // The journal's word on the rows when they were kept: the fault that
+    // holds them, or an earlier entry's failure (ok: none).
+    Status written;
+    // The competitors whose rows changed (their codes as the tally keys them).
+    std::vector<int64_t> competitors;
 };
 
 // Every lane with a total is checked first; one that is not valid refuses
-// the whole entry and nothing changes. Then, in one transaction, each such
-// lane whose seat holds an entrant has its rows of the heat and of the
-// segment it shows (with those stamped with the rest index) deleted and its
-// new rows written under that segment.
+// the whole entry and nothing changes. Then, in one step (one transaction),
+// each such lane whose seat holds an entrant has its rows of the heat and
+// of the segment it shows (with those stamped with the rest index) deleted
+// and its new rows written under that segment; the tally folds the same.
 ManualEntryResult applyManualEntry(const std::vector<ManualLane>& lanes, const ManualEntryContext& ctx);
 
 }  // namespace corrections

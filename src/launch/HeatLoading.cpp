@@ -506,11 +506,20 @@ Status HeatLoader::loadTally(const QString& path, int manga)
     auto db = carrera.openDatabase();
     if (!db.ok()) return db.status();
     if (Status st = screen_.tally.load(**db, manga); !st.ok()) return st;
-    // The laps the file has not taken yet count as the run made them: the
-    // journal writes them later, and nothing folds them then.
-    for (const HistorialRow& r : session_.journal().heldRows(path))
-        screen_.tally.add(TallyRow{r.CodiPilot, r.Manga, r.CambioCarril, r.Carril, r.Run.value_or(0), r.Vuelta, r.Tiempo,
-                                   r.tiempototal});
+    // The laps the file has not taken yet count as the run made them, and
+    // the hand changes that wait among them (a correction, a lane's result,
+    // an erase) in their order: the journal writes them later, and nothing
+    // folds them then.
+    HeatTally& tally = screen_.tally;
+    session_.journal().forEachHeld(
+        path,
+        [&](const HistorialRow& r) {
+            tally.add(TallyRow{r.CodiPilot, r.Manga, r.CambioCarril, r.Carril, r.Run.value_or(0), r.Vuelta, r.Tiempo,
+                               r.tiempototal});
+        },
+        [&](const JournalStep& step) {
+            if (step.fold) step.fold(tally);
+        });
     return {};
 }
 

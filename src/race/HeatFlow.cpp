@@ -400,11 +400,15 @@ void HeatFlow::repeatHeat()
     if (!host) return reportMissing("RaceScreenHost");
     // What the run fixed: the restart below ends this run first.
     const bool quick = r->definition().quick();
-    if (Status erased = eraseHeatRecords(app_, session_, *r, manga); !erased.ok()) {
-        report(erased);
+    const HandWrite erased = eraseHeatRecords(app_, session_, *r, manga);
+    if (!erased.kept()) {
+        report(erased.status);
         return reload();
     }
-    // The heat's laps still held go with its records.
+    // Held behind what waits (the disk full): told once, and written in
+    // order once the file takes it; the heat's start waits for it.
+    report(erased.status);
+    // The heat's laps still held went with its records.
     if (services_.heldLaps) services_.heldLaps->heatErased(manga);
     rereadRaceControls(session_);
     // The heat starts again on a new screen, which loads its classification:

@@ -5,9 +5,12 @@
 #include "Database.h"
 #include "HeatSeats.h"
 #include "RaceFiles.h"
+#include "RaceHeat.h"
 #include "RaceScreenRules.h"
 #include "RaceSession.h"
 #include "SharedTables.h"
+
+#include <QFileInfo>
 
 namespace vk {
 
@@ -22,14 +25,32 @@ QStringList heatSeatCodes(const Table2D& plan, const ActiveRun& run, int manga)
     return codes;
 }
 
-Status eraseHeatRecords(Arvendo& app, const RaceSession& session, const ActiveRun& run, int manga)
+HandWrite eraseHeatRecords(Arvendo& app, RaceSession& session, const ActiveRun& run, int manga)
 {
+    HandWrite refused;
     const QStringList codes = heatSeatCodes(session.ArrayMangas, run, manga);
     Result<QString> file = RaceFiles(app.DirInicial).raceDatabasePath(run.definition().raceName);
-    if (!file.ok()) return file.status();
-    Result<std::shared_ptr<Database>> db = Database::open(*file);
-    if (!db.ok()) return db.status();
-    return deleteHeatRecords(**db, manga, codes);
+    if (!file.ok()) {
+        refused.status = file.status();
+        return refused;
+    }
+    // The run's race file is the one its laps go to.
+    HistorialWriter& journal = session.journal();
+    const QString laps = journal.currentFile();
+    if (laps.isEmpty() || QFileInfo(*file).absoluteFilePath() != QFileInfo(laps).absoluteFilePath()) {
+        Result<std::shared_ptr<Database>> db = Database::open(*file);
+        refused.status = db.ok() ? Status::fail(err::InvalidProcedure,
+                                                QStringLiteral("The laps of the run do not go to the race file '%1'.")
+                                                    .arg(*file))
+                                 : db.status();
+        return refused;
+    }
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session);
+    if (!heat) {
+        refused.status = Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
+        return refused;
+    }
+    return LapRowWriter(journal, heat->tally).eraseHeat(manga, codes);
 }
 
 void rereadRaceControls(RaceSession& session)

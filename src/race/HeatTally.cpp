@@ -61,7 +61,9 @@ void HeatTally::fold(Cell& c, const TallyRow& row)
     if (realTime(row.tiempo)) {
         if (c.best == 0 || row.tiempo < c.best) c.best = row.tiempo;
         c.timeSum += row.tiempo;
-        if (row.vuelta > 0 && row.tick >= c.lastTimeTick) {
+        // A row without a pass (no tiempototal: a result typed by hand) is
+        // no lap the lane's last lap shows, as the load reads them.
+        if (row.vuelta > 0 && row.tick >= 0 && row.tick >= c.lastTimeTick) {
             c.lastTime = row.tiempo;
             c.lastTimeTick = row.tick;
         }

@@ -158,10 +158,11 @@ void LaneChangeFlow::eraseLane(int voidRun)
     Status st;
     if (!session_.Carrera) {
         st = Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
-    } else if (auto db = session_.Carrera->openDatabase(); !db.ok()) {
-        st = db.status();
     } else {
-        st = repeatLaneRows(**db, screen_.tables, screen_.tally, session_.ArrayMangas, in);
+        // One step of the lap rows' writer: a fault of the disk holds it,
+        // told once, and the tally lets the laps go at once.
+        LapRowWriter rows(session_.journal(), screen_.tally);
+        st = repeatLaneRows(rows, screen_.tables, screen_.tally, session_.ArrayMangas, in).status;
     }
     if (!st.ok() && report) report(st.error());
     app_.run.ClasificacionCambiada = true;
@@ -176,16 +177,22 @@ QString LaneChangeFlow::totalWord() const
 
 bool LaneChangeFlow::backOntoLaps(const std::vector<uint8_t>& table, int lanes) const
 {
+    // Each seat's laps on the lane the table sends it to, as the run's tally
+    // counts them (not as a grid shows them).
+    const ActiveRun* run = session_.activeRun();
+    if (!run) return false;
+    const int manga = run->MangaEnCurso();
+    const QStringList codes = heatSeatCodes(session_.ArrayMangas, *run, manga);
     const Table2D& entre = screen_.tables.ArrayEntre();
     for (int s = 0; s < entre.rowCount() / entre::race::RowsPerSeat; ++s) {
-        const int k = RaceTables::seatRow(s);
-        const int lastRow = k + entre::race::LastRow;
+        const int lastRow = RaceTables::seatRow(s) + entre::race::LastRow;
         if (entre.isEmptyCell(lastRow, entre::race::CurrentLane)) continue;
         const int64_t lane = entre.number(lastRow, entre::race::CurrentLane);
         const int p = (lane >= 0 && lane < int64_t(table.size())) ? table[size_t(lane)] : 0;
-        const int lapsRow = k + entre::race::LapsRow;
-        if (p >= 1 && p <= lanes && !entre.isEmptyCell(lapsRow, RaceTables::laneColumn(p)) &&
-            entre.number(lapsRow, RaceTables::laneColumn(p)) != 0)
+        bool numeric = false;
+        const int64_t code = codes.value(s).trimmed().toLongLong(&numeric);
+        if (p >= 1 && p <= lanes && numeric && code != 0 && screen_.tally.hasLane(code, manga, p) &&
+            screen_.tally.laneLaps(code, manga, p) != 0)
             return true;
     }
     return false;

@@ -201,30 +201,33 @@ QString raceTableHtml(const QString& title, const QStringList& captions, const T
     return h + QStringLiteral("</table></body></html>");
 }
 
-Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
+Status eraseHeatRecordsIn(Database& db, int manga, const QStringList& seatCodes)
 {
-    return db.transaction([&]() -> Status {
-        // A file made before its heats' results had their column: it holds
-        // no result of any heat, and gets the column its heats use.
-        if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
-        if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
-        // Where the heat was goes with its laps: it starts again on its
-        // first segment, with nothing aborted, ended or running, and its
-        // runs numbered on from the last.
-        if (Status s = heatRunErased(db, manga); !s.ok()) return s;
-        if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
-                               {QStringLiteral("Empezada"), manga});
+    // A file made before its heats' results had their column: it holds
+    // no result of any heat, and gets the column its heats use.
+    if (auto added = RaceFiles::ensurePasada(db); !added.ok()) return added.status();
+    if (Status s = db.exec(QStringLiteral("DELETE FROM Historial WHERE Manga = ?"), {manga}); !s.ok()) return s;
+    // Where the heat was goes with its laps: it starts again on its
+    // first segment, with nothing aborted, ended or running, and its
+    // runs numbered on from the last.
+    if (Status s = heatRunErased(db, manga); !s.ok()) return s;
+    if (Status s = db.exec(QStringLiteral("UPDATE EstadoCarrera SET Estado = ? WHERE Manga = ?"),
+                           {QStringLiteral("Empezada"), manga});
+        !s.ok())
+        return s;
+    for (const QString& code : seatCodes) {
+        if (code.isEmpty()) continue;
+        if (Status s = db.exec(QStringLiteral("DELETE FROM General WHERE CodiPilot = ? AND Pasada = ?"),
+                               {code.toLongLong(), manga});
             !s.ok())
             return s;
-        for (const QString& code : seatCodes) {
-            if (code.isEmpty()) continue;
-            if (Status s = db.exec(QStringLiteral("DELETE FROM General WHERE CodiPilot = ? AND Pasada = ?"),
-                                   {code.toLongLong(), manga});
-                !s.ok())
-                return s;
-        }
-        return {};
-    });
+    }
+    return {};
+}
+
+Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes)
+{
+    return db.transaction([&]() -> Status { return eraseHeatRecordsIn(db, manga, seatCodes); });
 }
 
 GeneralPrintArgs generalPrintArgs(bool quickRace, RaceKind raceKind, const QString& base, const QString& lanesText, int manga)

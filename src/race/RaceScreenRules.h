@@ -102,6 +102,9 @@ QString raceTableHtml(const QString& title, const QStringList& captions, const T
 // stored state (HeatRun) back to its first segment, in one transaction of
 // the race file: all or nothing.
 Status deleteHeatRecords(Database& db, int manga, const QStringList& seatCodes);
+// The same statements inside a transaction the caller holds open (a step of
+// the session's journal, LapRowWriter::eraseHeat).
+Status eraseHeatRecordsIn(Database& db, int manga, const QStringList& seatCodes);
 
 // The arguments of frmGeneral's PreparaTrue for "Imp General".
 struct GeneralPrintArgs {

@@ -1,14 +1,15 @@
 #pragma once
 // Repeating the running lane segment of a heat: for every seat with a
 // pilot on a real lane, that lane's laps of this heat leave Historial and
-// the race's tally, and the seat's block shows what the tally counts then.
+// the race's tally (one step of the lap rows' one writer, LapRowWriter),
+// and the seat's block shows what the tally counts then.
 #include "ErrorInfo.h"
+#include "LapRowWriter.h"
 
 #include <QString>
 
 namespace vk {
 
-class Database;
 class HeatTally;
 class RaceTables;
 class Table2D;
@@ -26,10 +27,13 @@ struct RepeatLaneInput {
     int run = 0;
 };
 
-// Every statement is bound and limited to heat `manga`. A failed delete is
-// returned (the first one), the lane's rows then stay in the tally as in
-// the file, and the next seat still runs. The seats' blocks and their
-// ranking rows follow at once.
-Status repeatLaneRows(Database& db, RaceTables& t, HeatTally& tally, const Table2D& plan, const RepeatLaneInput& in);
+// Every statement is bound and limited to heat `manga`, and all of them are
+// one step: written, or held in order while the race file's disk refuses it
+// (the tally lets the lanes' rows go either way, and their laps still held
+// go with them), or given up whole (the tally keeps them, as the file
+// does). The seats' blocks and their ranking rows follow at once; `tally`
+// is the one `rows` folds into.
+HandWrite repeatLaneRows(LapRowWriter& rows, RaceTables& t, const HeatTally& tally, const Table2D& plan,
+                         const RepeatLaneInput& in);
 
 }  // namespace vk

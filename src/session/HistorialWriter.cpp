@@ -127,6 +127,28 @@ size_t HistorialWriter::forgetRun(const QString& file, int manga, int run)
     return before - held_.size();
 }
 
+QString HistorialWriter::currentFile() const { return carrera_ ? carrera_->DatabaseName() : QString(); }
+
+size_t HistorialWriter::forgetRows(const QString& file, const std::function<bool(const HistorialRow&)>& which)
+{
+    const size_t before = held_.size();
+    std::erase_if(held_, [&](const Held& h) { return !h.step && !h.row.practice && h.file == file && which(h.row); });
+    return before - held_.size();
+}
+
+void HistorialWriter::forEachHeld(const QString& file, const std::function<void(const HistorialRow&)>& row,
+                                  const std::function<void(const JournalStep&)>& step) const
+{
+    for (const Held& h : held_) {
+        if (h.file != file) continue;
+        if (h.step) {
+            if (step) step(*h.step);
+        } else if (!h.row.practice && row) {
+            row(h.row);
+        }
+    }
+}
+
 Status HistorialWriter::writeEntry(Database& db, const Held& h)
 {
     if (!h.step) return insert(db, h.row);
@@ -231,6 +253,13 @@ Status HistorialWriter::write(const HistorialRow& row)
 
 Status HistorialWriter::writeStep(JournalStep step)
 {
+    StepFate fate = StepFate::GivenUp;
+    return writeStep(std::move(step), fate);
+}
+
+Status HistorialWriter::writeStep(JournalStep step, StepFate& fate)
+{
+    fate = StepFate::GivenUp;
     if (!carrera_) return Status::fail(err::InvalidProcedure, QStringLiteral("The lap table has no data control"));
     const QString file = carrera_->DatabaseName();
     if (file.trimmed().isEmpty()) return carrera_->openDatabase().status();  // no race file: nothing to hold it for
@@ -238,6 +267,7 @@ Status HistorialWriter::writeStep(JournalStep step)
     const auto holdStep = [&] {
         held_.push_back(Held{file, HistorialRow{}, entry});
         ++heldSteps_;
+        fate = StepFate::Held;
         if (onHeld_) onHeld_();
     };
     const Status flushed = flush();
@@ -260,6 +290,7 @@ Status HistorialWriter::writeStep(JournalStep step)
         return st;
     }
     ++stepsWritten_;
+    fate = StepFate::Written;
     return flushed;
 }
 

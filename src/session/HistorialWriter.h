@@ -45,6 +45,7 @@ namespace vk {
 
 class DataControl;
 class Database;
+class HeatTally;
 
 struct HistorialRow {
     int64_t CodiPilot = 0;    // pilot code; a team code in a team race
@@ -74,6 +75,17 @@ struct JournalStep {
     QString what;   // what it writes, for the tests ("HeatRun", "finish", "General")
     int manga = 0;  // the heat whose rows it writes
     std::function<Status(Database&)> write;
+    // What the step does to the counts of the lap rows (a tally built from
+    // the file folds it while the step still waits: the file takes it
+    // later). None for a step that writes no lap row.
+    std::function<void(HeatTally&)> fold;
+};
+
+// What became of a step handed to writeStep.
+enum class StepFate {
+    Written,  // in the file
+    Held,     // waits, in order, for the file to take it
+    GivenUp,  // failed for a reason other than the file or its disk: never written
 };
 
 class HistorialWriter {
@@ -94,6 +106,9 @@ public:
     // failure is returned; `step` is held with the entries after it when it
     // is a fault of the file or its disk.
     Status writeStep(JournalStep step);
+    // The same, telling what became of `step` (the status returned may be an
+    // earlier entry's failure while `step` itself was written).
+    Status writeStep(JournalStep step, StepFate& fate);
     // Writes the held entries.
     Status flush();
 
@@ -105,6 +120,8 @@ public:
     bool waiting() const { return !held_.empty(); }
     // The file the first entry waiting is meant for ("" when none waits).
     QString waitingFile() const { return held_.empty() ? QString() : held_.front().file; }
+    // The file the next entry is meant for ("" with no race file bound).
+    QString currentFile() const;
     // The held race rows meant for the file `file`, in order (a heat's
     // tally built from the file folds them: the file takes them later).
     std::vector<HistorialRow> heldRows(const QString& file) const;
@@ -121,6 +138,15 @@ public:
     // are let go: the run was aborted and its rows erased from the file
     // (void laps, which written later would sit beside its rerun's).
     size_t forgetRun(const QString& file, int manga, int run);
+    // The held race rows meant for the file `file` that `which` names are
+    // let go (the steps stay): an erase held or written after them takes
+    // them from the file anyway. Returns how many.
+    size_t forgetRows(const QString& file, const std::function<bool(const HistorialRow&)>& which);
+    // The entries held for the file `file`, in order: each race row to
+    // `row`, each step to `step` (a heat's tally built from the file folds
+    // them: the file takes them later).
+    void forEachHeld(const QString& file, const std::function<void(const HistorialRow&)>& row,
+                     const std::function<void(const JournalStep&)>& step) const;
     uint64_t written() const { return written_; }
     uint64_t lost() const { return lost_; }
     // Steps written, and held steps given up (their file could not be

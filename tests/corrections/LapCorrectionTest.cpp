@@ -1,8 +1,10 @@
 // Laps added and removed by hand over a real race file and the race
 // screen's working tables: the rows, the counters, the totals, the seat
 // found through the plan, and the refusals.
+#include "DataControl.h"
 #include "Database.h"
 #include "HeatTally.h"
+#include "HistorialWriter.h"
 #include "LapCorrection.h"
 #include "RaceFiles.h"
 #include "RaceTables.h"
@@ -27,8 +29,9 @@ class LapCorrectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT, &path);
         ASSERT_TRUE(db);
+        carrera.setDatabaseName(path);
         tables.reset(4, 0);
         tables.GEntre.resize(RaceTables::gridRow(entre::race::seatRow(4)), entre::race::columns(4));
         // Seats on lanes after a lane change: seat 0 on lane 2, 1 on 1, 2 on 3, 3 on 4.
@@ -57,7 +60,7 @@ protected:
         ctx.tally = &tally;
         ctx.arrayMangas = &plan;
         ctx.arrayGeneral = &general;
-        ctx.db = db.get();
+        ctx.rows = &rowWriter;
         ctx.numCarriles = 4;
         ctx.seatsPerHeat = 4;
         ctx.heat = 3;  // the third pass runs heat 1 of the plan again
@@ -72,12 +75,24 @@ protected:
                                     "ORDER BY rowid");
     }
     QString total(int laps) { return QStringLiteral("Total vueltas:") + QString(18, QLatin1Char(' ')) + QString::number(laps); }
+    // Pilot 11's race as the tally counts it: `laps` laps, in heat 1 (the
+    // removal's floor reads the tally, not the standings).
+    void raceLaps(int laps)
+    {
+        tally.clear();
+        for (int v = 1; v <= laps; ++v) tally.add(TallyRow{11, 1, 5, 3, 1, v, 5000, 1000 * v});
+    }
 
     test::TestApp t;
     std::shared_ptr<Database> db;
     Table2D entre, clas, plan, general;
     RaceTables tables{entre, clas};
     HeatTally tally;
+    // The lap rows' one writer, over the race file's journal.
+    QString path;
+    DataControl carrera;
+    HistorialWriter journal{&carrera};
+    LapRowWriter rowWriter{journal, tally};
     LapCorrectionContext ctx;
 };
 
@@ -146,12 +161,12 @@ TEST_F(LapCorrectionTest, RefusalsChangeNothing)
 
 TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
 {
-    general.set(0, gen::RaceLaps, 3);  // three race laps so far
+    raceLaps(3);  // three race laps so far
     LapCorrectionResult r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("99"), false, ctx);
     ASSERT_EQ(r.outcome, LapCorrectionOutcome::Done);
     EXPECT_EQ(r.laps, 3);
     EXPECT_EQ(rows().size(), 3);
-    general.set(0, gen::RaceLaps, 0);
+    raceLaps(0);
     r = applyLapCorrection(QStringLiteral("2"), QStringLiteral("1"), false, ctx);
     EXPECT_EQ(r.outcome, LapCorrectionOutcome::NothingToRemove);
     EXPECT_EQ(rows().size(), 3);
@@ -170,7 +185,7 @@ TEST_F(LapCorrectionTest, NeverBelowARaceTotalOfZeroAndAllRowsOrNone)
 // no race lap left, in the running language, and writes nothing.
 TEST_F(LapCorrectionTest, TheBoxSaysWhyARemovalBelowZeroIsRefused)
 {
-    general.set(0, gen::RaceLaps, 0);
+    raceLaps(0);
     const struct {
         uint8_t idioma;
         const char* text;
@@ -219,7 +234,7 @@ TEST_F(LapCorrectionTest, TheBoxSaysHowManyLapsWereRemovedWhenFewerThanAsked)
         t.app.Idioma = c.idioma;
         t.dialogs->clear();
         ASSERT_TRUE(db->exec("DELETE FROM Historial").ok());
-        general.set(0, gen::RaceLaps, 3);
+        raceLaps(3);
         frmMasMenos box(t.app);
         box.setWindowTitle(QStringLiteral("----------"));
         LapCorrectionResult done;
@@ -240,7 +255,7 @@ TEST_F(LapCorrectionTest, TheBoxSaysHowManyLapsWereRemovedWhenFewerThanAsked)
 
         // Within his laps: no word.
         t.dialogs->clear();
-        general.set(0, gen::RaceLaps, 4);
+        raceLaps(4);
         box.mskMasMenos->setText(QStringLiteral("2"));
         box.mskTotal->setText(QStringLiteral("2"));
         box.Command12_Click();

@@ -1,6 +1,9 @@
 // A lane's result typed by hand: the time normalisation, the rows by case,
 // and the replacement of the lane's rows over a real race file.
+#include "DataControl.h"
 #include "Database.h"
+#include "HeatTally.h"
+#include "HistorialWriter.h"
 #include "ManualEntry.h"
 #include "RaceFiles.h"
 #include "SharedTables.h"
@@ -69,8 +72,9 @@ class ManualEntryFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT);
+        db = test::newRaceFile(t, QStringLiteral("Open"), RaceTemplate::CarreraVPT, &path);
         ASSERT_TRUE(db);
+        carrera.setDatabaseName(path);
         // Lanes 1..3: seats 1, 0, 2 (after a lane change); the plan's second
         // heat has codes 21, 22 and an empty seat.
         clas.resize(3, clas::Columns);
@@ -86,7 +90,7 @@ protected:
                                 "22, 1, 3, 5000, 2, 1"})
             ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Vuelta, Tiempo, Manga, CambioCarril) "
                                                 "VALUES (%1)").arg(QString::fromLatin1(row))).ok());
-        ctx.db = db.get();
+        ctx.rows = &rowWriter;
         ctx.arrayMangas = &plan;
         ctx.arrayClas = &clas;
         ctx.seatsPerHeat = 3;
@@ -102,6 +106,13 @@ protected:
     test::TestApp t;
     std::shared_ptr<Database> db;
     Table2D clas, plan;
+    // The lap rows' one writer, over the race file's journal, and the
+    // race's tally it folds into.
+    HeatTally tally;
+    QString path;
+    DataControl carrera;
+    HistorialWriter journal{&carrera};
+    LapRowWriter rowWriter{journal, tally};
     ManualEntryContext ctx;
 };
 

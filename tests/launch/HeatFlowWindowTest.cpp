@@ -925,6 +925,8 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
         if (c.index < 0)  // a lap added by hand after the rotation's end: part of the lane's result
             r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) "
                                  "VALUES (%1, 1, 1, -1, 0, 9999999)").arg(code));
+        // The run counts the laps written here as its lap road would have.
+        r.countedFromFile();
 
         {
             const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
@@ -952,8 +954,8 @@ TEST(HeatFlowWindow, AManualLaneResultReplacesTheSegmentTheLaneRanIn)
     }
 }
 
-// After a manual result the heat is reloaded from its laps: a seat carries
-// the laps of its other lanes and counts those of the lane it is on once.
+// After a manual result the tally folds it: a seat carries the laps of its
+// other lanes and counts those of the lane it is on once.
 TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
 {
     HeatRun r;
@@ -966,6 +968,7 @@ TEST(HeatFlowWindow, AManualResultLeavesEachSeatCarryingItsOtherLanesLaps)
     ASSERT_EQ(r.laneOf(0), 2);
     r.sql(QStringLiteral("INSERT INTO Historial (CodiPilot, Carril, Manga, CambioCarril, Vuelta, Tiempo) VALUES "
                          "(%1, 2, 1, 1, 1, 9999999), (%1, 2, 1, 1, 2, 5100)").arg(code));
+    r.countedFromFile();
     {
         const auto open = test::whileModal<frmModMan>([&](frmModMan* m) {
             m->GModMan->item(1, 1)->setText(QStringLiteral("10"));

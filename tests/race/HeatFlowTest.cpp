@@ -1,15 +1,23 @@
 // The heat's flow over a real race file: the heat-exists rule with passes,
-// next and previous heat with Config.mangaactual, repeating a lane, and
-// finishing a heat with its coma rows in General.
+// next and previous heat with Config.mangaactual, repeating a lane,
+// finishing a heat with its coma rows in General, and the hand changes of
+// the lap rows held by a full disk.
 #include "AnswersApply.h"
 #include "ComaEntry.h"
 #include "HeatMoves.h"
+#include "HeatRepeat.h"
 #include "LaneChange.h"
+#include "LapCorrection.h"
+#include "LapRowWriter.h"
+#include "ManualEntry.h"
 #include "RaceFileKit.h"
 #include "RaceScreenModel.h"
+#include "TallyViews.h"
 #include "TestRun.h"
 
 #include <QSqlQuery>
+
+#include <map>
 
 // This file's own names, apart from those of the files compiled with it.
 namespace heat_flow_test {
@@ -436,6 +444,230 @@ TEST(ComaEntry, ClosingWithUnsavedEditsAsks)
     EXPECT_TRUE(coma.Command14_Click());
     EXPECT_EQ(resumed, 2);
     EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM General")).toInt(), 2) << "Yes saves";
+}
+
+}  // namespace heat_flow_test
+
+// ---------------------------------------------------------------------------
+// The hand changes of a heat's lap rows through their one writer
+// (LapRowWriter) while the race file's disk is full: each is one step of the
+// session's journal, held whole in order between the laps that wait; the
+// tally, and the views that read it, show at once what the file will hold
+// once it takes them (and so does a heat's load meanwhile); once the disk
+// has room the file holds each change once, in the order the run made it,
+// and its counts are the tally's.
+
+namespace heat_flow_test {
+
+namespace {
+
+enum class Hand { Plus, Minus, ManualResult, RepeatLane, VoidRun, RepeatHeat };
+
+// Every count the views read of pilots 11 and 12 in heats 1 and 2.
+std::map<QString, int64_t> countsOf(const HeatTally& t)
+{
+    std::map<QString, int64_t> c;
+    for (const int64_t code : {11, 12}) {
+        for (int manga = 1; manga <= 2; ++manga)
+            for (int lane = 1; lane <= 2; ++lane) {
+                const QString k = QStringLiteral("%1/%2/%3 ").arg(code).arg(manga).arg(lane);
+                c[k + "has"] = t.hasLane(code, manga, lane);
+                c[k + "laps"] = t.laneLaps(code, manga, lane);
+                c[k + "highest"] = t.laneHighest(code, manga, lane);
+                c[k + "added"] = t.handAdded(code, manga, std::nullopt, lane);
+                c[k + "removed"] = t.handRemoved(code, manga, std::nullopt, lane);
+                c[k + "best"] = t.laneBest(code, manga, lane);
+                c[k + "sum"] = t.laneTimeSum(code, manga, lane);
+            }
+        const CompetitorFigures f = t.figures(code, 1, PassHeats{});
+        const QString k = QStringLiteral("%1 ").arg(code);
+        c[k + "standings"] = f.laps;
+        c[k + "segment"] = f.segmentLaps;
+        c[k + "race"] = f.raceLaps;
+        c[k + "raceAdded"] = f.added;
+        c[k + "raceRemoved"] = f.removed;
+        c[k + "raceBest"] = f.raceBest;
+    }
+    return c;
+}
+
+// A lap of the counter as the race heat's run writes it: the row through the
+// journal, folded into the tally at once.
+void heldLap(RaceSession& s, HeatTally& tally, int64_t code, int lane, int64_t vuelta, int run, int64_t tick)
+{
+    HistorialRow row;
+    row.CodiPilot = code;
+    row.Vuelta = vuelta;
+    row.Carril = lane;
+    row.Tiempo = 8000;
+    row.tiempototal = tick;
+    row.Manga = 1;
+    row.CambioCarril = 0;
+    row.Run = run;
+    tally.add(TallyRow{code, 1, 0, lane, run, vuelta, row.Tiempo, tick});
+    const Status held = s.journal().write(row);
+    ASSERT_FALSE(held.ok());
+    EXPECT_EQ(held.error().number, err::DiskFullDb);
+}
+
+}  // namespace
+
+TEST(HandChanges, HeldWholeAndInOrderWhileTheDiskIsFullTheCountsAreWhatTheFileWillHold)
+{
+    const struct {
+        Hand hand;
+        const char* name;
+        // The rows after those the heat had, as "code|lane|vuelta|run", in
+        // the order of the file once the disk has room.
+        QStringList tail;
+        // Pilot 11's rows of lane 1 in heat 1 then.
+        int lane1;
+    } cases[] = {
+        {Hand::Plus, "Vuelta +", {"12|2|4|1", "11|1|5|1", "11|1|0|1", "11|1|0|1", "11|1|1|2"}, 8},
+        {Hand::Minus, "Vuelta -", {"12|2|4|1", "11|1|5|1", "11|1|-1|1", "11|1|1|2"}, 7},
+        // The result replaces the lane's rows of the segment, the held lap
+        // among them; the lap of the run after it stays.
+        {Hand::ManualResult, "Mod. Man.", {"12|2|4|1", "11|1|7|1", "11|1|1|2"}, 2},
+        // The erases take the held laps they cover with the file's.
+        {Hand::RepeatLane, "Repetir Carril", {"11|1|1|2"}, 1},
+        {Hand::VoidRun, "the void run's erase", {"11|1|1|2"}, 1},
+        {Hand::RepeatHeat, "Repetir Manga", {"11|1|1|2"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Race r({{1, 11, "A", "Uno"}, {1, 12, "B", "Dos"}});
+        refixRun(r.s, [](RunDefinition& d) { d.raceName = QStringLiteral("Resistencia"); });
+        vk::test::liveFacts(r.s).MangaEnCurso = 1;
+        vk::test::liveFacts(r.s).CambioCarrilEnCurso = 0;
+        HeatTally& tally = raceHeatOf(r.s)->tally;
+        ASSERT_EQ(&tally, &r.model.tally);
+        // Pilot 11 on lane 1, pilot 12 on lane 2; heat 2 beside them.
+        RaceTables& t = r.model.tables;
+        for (int seat = 0; seat < 2; ++seat) {
+            t.setEntre(entre::race::lastRowOf(seat), entre::race::CurrentLane, seat + 1);
+            r.s.ArrayClas.set(seat, clas::Seat, seat);
+            r.s.ArrayClas.set(seat, clas::Lane, seat + 1);
+        }
+        r.laps(11, 1, 1, 0, 4, 1000);
+        r.laps(12, 2, 1, 0, 3, 1000);
+        r.laps(11, 2, 2, 0, 5, 1000);
+        // The heat's laps were run 1's.
+        ASSERT_TRUE(r.db().exec(QStringLiteral("UPDATE Historial SET Run = 1 WHERE Manga = 1")).ok());
+        r.tallyFromFile(1);
+        const int before = r.scalar(QStringLiteral("SELECT MAX(rowid) FROM Historial")).toInt();
+        const QString word = QStringLiteral("Total vueltas:");
+        const auto show = [&](const HeatTally& counts) {
+            showHeatCounts(t, counts, QStringList{QStringLiteral("11"), QStringLiteral("12")}, HeatShown{1, 2, 0, word});
+        };
+
+        Database::failWritesTo(r.path, Database::diskFull());
+        heldLap(r.s, tally, 12, 2, 4, 1, 50000);
+        heldLap(r.s, tally, 11, 1, 5, 1, 60000);
+        LapRowWriter rows(r.s.journal(), tally);
+        std::vector<ErrorInfo> reported;
+        LaneChangeFlow lanes(r.t.app, r.s, r.model, r.answers);
+        lanes.report = [&](const ErrorInfo& e) { reported.push_back(e); };
+        switch (c.hand) {
+        case Hand::Plus:
+        case Hand::Minus: {
+            corrections::LapCorrectionContext ctx;
+            ctx.tables = &t;
+            ctx.tally = &tally;
+            ctx.arrayMangas = &r.s.ArrayMangas;
+            ctx.arrayGeneral = &r.s.ArrayGeneral;
+            ctx.rows = &rows;
+            ctx.numCarriles = 2;
+            ctx.seatsPerHeat = 2;
+            ctx.heat = 1;
+            ctx.segment = 0;
+            ctx.run = 1;
+            ctx.totalWord = word;
+            const bool add = c.hand == Hand::Plus;
+            const corrections::LapCorrectionResult res =
+                corrections::applyLapCorrection(QStringLiteral("1"), QStringLiteral("%1").arg(add ? 2 : 1), add, ctx);
+            ASSERT_EQ(res.outcome, corrections::LapCorrectionOutcome::Done);
+            EXPECT_TRUE(res.held);
+            ASSERT_FALSE(res.written.ok());
+            EXPECT_EQ(res.written.error().number, err::DiskFullDb);
+            break;
+        }
+        case Hand::ManualResult: {
+            corrections::ManualEntryContext ctx;
+            ctx.rows = &rows;
+            ctx.arrayMangas = &r.s.ArrayMangas;
+            ctx.arrayClas = &r.s.ArrayClas;
+            ctx.seatsPerHeat = 2;
+            ctx.heat = 1;
+            ctx.segment = 0;
+            ctx.run = 1;
+            ctx.segments = 2;
+            const corrections::ManualEntryResult res = corrections::applyManualEntry({{"1", "7", "", ""}}, ctx);
+            ASSERT_TRUE(res.applied);
+            EXPECT_TRUE(res.held);
+            EXPECT_EQ(res.competitors, std::vector<int64_t>{11});
+            break;
+        }
+        case Hand::RepeatLane:
+            r.t.dialogs->answer(mb::Yes);
+            ASSERT_TRUE(lanes.Command4_Click());
+            break;
+        case Hand::VoidRun: ASSERT_TRUE(lanes.repeatAtStart(1)); break;
+        case Hand::RepeatHeat: {
+            const HandWrite erased = eraseHeatRecords(r.t.app, r.s, liveRun(r.s), 1);
+            EXPECT_TRUE(erased.held());
+            break;
+        }
+        }
+        if (c.hand == Hand::RepeatLane || c.hand == Hand::VoidRun) {
+            ASSERT_EQ(reported.size(), 1u) << "the hold is told";
+            EXPECT_EQ(reported[0].number, err::DiskFullDb);
+        }
+        // The run goes on: a lap of its next run waits behind the change.
+        heldLap(r.s, tally, 11, 1, 1, 2, 70000);
+        EXPECT_EQ(r.s.journal().heldSteps(), 1u) << "the change, whole";
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT MAX(rowid) FROM Historial")).toInt(), before) << "nothing written yet";
+        // What the views show now, and what a heat's load meanwhile folds:
+        // the file and what waits for it, in order.
+        show(tally);
+        const Table2D shown = r.s.ArrayEntre;
+        const std::map<QString, int64_t> held = countsOf(tally);
+        {
+            HeatTally loaded;
+            ASSERT_TRUE(loaded.load(r.db(), 1).ok());
+            r.s.journal().forEachHeld(
+                r.path,
+                [&](const HistorialRow& h) {
+                    loaded.add(TallyRow{h.CodiPilot, h.Manga, h.CambioCarril, h.Carril, h.Run.value_or(0), h.Vuelta,
+                                        h.Tiempo, h.tiempototal});
+                },
+                [&](const JournalStep& step) {
+                    if (step.fold) step.fold(loaded);
+                });
+            EXPECT_EQ(countsOf(loaded), held) << "a heat's load while the change waits";
+        }
+
+        // The disk has room: each entry once, in the order the run made it.
+        Database::failWritesTo(r.path, std::nullopt);
+        ASSERT_TRUE(r.s.journal().flush().ok());
+        EXPECT_FALSE(r.s.journal().waiting());
+        EXPECT_EQ(test::queryRows(r.path, QStringLiteral("SELECT CodiPilot, Carril, Vuelta, Run FROM Historial WHERE "
+                                                         "rowid > %1 ORDER BY rowid")
+                                              .arg(before)),
+                  c.tail);
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE CodiPilot = 11 AND Carril = 1 AND "
+                                          "Manga = 1"))
+                      .toInt(),
+                  c.lane1);
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Historial WHERE Manga = 2")).toInt(), 5)
+            << "another heat stays";
+        // The counts the file gives are those the tally showed while it waited.
+        EXPECT_EQ(countsOf(tally), held);
+        HeatTally fromFile;
+        ASSERT_TRUE(fromFile.load(r.db(), 1).ok());
+        EXPECT_EQ(countsOf(fromFile), held);
+        show(fromFile);
+        EXPECT_EQ(r.s.ArrayEntre, shown) << "the views as the file counts";
+    }
 }
 
 }  // namespace heat_flow_test

@@ -50,8 +50,9 @@ TEST(HeatRepeat, ErasesTheHeatsRecordsOfItsSeatsAndNothingElse)
     ASSERT_TRUE(ensureHeatRunSchema(db).ok());
     ASSERT_TRUE(saveHeatRun(db, StoredHeatRun{2, 1, 3, 3, true, false, false}).ok());
 
-    const Status erased = eraseHeatRecords(f.t.app, f.s, run, 2);
-    ASSERT_TRUE(erased.ok()) << erased.error().description.toStdString();
+    const HandWrite erased = eraseHeatRecords(f.t.app, f.s, run, 2);
+    ASSERT_EQ(erased.fate, StepFate::Written)
+        << (erased.status.ok() ? std::string() : erased.status.error().description.toStdString());
     EXPECT_EQ(column(db, QStringLiteral("SELECT DISTINCT Manga FROM Historial")), QStringList{"1"});
     EXPECT_EQ(column(db, QStringLiteral("SELECT CodiPilot FROM General ORDER BY CodiPilot")), (QStringList{"11", "12"}));
     EXPECT_EQ(column(db, QStringLiteral("SELECT Estado FROM EstadoCarrera ORDER BY Manga")),
@@ -77,7 +78,7 @@ TEST(HeatRepeat, ARaceFileThatIsNotThereErasesNothing)
     f.plan({{1, 11, "A", "a"}, {1, 12, "B", "b"}}, 2);
     const ActiveRun& run = refixRun(f.s, [](RunDefinition& d) { d.raceName = QStringLiteral("Otra"); });
     f.laps(11, 1, 1, 1, 3, 0);
-    EXPECT_FALSE(eraseHeatRecords(f.t.app, f.s, run, 1).ok());
+    EXPECT_FALSE(eraseHeatRecords(f.t.app, f.s, run, 1).kept());
     EXPECT_EQ(column(f.db(), QStringLiteral("SELECT COUNT(*) FROM Historial")), QStringList{"3"});
 }
 

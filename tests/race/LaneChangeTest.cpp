@@ -240,6 +240,33 @@ TEST(LaneChange, UndoReturnsSeatsAndPanelsAndWarnsOnce)
     EXPECT_EQ(h.t.dialogs->shown()[0].icon(), mb::Information);
 }
 
+// Message 7 decides from the run's tally, not from what the lane grid
+// shows: laps the grid has not shown yet still warn, and a grid's stale
+// count of laps the tally no longer has (erased meanwhile) does not.
+TEST(LaneChange, MessageSevenCountsTheTallyNotTheGrid)
+{
+    const QString seven = QStringLiteral("Ya hay tiempos en el próximo carril!!!");
+    {
+        Heat h(4, 0, QStringLiteral("1,2,3,4,"));
+        ASSERT_TRUE(h.flow.Command3_Click());
+        // Seat 0 had laps on lane 1 the grid never showed.
+        h.model.tally.add(TallyRow{101, 1, 0, 1, 1, 3, 5000, 3000});
+        ASSERT_TRUE(h.session.ArrayEntre.isEmptyCell(entre::race::lapsRowOf(0), entre::race::laneColumn(1)));
+        h.t.dialogs->answer(mb::OK);
+        ASSERT_TRUE(h.flow.Command17_Click());
+        ASSERT_EQ(h.t.dialogs->texts(), QStringList{seven});
+    }
+    {
+        Heat h(4, 0, QStringLiteral("1,2,3,4,"));
+        ASSERT_TRUE(h.flow.Command3_Click());
+        // The grid says seat 0 has laps on lane 1; the tally has none.
+        h.session.ArrayEntre.set(entre::race::lapsRowOf(0), entre::race::laneColumn(1), 5);
+        ASSERT_TRUE(h.flow.Command17_Click());
+        EXPECT_TRUE(h.t.dialogs->shown().isEmpty());
+        EXPECT_EQ(h.index(), 0);
+    }
+}
+
 TEST(LaneChange, GroupingsEndTheRotationAtTheGroupSize)
 {
     Heat h(8, 0, kEight);

@@ -116,8 +116,9 @@ size_t HeldLaps::writeHeldLaps(int erasedHeat)
 
 void HeldLaps::heatErased(int manga)
 {
+    // Its laps (not its steps: the erase itself may wait among them).
     const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
-    writer_.forget(file, manga);
+    writer_.forgetRows(file, [manga](const HistorialRow& r) { return r.Manga == manga; });
     showHeldLaps();
 }
 

@@ -12,6 +12,7 @@
 #include "HeatTicket.h"
 #include "HistorialWriter.h"
 #include "LapCorrection.h"
+#include "LapRowWriter.h"
 #include "LaneChange.h"
 #include "LiveClassification.h"
 #include "ManualEntry.h"
@@ -128,49 +129,64 @@ void RunCorrections::showLapCorrection(const QString& prompt, const QString& cap
     execCorrection(masMenos_);
 }
 
-Result<std::shared_ptr<Database>> RunCorrections::correctionDatabase()
+Status RunCorrections::correctionsOpen()
 {
     if (!flows_.heatFlow() || !session_.runActive())
         return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-    // The laps recorded so far are in the file before the manual rows.
-    (void)writer_.flush();
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-    return session_.Carrera->openDatabase();
+    return {};
+}
+
+std::optional<LapRowWriter::Answer> RunCorrections::rowsAnswer(BoxAnswer what)
+{
+    // A box opened with no race heat running applies nowhere.
+    HeatFlow* flow = flows_.heatFlow();
+    if (!flow || !typedFor_) return std::nullopt;
+    return LapRowWriter::boxAnswer(*flow, *typedFor_, what);
+}
+
+void RunCorrections::tellHeld(const Status& written)
+{
+    // The rows wait for the race file's disk, in order with the laps: told
+    // once, as what it is, until the file takes writes again.
+    if (!written.ok()) app_.GravedadError = TrataErrorOnce(app_, written);
 }
 
 corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane, const QString& count, bool add,
                                                              const QString& totalWord)
 {
-    auto db = correctionDatabase();
-    if (!db.ok()) {
+    if (Status open = correctionsOpen(); !open.ok()) {
         corrections::LapCorrectionResult failed;
         failed.outcome = corrections::LapCorrectionOutcome::Failed;
-        failed.status = db.status();
+        failed.status = open;
         return failed;
     }
-    // The heat flow's rule: the box's segment and its run still stand.
-    ActiveRun* run = answerFor(BoxAnswer::Laps);
-    if (!run) {
+    // The heat flow's rule, asked once by the lap rows' writer: the box's
+    // segment and its run still stand; the rows go there.
+    const std::optional<LapRowWriter::Answer> answer = rowsAnswer(BoxAnswer::Laps);
+    if (!answer) {
         corrections::LapCorrectionResult refused;
         refused.outcome = corrections::LapCorrectionOutcome::Refused;
         return refused;
     }
+    ActiveRun* run = answer->run;
     const BoxTicket& typed = *typedFor_;
     const bool quick = run->quick();
     const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    LapRowWriter rows(writer_, heat->tally);
     corrections::LapCorrectionContext ctx;
     ctx.tables = &heat->tables;
     ctx.tally = &heat->tally;
     ctx.arrayMangas = &session_.ArrayMangas;
     ctx.arrayGeneral = &session_.ArrayGeneral;
-    ctx.db = db->get();
+    ctx.rows = &rows;
     ctx.summary = quick ? nullptr : &summary_;
     ctx.numCarriles = run->NumCarriles();
     ctx.seatsPerHeat = run->definition().seatsPerHeat();
     ctx.quick = quick;
-    ctx.heat = typed.heat.manga;
-    ctx.segment = typed.heat.segment;
-    if (typed.segmentRun != 0) ctx.run = typed.segmentRun;
+    ctx.heat = answer->stamp.manga;
+    ctx.segment = answer->stamp.segment;
+    ctx.run = answer->stamp.run;
     ctx.totalWord = totalWord;
     ctx.runningSegment = run->CambioCarrilEnCurso();
     ctx.standingsSegment = standingsSegment(*run);
@@ -181,6 +197,7 @@ corrections::LapCorrectionResult RunCorrections::correctLaps(const QString& lane
     // meanwhile; the tally shows every seat as they count then.
     ctx.typedClas = &typed.seats;
     corrections::LapCorrectionResult r = corrections::applyLapCorrection(lane, count, add, ctx);
+    if (r.outcome == corrections::LapCorrectionOutcome::Done) tellHeld(r.written);
     // The seats moved since: the whole grid was redrawn.
     if (r.outcome == corrections::LapCorrectionOutcome::Done && movedSinceTyped(*run)) r.seat = -1;
     return r;
@@ -212,46 +229,55 @@ void RunCorrections::showManualEntry()
 
 corrections::ManualEntryResult RunCorrections::applyManualEntry(const std::vector<corrections::ManualLane>& entries)
 {
-    auto db = correctionDatabase();
-    if (!db.ok()) {
+    if (Status open = correctionsOpen(); !open.ok()) {
         corrections::ManualEntryResult failed;
-        failed.status = db.status();
+        failed.status = open;
         return failed;
     }
-    // The heat flow's rule: the box's segment and its run still stand, and
-    // the counter has sent no lap on it since the result was typed.
-    const ActiveRun* run = answerFor(BoxAnswer::Result);
-    if (!run) {
+    // The heat flow's rule, asked once by the lap rows' writer: the box's
+    // segment and its run still stand, and the counter has sent no lap on it
+    // since the result was typed.
+    const std::optional<LapRowWriter::Answer> answer = rowsAnswer(BoxAnswer::Result);
+    if (!answer) {
         corrections::ManualEntryResult refused;
         refused.refused = true;
         return refused;
     }
+    const ActiveRun* run = answer->run;
     const BoxTicket& typed = *typedFor_;
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    LapRowWriter rows(writer_, heat->tally);
     corrections::ManualEntryContext ctx;
-    ctx.db = db->get();
+    ctx.rows = &rows;
     ctx.arrayMangas = &session_.ArrayMangas;
     // The lanes typed are those of the segment the box was opened for.
     ctx.arrayClas = &typed.seats;
     ctx.seatsPerHeat = run->definition().seatsPerHeat();
-    ctx.heat = typed.heat.manga;
-    ctx.segment = typed.heat.segment;
-    if (typed.segmentRun != 0) ctx.run = typed.segmentRun;
+    ctx.heat = answer->stamp.manga;
+    ctx.segment = answer->stamp.segment;
+    ctx.run = answer->stamp.run;
     ctx.segments = LaneRotationIndex::limitOf(*run);
     ctx.teamDriver = teamDriverOfRun();
     corrections::ManualEntryResult r = corrections::applyManualEntry(entries, ctx);
     if (!r.applied) return r;
-    if (Status st = reloadHeatAtSegment(); !st.ok()) r.status = st;
+    tellHeld(r.written);
+    showResultCounts();
     return r;
 }
 
-Status RunCorrections::reloadHeatAtSegment()
+void RunCorrections::showResultCounts()
 {
-    // The heat again from the file, back at the same lane segment.
+    // The tally folded the result: the heat's seats show it as they stand,
+    // their ranking keys as a heat's load leaves them, and the standings
+    // count it.
     const ActiveRun* run = session_.activeRun();
-    if (!run) return Status::fail(err::InvalidProcedure, QStringLiteral("No heat is running"));
-    const int segment = run->CambioCarrilEnCurso();
-    if (Status st = heat_.loadHeat(run->MangaEnCurso()); !st.ok()) return st;
-    restoreSegment(segment);
+    HeatFlow* flow = flows_.heatFlow();
+    if (!run || !flow) return;
+    const std::shared_ptr<RaceHeat> heat = raceHeatOf(session_);
+    showHeatCounts(heat->tables, heat->tally, heatSeatCodes(session_.ArrayMangas, *run, run->MangaEnCurso()),
+                   HeatShown{run->MangaEnCurso(), run->NumCarriles(), run->CambioCarrilEnCurso(), flow->model().mensaje(16)},
+                   true);
+    flow->model().notifyChanged();
     // The classification as the lanes stand: after the rotation's last lane
     // change (index -1) the lanes still show the last segment, and the
     // standings count every segment of the heat, as they did before.
@@ -260,7 +286,6 @@ Status RunCorrections::reloadHeatAtSegment()
     classification_.CarregaGen(index < 0 ? std::max(segments - 1, 0) : index);
     // The heat's positions and the standings' marks as the laps left them.
     app_.run.ClasificacionCambiada = true;
-    return {};
 }
 
 void RunCorrections::restoreSegment(int segment)

@@ -13,6 +13,7 @@
 // race screen's heat services. One instance per workspace, made by Program.
 #include "ErrorInfo.h"
 #include "HeatTicket.h"
+#include "LapRowWriter.h"
 #include "RaceSeams.h"
 #include "RaceSession.h"
 #include "RunRoles.h"
@@ -75,20 +76,27 @@ public:
     void restoreSegment(int segment) override;
 
 private:
-    // The race file for a correction, once a heat runs and the held laps are in.
-    Result<std::shared_ptr<Database>> correctionDatabase();
+    // A correction's rows have a heat to go to and a race file.
+    Status correctionsOpen();
+    // The open box's answer of kind `what`, through the lap rows' writer,
+    // which asks the heat flow's rule once: the run and where the rows go;
+    // none when it no longer applies (the operator was told).
+    std::optional<LapRowWriter::Answer> rowsAnswer(BoxAnswer what);
+    // The rows wait for the race file's disk (or an earlier entry failed):
+    // told once.
+    void tellHeld(const Status& written);
     // The run's driver of a team, for the corrections of a team race; unset
     // in another race.
     std::function<int64_t(int64_t)> teamDriverOfRun();
     void report(const Status& s);
     // GravaOK(False): the chosen driver now drives his team.
     Status changeDriver(const std::optional<corrections::ChosenDriver>& driver, bool reattribute);
-    // The manual entry: the rows, the heat reloaded, the segment restored.
+    // The manual entry: the rows, folded into the tally, and what shows it.
     corrections::ManualEntryResult applyManualEntry(const std::vector<corrections::ManualLane>& entries);
+    // The heat's seats and the standings as the tally counts after a
+    // lane's result.
+    void showResultCounts();
     corrections::LapCorrectionResult correctLaps(const QString& lane, const QString& count, bool add, const QString& totalWord);
-    // The reload of the heat from the race file after rows were written for
-    // an earlier segment than the running one, back at the running one.
-    Status reloadHeatAtSegment();
     QWidget* parentForWindow() const { return screens_.parentForWindow(); }
     void own(QWidget* w) { screens_.own(w); }
     iface::frmInter32* inter32() const { return screens_.inter32(); }

@@ -70,36 +70,15 @@ void RaceHeatRun::addObserver(RaceHeatObserver* o) { observers_.add(o); }
 
 void RaceHeatRun::removeObserver(RaceHeatObserver* o) { observers_.remove(o); }
 
-namespace {
-// The run whose laps a start now would make void: an aborted run, or one
-// the program was stopped in.
-int runVoidAtStart(const ActiveRun* run)
-{
-    if (!run) return 0;
-    return run->stage().voidRun() != 0 ? run->stage().voidRun() : run->stage().interruptedRun();
-}
-}  // namespace
-
-void RaceHeatRun::forgetVoidRun(int manga, int voidRun)
-{
-    if (voidRun > 0 && session_.Carrera) writer_.forgetRun(session_.Carrera->DatabaseName(), manga, voidRun);
-}
-
 Status RaceHeatRun::onPhase(const link::PhaseEvent& e)
 {
     // The rows held back are written first, so the observers see what is
     // still held.
     Status st;
     if (e.phase == link::Phase::FaseFinCarrera || e.phase == link::Phase::FaseAbortada) st = writer_.flush();
-    const ActiveRun* before = session_.activeRun();
-    const int voidRun = e.phase == link::Phase::Fase1 ? runVoidAtStart(before) : 0;
-    const int manga = before ? before->MangaEnCurso() : 0;
-    // A start that runs an aborted segment again erases the aborted run's
-    // rows: its laps still held go first, before the flow's stored state
-    // writes what the journal holds.
-    forgetVoidRun(manga, voidRun);
     // The heat's flow moves the run first (and erases a void run's rows at
-    // a start); the windows draw what it left.
+    // a start, through the lap rows' writer, with its laps still held); the
+    // windows draw what it left.
     if (flow_) flow_->counterPhase(static_cast<uint8_t>(e.phase));
     observers_.forEach([&](RaceHeatObserver* o) { o->racePhase(e); });
     return st;
@@ -109,15 +88,7 @@ Status RaceHeatRun::onLap(const link::LapEvent& e)
 {
     // A lap with no start seen starts the segment (or goes on with the run
     // the heat was left in) before it is counted.
-    if (flow_) {
-        const ActiveRun* before = session_.activeRun();
-        const int voidRun = runVoidAtStart(before);
-        const int runBefore = before ? before->stage().run() : 0;
-        const int manga = before ? before->MangaEnCurso() : 0;
-        flow_->lapComing();
-        const ActiveRun* now = session_.activeRun();
-        if (now && now->stage().run() != runBefore && now->stage().voidRun() == 0) forgetVoidRun(manga, voidRun);
-    }
+    if (flow_) flow_->lapComing();
     RaceLap lap;
     lap.event = e;
     const Status st = apply(e, lap);

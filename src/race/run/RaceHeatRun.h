@@ -120,8 +120,6 @@ public:
     const RaceLap& lastLap() const { return last_; }
 
 private:
-    // The laps of run `voidRun` still held go with the run, void as they are.
-    void forgetVoidRun(int manga, int voidRun);
     // The steps of a lap, in their order.
     struct LapCells;
     Status apply(const link::LapEvent& e, RaceLap& lap);
