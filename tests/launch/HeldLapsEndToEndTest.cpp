@@ -593,9 +593,14 @@ TEST(HeldLapsEndToEnd, AStartWithWritesStillHeldIsRefusedUntilTheyAreStored)
         const QString file = QDir::toNativeSeparators(QFileInfo(r.path).absoluteFilePath());
         EXPECT_TRUE(r.shown().first().startsWith(
             idioma == Arvendo::English
-                ? QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: 12)").arg(file)
-                : QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: 12)")
-                      .arg(file)))
+                ? QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: 12; other "
+                                 "records waiting: %2)")
+                      .arg(file)
+                      .arg(r.held->historial().heldSteps())
+                : QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: 12; "
+                                 "otros datos pendientes: %2)")
+                      .arg(file)
+                      .arg(r.held->historial().heldSteps())))
             << r.shown().first().toStdString();
         r.t.dialogs->clear();
 
