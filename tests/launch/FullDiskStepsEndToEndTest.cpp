@@ -36,7 +36,10 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 // This file's own names, apart from those of the files compiled with it.
 namespace full_disk_steps_end_to_end_test {
@@ -323,6 +326,8 @@ private:
             if (s == Step::NextHeat) {
                 diskFills();
                 r().tool("sigmanga");
+                // The next heat is loaded; what it writes waits.
+                ASSERT_EQ(now().MangaEnCurso(), 2) << "\"Siguiente Manga\" on the full disk: " << boxes().toStdString();
                 manga_ = 2;
                 seg_ = 0;
             }
