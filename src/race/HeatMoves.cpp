@@ -19,6 +19,8 @@ bool heatExists(int manga, int lanes, int additional, int passes, int planRows, 
 Status setMangaActual(RaceSession& session, int manga)
 {
     if (!session.Config) return Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
+    // A file that cannot be opened at all is told as the Config's.
+    if (Result<std::shared_ptr<Database>> db = session.Config->openDatabase(); !db.ok()) return db.status();
     // No heat's rows: a heat erased meanwhile does not take it with it.
     JournalStep step;
     step.what = QStringLiteral("Config");
