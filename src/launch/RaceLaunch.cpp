@@ -144,17 +144,21 @@ std::optional<QString> heldWritesRefusal(Arvendo& app, RaceSession& session)
     if (!journal.waiting()) return std::nullopt;
     const QString file = QDir::toNativeSeparators(QFileInfo(journal.waitingFile()).absoluteFilePath());
     const QString laps = QString::number(journal.held());
+    // The heat's other writes (its record, its finish, its result).
+    const QString steps = QString::number(journal.heldSteps());
     if (app.Idioma == Arvendo::English)
-        return QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: %2): the "
+        return QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: %2; other "
+                              "records waiting: %3): the "
                               "file or its disk does not take it.\n\nThe heat has not been started: it would go on "
                               "from a state the file does not hold. Free space on the disk (or make the file "
                               "writable) and start it again: what waits is stored first.")
-            .arg(file, laps);
-    return QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: %2): el "
+            .arg(file, laps, steps);
+    return QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: %2; otros "
+                          "datos pendientes: %3): el "
                           "archivo o su disco no lo admiten.\n\nLa manga no se ha iniciado: seguiría desde un estado "
                           "que el archivo no tiene. Libere espacio en el disco (o permita escribir en el archivo) e "
                           "iníciela de nuevo: lo pendiente se grabará primero.")
-        .arg(file, laps);
+        .arg(file, laps, steps);
 }
 
 InterfaceScreen raceInterfaceScreen(int lanes, CounterModel model)

@@ -378,7 +378,7 @@ bool HeatFlow::mayLeaveHeat(int erasedHeat)
         reportMissing("HeatHeldLaps");
         return true;
     }
-    return goOnWithHeldLaps(app_, held->writeHeldLaps(erasedHeat), model_->mensaje(21));
+    return goOnWithHeldWrites(app_, held->writeHeldLaps(erasedHeat), model_->mensaje(21), model_->mensaje(25));
 }
 
 void HeatFlow::repeatHeat()

@@ -4,6 +4,7 @@
 #include "DataControl.h"
 #include "Database.h"
 #include "HeatTicket.h"
+#include "HistorialWriter.h"
 #include "RaceSession.h"
 
 #include <algorithm>
@@ -18,16 +19,23 @@ bool heatExists(int manga, int lanes, int additional, int passes, int planRows, 
 Status setMangaActual(RaceSession& session, int manga)
 {
     if (!session.Config) return Status::fail(err::NoCurrentRecord, QStringLiteral("No race file is open."));
-    Result<std::shared_ptr<Database>> db = session.Config->openDatabase();
-    if (!db.ok()) return db.status();
-    if (Status s = (*db)->exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {manga}); !s.ok()) return s;
-    auto rows = (*db)->scalar(QStringLiteral("SELECT COUNT(*) FROM Config WHERE mangaactual = ?"), {manga});
-    if (!rows.ok()) return rows.status();
-    if (rows->toInt() == 0)
-        return Status::fail(err::NoCurrentRecord, QStringLiteral("The race file has no Config row."));
+    // A file that cannot be opened at all is told as the Config's.
+    if (Result<std::shared_ptr<Database>> db = session.Config->openDatabase(); !db.ok()) return db.status();
+    // No heat's rows: a heat erased meanwhile does not take it with it.
+    JournalStep step;
+    step.what = QStringLiteral("Config");
+    step.write = [manga](Database& db) -> Status {
+        if (Status s = db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {manga}); !s.ok()) return s;
+        auto rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Config WHERE mangaactual = ?"), {manga});
+        if (!rows.ok()) return rows.status();
+        if (rows->toInt() == 0)
+            return Status::fail(err::NoCurrentRecord, QStringLiteral("The race file has no Config row."));
+        return {};
+    };
+    const Status stored = session.journal().writeStep(std::move(step));
     // The data control shows the stored value from now on.
     (void)session.Config->Refresh();
-    return {};
+    return stored;
 }
 
 int heatLapsWithoutResult(Database& db, int manga)
@@ -61,10 +69,13 @@ bool HeatMoves::moveTo(int manga)
     if (!answers_.commandGoesAhead()) return false;
     const Status stored = setMangaActual(session_, manga);
     if (!stored.ok()) {
-        // The heat stays where the race file says it is: a launch reads
-        // mangaactual, so the screen must not run a heat the file does not name.
         if (hooks.report) hooks.report(stored.error());
-        return false;
+        // Refused for good, the heat stays where the race file says it is:
+        // a launch reads mangaactual, so the screen must not run a heat the
+        // file does not name. Held by the file or its disk, the move waits
+        // in the journal with the heat's record after it, and no launch
+        // reads the file before they are written.
+        if (!HistorialWriter::passingFault(stored.error())) return false;
     }
     // The questions above may have ended the run.
     ActiveRun* run = session_.activeRun();

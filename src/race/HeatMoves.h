@@ -24,7 +24,10 @@ bool heatExists(int manga, int lanes, int additional, int passes, int planRows, 
 // it (its coma was never accepted); 0 when it has none or has its result.
 int heatLapsWithoutResult(Database& db, int manga);
 
-// Config.mangaactual of the race file = `manga`, through a bound update.
+// Config.mangaactual of the race file = `manga`, through a bound update, as
+// a step of the session's journal: after the entries still held, and held
+// with them while the file or its disk refuses it (the failure is returned
+// all the same; HistorialWriter::passingFault tells that it waits).
 Status setMangaActual(RaceSession& session, int manga);
 
 struct HeatMoveHooks {

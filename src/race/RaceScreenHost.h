@@ -88,14 +88,15 @@ public:
     virtual void showManualEntry() = 0;
 };
 
-// The laps the race file has not taken yet.
+// The laps (and the heat's other writes) the race file has not taken yet.
 class HeatHeldLaps {
 public:
     virtual ~HeatHeldLaps() = default;
-    // Writes the held laps again, in the order they came, and returns how
-    // many are still held, not counting those of heat `erasedHeat` of the
-    // race file (0: none), which are erased with that heat.
-    virtual size_t writeHeldLaps(int erasedHeat) = 0;
+    // Writes the held laps and steps again, in the order they came, and
+    // returns how many are still held, not counting those of heat
+    // `erasedHeat` of the race file (0: none), which are erased with that
+    // heat.
+    virtual HeldWrites writeHeldLaps(int erasedHeat) = 0;
     // The records of heat `manga` were erased from the race file: its laps
     // still held go with them.
     virtual void heatErased(int manga) = 0;

@@ -280,4 +280,13 @@ bool goOnWithHeldLaps(Arvendo& app, size_t held, const QString& question)
                    mb::YesNo | mb::Exclamation | mb::DefaultButton2) == mb::Yes;
 }
 
+bool goOnWithHeldWrites(Arvendo& app, HeldWrites held, const QString& lapsQuestion, const QString& writesQuestion)
+{
+    if (held.steps == 0) return goOnWithHeldLaps(app, held.laps, lapsQuestion);
+    return app.ask(QString(writesQuestion)
+                       .replace(QStringLiteral("%1"), QString::number(held.laps))
+                       .replace(QStringLiteral("%2"), QString::number(held.steps)),
+                   mb::YesNo | mb::Exclamation | mb::DefaultButton2) == mb::Yes;
+}
+
 }  // namespace vk

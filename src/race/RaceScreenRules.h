@@ -137,5 +137,17 @@ QString heldLapsCaption(const QString& words, size_t held);
 // True when he goes on, false when he stays; nothing is asked while none is
 // held.
 bool goOnWithHeldLaps(Arvendo& app, size_t held, const QString& question);
+// What waits to be written in the race file: lap rows, and the heat's other
+// writes (its record with the Config fields that follow it, its finish, its
+// result in General).
+struct HeldWrites {
+    size_t laps = 0;
+    size_t steps = 0;
+    bool operator==(const HeldWrites&) const = default;
+};
+// The same before leaving `held` behind: with laps alone waiting,
+// `lapsQuestion` (%1 the laps); with other writes waiting too,
+// `writesQuestion` (%1 the laps, %2 the other writes).
+bool goOnWithHeldWrites(Arvendo& app, HeldWrites held, const QString& lapsQuestion, const QString& writesQuestion);
 
 }  // namespace vk

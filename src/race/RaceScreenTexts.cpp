@@ -124,6 +124,35 @@ const LanguageTable& raceScreenTexts()
                             "archivo de su carrera ya no se puede abrir o hay demasiadas vueltas pendientes."),
              QStringLiteral("Counted laps that could not be stored have been lost (%1 so far): their race file can no "
                             "longer be opened, or too many laps are waiting.")},
+            // Other writes of the heat than its laps wait too (its record,
+            // its finish, its result): the same questions, counting both
+            // (%1 the laps, %2 the other writes).
+            {QStringLiteral("Mensajes:25"),
+             QStringLiteral("Lo que la carrera hizo no se ha podido grabar en el archivo de la carrera: vueltas "
+                            "pendientes: %1; otros datos pendientes (el estado de la manga, su resultado): %2.") +
+                 crlf +
+                 QStringLiteral("Siguen en memoria mientras el programa esté abierto y se grabarán en cuanto el disco "
+                                "los admita. Libere espacio en el disco y vuelva a intentarlo para conservarlos.") +
+                 crlf + QStringLiteral("¿Quiere continuar de todos modos?"),
+             QStringLiteral("What the race did could not be stored in the race file: laps waiting: %1; other records "
+                            "waiting (the heat's state, its result): %2.") +
+                 crlf +
+                 QStringLiteral("They are kept in memory while the program is open and stored as soon as the disk "
+                                "takes them. Free space on the disk and try again to keep them.") +
+                 crlf + QStringLiteral("Do you want to go on anyway?")},
+            {QStringLiteral("Mensajes:26"),
+             QStringLiteral("Lo que la carrera hizo no se ha podido grabar en el archivo de la carrera: vueltas "
+                            "pendientes: %1; otros datos pendientes (el estado de la manga, su resultado): %2.") +
+                 crlf +
+                 QStringLiteral("Si cierra el programa se perderán. Libere espacio en el disco y vuelva a intentarlo "
+                                "para conservarlos.") +
+                 crlf + QStringLiteral("¿Quiere cerrar de todos modos?"),
+             QStringLiteral("What the race did could not be stored in the race file: laps waiting: %1; other records "
+                            "waiting (the heat's state, its result): %2.") +
+                 crlf +
+                 QStringLiteral("They are lost if the program closes. Free space on the disk and try again to keep "
+                                "them.") +
+                 crlf + QStringLiteral("Do you want to close anyway?")},
             // Leaving a heat whose laps have no result (%1 the heat).
             {QStringLiteral("Mensajes:24"),
              QStringLiteral("La manga %1 tiene vueltas grabadas pero no su resultado: su coma no se ha aceptado, y "

@@ -9,7 +9,7 @@ namespace vk {
 
 // Entries of the race screen's message table (indexes 0 to 25; 20 to 22 are
 // the laps the race file has not taken yet).
-constexpr int kRaceScreenMessages = 26;
+constexpr int kRaceScreenMessages = 27;
 
 // The captions and messages in both languages (keys as in Texts.h; the
 // toolbar tools are actions named by their identifiers).

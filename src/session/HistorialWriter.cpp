@@ -106,6 +106,12 @@ size_t HistorialWriter::heldOf(const QString& file, int manga) const
     }));
 }
 
+size_t HistorialWriter::heldStepsOf(const QString& file, int manga) const
+{
+    return size_t(std::count_if(held_.begin(), held_.end(),
+                                [&](const Held& h) { return h.step && h.step->manga == manga && h.file == file; }));
+}
+
 size_t HistorialWriter::forget(const QString& file, int manga)
 {
     const size_t before = held();

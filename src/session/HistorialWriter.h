@@ -130,6 +130,8 @@ public:
     void setMaxHeld(size_t n) { maxHeld_ = n; }
     // The held race rows of heat `manga` meant for the file `file`.
     size_t heldOf(const QString& file, int manga) const;
+    // The held steps of heat `manga` meant for the file `file`.
+    size_t heldStepsOf(const QString& file, int manga) const;
     // Those rows, and the steps of that heat, are let go: their heat was
     // erased from the file, and written later they would count in the heat
     // run again. Returns how many rows.

@@ -222,11 +222,15 @@ TEST(HeldLapsEndToEnd, TheRetryTimerWritesTheHeldLapsAndLeavingWithLapsHeldAsks)
         EXPECT_TRUE(screen.isVisible());
         EXPECT_FALSE(screen.unloading());
         ASSERT_EQ(r.shown().size(), 2) << r.shown().join('|').toStdString();
+        // The laps and the heat's end that wait with them.
         EXPECT_TRUE(r.shown().last().startsWith(idioma == Arvendo::Castellano
-                                                    ? QStringLiteral("Vueltas contadas que no se han podido grabar en el "
-                                                                     "archivo de la carrera: 8.")
-                                                    : QStringLiteral("Counted laps that could not be stored in the race "
-                                                                     "file: 8.")))
+                                                    ? QStringLiteral("Lo que la carrera hizo no se ha podido grabar en el "
+                                                                     "archivo de la carrera: vueltas pendientes: 8; otros "
+                                                                     "datos pendientes (el estado de la manga, su "
+                                                                     "resultado): 1.")
+                                                    : QStringLiteral("What the race did could not be stored in the race "
+                                                                     "file: laps waiting: 8; other records waiting (the "
+                                                                     "heat's state, its result): 1.")))
             << r.shown().last().toStdString();
         EXPECT_EQ(r.held->historial().held(), 8u);
         EXPECT_EQ(r.counted(), 12);
@@ -268,7 +272,7 @@ TEST(HeldLapsEndToEnd, TheNextHeatWithLapsStillHeldAsksFirst)
     EXPECT_EQ(r.value(QStringLiteral("SELECT mangaactual FROM Config")).toInt(), 1);
     const QStringList boxes = r.shown();
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.first().contains(QStringLiteral(": 8."))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("vueltas pendientes: 8;"))) << boxes.first().toStdString();
     // The classification of the heat it stays on meets the full disk too.
     for (int i = 1; i < boxes.size(); ++i) EXPECT_EQ(boxes[i], r.diskFullReport());
     EXPECT_EQ(r.counted(), 8);
@@ -390,7 +394,8 @@ TEST(HeldLapsEndToEnd, ClosingTheProgramWithLapsStillHeldAsks)
     EXPECT_FALSE(r.w->Form_QueryUnload());
     ASSERT_EQ(r.shown().size(), 1);
     EXPECT_TRUE(r.shown().first().startsWith(
-        QStringLiteral("Vueltas contadas que no se han podido grabar en el archivo de la carrera: 4.\r\n"
+        QStringLiteral("Lo que la carrera hizo no se ha podido grabar en el archivo de la carrera: vueltas pendientes: 4; "
+                       "otros datos pendientes (el estado de la manga, su resultado): 1.\r\n"
                        "Si cierra el programa se perderán.")))
         << r.shown().first().toStdString();
     EXPECT_EQ(r.held->historial().held(), 4u);
@@ -627,9 +632,14 @@ TEST(HeldLapsEndToEnd, AStartWithWritesStillHeldIsRefusedUntilTheyAreStored)
         const QString file = QDir::toNativeSeparators(QFileInfo(r.path).absoluteFilePath());
         EXPECT_TRUE(r.shown().first().startsWith(
             idioma == Arvendo::English
-                ? QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: 12)").arg(file)
-                : QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: 12)")
-                      .arg(file)))
+                ? QStringLiteral("What the race did has not been stored in the file '%1' yet (laps waiting: 12; other "
+                                 "records waiting: %2)")
+                      .arg(file)
+                      .arg(r.held->historial().heldSteps())
+                : QStringLiteral("Lo que la carrera hizo aún no se ha grabado en el archivo '%1' (vueltas pendientes: 12; "
+                                 "otros datos pendientes: %2)")
+                      .arg(file)
+                      .arg(r.held->historial().heldSteps())))
             << r.shown().first().toStdString();
         r.t.dialogs->clear();
 

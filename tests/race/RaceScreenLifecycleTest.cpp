@@ -82,10 +82,10 @@ struct RecordingHost : WorkspaceMessages, RaceScreenHost, RaceScreenWindows, Rac
     // try; the tries (the heat whose laps go with it) and the erased heats.
     size_t held = 0;
     std::vector<int> heldTries, erasedHeats;
-    size_t writeHeldLaps(int erasedHeat) override
+    HeldWrites writeHeldLaps(int erasedHeat) override
     {
         heldTries.push_back(erasedHeat);
-        return held;
+        return {held, 0};
     }
     void heatErased(int manga) override { erasedHeats.push_back(manga); }
 };

@@ -37,8 +37,8 @@ bool HeldLaps::mayCloseWorkspace()
 {
     if (writer_.waiting()) (void)writer_.flush();
     showHeldLaps();
-    const QString question = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages).value(22);
-    return goOnWithHeldLaps(app_, writer_.held(), question);
+    const QStringList texts = raceScreenTexts().mensajes(app_.Idioma, kRaceScreenMessages);
+    return goOnWithHeldWrites(app_, {writer_.held(), writer_.heldSteps()}, texts.value(22), texts.value(26));
 }
 
 void HeldLaps::retryHeldLaps()
@@ -103,15 +103,16 @@ void HeldLaps::tellLoss()
     showHeldLaps();
 }
 
-size_t HeldLaps::writeHeldLaps(int erasedHeat)
+HeldWrites HeldLaps::writeHeldLaps(int erasedHeat)
 {
     // The workspace's close has tried them and asked about them already.
-    if (closingWithWorkspace_) return 0;
+    if (closingWithWorkspace_) return {};
     if (writer_.waiting()) (void)writer_.flush();
     showHeldLaps();
     const QString file = session_.Carrera ? session_.Carrera->DatabaseName() : QString();
     const size_t erased = erasedHeat > 0 ? writer_.heldOf(file, erasedHeat) : 0;
-    return writer_.held() - erased;
+    const size_t erasedSteps = erasedHeat > 0 ? writer_.heldStepsOf(file, erasedHeat) : 0;
+    return {writer_.held() - erased, writer_.heldSteps() - erasedSteps};
 }
 
 void HeldLaps::heatErased(int manga)

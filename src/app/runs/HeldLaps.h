@@ -34,9 +34,10 @@ public:
     HeldLaps(Arvendo& app, RaceSession& session, HistorialWriter& writer, LapScreens& screens, link::LapCounterLink& link);
     ~HeldLaps() override;
 
-    // WorkspaceCloseGuard: the workspace closes: laps the race file has not
-    // taken yet are tried once more, and the operator is asked (message 22
-    // of the race screen) while some still wait.
+    // WorkspaceCloseGuard: the workspace closes: laps and steps the race
+    // file has not taken yet are tried once more, and the operator is asked
+    // (message 22 of the race screen, 26 when steps wait) while some still
+    // wait.
     bool mayCloseWorkspace() override;
     void setClosingWithWorkspace(bool on) override { closingWithWorkspace_ = on; }
 
@@ -44,11 +45,11 @@ public:
     // timer on while laps are held.
     void showHeldLaps() override;
 
-    // HeatHeldLaps, for the race screen: writes the held laps again, in the
-    // order they came, and returns how many are still held, not counting
-    // those of heat `erasedHeat` of the race file (0: none), which are
-    // erased with that heat.
-    size_t writeHeldLaps(int erasedHeat) override;
+    // HeatHeldLaps, for the race screen: writes the held laps and steps
+    // again, in the order they came, and returns how many are still held,
+    // not counting those of heat `erasedHeat` of the race file (0: none),
+    // which are erased with that heat.
+    HeldWrites writeHeldLaps(int erasedHeat) override;
     // The records of heat `manga` were erased from the race file: its laps
     // still held go with them.
     void heatErased(int manga) override;
