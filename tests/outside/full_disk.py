@@ -36,11 +36,8 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
 import a11y
-import counter_pty
 import repeat_and_leave as ral
 import stored_state as ss
 from repeat_and_leave import Failed
@@ -392,31 +389,8 @@ def main():
         args += (["--shots", os.path.abspath(a.shots)] if a.shots else [])
         args += (["--keep", os.path.abspath(a.keep)] if a.keep else [])
         return subprocess.run(args, env=dict(os.environ, OUTSIDE_SESSION="1")).returncode
-    if not a11y.wait_for_display(60 * SLOW):
-        print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
-        return 1
-    top = tempfile.mkdtemp(prefix="velkor-disk.")
-    why = counter_pty.check_against_lapsim(os.path.join(build, "lapsim"), top)
-    if why:
-        print(why, flush=True)
-        return 1
-    listener = a11y.Listener()
-    failures = runs = 0
-    try:
-        for name in names:
-            for language in (["es", "en"] if a.language == "both" else [a.language or CASES[name][1]]):
-                started = time.monotonic()
-                faults, seen = attempt(build, top, name, language, listener, a.keep, a.shots)
-                verdict = "ok" if not faults else "FAILED: " + "; ".join(faults)
-                print("%s %s: %s (%.0f s)" % (name, language, verdict, time.monotonic() - started), flush=True)
-                for s in seen:
-                    print("    " + s, flush=True)
-                failures += bool(faults)
-                runs += 1
-    finally:
-        shutil.rmtree(top, ignore_errors=True)
-    print("%d passed, %d failed" % (runs - failures, failures), flush=True)
-    return 1 if failures else 0
+    return ss.run_attempts(build, names, lambda name: CASES[name][1], a.language, attempt, "velkor-disk.", a.keep,
+                           a.shots)
 
 
 if __name__ == "__main__":

@@ -717,10 +717,21 @@ def main():
         if theirs:
             rc |= as_nobody(rest, theirs, shots, keep)
         return 1 if rc else 0
+    return run_attempts(build, names, lambda name: CASES[name][1], a.language, attempt, "velkor-stored.", a.keep,
+                        a.shots)
+
+
+def run_attempts(build, names, language_of, language, attempt, prefix, keep, shots):
+    """Inside the session: each case `name` once in its own language
+    (language_of(name)), or in `language` ("es", "en" or "both"), through
+    attempt(build, top, name, language, listener, keep, shots), which
+    returns its faults and what was seen. Prints one line per case and
+    language, what was seen, and a last line "N passed, N failed"; returns
+    the exit code."""
     if not a11y.wait_for_display(60 * SLOW):
         print("the display %s never took a client" % os.environ.get("DISPLAY"), flush=True)
         return 1
-    top = tempfile.mkdtemp(prefix="velkor-stored.")
+    top = tempfile.mkdtemp(prefix=prefix)
     why = counter_pty.check_against_lapsim(os.path.join(build, "lapsim"), top)
     if why:
         print(why, flush=True)
@@ -729,11 +740,11 @@ def main():
     failures = runs = 0
     try:
         for name in names:
-            for language in (["es", "en"] if a.language == "both" else [a.language or CASES[name][1]]):
+            for lang in (["es", "en"] if language == "both" else [language or language_of(name)]):
                 started = time.monotonic()
-                faults, seen = attempt(build, top, name, language, listener, a.keep, a.shots)
+                faults, seen = attempt(build, top, name, lang, listener, keep, shots)
                 verdict = "ok" if not faults else "FAILED: " + "; ".join(faults)
-                print("%s %s: %s (%.0f s)" % (name, language, verdict, time.monotonic() - started), flush=True)
+                print("%s %s: %s (%.0f s)" % (name, lang, verdict, time.monotonic() - started), flush=True)
                 for s in seen:
                     print("    " + s, flush=True)
                 failures += bool(faults)
