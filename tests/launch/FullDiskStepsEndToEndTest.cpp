@@ -687,11 +687,6 @@ class FullDiskSteps : public ::testing::TestWithParam<Row> {};
 
 TEST_P(FullDiskSteps, EveryLapStoredOnceAndEveryCountEqualsTheFile)
 {
-    // "Repetir carril"'s erase of the aborted run is not a step of the
-    // journal yet: refused by the full disk it is lost, and the segment's
-    // rerun lands beside the void run's laps (its lap numbers twice).
-    if (GetParam().step == Step::AbortYes && !qEnvironmentVariableIsSet("VELKOR_FULL_DISK_ALL"))
-        GTEST_SKIP() << "the void run's erase on a full disk waits for its journal step";
     RowRun(GetParam()).run();
 }
 
