@@ -274,11 +274,15 @@ TEST(ReadOnlyRaceFile, LapsCountedWhileTheFileIsReadOnlyAreHeldAndStoredOnceItCa
         EXPECT_EQ(r.stored(), r.fed);
         EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 
-        // The file took the laps: when it refuses them again, that is told
-        // again (once the lap's own failure has been told in this run, by the
-        // next step that meets it: here the end of the segment).
+        // The file took every lap for a minute: when it refuses them again,
+        // that is told again (once the lap's own failure has been told in
+        // this run, by the next step that meets it: here the end of the
+        // segment).
+        test::runFor(r.t, HeldLaps::kWritableAgainMs);
+        r.laps(2, 2);
+        EXPECT_EQ(r.stored(), r.fed);
         r.readOnlyWhileOpen();
-        r.laps(2, 3);
+        r.laps(3, 4);
         r.end();
         ASSERT_EQ(r.shown().size(), 1) << r.shown().join('|').toStdString();
         expectToldPlainly(r.shown().front(), r.path, idioma);
