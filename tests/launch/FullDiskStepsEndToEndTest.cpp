@@ -19,6 +19,7 @@
 //   none      the disk freed, the retry writes what waited.
 #include "Database.h"
 #include "FileErrors.h"
+#include "CarriedCounter.h"
 #include "FrameBuilder.h"
 #include "HeatFlow.h"
 #include "HeatRunStore.h"
@@ -93,37 +94,11 @@ struct RaceProgram : test::RaceRun {
 };
 
 // The lap counter's frames, its frame counter carried on across programs.
-struct Counter {
-    uint8_t next = 1;
+struct Counter : test::CarriedCounter {
     bool running = false;
     int lap = 0;  // the laps numbered on each lane in this run
 
-    QByteArray frame(link::sim::FrameFields f)
-    {
-        if (next == 0 || link::isMarker(next)) next = link::sim::nextCounter(next);
-        f.counter = next;
-        f.model = 3;
-        next = link::sim::nextCounter(next);
-        const std::optional<link::FrameBytes> built = link::sim::buildFrame(f);
-        EXPECT_TRUE(built.has_value());
-        return built ? link::sim::toBytes(*built) : QByteArray();
-    }
-    QByteArray phase(link::Phase p)
-    {
-        link::sim::FrameFields f;
-        f.tipo = 0x10;
-        f.fase = static_cast<uint8_t>(p);
-        return frame(f);
-    }
-    QByteArray lapOn(int lane, int n)
-    {
-        link::sim::FrameFields f;
-        f.tipo = (lane % 2) ? link::kLapFrame1 : link::kLapFrame2;
-        link::sim::setLane(f, 3, lane);
-        link::sim::setLapNumber(f, n);
-        link::sim::setLapTime(f, 4000 + 10 * lane + n);
-        return frame(f);
-    }
+    QByteArray lapOn(int lane, int n) { return lapFrame(lane, n, 4000 + 10 * lane + n); }
 };
 
 // The fold of Historial: each pilot's highest lap on each lane of a heat.

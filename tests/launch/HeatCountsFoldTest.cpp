@@ -43,6 +43,7 @@
 // The seed is printed with every failure, with the steps and the lap table;
 // VELKOR_FOLD_SEED=n runs seed n alone (VELKOR_FOLD_STEPS=n gives it n
 // steps).
+#include "CarriedCounter.h"
 #include "FrameBuilder.h"
 #include "HeatFlow.h"
 #include "RunFixture.h"
@@ -256,37 +257,11 @@ struct FoldRun : test::RaceRun {
 
 // The lap counter's frames, its frame counter carried on through the whole
 // race (across the program's relaunches, as a real counter's).
-struct Counter {
-    uint8_t next = 1;
+struct Counter : test::CarriedCounter {
     bool running = false;
     std::array<int, kLanes + 1> lap{};  // the laps numbered on each lane in this run
 
-    QByteArray frame(link::sim::FrameFields f)
-    {
-        if (next == 0 || link::isMarker(next)) next = link::sim::nextCounter(next);
-        f.counter = next;
-        f.model = 3;
-        next = link::sim::nextCounter(next);
-        const std::optional<link::FrameBytes> built = link::sim::buildFrame(f);
-        EXPECT_TRUE(built.has_value());
-        return built ? link::sim::toBytes(*built) : QByteArray();
-    }
-    QByteArray phase(link::Phase p)
-    {
-        link::sim::FrameFields f;
-        f.tipo = 0x10;
-        f.fase = static_cast<uint8_t>(p);
-        return frame(f);
-    }
-    QByteArray lapOn(int lane, int ms)
-    {
-        link::sim::FrameFields f;
-        f.tipo = (lane % 2) ? link::kLapFrame1 : link::kLapFrame2;
-        link::sim::setLane(f, 3, lane);
-        link::sim::setLapNumber(f, ++lap[size_t(lane)]);
-        link::sim::setLapTime(f, ms);
-        return frame(f);
-    }
+    QByteArray lapOn(int lane, int ms) { return lapFrame(lane, ++lap[size_t(lane)], ms); }
 };
 
 enum class Step {
