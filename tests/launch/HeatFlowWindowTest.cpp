@@ -1386,6 +1386,36 @@ TEST(HeatFlowWindow, AfterARelaunchTheRunThatGoesOnRefusesTheBoxesItOverruns)
 }
 
 
+namespace {
+
+// The counter's start on a full race file's disk; for each box it brings,
+// whether the decoder's tick was under way as it opened (the link's Timer2
+// is off only inside it). The disk has its room again on return.
+QList<bool> startOnAFullDisk(RaceRun& r, uint8_t& counter)
+{
+    Database::failWritesTo(r.path, Database::diskFull());
+    r.t.dialogs->setDefaultAnswer(mb::OK);
+    QList<bool> inTick;
+    std::function<void(const MessageBoxRequest&)> watch = [&](const MessageBoxRequest&) {
+        inTick << !r.link().timerEnabled(link::LinkTimer::Timer2);
+        r.t.dialogs->whileNextOpen(watch);
+    };
+    r.t.dialogs->whileNextOpen(watch);
+    r.decode(teamPhase(0xA1, counter));
+    r.t.dialogs->whileNextOpen(nullptr);
+    Database::failWritesTo(r.path, std::nullopt);
+    return inTick;
+}
+
+void expectToldAfterTheTick(RaceRun& r, const QList<bool>& inTick)
+{
+    ASSERT_FALSE(inTick.isEmpty()) << "the full disk is told";
+    for (qsizetype i = 0; i < inTick.size(); ++i)
+        EXPECT_FALSE(inTick[i]) << "inside the decoder's tick: " << r.shown().value(i).toStdString();
+}
+
+}  // namespace
+
 // The lap counter's start makes the lane change the segment's end left
 // pending, and the standings are counted again on the new lanes. When the
 // race file's disk is full their write fails: that is told after the
@@ -1409,26 +1439,9 @@ TEST(HeatFlowWindow, AStartsLaneChangeThatCannotBeWrittenIsToldAfterTheDecodersT
     ASSERT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 0);
     ASSERT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
 
-    struct FullDisk {
-        QString path;
-        ~FullDisk() { Database::failWritesTo(path, std::nullopt); }
-    } full{r.path};
-    Database::failWritesTo(r.path, Database::diskFull());
-    r.t.dialogs->setDefaultAnswer(mb::OK);
-    // Whether the decoder's tick was under way as each box opened.
-    QList<bool> inTick;
-    std::function<void(const MessageBoxRequest&)> watch = [&](const MessageBoxRequest&) {
-        inTick << !r.link().timerEnabled(link::LinkTimer::Timer2);
-        r.t.dialogs->whileNextOpen(watch);
-    };
-    r.t.dialogs->whileNextOpen(watch);
-    r.decode(teamPhase(0xA1, counter));
-    r.t.dialogs->whileNextOpen(nullptr);
-
+    const QList<bool> inTick = startOnAFullDisk(r, counter);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), 1) << "the start made the lane change";
-    ASSERT_FALSE(inTick.isEmpty()) << "the full disk is told";
-    for (qsizetype i = 0; i < inTick.size(); ++i)
-        EXPECT_FALSE(inTick[i]) << "inside the decoder's tick: " << r.shown().value(i).toStdString();
+    expectToldAfterTheTick(r, inTick);
 }
 
 // A team race's last heat: the start after its rotation's last segment ends
@@ -1463,26 +1476,9 @@ TEST(HeatFlowWindow, TheStintsAStartClosesOnAFullDiskAreToldAfterTheDecodersTick
     ASSERT_TRUE(vk::test::runNow(r.session).stage().laneChangePending());
     r.t.dialogs->clear();
 
-    struct FullDisk {
-        QString path;
-        ~FullDisk() { Database::failWritesTo(path, std::nullopt); }
-    } full{r.path};
-    Database::failWritesTo(r.path, Database::diskFull());
-    r.t.dialogs->setDefaultAnswer(mb::OK);
-    QList<bool> inTick;
-    std::function<void(const MessageBoxRequest&)> watch = [&](const MessageBoxRequest&) {
-        inTick << !r.link().timerEnabled(link::LinkTimer::Timer2);
-        r.t.dialogs->whileNextOpen(watch);
-    };
-    r.t.dialogs->whileNextOpen(watch);
-    r.decode(teamPhase(0xA1, counter));
-    r.t.dialogs->whileNextOpen(nullptr);
-    Database::failWritesTo(r.path, std::nullopt);
-
+    const QList<bool> inTick = startOnAFullDisk(r, counter);
     EXPECT_EQ(vk::test::runNow(r.session).CambioCarrilEnCurso(), -1) << "the start ended the rotation";
-    ASSERT_FALSE(inTick.isEmpty()) << "the full disk is told";
-    for (qsizetype i = 0; i < inTick.size(); ++i)
-        EXPECT_FALSE(inTick[i]) << "inside the decoder's tick: " << r.shown().value(i).toStdString();
+    expectToldAfterTheTick(r, inTick);
     EXPECT_TRUE(r.value(QStringLiteral("SELECT horasortida FROM HistorialEquips WHERE Conta = 1")).isNull())
         << "the stint stays open";
 }
