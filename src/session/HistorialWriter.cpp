@@ -124,15 +124,6 @@ size_t HistorialWriter::forget(const QString& file, int manga)
     return before - held();
 }
 
-size_t HistorialWriter::forgetRun(const QString& file, int manga, int run)
-{
-    const size_t before = held_.size();
-    std::erase_if(held_, [&](const Held& h) {
-        return !h.step && !h.row.practice && h.row.Manga == manga && h.row.Run == run && h.file == file;
-    });
-    return before - held_.size();
-}
-
 QString HistorialWriter::currentFile() const { return carrera_ ? carrera_->DatabaseName() : QString(); }
 
 size_t HistorialWriter::forgetRows(const QString& file, const std::function<bool(const HistorialRow&)>& which)

@@ -136,10 +136,6 @@ public:
     // erased from the file, and written later they would count in the heat
     // run again. Returns how many rows.
     size_t forget(const QString& file, int manga);
-    // The held rows of run `run` of heat `manga` meant for the file `file`
-    // are let go: the run was aborted and its rows erased from the file
-    // (void laps, which written later would sit beside its rerun's).
-    size_t forgetRun(const QString& file, int manga, int run);
     // The held race rows meant for the file `file` that `which` names are
     // let go (the steps stay): an erase held or written after them takes
     // them from the file anyway. Returns how many.
