@@ -34,6 +34,11 @@ struct DriverChangeContext {
     // The lane panels of the running heat's seats, in panel order.
     std::vector<iface::InterfacePanel*> panels;
     Database* db = nullptr;  // the race file
+    // Writes the change's rows (recordDriverChange's work) as one step of
+    // the race file's journal, after the laps before it: an error only when
+    // the change is given up (held for the disk, it goes on). Unset: the
+    // rows are written to `db` at once.
+    std::function<Status(std::function<Status(Database&)> work)> writeStep;
     int heat = 0;            // MangaEnCurso
     // The run of the lap counter the new driver takes the car at (the one
     // running now; none between segments).
@@ -50,7 +55,7 @@ struct DriverChangeContext {
 
 // Without a chosen driver nothing is written and the change fails. With one:
 // the stint log and, with `reattribute`, the team's laps of the running run
-// (recordDriverChange, one transaction); then the first panel
+// (recordDriverChange, one transaction, or one step of the journal); then the first panel
 // carrying the team's code shows the driver ("Nom Cognoms", his code, label
 // colour 0); then the summary's current driver. A failing stint log leaves
 // panels and summary as they were.

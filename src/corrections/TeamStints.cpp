@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace vk::corrections {
 
@@ -27,6 +28,13 @@ Status closeStint(Database& db, const QVariant& conta, const QDateTime& now, con
                    {now, successor, conta});
 }
 
+// `work` in one transaction: the caller's, when one is open (a step of the
+// race file's journal), else its own.
+Status inOneTransaction(Database& db, const std::function<Status()>& work)
+{
+    return db.inTransaction() ? work() : db.transaction(work);
+}
+
 }  // namespace
 
 Status recordDriverChange(Database& db, const DriverChange& c, const QDateTime& now)
@@ -35,7 +43,7 @@ Status recordDriverChange(Database& db, const DriverChange& c, const QDateTime& 
         return Status::fail(err::InvalidProcedure, QStringLiteral("A driver change needs a team and a driver"));
     const QVariant team = QVariant::fromValue<qlonglong>(c.team);
     const QVariant pilot = QVariant::fromValue<qlonglong>(c.pilot);
-    return db.transaction([&]() -> Status {
+    return inOneTransaction(db, [&]() -> Status {
         if (c.onTrack) {
             auto open = openStintOf(db, c.team);
             if (!open.ok()) return open.status();
@@ -55,7 +63,7 @@ Status recordDriverChange(Database& db, const DriverChange& c, const QDateTime& 
 
 Status closeOpenStints(Database& db, const std::vector<int64_t>& teams, const QDateTime& now)
 {
-    return db.transaction([&]() -> Status {
+    return inOneTransaction(db, [&]() -> Status {
         for (int64_t team : teams) {
             if (team < 1) continue;
             auto open = openStintOf(db, team);

@@ -2,7 +2,6 @@
 
 #include "Arvendo.h"
 #include "CaptureFile.h"
-#include "HeatRunStore.h"
 #include "RaceSession.h"
 #include "TrataError.h"
 
@@ -18,8 +17,6 @@ namespace {
 const QString kStepPhase = QStringLiteral("phase");
 const QString kStepLap = QStringLiteral("lap");
 const QString kStepObserver = QStringLiteral("observer");
-const QString kStepHeatStart = QStringLiteral("heat start");
-const QString kStepLaneSegment = QStringLiteral("lane segment");
 }  // namespace
 
 QString LapCounterLink::StepName::text() const
@@ -88,22 +85,12 @@ public:
         }
         const std::optional<RunKind> kind = link_.runningKind();
         if (!kind) return;
-        if (*kind == RunKind::RaceHeat && e.phase == Phase::Fase1) {
-            if (r) r->openAbortGate();
-            link_.heatStart();
-        }
+        if (*kind == RunKind::RaceHeat && e.phase == Phase::Fase1 && r) r->openAbortGate();
+        // What a phase writes to the race file (the heat's start row, the
+        // record of where the heat is and the Config fields that follow it)
+        // is the run object's one step of the journal.
         if (RunObject* o = link_.run(*kind))
             link_.guarded(StepName{kind, kStepPhase}, [&] { return o->onPhase(e); });
-        if (*kind == RunKind::RaceHeat) {
-            // The run object's step may have ended the run: it is read again.
-            // Config.CambioCarrilActual follows the heat's stored record.
-            const ActiveRun* now = link_.activeRun();
-            if (e.phase == Phase::Fase1) {
-                if (now) link_.writeLaneSegment(configLaneSegment(heatRunOf(*now)));
-            } else if (e.phase == Phase::FaseFinCarrera || e.phase == Phase::FaseAbortada) {
-                link_.writeLaneSegment(now ? configLaneSegment(heatRunOf(*now)) : -1);
-            }
-        }
         link_.tellObservers([&](LinkObserver* o) { o->linkPhase(e); });
     }
 
@@ -448,27 +435,5 @@ void LapCounterLink::testPort()
 }
 
 ActiveRun* LapCounterLink::activeRun() const { return session_ ? session_->activeRun() : nullptr; }
-
-void LapCounterLink::heatStart()
-{
-    const ActiveRun* run = activeRun();
-    if (!store_ || !run) return;
-    const auto manga = static_cast<int16_t>(run->MangaEnCurso());
-    guarded(StepName{std::nullopt, kStepHeatStart}, [&]() -> Status {
-        const Result<bool> exists = store_->heatRowExists(manga);
-        if (!exists.ok()) return exists.status();
-        if (exists.value()) return {};
-        // The heat's row is added even when mangaactual could not be set.
-        const Status actual = store_->setMangaActual(manga);
-        const Status added = store_->addHeatRow(manga, QStringLiteral("Empezada"));
-        return actual.ok() ? added : actual;
-    });
-}
-
-void LapCounterLink::writeLaneSegment(int value)
-{
-    if (!store_) return;
-    guarded(StepName{std::nullopt, kStepLaneSegment}, [&] { return store_->setCambioCarrilActual(static_cast<int16_t>(value)); });
-}
 
 }  // namespace vk::link

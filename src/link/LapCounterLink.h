@@ -14,7 +14,6 @@
 #include "LinkPort.h"
 #include "LinkTexts.h"
 #include "ObserverList.h"
-#include "RaceStore.h"
 #include "ReceiveBuffer.h"
 #include "RunObject.h"
 
@@ -102,8 +101,6 @@ public:
     // its own, it waits and is shown after the tick's own reports, one box
     // at a time, the decoder running meanwhile; otherwise it is shown now.
     void tellAfterTick(std::function<void()> tell);
-    // Where the race screen's phases are written; none: not written.
-    void setRaceStore(RaceStore* store) { store_ = store; }
 
     // --- timers -------------------------------------------------------------
     bool timerEnabled(LinkTimer t) const { return t == LinkTimer::Timer1 ? timer1_ : timer2_; }
@@ -179,8 +176,6 @@ private:
     // the end of them.
     bool decodeStored();
     void reportCaptureFailure(const ErrorInfo& e);
-    void heatStart();
-    void writeLaneSegment(int value);
     // A step's name: "<screen> <step>" (the screen's name as it stands when
     // the step fails) or the step alone; made into a text only for a fault.
     struct StepName {
@@ -210,7 +205,6 @@ private:
     Arvendo& app_;
     RaceSession* session_ = nullptr;
     LinkPort* port_;
-    RaceStore* store_ = nullptr;
     QString configuredModel_;
     std::optional<QString> fixedModel_;  // the run's model while a run is fixed
     QString raceName_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace vk {
 
@@ -167,9 +168,31 @@ Status heatRunErased(Database& db, int manga)
     return saveHeatRun(db, fresh);
 }
 
-Status heatRunStep(Database& db, const StoredHeatRun& state, bool race)
+static Result<bool> heatStartRow(Database& db, int manga)
 {
+    auto found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = ?"), {manga});
+    if (!found.ok()) return found.error();
+    if (found->toInt() > 0) return false;
+    // The heat's first start: the file's current heat is this one, and the
+    // heat is under way.
+    if (Status st = db.exec(QStringLiteral("UPDATE Config SET mangaactual = ?"), {manga}); !st.ok()) return st.error();
+    if (Status st = db.exec(QStringLiteral("INSERT INTO EstadoCarrera (Manga, Estado) VALUES (?, ?)"),
+                            {manga, QStringLiteral("Empezada")});
+        !st.ok())
+        return st.error();
+    return true;
+}
+
+Status heatRunStep(Database& db, const StoredHeatRun& state, bool race, bool* heatRowAdded)
+{
+    if (heatRowAdded) *heatRowAdded = false;
     if (Status st = saveHeatRun(db, state); !st.ok()) return st;
+    // A segment running: the heat has started, and has its row of state.
+    if (state.running) {
+        Result<bool> added = heatStartRow(db, state.manga);
+        if (!added.ok()) return Status(added.error());
+        if (heatRowAdded) *heatRowAdded = *added;
+    }
     // Config's fields follow the record: the lane segment running (for the
     // lap counter's lane and the team summary) and, in a race, the heat.
     if (race)
@@ -189,11 +212,17 @@ Status storeHeatRun(RaceSession& session)
     // never reaches the file ahead of them, nor is it lost while they wait.
     const StoredHeatRun state = heatRunOf(*run);
     const bool race = kind == RunDefinition::Kind::Race;
+    // The heat's row of state, added by the step that starts it, is shown by
+    // the race panel's list.
+    auto rowAdded = std::make_shared<bool>(false);
     JournalStep step;
     step.what = QStringLiteral("HeatRun");
     step.manga = state.manga;
-    step.write = [state, race](Database& db) { return heatRunStep(db, state, race); };
-    return session.journal().writeStep(std::move(step));
+    step.write = [state, race, rowAdded](Database& db) { return heatRunStep(db, state, race, rowAdded.get()); };
+    StepFate fate = StepFate::GivenUp;
+    const Status stored = session.journal().writeStep(std::move(step), fate);
+    if (fate == StepFate::Written && *rowAdded && session.Estado) (void)session.Estado->Refresh();
+    return stored;
 }
 
 namespace {

@@ -84,8 +84,11 @@ Status saveHeatRun(Database& db, const StoredHeatRun& state);
 Status heatRunErased(Database& db, int manga);
 // The record `state` saved, with the Config fields that follow it
 // (CambioCarrilActual, configLaneSegment; in a race, not a quick race,
-// mangaactual too): what one step of the journal writes.
-Status heatRunStep(Database& db, const StoredHeatRun& state, bool race);
+// mangaactual too) and, while a segment runs, the heat's start: its
+// EstadoCarrera row "Empezada" with Config.mangaactual when the heat has no
+// row yet (`heatRowAdded` tells whether it was added). What one step of the
+// journal writes, so a start's rows reach the file together or not at all.
+Status heatRunStep(Database& db, const StoredHeatRun& state, bool race, bool* heatRowAdded = nullptr);
 // The session's race heat run saved in the race file its laps go to
 // (nothing without a race run), as a step of the session's journal: after
 // the entries still held, whole or not at all.

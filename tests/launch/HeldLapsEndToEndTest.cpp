@@ -45,10 +45,16 @@ struct HeldRun : RaceRun {
     // (lane, lap) of every lap fed, in the order it came.
     std::vector<std::pair<int, int>> fed;
 
-    explicit HeldRun(uint8_t idioma = Arvendo::Castellano) : RaceRun(4, 2, QStringLiteral("1,2,3,4"), idioma)
+    // `teams`: a race of teams 1 to 4 of two pilots each.
+    explicit HeldRun(uint8_t idioma = Arvendo::Castellano, bool teams = false)
+        : RaceRun(4, 2, QStringLiteral("1,2,3,4"), idioma)
     {
         w->tabGeneral->cmbContaV[0]->setCurrentIndex(1);  // the frames' model
         link().setConfiguredModelIndex(1);
+        if (teams) {
+            addFourTeamsOfTwo();
+            session.definition.kind = RaceKind::TimeTeams;
+        }
         tab.btnGOC->click();
         EXPECT_NE(screen(), nullptr);
         EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
@@ -58,6 +64,7 @@ struct HeldRun : RaceRun {
     ~HeldRun() { diskFull(false); }
 
     void feed(const QByteArray& bytes) { decode(bytes); }
+    QStringList rows(const QString& q) { return test::queryRows(path, q); }
     QByteArray phase(link::Phase p)
     {
         const QByteArray b = link::test::frame(link::test::phaseFields(p, counter));
@@ -176,6 +183,77 @@ TEST(HeldLapsEndToEnd, AFullDiskMidHeatLosesNoLapOnceSpaceIsFreedAndTheRaceIsLef
     EXPECT_EQ(r.shown(), QStringList{QStringLiteral("Seguro que quiere cerrar la carrera?")});
     EXPECT_EQ(r.stored(), r.fed) << "every lap counted, in the order it came";
     EXPECT_EQ(r.held->historial().held(), 0u);
+}
+
+// The heat's first start on a full disk: its row of state ("Empezada"), the
+// file's current heat and the record of the running segment are one step,
+// held behind the laps before it and written with them once the disk has
+// room; a later start adds no second row.
+TEST(HeldLapsEndToEnd, AHeatsFirstStartOnAFullDiskReachesTheFileWithItsRecord)
+{
+    HeldRun r;
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM EstadoCarrera WHERE Manga = 1");
+    ASSERT_EQ(r.value(rows).toInt(), 0);
+    r.diskFull(true);
+    r.start();
+    r.laps(1, 2);
+    r.checkReports();
+    EXPECT_EQ(r.value(rows).toInt(), 0);
+    EXPECT_EQ(r.held->historial().heldSteps(), 1u);
+
+    r.diskFull(false);
+    r.end();
+    EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+    EXPECT_EQ(r.stored(), r.fed);
+    EXPECT_EQ(r.value(rows).toInt(), 1);
+    EXPECT_EQ(r.value(QStringLiteral("SELECT Estado FROM EstadoCarrera WHERE Manga = 1")).toString(),
+              QStringLiteral("Empezada"));
+    EXPECT_EQ(r.storedRecord(), r.runRecord());
+
+    r.laneChange();
+    r.start();
+    r.laps(1, 1);
+    EXPECT_EQ(r.value(rows).toInt(), 1);
+    EXPECT_EQ(r.storedRecord(), r.runRecord());
+    EXPECT_EQ(r.value(QStringLiteral("SELECT CambioCarrilActual FROM Config")).toInt(),
+              configLaneSegment(heatRunOf(vk::test::runNow(r.session))));
+}
+
+// A driver change made while the disk is full: its stint and the run's laps
+// credited to the new driver wait behind the laps of that run, in order, and
+// are written with them once the disk has room. In both languages.
+TEST(HeldLapsEndToEnd, ADriverChangeOnAFullDiskWaitsBehindItsRunsLaps)
+{
+    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
+        SCOPED_TRACE(int(idioma));
+        HeldRun r(idioma, true);
+        ASSERT_TRUE(r.screen());
+        r.tool("Inter");
+        for (int team = 1; team <= 4; ++team) r.chooseDriver(team, 0);
+        r.start();
+        r.laps(1, 1);
+        r.diskFull(true);
+        r.laps(2, 3);
+        r.chooseDriver(1, 1);  // team 1's second pilot takes the car mid-run
+        r.laps(4, 4);
+        r.checkReports();
+        EXPECT_EQ(r.value(QStringLiteral("SELECT codipilots FROM HistorialEquips WHERE CodiEquip = 1 AND "
+                                         "horasortida IS NULL")).toInt(),
+                  11);
+
+        r.diskFull(false);
+        r.end();
+        EXPECT_TRUE(r.shown().isEmpty()) << r.shown().join('|').toStdString();
+        EXPECT_EQ(r.stored(), r.fed);
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT codipilots, CodiPilotE, horasortida IS NULL FROM HistorialEquips "
+                                        "WHERE CodiEquip = 1 ORDER BY Conta")),
+                  (QStringList{"11|12|0", "12||1"}));
+        // Every lap of the run the change was made in counts for the new
+        // driver, those held before it too.
+        EXPECT_EQ(r.rows(QStringLiteral("SELECT Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 AND Vuelta > 0 "
+                                        "GROUP BY Pilot")),
+                  QStringList{QStringLiteral("12|4")});
+    }
 }
 
 // With the disk still full, leaving asks how many laps wait; "No" keeps the

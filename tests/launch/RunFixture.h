@@ -17,10 +17,13 @@
 #include "TDBGrid.h"
 #include "TabGeneral.h"
 #include "TabRaces.h"
+#include "TestKit.h"
 #include "TestRun.h"
 #include <QGroupBox>
 #include "WorkspaceFixture.h"
 #include "frmCarreraVPT.h"
+#include "frmInter32.h"
+#include "frmPilotsEquips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <functional>
@@ -251,6 +255,24 @@ struct RaceRun : Workspace {
         ASSERT_TRUE(a);
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
+    }
+    // "Resumida" > "Cambio Piloto" on the 40-panel screen: team `team`'s
+    // pilot in row `row` of the roster takes the car, "Aplicar", "Cerrar".
+    void chooseDriver(int team, int row = 0)
+    {
+        iface::frmInter32* s = run->inter32();
+        ASSERT_NE(s, nullptr);
+        const auto roster = whileModal<frmPilotsEquips>([&](frmPilotsEquips* shown) {
+            for (int r = 0; r < shown->TDBGrid1->rowCount(); ++r)
+                if (const QTableWidgetItem* name = shown->TDBGrid1->item(r, 0);
+                    name && name->text() == QStringLiteral("Equipo%1").arg(team))
+                    shown->TDBGrid1->setCurrentCell(r, 0);
+            ASSERT_GT(shown->TDBPilots->rowCount(), row);
+            shown->TDBPilots->setCurrentCell(row, 0);
+            shown->CmdOk->click();
+            shown->CmdCancel->click();
+        });
+        s->Command1->click();
     }
 };
 

@@ -239,22 +239,7 @@ struct TeamRace : LiveRun {
         tab.btnGOC->click();
     }
     // "Resumida" > "Cambio Piloto": team `team` gets its first pilot, "Aplicar".
-    void startingDriver(int team)
-    {
-        iface::frmInter32* s = run->inter32();
-        ASSERT_NE(s, nullptr);
-        const auto roster = test::whileModal<frmPilotsEquips>([&](frmPilotsEquips* shown) {
-            for (int row = 0; row < shown->TDBGrid1->rowCount(); ++row)
-                if (const QTableWidgetItem* name = shown->TDBGrid1->item(row, 0);
-                    name && name->text() == QStringLiteral("Equipo%1").arg(team))
-                    shown->TDBGrid1->setCurrentCell(row, 0);
-            ASSERT_GT(shown->TDBPilots->rowCount(), 0);
-            shown->TDBPilots->setCurrentCell(0, 0);
-            shown->CmdOk->click();
-            shown->CmdCancel->click();  // "Cerrar"
-        });
-        s->Command1->click();
-    }
+    void startingDriver(int team) { chooseDriver(team, 0); }
 };
 
 }  // namespace

@@ -29,7 +29,6 @@ protected:
         link.registerRun(RunKind::RaceHeat, &race);
         link.registerRun(RunKind::TimedHeat, &crono);
         link.registerRun(RunKind::Practice, &entrena);
-        link.setRaceStore(&store);
         link.setSession(&session);
         link.setConfiguredModelIndex(1);  // "Korvat 300"
         link.setRaceLaneCountText(QStringLiteral("4"));
@@ -75,7 +74,6 @@ protected:
     vk::test::TestApp t;
     RaceSession session;
     FakePort port;
-    MemoryRaceStore store;
     RecordingScreen race{&session};
     RecordingScreen crono;
     RecordingScreen entrena;
@@ -160,7 +158,6 @@ TEST_F(LinkTest, ARunOfNoKindGetsOnlyTheCommonSteps)
     decode(ph(Phase::Fase1) + lap(1, 1, 4000));
     EXPECT_EQ(vk::test::liveRun(session).SegundosAcumulados(), 0);
     EXPECT_TRUE(race.events.isEmpty());
-    EXPECT_TRUE(store.log.isEmpty());
 }
 
 TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
@@ -189,77 +186,37 @@ TEST_F(LinkTest, RunClockKeepsSecondsAcrossAPause)
 TEST_F(LinkTest, WithNoRunNoPhaseReachesARunNorTheRaceFile)
 {
     session.endRun();
-    race.onPhaseHook = [&](const PhaseEvent& e) { store.log << QStringLiteral("screen A%1").arg(int(e.phase) - 0xA0); };
     decode(ph(Phase::Fase1) + ph(Phase::Fase2) + ph(Phase::FaseInicioPausa) + ph(Phase::FaseFinCarrera));
-    // Nothing runs: no run object's steps, no heat row, no lane segment.
-    EXPECT_TRUE(store.log.isEmpty()) << store.log.join(", ").toStdString();
+    // Nothing runs: no run object's steps, so nothing written either.
+    EXPECT_TRUE(race.events.isEmpty()) << race.events.join(", ").toStdString();
     EXPECT_FALSE(session.runActive()) << "no run is made by the link";
 }
 
-TEST_F(LinkTest, RaceScreenWritesHeatStartAndLaneSegmentAroundItsOwnSteps)
+// The race screen's step sees the abort gate the countdown opened; what the
+// phases write to the race file is that step's own work.
+TEST_F(LinkTest, TheCountdownOpensTheAbortGateBeforeTheRaceScreensStep)
 {
     vk::test::liveFacts(session).MangaEnCurso = 3;
     vk::test::liveRun(session).closeAbortGate();
     race.movesStage = true;
-    race.onPhaseHook = [&](const PhaseEvent& e) {
-        store.log << QStringLiteral("screen A%1 abort=%2").arg(int(e.phase) - 0xA0).arg(vk::test::liveRun(session).stage().CarreraAbortada());
-    };
     decode(ph(Phase::Fase1));
-    EXPECT_EQ(store.log, (QStringList{"find manga =3", "mangaactual=3", "add 3 Empezada", "screen A1 abort=0",
-                                      "CambioCarrilActual=0"}));
-    EXPECT_EQ(store.estado[3], QStringLiteral("Empezada"));
-
-    // The heat's row exists: no new row, mangaactual untouched, the segment
-    // is still written.
-    store.log.clear();
-    store.mangaactual = 1;
-    vk::test::liveFacts(session).CambioCarrilEnCurso = 2;
-    decode(ph(Phase::Fase1));
-    EXPECT_EQ(store.log, (QStringList{"find manga =3", "screen A1 abort=0", "CambioCarrilActual=3"}));
-    EXPECT_EQ(store.mangaactual, 1);
-
-    store.log.clear();
     decode(ph(Phase::Fase2) + ph(Phase::Fase3) + ph(Phase::FaseInicioPausa) + ph(Phase::FaseFinPausa));
-    EXPECT_EQ(store.log, (QStringList{"screen A2 abort=0", "screen A3 abort=0", "screen A5 abort=0", "screen A6 abort=0"}));
-    store.log.clear();
     decode(ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
-    EXPECT_EQ(store.log, (QStringList{"screen A4 abort=0", "CambioCarrilActual=-1", "screen A7 abort=0",
-                                      "CambioCarrilActual=-1"}));
+    EXPECT_EQ(race.events, (QStringList{"A1 P0", "A2 P0", "A3 P0", "A5 P0", "A6 P0", "A4 P0", "A7 P0"}));
+    EXPECT_EQ(race.seen, QStringList(7, QStringLiteral("abort=0")));
     EXPECT_FALSE(vk::test::liveRun(session).stage().CarreraAbortada()) << "the device's abort does not close the gate";
+    EXPECT_EQ(link.faultCount(), 0u);
 }
 
-TEST_F(LinkTest, OtherScreensWriteNothingToTheRaceDatabase)
+TEST_F(LinkTest, OtherScreensGetTheirOwnPhases)
 {
     for (RunDefinition::Kind k : {RunDefinition::Kind::TimedHeat, RunDefinition::Kind::Practice}) {
         vk::test::runAs(session, k);
         decode(ph(Phase::Fase1) + ph(Phase::FaseFinCarrera) + ph(Phase::FaseAbortada));
     }
-    EXPECT_TRUE(store.log.isEmpty());
+    EXPECT_TRUE(race.events.isEmpty());
     EXPECT_EQ(crono.events.size(), 3);
     EXPECT_EQ(entrena.events.size(), 3);
-}
-
-TEST_F(LinkTest, FailingDatabaseStepsLeaveTheScreenStepsInForceAndAreReportedOnce)
-{
-    store.failFind = true;
-    store.failWrites = true;
-    race.movesStage = true;
-    t.dialogs->answer(mb::OK);
-    t.dialogs->answer(mb::OK);
-    decode(ph(Phase::Fase1) + lap(1, 1, 4000) + ph(Phase::FaseFinCarrera));
-    EXPECT_EQ(race.events, (QStringList{"A1 P0", "lap 1 #1 t=4000", "A4 P0"}));
-    EXPECT_EQ(store.log, (QStringList{"find manga =1", "CambioCarrilActual=0", "CambioCarrilActual=-1"}));
-    // The heat start and the lane segment failed (the segment twice): each
-    // step is reported once, after the tick.
-    EXPECT_EQ(link.faultCount(), 3u);
-    ASSERT_EQ(t.dialogs->shown().size(), 2);
-    EXPECT_TRUE(link.timerEnabled(LinkTimer::Timer2));
-    decode(ph(Phase::Fase1) + ph(Phase::FaseFinCarrera));
-    EXPECT_EQ(link.faultCount(), 6u);
-    EXPECT_EQ(t.dialogs->shown().size(), 2) << "reported once per run";
-    link.setRaceStore(nullptr);
-    decode(ph(Phase::Fase1));
-    EXPECT_EQ(race.events.size(), 6);
 }
 
 TEST_F(LinkTest, AbortGateHoldsTheRaceScreenUntilTheNextCountdown)

@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles of the link's collaborators: a run screen that records what
-// it is told, a race store over memory, and a port that hands out scripted
+// it is told and a port that hands out scripted
 // bytes or fails on demand.
 #include "FrameBuilder.h"
 #include "Arvendo.h"
@@ -80,42 +80,6 @@ private:
     }
 
     RaceSession* session_;
-};
-
-class MemoryRaceStore : public RaceStore {
-public:
-    Result<bool> heatRowExists(int16_t manga) override
-    {
-        log << QStringLiteral("find manga =%1").arg(manga);
-        if (failFind) return ErrorInfo{err::NoCurrentRecord, QStringLiteral("no recordset")};
-        return estado.count(manga) > 0;
-    }
-    Status setMangaActual(int16_t manga) override
-    {
-        log << QStringLiteral("mangaactual=%1").arg(manga);
-        mangaactual = manga;
-        return {};
-    }
-    Status addHeatRow(int16_t manga, const QString& e) override
-    {
-        log << QStringLiteral("add %1 %2").arg(manga).arg(e);
-        estado[manga] = e;
-        return {};
-    }
-    Status setCambioCarrilActual(int16_t value) override
-    {
-        log << QStringLiteral("CambioCarrilActual=%1").arg(value);
-        if (failWrites) return Status::fail(err::ReadOnlyDb, QStringLiteral("read only"));
-        cambioCarrilActual = value;
-        return {};
-    }
-
-    std::map<int16_t, QString> estado;
-    int16_t mangaactual = 0;
-    int16_t cambioCarrilActual = -99;
-    bool failFind = false;
-    bool failWrites = false;
-    QStringList log;
 };
 
 class FakePort : public LinkPort {

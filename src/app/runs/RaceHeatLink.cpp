@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataControl.h"
 #include "Database.h"
+#include "HistorialWriter.h"
 #include "Inter32Board.h"
 #include "LapCounterLink.h"
 #include "RaceRunLife.h"
@@ -63,20 +64,21 @@ void RaceHeatLink::closeTeamStints()
     const ActiveRun* run = w_.session().activeRun();
     if (!run) return;
     const std::vector<int64_t> teams = teamsOnTrack(w_.session());
-    DataControl* carrera = w_.session().Carrera;
-    if (!carrera) return;
+    if (!w_.session().Carrera) return;
     // The counter's start ends the rotation inside the lap counter's tick:
     // a failure is told after it, once per race file that cannot be written.
     const auto tell = [this](const Status& st) {
         w_.Link().tellAfterTick([app = &w_.app(), e = st.error()] { app->GravedadError = TrataErrorOnce(*app, e); });
     };
-    auto db = carrera->openDatabase();
-    if (!db.ok()) {
-        tell(db.status());
-        return;
-    }
-    if (Status st = corrections::closeStintsAtRotationEnd(**db, teams, run->MangaEnCurso(), w_.app().clock().now()); !st.ok())
-        tell(st);
+    // One step of the race file's journal, after the laps of the rotation:
+    // held with them while the disk refuses.
+    JournalStep step;
+    step.what = QStringLiteral("stints");
+    step.manga = run->MangaEnCurso();
+    step.write = [teams, heat = run->MangaEnCurso(), now = w_.app().clock().now()](Database& db) {
+        return corrections::closeStintsAtRotationEnd(db, teams, heat, now);
+    };
+    if (Status st = w_.session().journal().writeStep(std::move(step)); !st.ok()) tell(st);
 }
 
 }  // namespace vk

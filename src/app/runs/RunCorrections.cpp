@@ -366,13 +366,22 @@ Status RunCorrections::changeDriver(const std::optional<corrections::ChosenDrive
         const int seats = iface::inter32Seats(run);
         for (int i = 0; i < seats && i < 40; ++i) ctx.panels.push_back(s->ZelqiInterface1(i));
     }
-    // The laps recorded so far are in the file before they change driver.
-    (void)writer_.flush();
     if (!session_.Carrera) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
-    auto db = session_.Carrera->openDatabase();
-    if (!db.ok()) return db.status();
-    ctx.db = db->get();
     ctx.heat = run->MangaEnCurso();
+    // The stint log and the laps' new driver are one step of the race
+    // file's journal, after the laps recorded so far: held with them while
+    // the disk refuses, the change goes on (told once).
+    ctx.writeStep = [this, manga = ctx.heat](std::function<Status(Database&)> work) -> Status {
+        JournalStep step;
+        step.what = QStringLiteral("driver change");
+        step.manga = manga;
+        step.write = std::move(work);
+        StepFate fate = StepFate::GivenUp;
+        const Status written = session_.journal().writeStep(std::move(step), fate);
+        if (fate == StepFate::GivenUp) return written;
+        tellHeld(written);
+        return {};
+    };
     // The laps re-attributed are those of the run the new driver takes the
     // car at: the one running now (or the one a relaunch goes on with).
     // Between segments no run is running: the laps of the runs that ended

@@ -2,7 +2,6 @@
 // the row of general parameters.
 #include "frmConfig.h"
 
-#include "DbRaceStore.h"
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
 

@@ -16,7 +16,6 @@
 #include "TabTeams.h"
 #include "TabTracks.h"
 #include "TrataError.h"
-#include "DbRaceStore.h"
 #include "FollowsLanguage.h"
 #include "LapCounterLink.h"
 #include "LinkTimers.h"
@@ -709,8 +708,6 @@ void frmConfig::createLink()
     lapLink_ = std::make_unique<link::LapCounterLink>(app_, port_.get());
     lapLink_->setSession(&session_);
     linkTimers_ = new link::LinkTimers(*lapLink_, Timer1, Timer2, this);
-    raceStore_ = std::make_unique<link::DbRaceStore>(Estado, Config);
-    lapLink_->setRaceStore(raceStore_.get());
     // The link reads the model, the race name and the lane counts from the
     // workspace's boxes as the operator leaves them.
     auto* model = tabGeneral->cmbContaV[0];

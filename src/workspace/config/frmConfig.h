@@ -27,7 +27,6 @@ class QTimer;
 class QToolBar;
 
 namespace vk::link {
-class DbRaceStore;
 class LapCounterLink;
 class LinkTimers;
 class MSComm;
@@ -337,7 +336,6 @@ private:
     std::vector<std::shared_ptr<DataControl>> dataControls_;  // shared: the type stays opaque here
     std::unique_ptr<link::MSComm> port_;
     std::unique_ptr<link::LapCounterLink> lapLink_;
-    std::unique_ptr<link::DbRaceStore> raceStore_;
     link::LinkTimers* linkTimers_ = nullptr;
     bool loading_ = false;
     MasterProblem masterProblem_ = MasterProblem::None;

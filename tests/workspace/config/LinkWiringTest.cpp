@@ -49,19 +49,16 @@ TEST(WorkspaceLink, HeatThroughThePortAndTimersOfTheWorkspace)
     heat.lapMs = 4000;
     const auto items = sim::buildHeat(heat);
     const QByteArray stream = sim::heatStream(items, {});
-    // No race file is open: the heat start and the lane segment each report it.
-    ws.t.dialogs->answer(mb::OK);
-    ws.t.dialogs->answer(mb::OK);
     ASSERT_TRUE(pty.write(stream));
 
     int laps = 0;
     for (const auto& it : items) laps += it.isLap ? 1 : 0;
     ASSERT_TRUE(link::test::waitUntil([&] { return int(screen.laps.size()) == laps; }, 60000))
         << screen.events.join(", ").toStdString();
-    // No race file is open: the heat start and the lane segment cannot be
-    // written, and each is reported once.
-    EXPECT_EQ(ws.shown().size(), 2) << ws.shown().join(" | ").toStdString();
-    EXPECT_EQ(ws.w->Link().faultCount(), 3u);
+    // The link itself writes nothing to the race file: what a phase writes
+    // is the race screen's step, and this screen writes nothing.
+    EXPECT_TRUE(ws.shown().isEmpty()) << ws.shown().join(" | ").toStdString();
+    EXPECT_EQ(ws.w->Link().faultCount(), 0u);
     EXPECT_EQ(ws.w->Link().captureFilePath(), ws.t.path("capture/Trofeo.dat"));
 
     ws.w->Link().unregisterRun(RunKind::RaceHeat, &screen);
