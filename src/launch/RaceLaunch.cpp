@@ -141,7 +141,9 @@ std::optional<QString> heldWritesRefusal(Arvendo& app, RaceSession& session)
     if (!journal.waiting()) return std::nullopt;
     // Written first: the heat then starts from a file that holds all it did.
     (void)journal.flush();
-    if (!journal.waiting()) return std::nullopt;
+    // What is derived from the laps alone (the team summary) keeps its
+    // place in the journal: the heat's own writes wait behind it.
+    if (!journal.waitingBeyondDerived()) return std::nullopt;
     const QString file = QDir::toNativeSeparators(QFileInfo(journal.waitingFile()).absoluteFilePath());
     const QString laps = QString::number(journal.held());
     // The heat's other writes (its record, its finish, its result).

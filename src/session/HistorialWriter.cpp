@@ -5,6 +5,7 @@
 #include "DiskSync.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vk {
 
@@ -73,8 +74,18 @@ bool HistorialWriter::passingFault(const ErrorInfo& e)
 
 void HistorialWriter::pop()
 {
-    if (held_.front().step) --heldSteps_;
+    if (const auto& step = held_.front().step) {
+        --heldSteps_;
+        if (step->derived) --heldDerived_;
+    }
     held_.pop_front();
+}
+
+void HistorialWriter::countSteps()
+{
+    heldSteps_ = size_t(std::count_if(held_.begin(), held_.end(), [](const Held& h) { return h.step != nullptr; }));
+    heldDerived_ =
+        size_t(std::count_if(held_.begin(), held_.end(), [](const Held& h) { return h.step && h.step->derived; }));
 }
 
 void HistorialWriter::hold(const QString& file, const HistorialRow& row)
@@ -109,7 +120,9 @@ size_t HistorialWriter::heldOf(const QString& file, int manga) const
 size_t HistorialWriter::heldStepsOf(const QString& file, int manga) const
 {
     return size_t(std::count_if(held_.begin(), held_.end(),
-                                [&](const Held& h) { return h.step && h.step->manga == manga && h.file == file; }));
+                                [&](const Held& h) {
+                                    return h.step && !h.step->derived && h.step->manga == manga && h.file == file;
+                                }));
 }
 
 size_t HistorialWriter::forget(const QString& file, int manga)
@@ -120,7 +133,7 @@ size_t HistorialWriter::forget(const QString& file, int manga)
         if (h.step) return h.step->manga == manga;
         return !h.row.practice && h.row.Manga == manga;
     });
-    heldSteps_ = size_t(std::count_if(held_.begin(), held_.end(), [](const Held& h) { return h.step != nullptr; }));
+    countSteps();
     return before - held();
 }
 
@@ -149,6 +162,8 @@ void HistorialWriter::forEachHeld(const QString& file, const std::function<void(
 Status HistorialWriter::writeEntry(Database& db, const Held& h)
 {
     if (!h.step) return insert(db, h.row);
+    std::optional<Database::LazyCommits> lazy;
+    if (h.step->derived) lazy.emplace(db);
     return db.transaction([&] { return h.step->write ? h.step->write(db) : Status(); });
 }
 
@@ -264,9 +279,16 @@ Status HistorialWriter::writeStep(JournalStep step, StepFate& fate)
     const auto holdStep = [&] {
         held_.push_back(Held{file, HistorialRow{}, entry});
         ++heldSteps_;
+        if (entry->derived) ++heldDerived_;
         fate = StepFate::Held;
         if (onHeld_) onHeld_();
     };
+    // A derived step behind entries that wait takes its place behind them:
+    // the hold's retry writes them, not every refresh of the summary.
+    if (entry->derived && waiting()) {
+        holdStep();
+        return {};
+    }
     const Status flushed = flush();
     if (waiting()) {
         holdStep();

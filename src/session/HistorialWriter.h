@@ -79,6 +79,12 @@ struct JournalStep {
     // the file folds it while the step still waits: the file takes it
     // later). None for a step that writes no lap row.
     std::function<void(HeatTally&)> fold;
+    // A step that writes what is derived from the laps and the plan (the
+    // team summary), which every refresh writes again: written on its own,
+    // its commit goes to the disk from the file's own thread, as a lap's
+    // does; held, it keeps its place in order but is not counted among the
+    // writes that wait (heldSteps), and alone it refuses no start.
+    bool derived = false;
 };
 
 // What became of a step handed to writeStep.
@@ -114,8 +120,10 @@ public:
 
     // The lap rows held (the steps held are not counted).
     size_t held() const { return held_.size() - heldSteps_; }
-    // The steps held.
-    size_t heldSteps() const { return heldSteps_; }
+    // The steps held, the derived ones apart.
+    size_t heldSteps() const { return heldSteps_ - heldDerived_; }
+    // Whether a lap row or a step that is not derived waits.
+    bool waitingBeyondDerived() const { return held_.size() > heldDerived_; }
     // Whether anything waits: rows or steps.
     bool waiting() const { return !held_.empty(); }
     // The file the first entry waiting is meant for ("" when none waits).
@@ -173,6 +181,8 @@ private:
     Status writeEntry(Database& db, const Held& h);
     void hold(const QString& file, const HistorialRow& row);
     void pop();
+    // The steps held counted again.
+    void countSteps();
 
     QPointer<DataControl> carrera_;
     std::deque<Held> held_;
@@ -182,7 +192,8 @@ private:
     uint64_t lost_ = 0;
     uint64_t stepsWritten_ = 0;
     uint64_t stepsLost_ = 0;
-    size_t heldSteps_ = 0;
+    size_t heldSteps_ = 0;    // every step held
+    size_t heldDerived_ = 0;  // the derived steps among them
     size_t maxHeld_ = kMaxHeld;
     std::function<void()> onHeld_;
 };

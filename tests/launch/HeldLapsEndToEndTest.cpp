@@ -253,6 +253,9 @@ TEST(HeldLapsEndToEnd, ADriverChangeOnAFullDiskWaitsBehindItsRunsLaps)
         EXPECT_EQ(r.rows(QStringLiteral("SELECT Pilot, COUNT(*) FROM Historial WHERE CodiPilot = 1 AND Vuelta > 0 "
                                         "GROUP BY Pilot")),
                   QStringList{QStringLiteral("12|4")});
+        // The team summary's driver, written in its order with the rest.
+        EXPECT_EQ(r.value(QStringLiteral("SELECT PilotActual FROM Resum WHERE CodiEquip = 1")).toString(),
+                  QStringLiteral("P1x2 S"));
     }
 }
 

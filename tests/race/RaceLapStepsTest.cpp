@@ -355,6 +355,44 @@ TEST_F(Laps, AStepWaitsInOrderBetweenTheLapsAndIsWrittenWhole)
     EXPECT_EQ(test::queryRows(file, QStringLiteral("SELECT CambioCarrilActual FROM Config")), QStringList{"99"});
 }
 
+// A derived step (the team summary) keeps its place among the entries that
+// wait, but is not counted among the writes that wait and alone makes
+// nothing wait for a start; it is written in its order with the rest.
+TEST_F(Laps, ADerivedStepKeepsItsPlaceButIsNotCountedAmongTheWritesThatWait)
+{
+    Database::failWritesTo(file, Database::diskFull());
+    (void)run.onLap(lap(1, 1, 4100));
+    JournalStep derived = markerStep(77, false);
+    derived.derived = true;
+    StepFate fate = StepFate::GivenUp;
+    EXPECT_TRUE(writer.writeStep(std::move(derived), fate).ok()) << "held behind the lap, without a new try";
+    EXPECT_EQ(fate, StepFate::Held);
+    (void)run.onLap(lap(2, 1, 4200));
+    EXPECT_EQ(writer.held(), 2u);
+    EXPECT_EQ(writer.heldSteps(), 0u);
+    EXPECT_TRUE(writer.waitingBeyondDerived());
+
+    Database::failWritesTo(file, std::nullopt);
+    ASSERT_TRUE(writer.flush().ok());
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ((std::vector<qlonglong>{r[0][0], r[1][0], r[2][0]}), (std::vector<qlonglong>{1, 77, 2}));
+
+    // Alone, it waits without making a start wait.
+    Database::failWritesTo(file, Database::diskFull());
+    JournalStep alone = markerStep(78, false);
+    alone.derived = true;
+    EXPECT_FALSE(writer.writeStep(std::move(alone), fate).ok());
+    EXPECT_EQ(fate, StepFate::Held);
+    EXPECT_TRUE(writer.waiting());
+    EXPECT_FALSE(writer.waitingBeyondDerived());
+    EXPECT_EQ(writer.heldSteps(), 0u);
+    Database::failWritesTo(file, std::nullopt);
+    ASSERT_TRUE(writer.flush().ok());
+    EXPECT_FALSE(writer.waiting());
+    EXPECT_EQ(rows().size(), 4u);
+}
+
 // A step that fails for a reason other than the file or its disk is given
 // up whole (nothing of it stays in the file) and told; it never holds back
 // the laps behind it, whether it failed at once or once the disk had room.

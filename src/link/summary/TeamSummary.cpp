@@ -2,12 +2,13 @@
 
 #include "DataControl.h"
 #include "Database.h"
+#include "HistorialWriter.h"
 #include "LapTime.h"
 #include "RaceSession.h"
-#include "Recordset.h"
 
 #include <QSqlQuery>
 #include <cmath>
+#include <utility>
 
 namespace vk {
 
@@ -82,7 +83,6 @@ Status TeamSummary::ensureLoaded()
     if (!q.ok()) return q.status();
     while (q->next()) {
         ResumRow r;
-        r.rowid = q->value(0).toLongLong();
         r.CodiEquip = num(q->value(1));
         if (rows_.contains(r.CodiEquip)) continue;  // a repeated code: the first row is the team's
         r.nomequip = q->value(2).toString();
@@ -129,25 +129,22 @@ Result<ResumRow*> TeamSummary::rowFor(int64_t code)
     if (it != rows_.end()) return &it.value();
     // A code the start did not know (a competitor added during the race):
     // it gets its row now.
-    auto db = database();
-    if (!db.ok()) return db.error();
-    LazySync lazy(**db);
     ResumRow r;
     r.CodiEquip = code;
     r.nomequip = planName(code);
     QStringList marks;
     for (int i = 0; i < 22; ++i) marks << QStringLiteral("?");
-    if (Status s = (*db)->exec(QStringLiteral("INSERT INTO Resum (") + kFields + QStringLiteral(") VALUES (") +
-                                   marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                               values(r));
-        !s.ok())
-        return s.error();
-    r.rowid = (*db)->lastInsertRowId();
+    bool kept = false;
+    const Status s = writeAll({Write{QStringLiteral("INSERT INTO Resum (") + kFields + QStringLiteral(") VALUES (") +
+                                         marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     values(r)}},
+                              kept);
+    if (!kept) return s.error();
     saved_.insert(code, r);
     return &rows_.insert(code, r).value();
 }
 
-Status TeamSummary::store(const ResumRow& r)
+std::optional<TeamSummary::Write> TeamSummary::updateOf(const ResumRow& r) const
 {
     // Only the fields that differ from the row as last read or written: a
     // field changed in the file by anyone else is never written back stale.
@@ -162,14 +159,57 @@ Status TeamSummary::store(const ResumRow& r)
         sets << fields[i] + QStringLiteral(" = ?");
         v << now[i];
     }
-    if (sets.isEmpty()) return {};
+    if (sets.isEmpty()) return std::nullopt;
+    // The team's row is its first (a repeated code's later rows are not
+    // the team's), found again when the step is written: a row added by
+    // a step still held has no number yet.
+    v << QVariant::fromValue<qint64>(r.CodiEquip);
+    return Write{QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE rowid = (SELECT MIN(rowid) FROM Resum WHERE CodiEquip = ?)"),
+                 v};
+}
+
+Status TeamSummary::writeAll(std::vector<Write> writes, bool& kept)
+{
+    kept = false;
+    if (writes.empty()) {
+        kept = true;
+        return {};
+    }
     auto db = database();
     if (!db.ok()) return db.status();
+    const auto work = [writes](Database& d) -> Status {
+        for (const Write& w : writes)
+            if (Status s = d.exec(w.sql, w.values); !s.ok()) return s;
+        return {};
+    };
+    HistorialWriter& journal = session_.journal();
+    if (!(*db)->inTransaction() && session_.ResumDb && session_.ResumDb->DatabaseName() == journal.currentFile()) {
+        const ActiveRun* run = session_.activeRun();
+        JournalStep step;
+        step.what = QStringLiteral("Resum");
+        step.manga = run ? run->MangaEnCurso() : 0;
+        // Derived from the laps and rewritten by every refresh.
+        step.derived = true;
+        step.write = work;
+        StepFate fate = StepFate::GivenUp;
+        const Status s = journal.writeStep(std::move(step), fate);
+        kept = fate != StepFate::GivenUp;
+        return s;
+    }
     LazySync lazy(**db);
-    v << r.rowid;
-    const Status s = (*db)->exec(
-        QStringLiteral("UPDATE Resum SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"), v);
-    if (s.ok()) saved_.insert(r.CodiEquip, r);
+    const Status s = (*db)->inTransaction() ? work(**db) : (*db)->transaction([&] { return work(**db); });
+    kept = s.ok();
+    return s;
+}
+
+Status TeamSummary::store(const ResumRow& r)
+{
+    const std::optional<Write> w = updateOf(r);
+    if (!w) return {};
+    bool kept = false;
+    const Status s = writeAll({*w}, kept);
+    if (kept) saved_.insert(r.CodiEquip, r);
     return s;
 }
 
@@ -185,23 +225,24 @@ Status TeamSummary::changed(ResumRow& r)
 Status TeamSummary::flushDirty()
 {
     if (dirty_.isEmpty()) return {};
-    auto db = database();
-    if (!db.ok()) {
-        dirty_.clear();
-        return db.status();
-    }
     const QSet<int64_t> codes = std::exchange(dirty_, {});
-    LazySync lazy(**db);
-    auto work = [&]() -> Status {
-        for (int64_t c : codes) {
-            auto it = rows_.find(c);
-            if (it == rows_.end()) continue;
-            if (Status s = store(*it); !s.ok()) return s;
+    std::vector<Write> writes;
+    std::vector<int64_t> written;
+    for (int64_t c : codes) {
+        auto it = rows_.find(c);
+        if (it == rows_.end()) continue;
+        if (std::optional<Write> w = updateOf(*it)) {
+            writes.push_back(std::move(*w));
+            written.push_back(c);
         }
-        return {};
-    };
-    Status s = (*db)->inTransaction() ? work() : (*db)->transaction(work);
-    if (!s.ok()) loadedPath_.clear();  // the file and the rows kept may differ now
+    }
+    bool kept = false;
+    const Status s = writeAll(std::move(writes), kept);
+    if (kept) {
+        for (int64_t c : written) saved_.insert(c, rows_.value(c));
+    } else {
+        loadedPath_.clear();  // the file and the rows kept may differ now
+    }
     return s;
 }
 
@@ -251,33 +292,34 @@ Status TeamSummary::ResumInicia()
         index.insert(code, int(fresh.size()));
         fresh << row;
     }
-    Status s = (*db)->transaction([&]() -> Status {
-        if (Status d = (*db)->exec(QStringLiteral("DELETE FROM Resum")); !d.ok()) return d;
-        for (const ResumRow& row : fresh)
-            if (Status i = (*db)->exec(QStringLiteral("INSERT INTO Resum (CodiEquip, nomequip, EnManiga) VALUES (?, ?, ?)"),
-                                       {QVariant::fromValue<qint64>(row.CodiEquip), row.nomequip, row.EnManiga});
-                !i.ok())
-                return i;
-        return {};
-    });
-    loadedPath_.clear();
-    dirty_.clear();
-    if (!s.ok()) return s;
-    if (session_.ResumDb) (void)session_.ResumDb->Refresh();
+    // The new rows and the lane segment's reset are one write, in order
+    // with the race file's other writes.
+    std::vector<Write> writes{Write{QStringLiteral("DELETE FROM Resum"), {}}};
+    for (const ResumRow& row : fresh)
+        writes.push_back(Write{QStringLiteral("INSERT INTO Resum (CodiEquip, nomequip, EnManiga) VALUES (?, ?, ?)"),
+                               {QVariant::fromValue<qint64>(row.CodiEquip), row.nomequip, row.EnManiga}});
     // No lane segment is running yet.
-    if (!session_.Config) return {};
-    Recordset* rs = session_.Config->recordset();
-    if (!rs->isOpen()) {
-        if (Status r = session_.Config->Refresh(); !r.ok()) return r;
+    writes.push_back(Write{QStringLiteral("UPDATE Config SET CambioCarrilActual = ?"), {-1}});
+    bool kept = false;
+    const Status s = writeAll(std::move(writes), kept);
+    dirty_.clear();
+    if (!kept) {
+        loadedPath_.clear();
+        return s;
     }
-    if (!rs->hasCurrent()) {
-        if (Status m = rs->MoveFirst(); !m.ok()) return m;
+    // The rows are what the file holds now, or will once the writes before
+    // them are in: kept as they are, not read back.
+    rows_.clear();
+    saved_.clear();
+    for (const ResumRow& row : fresh) {
+        rows_.insert(row.CodiEquip, row);
+        saved_.insert(row.CodiEquip, row);
     }
-    if (Status ed = rs->Edit(); !ed.ok()) return ed;
-    Status st = rs->setField(QStringLiteral("CambioCarrilActual"), -1);
-    if (st.ok()) st = rs->Update();
-    if (!st.ok()) rs->CancelUpdate();
-    return st;
+    loadedPath_ = (*db)->path();
+    if (session_.ResumDb) (void)session_.ResumDb->Refresh();
+    // The data control shows the stored value from now on.
+    if (session_.Config) (void)session_.Config->Refresh();
+    return s;
 }
 
 Status TeamSummary::ResumEnManiga()

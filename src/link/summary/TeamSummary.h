@@ -14,7 +14,10 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <QVariantList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vk {
 
@@ -46,7 +49,6 @@ struct ResumArgs {
 
 // One row of Resum as kept in memory.
 struct ResumRow {
-    qint64 rowid = 0;
     int64_t CodiEquip = 0;
     QString nomequip;
     bool EnManiga = false;
@@ -125,6 +127,20 @@ private:
     Result<std::shared_ptr<Database>> database();
     Status ensureLoaded();
     Result<ResumRow*> rowFor(int64_t code);
+    // One statement of a write to Resum.
+    struct Write {
+        QString sql;
+        QVariantList values;
+    };
+    // The statement that brings the team's row in the file to `r` (only the
+    // fields that differ from the row as last read or written); none when
+    // nothing differs.
+    std::optional<Write> updateOf(const ResumRow& r) const;
+    // `writes` in one transaction: a step of the race file's journal, after
+    // the laps, when the summary lives in the file the laps go to (held with
+    // them while the disk refuses); else, or inside a transaction already
+    // open on the file, at once. Whether they were kept (written or held).
+    Status writeAll(std::vector<Write> writes, bool& kept);
     Status store(const ResumRow& r);
     Status changed(ResumRow& r);
     Status flushDirty();
@@ -134,7 +150,7 @@ private:
     RaceSession& session_;
     QString loadedPath_;
     QHash<int64_t, ResumRow> rows_;
-    QHash<int64_t, ResumRow> saved_;  // each row as last read from or written to the file
+    QHash<int64_t, ResumRow> saved_;  // each row as last read from or written to the file (or held for it)
     QSet<int64_t> dirty_;
     int batchDepth_ = 0;
 };
