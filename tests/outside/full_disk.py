@@ -27,6 +27,10 @@ Cases:
   accepted: the full disk is told once, in the operator's language, never
   as a query's parameters. The disk freed: the laps waiting and the heat's
   result reach the file, and General gives each pilot every lap he drove.
+- driver: a race of teams; segment 1 stored, the disk fills, segment 2
+  runs until the file refuses its laps, and Equipo1's second pilot takes
+  the car through the roster mid-run. Once the disk is freed, the stints
+  and every lap of that run are the new driver's, none lost or doubled.
 
   full_disk.py --build BUILD [--case NAME]... [--language es|en|both]
                [--shots DIR] [--keep DIR]
@@ -34,10 +38,12 @@ Cases:
 import argparse
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 
 import a11y
+import heat_boxes as hb
 import repeat_and_leave as ral
 import stored_state as ss
 from repeat_and_leave import Failed
@@ -331,12 +337,83 @@ def case_coma(p, disk):
     return faults
 
 
-CASES = {"leave": (case_leave, "es"), "relaunch": (case_relaunch, "en"), "coma": (case_coma, "es")}
+def prepare_teams(build, folder, language):
+    """The race "R" of teams 1 to 4 (pilots 11 and 12, 21 and 22, ...), the
+    first pilot of each at the wheel."""
+    subprocess.run([sys.executable, os.path.join(HERE, "prepare_race.py"), os.path.join(build, "velkor-setup"), folder,
+                    "--lanes", str(ss.LANES), "--heats", "2", "--fresh", "--name", ss.RACE, "--first-code", "1",
+                    "--change", "1,2,3,4,", "--teams"], check=True, stdout=subprocess.DEVNULL)
+    ss.second_copy.write_language(folder, hb.WORDS[language]["idioma"])
+    slot = sqlite3.connect(os.path.join(folder, "slot.mdb"))
+    slot.execute("UPDATE Configuracio SET tempscanvi = 3")
+    slot.commit()
+    slot.close()
+
+
+def case_driver(p, disk):
+    """A race of teams: segment 1 (1 lap a lane) stored; the disk fills;
+    segment 2 runs until the file refuses its laps; Equipo1's second pilot
+    (12) takes the car through the roster, the laps go on, the segment
+    ends. Once the disk is freed: 12's stint is open and 11's closed, every
+    lap of Equipo1's run in segment 2 (those held before the change too)
+    is 12's, segment 1's stay 11's, and no lap is lost or doubled."""
+    p.go(lambda i, texts, box: None)
+    p.drive(1)
+    p.wait_lane_change(1)
+    disk.fill()
+    p.note("the disk filled")
+    p.counter.countdown()
+    p.pump(2.5)
+    before = p.lap_count()
+    sent = 0
+    while sent < MAX_LAPS and p.lap_count() >= before + 4 * sent:
+        sent += 1
+        p.counter.laps(sent)
+        p.pump(0.3)
+    said = p.collect_alerts(4)
+    roster = hb.open_roster(p)
+    hb.raise_untitled(p, roster)
+    p.click(p.button(roster, p.w["apply"]))
+    p.pump(1.5)
+    said += p.collect_alerts(3)
+    hb.raise_untitled(p, roster)
+    p.click(p.button(roster, p.w["close"]))
+    p.pump(1.0)
+    p.note("the roster's change made after %d laps a lane on the full disk" % sent)
+    for k in range(sent + 1, sent + 3):
+        p.counter.laps(k)
+        p.pump(0.4)
+    p.counter.end()
+    p.pump(2.0)
+    said += p.collect_alerts(3)
+    faults = disk_faults(p, said, "segment 2 and the driver change")
+    faults += told_once_faults(p, said, "segment 2 and the driver change")
+    disk.free()
+    p.note("the disk freed")
+    p.pump(4.0)
+    faults += disk_faults(p, p.collect_alerts(2), "once freed")
+    stints = p.query("SELECT CodiEquip, codipilots, horasortida IS NULL FROM HistorialEquips ORDER BY Conta")
+    p.note("stints: %s" % stints)
+    if (1, 11, 0) not in stints or (1, 12, 1) not in stints:
+        faults.append("Equipo1's stints are %s: 11's not closed or 12's not open" % stints)
+    rows = p.query("SELECT CambioCarril, CodiPilot, Pilot, COUNT(*), COUNT(DISTINCT Vuelta) FROM Historial "
+                   "WHERE Vuelta > 0 GROUP BY CambioCarril, CodiPilot, Pilot ORDER BY 1, 2, 3")
+    p.note("laps by segment, team, driver: %s" % rows)
+    want = [(0, t, t * 10 + 1, 1, 1) for t in range(1, 5)] + \
+           [(1, 1, 12, sent + 2, sent + 2)] + [(1, t, t * 10 + 1, sent + 2, sent + 2) for t in range(2, 5)]
+    if rows != want:
+        faults.append("the laps by segment, team and driver are %s, not %s" % (rows, want))
+    return faults
+
+
+CASES = {"leave": (case_leave, "es"), "relaunch": (case_relaunch, "en"), "coma": (case_coma, "es"),
+         "driver": (case_driver, "en")}
+TEAMS = {"driver"}
 
 
 def attempt(build, top, name, language, listener, keep, shots):
     folder = os.path.join(top, "%s-%s" % (name, language))
-    ss.prepare(build, folder, language)
+    (prepare_teams if name in TEAMS else ss.prepare)(build, folder, language)
     size = sum(os.path.getsize(os.path.join(folder, "data", f)) for f in os.listdir(os.path.join(folder, "data")))
     disk = Disk(folder, size // 1024 + 2048)
     logpath = os.path.join(top, "program.log")
