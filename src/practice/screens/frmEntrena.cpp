@@ -14,6 +14,8 @@
 #include "Zelq.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +24,8 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vk {
 
@@ -180,6 +184,7 @@ frmEntrena::frmEntrena(Arvendo& app, RaceSession& session, PracticeRun& run, con
     lblPan->setAlignment(Qt::AlignCenter);
     lblPan->setWordWrap(true);
     lblPan->setGeometry(px(13185), px(675), px(2085), px(720));
+    statusFont_ = lblPan->font();
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Tiempo"), 13.5, false, Qt::white);
     Label1->move(px(13140), px(1440));
     Label1->adjustSize();
@@ -220,9 +225,10 @@ void frmEntrena::applyLanguage(uint8_t idioma)
     Label1->setText(tx("Label1"));
     Label1->adjustSize();
     Command1->setText(tx("Command1"));
-    lblPan->setText(tx("lblPan"));
+    setStatus(tx("lblPan"));
     totalModel_->setHeaders({tx("TDBTotal#col:0"), tx("TDBTotal#col:1")});
     TDBTotalCaption->setText(tx("TDBTotalSplit0"));
+    fitSideTexts();
 }
 
 void frmEntrena::IdiomaCast() { applyLanguage(Arvendo::Castellano); }
@@ -361,6 +367,7 @@ bool frmEntrena::PreparaTrue(int n)
     totalModel_->Rebind();
     TDBTotal->setColumnWidth(0, 36);
     TDBTotal->setColumnWidth(1, std::max(10, TDBTotal->width() - 36 - 2 * TDBTotal->frameWidth()));
+    fitSideTexts();
     TDBEntre->setColumnWidth(entre::practice::Carril, 70);
     TDBEntre->setColumnWidth(entre::practice::Piloto, 220);
     for (int c : {entre::practice::Vueltas, entre::practice::Anterior, entre::practice::Rapida})
@@ -403,6 +410,48 @@ void frmEntrena::keepSideColumnInside()
     for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(lblPan), static_cast<QWidget*>(TDBTotal)})
         if (w->geometry().right() > width() - 4) w->resize(std::max(20, width() - 4 - w->x()), w->height());
     lblTemps->move(std::max(0, clockRight() - lblTemps->width()), lblTemps->y());
+}
+
+namespace {
+
+// `font` at the largest pixel size, down to 6, at which every word of
+// `text` (the whole text, when it is not wrapped) is at most `room` pixels
+// wide.
+QFont fittingWords(QFont font, const QString& text, int room, bool wrapped = true)
+{
+    const QStringList words = wrapped ? text.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{text};
+    const auto widest = [&](const QFont& f) {
+        const QFontMetrics m(f);
+        int w = 0;
+        for (const QString& word : words) w = std::max(w, m.horizontalAdvance(word));
+        return w;
+    };
+    int size = QFontInfo(font).pixelSize();
+    while (size > 6 && room > 0 && widest(font) > room) font.setPixelSize(--size);
+    return font;
+}
+
+}  // namespace
+
+void frmEntrena::setStatus(const QString& text)
+{
+    lblPan->setText(text);
+    lblPan->setFont(fittingWords(statusFont_, text, lblPan->contentsRect().width() - 2));
+}
+
+void frmEntrena::fitSideTexts()
+{
+    setStatus(lblPan->text());
+    // The table's headers share one font: the size every one of them fits.
+    QHeaderView* header = TDBTotal->horizontalHeader();
+    QFont f = TDBTotal->font();
+    constexpr int kMargin = 8;  // the section's padding and its border
+    for (int c = 0; c < totalModel_->columnCount(); ++c)
+        f = fittingWords(f, totalModel_->headerData(c, Qt::Horizontal).toString(), header->sectionSize(c) - kMargin,
+                         false);
+    header->setFont(f);
+    // The positions beside it keep their rows level with the table's.
+    TDBPos->horizontalHeader()->setFont(f);
 }
 
 void frmEntrena::Timer2_Timer()
@@ -461,30 +510,30 @@ void frmEntrena::practicePhase(const link::PhaseEvent& e)
 {
     switch (e.phase) {
     case link::Phase::Fase1:
-        lblPan->setText(QStringLiteral("Start en 2"));
+        setStatus(QStringLiteral("Start en 2"));
         Command1->setEnabled(false);
         break;
     case link::Phase::Fase2:
-        lblPan->setText(QStringLiteral("Start en 1"));
+        setStatus(QStringLiteral("Start en 1"));
         Timer1->start();
         break;
     case link::Phase::Fase3:
-        lblPan->setText(workspaceMessage(28));
+        setStatus(workspaceMessage(28));
         break;
     case link::Phase::FaseFinCarrera:
-        lblPan->setText(workspaceMessage(31));
+        setStatus(workspaceMessage(31));
         Timer1->stop();
         Command1->setEnabled(true);
         break;
     case link::Phase::FaseInicioPausa:
-        lblPan->setText(workspaceMessage(32));
+        setStatus(workspaceMessage(32));
         Timer1->stop();
         break;
     case link::Phase::FaseFinPausa:
-        lblPan->setText(workspaceMessage(33));
+        setStatus(workspaceMessage(33));
         break;
     case link::Phase::FaseAbortada:
-        lblPan->setText(workspaceMessage(36));
+        setStatus(workspaceMessage(36));
         Timer1->stop();
         Command1->setEnabled(true);
         break;

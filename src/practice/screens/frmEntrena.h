@@ -107,6 +107,12 @@ private:
     int clockRight() const;
     // The side column kept within a window narrower than its layout.
     void keepSideColumnInside();
+    // The status text, in the size of its font that fits the side column.
+    void setStatus(const QString& text);
+    // The status text's and the best-lap table's headers' fonts made
+    // smaller where a word of theirs would not fit its place whole.
+    void fitSideTexts();
+    QFont statusFont_;  // the status text's own font
     QString workspaceMessage(int n) const;
 
 public:
