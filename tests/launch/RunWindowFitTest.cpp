@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 // This file's own names, apart from those of the files compiled with it.
@@ -449,6 +450,36 @@ TEST(RunWindowsFit, TimedHeat)
     }
 }
 
+// The practice screen's side column, narrowed to the room the screen has:
+// every word of the status text, through every phase of the counter, and
+// each of the best-lap table's headers are drawn whole (in a smaller size
+// of their font where the design's does not fit); the positions' rows stay
+// level with the table's.
+void expectSideTextsWhole(frmEntrena& s)
+{
+    const auto statusFits = [&] {
+        const QFontMetrics m(s.lblPan->font());
+        for (const QString& word : s.lblPan->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_LE(m.horizontalAdvance(word), s.lblPan->contentsRect().width()) << word.toStdString();
+    };
+    statusFits();
+    for (const link::Phase phase : {link::Phase::Fase1, link::Phase::Fase2, link::Phase::Fase3,
+                                    link::Phase::FaseInicioPausa, link::Phase::FaseFinPausa,
+                                    link::Phase::FaseFinCarrera, link::Phase::FaseAbortada}) {
+        link::PhaseEvent e;
+        e.phase = phase;
+        s.practicePhase(e);
+        statusFits();
+    }
+    const QHeaderView* header = s.TDBTotal->horizontalHeader();
+    const QFontMetrics m(header->font());
+    for (int c = 0; c < 2; ++c) {
+        const QString text = s.TDBTotal->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(m.horizontalAdvance(text), header->sectionSize(c)) << text.toStdString();
+    }
+    EXPECT_EQ(s.TDBPos->horizontalHeader()->height(), header->height());
+}
+
 TEST(RunWindowsFit, PracticeScreen)
 {
     for (const uint8_t idioma : kLanguages) {
@@ -484,6 +515,7 @@ TEST(RunWindowsFit, PracticeScreen)
             ws.w->Link().stopTimers();
             expectFits(screens.screen(), QStringLiteral("practice-%1-").arg(QString::fromLatin1(lanes)) + lang(idioma),
                        {"Command1", "lblPan", "Label1", "lblTemps"});
+            expectSideTextsWhole(*screens.screen());
             ws.program->runWindows()->CerrarCarrera();
         }
     }

@@ -53,8 +53,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -451,47 +449,6 @@ TEST(PracticeEndToEnd, TwoTurnsOfFourLanesAndSixPilots)
     QApplication::processEvents();
     EXPECT_EQ(p.screens.statistics(), nullptr);
     EXPECT_EQ(p.screens.screen(), nullptr);
-}
-
-// The side column narrowed to the room the screen has (a 1024-pixel
-// screen less the window's frame, and narrower): every word of the status
-// text and each of the best-lap table's headers is drawn whole, in a
-// smaller size of its font where the design's does not fit, in both
-// languages and through every phase; the positions' rows stay level with
-// the table's.
-TEST(PracticeScreenTest, TheStatusAndTheTablesHeadersFitTheSideColumnWhole)
-{
-    for (const uint8_t idioma : {Arvendo::Castellano, Arvendo::English}) {
-        SCOPED_TRACE(int(idioma));
-        Practice p(idioma);
-        p.width = 1024;
-        p.open();
-        p.tab.optManga[0]->click();
-        p.tab.btnGO->click();
-        p.w->Link().stopTimers();
-        frmEntrena& s = p.screen();
-        const auto statusFits = [&] {
-            const QFontMetrics m(s.lblPan->font());
-            for (const QString& word : s.lblPan->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                EXPECT_LE(m.horizontalAdvance(word), s.lblPan->contentsRect().width()) << word.toStdString();
-        };
-        statusFits();
-        for (const link::Phase phase : {link::Phase::Fase1, link::Phase::Fase2, link::Phase::Fase3,
-                                        link::Phase::FaseInicioPausa, link::Phase::FaseFinPausa,
-                                        link::Phase::FaseFinCarrera, link::Phase::FaseAbortada}) {
-            link::PhaseEvent e;
-            e.phase = phase;
-            s.practicePhase(e);
-            statusFits();
-        }
-        const QHeaderView* header = s.TDBTotal->horizontalHeader();
-        const QFontMetrics m(header->font());
-        for (int c = 0; c < 2; ++c) {
-            const QString text = s.TDBTotal->model()->headerData(c, Qt::Horizontal).toString();
-            EXPECT_LE(m.horizontalAdvance(text), header->sectionSize(c)) << text.toStdString();
-        }
-        EXPECT_EQ(s.TDBPos->horizontalHeader()->height(), header->height());
-    }
 }
 
 TEST(PracticeScreenTest, ClockPhasesAndDebugKey)
