@@ -11,7 +11,7 @@ Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute,
 {
     if (!driver || driver->codi < 1 || driver->codiEquip < 1)
         return Status::fail(err::InvalidProcedure, QStringLiteral("No driver of a team is chosen"));
-    if (!ctx.db && !ctx.writeStep) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
+    if (!ctx.writeStep) return Status::fail(err::InvalidProcedure, QStringLiteral("The race file is not open"));
     iface::InterfacePanel* panel = nullptr;
     for (iface::InterfacePanel* p : ctx.panels)
         if (p && p->Dorsal() == driver->codiEquip) {
@@ -24,7 +24,7 @@ Status changeDriver(const std::optional<ChosenDriver>& driver, bool reattribute,
                                    ctx.teamsOnTrack.end();
     const DriverChange change{driver->codiEquip, driver->codi, onTrack, ctx.heat, ctx.run, reattribute};
     const auto work = [change, now = ctx.now](Database& db) { return recordDriverChange(db, change, now); };
-    if (Status st = ctx.writeStep ? ctx.writeStep(work) : work(*ctx.db); !st.ok()) return st;
+    if (Status st = ctx.writeStep(work); !st.ok()) return st;
     if (onTrack && ctx.driverChanged) ctx.driverChanged(driver->codiEquip, driver->codi);
     const QString name = driver->nom + QLatin1Char(' ') + driver->cognoms;
     if (panel) {

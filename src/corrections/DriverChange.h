@@ -33,11 +33,9 @@ struct ChosenDriver {
 struct DriverChangeContext {
     // The lane panels of the running heat's seats, in panel order.
     std::vector<iface::InterfacePanel*> panels;
-    Database* db = nullptr;  // the race file
-    // Writes the change's rows (recordDriverChange's work) as one step of
-    // the race file's journal, after the laps before it: an error only when
-    // the change is given up (held for the disk, it goes on). Unset: the
-    // rows are written to `db` at once.
+    // Writes the change's rows (recordDriverChange's work) to the race file:
+    // in the program, one step of its journal, after the laps before it. An
+    // error only when the change is given up (held for the disk, it goes on).
     std::function<Status(std::function<Status(Database&)> work)> writeStep;
     int heat = 0;            // MangaEnCurso
     // The run of the lap counter the new driver takes the car at (the one

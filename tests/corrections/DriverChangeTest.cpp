@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(db->exec("INSERT INTO Historial (CodiPilot, Pilot, Carril, Manga, CambioCarril, Vuelta, Tiempo, Run) "
                              "VALUES (20, 1, 2, 2, 1, 5, 5000, 5), (20, 1, 2, 1, 1, 5, 5000, 2)").ok());
         ctx.panels = {&a, &b, &c};
-        ctx.db = db.get();
+        ctx.writeStep = [this](const std::function<Status(Database&)>& work) { return work(*db); };
         ctx.heat = 2;
         ctx.run = 5;
         ctx.now = QDateTime(QDate(2026, 6, 13), QTime(18, 0));

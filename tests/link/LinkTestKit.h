@@ -1,7 +1,6 @@
 #pragma once
 // Test doubles of the link's collaborators: a run screen that records what
-// it is told and a port that hands out scripted
-// bytes or fails on demand.
+// it is told and a port that hands out scripted bytes or fails on demand.
 #include "FrameBuilder.h"
 #include "Arvendo.h"
 #include "LapCounterLink.h"
